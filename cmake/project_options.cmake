@@ -1,0 +1,23 @@
+# Flags every target of the project shares. Exact single-precision results
+# depend on each operation being rounded on its own: no contraction into
+# fused multiply-adds and no fast-math reassociation, on any target.
+add_library(ghg_options INTERFACE)
+target_compile_options(ghg_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wdouble-promotion -Wfloat-equal -Wnon-virtual-dtor
+  -ffp-contract=off -fno-fast-math)
+if(GHG_SANITIZE)
+  target_compile_options(ghg_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(ghg_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# ghg_add_test(NAME SOURCES... LIBS ...): a GoogleTest executable with the
+# project's warnings, registered with CTest.
+function(ghg_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ghg_options GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "GHG_BIN_DIR=${CMAKE_BINARY_DIR}/bin;GHG_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,12 @@
+#pragma once
+// The whole accounting run in the working directory: setup, then every
+// sub-project year by year. Returns the exit status of a complete run (0); a
+// failed file access is a modelio::model_error for main to report.
+
+#include "modelio/console.hpp"
+
+namespace ghgtally {
+
+int run(modelio::run_io& io);
+
+}  // namespace ghgtally

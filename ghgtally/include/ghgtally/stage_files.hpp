@@ -1,0 +1,43 @@
+#pragma once
+// The four stage files of a sub-project (total, upstream, midstream,
+// downstream), named after its production file: columns 1-11 of the
+// production name, the stage tag in columns 12-15, columns 16-24.
+//   stage_file_name(text24("Production/prod_bakk.txt"), "totl")
+//       -> "Production/totl_bakk.txt"
+
+#include <array>
+#include <string_view>
+
+#include "ghgtally/accounting.hpp"
+#include "modelio/console.hpp"
+#include "modelio/fixed_text.hpp"
+#include "modelio/record_file.hpp"
+
+namespace ghgtally {
+
+enum class stage : std::uint8_t { total, upstream, midstream, downstream };
+inline constexpr std::array<stage, 4> stages{stage::total, stage::upstream, stage::midstream,
+                                             stage::downstream};
+
+std::string_view stage_tag(stage s) noexcept;  // "totl", "upst", "mdst", "dnst"
+
+inline constexpr const char* stage_format = "(A4,F14.0,F14.0,F14.0,F14.0)";
+
+modelio::text24 stage_file_name(const modelio::text24& prodfilename, stage s) noexcept;
+
+struct stage_files {
+  std::array<modelio::text24, 4> name;      // totlfilename, upfilename, midfilename, downfilename
+  std::array<modelio::record_file, 4> file;
+};
+
+// Names, opens ("unknown") and announces the four files in stage order, each
+// line after its open.
+stage_files open_stage_files(const modelio::text24& prodfilename, modelio::console& out);
+
+// For each stage: its line, then its record of the year.
+void write_stage_year(stage_files& files, const modelio::text4& year, const year_emissions& e,
+                      modelio::console& out);
+
+void close_stage_files(stage_files& files);
+
+}  // namespace ghgtally

@@ -1,0 +1,75 @@
+#include "ghgtally/factor_tables.hpp"
+
+#include "modelio/records.hpp"
+
+namespace ghgtally {
+namespace {
+
+struct fuel_table_file {
+  const char* line;
+  const char* path;
+  const char* format;
+};
+
+fuel_table_file table_file(fuel which) {
+  switch (which) {
+    case fuel::oil:
+      return {"Preparing oil emission factors.", "Processing/consemis_oils.txt", "(A22,F7.0,F8.6,F11.9,F11.9)"};
+    case fuel::natural_gas:
+      return {"Preparing natural gas emission factors.", "Processing/consemis_ngas.txt",
+              "(A22,F7.0,F8.6,F11.9,F11.9)"};
+    case fuel::coal: break;
+  }
+  return {"Preparing coal emission factors.", "Processing/consemis_coal.txt", "(A22,F7.0,F8.0,F11.0,F11.0)"};
+}
+
+// Oil factors are per gallon (42 to the barrel); coal factors per metric ton,
+// turned per short ton by a true division.
+float convert(fuel which, float factor) noexcept {
+  switch (which) {
+    case fuel::oil: return 42.0f * factor;
+    case fuel::natural_gas: return factor;
+    case fuel::coal: break;
+  }
+  return factor / 0.907185f;
+}
+
+void divide_by_total(factor_table& table) noexcept {
+  for (float& s : table.share) s = s / table.column_total;
+}
+
+}  // namespace
+
+factor_table read_factor_table(fuel which, std::int16_t rows, modelio::console& out) {
+  const fuel_table_file spec = table_file(which);
+  const modelio::record_layout format = modelio::layout(spec.format);
+  modelio::console_line(out, spec.line);
+  auto file = modelio::open_file(spec.path, modelio::file_status::old_file);
+  factor_table table;
+  const std::size_t count = rows > 0 ? static_cast<std::size_t>(rows) : 0;
+  table.name.resize(count);
+  table.share.resize(count);
+  table.co2.resize(count);
+  table.ch4.resize(count);
+  table.n2o.resize(count);
+  for (std::size_t r = 0; r < count; ++r) {
+    modelio::read_record(file, format, table.name[r], table.share[r], table.co2[r], table.ch4[r],
+                         table.n2o[r]);
+    table.column_total = table.column_total + table.share[r];
+    table.co2[r] = convert(which, table.co2[r]);
+    table.ch4[r] = convert(which, table.ch4[r]);
+    table.n2o[r] = convert(which, table.n2o[r]);
+  }
+  modelio::close_file(file);
+  return table;
+}
+
+void compute_national_shares(factor_table& oil, factor_table& natural_gas, factor_table& coal,
+                             modelio::console& out) {
+  modelio::console_line(out, "Calculating national consumption patterns.");
+  divide_by_total(oil);
+  divide_by_total(natural_gas);
+  divide_by_total(coal);
+}
+
+}  // namespace ghgtally

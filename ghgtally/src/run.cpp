@@ -1,0 +1,52 @@
+#include "ghgtally/run.hpp"
+
+#include "ghgtally/accounting.hpp"
+#include "ghgtally/factor_tables.hpp"
+#include "ghgtally/midstream.hpp"
+#include "ghgtally/stage_files.hpp"
+#include "modelio/records.hpp"
+#include "modelio/workspace.hpp"
+
+namespace ghgtally {
+namespace {
+
+void run_subproject(const modelio::text24& prodfilename, const modelio::text24& onemfilename,
+                    std::int32_t numyears, const national_tables& tables, modelio::console& out) {
+  modelio::console_line(out, "Matching production file:  ", prodfilename);
+  modelio::console_line(out, "with onsite emission file: ", onemfilename);
+  auto production = modelio::open_file(prodfilename.trimmed(), modelio::file_status::old_file);
+  auto onsite = modelio::open_file(onemfilename.trimmed(), modelio::file_status::old_file);
+  stage_files stages = open_stage_files(prodfilename, out);
+  for (std::int32_t k = 1; k <= numyears; ++k) {
+    const modelio::annual_record produced = modelio::read_annual_record(production);
+    const modelio::annual_record emitted = modelio::read_annual_record(onsite);
+    const year_emissions e = account_year(produced, emitted, tables, out);
+    write_stage_year(stages, produced.year, e, out);
+  }
+  modelio::close_file(production);
+  modelio::close_file(onsite);
+  close_stage_files(stages);
+}
+
+}  // namespace
+
+int run(modelio::run_io& io) {
+  modelio::console& out = io.out;
+  const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
+  overall_parameters midstream = read_overall_parameters();
+  const std::int16_t n = modelio::settle_subproject_count(counts.numfiles, "Sub-project(s) detected:", out);
+  derive_midstream_intensities(midstream);
+
+  factor_table oil = read_factor_table(fuel::oil, counts.numoils, out);
+  factor_table natural_gas = read_factor_table(fuel::natural_gas, counts.numngas, out);
+  factor_table coal = read_factor_table(fuel::coal, counts.numcoal, out);
+  compute_national_shares(oil, natural_gas, coal, out);
+
+  const modelio::project_areas areas = modelio::read_project_areas(n);
+  const national_tables tables{oil, natural_gas, coal, midstream};
+  for (std::size_t i = 0; i < areas.prodfilename.size(); ++i)
+    run_subproject(areas.prodfilename[i], areas.onemfilename[i], areas.numyears[i], tables, out);
+  return 0;
+}
+
+}  // namespace ghgtally

@@ -1,0 +1,91 @@
+#pragma once
+// Console lines: the progress lines both programs print on standard output.
+// A line begins with a blank; items follow in order, one blank between two
+// items except that two texts touch; a 16-bit integer takes 6 columns and a
+// real 16 columns with nine significant digits:
+//   console_line(out, "Sub-project(s) detected:", std::int16_t{3})
+//       -> " Sub-project(s) detected:      3"
+//   console_line(out, "Substituted Oil:", 123.5f, " bbls.")
+//       -> " Substituted Oil:   123.500000      bbls."
+// Output is buffered for speed; flush() writes it out (before every pause,
+// before an error message and at the end of a run). A console on a file
+// descriptor whose write fails raises a model_error naming standard output.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "modelio/fixed_text.hpp"
+
+namespace modelio {
+
+class console {
+ public:
+  // In-memory console: lines are kept, for tests.
+  console() = default;
+  // Console on a file descriptor (1 for standard output).
+  explicit console(int fd) : fd_(fd) {}
+  console(const console&) = delete;
+  console& operator=(const console&) = delete;
+  ~console();
+
+  // The pieces of a line; console_line() puts them together.
+  void begin_line();
+  void text(std::string_view text);
+  void integer(std::int16_t value);
+  void real(float value);
+  void end_line();
+
+  void flush();
+  // For the error path: writes what it can, reports nothing.
+  void flush_quietly() noexcept;
+
+  // Everything written so far (in-memory console only).
+  const std::string& captured() const noexcept { return buffer_; }
+
+ private:
+  enum class last_item : std::uint8_t { none, text, other };
+  void separate(last_item next);
+
+  int fd_ = -1;
+  std::string buffer_;
+  last_item last_ = last_item::none;
+};
+
+// The real's 16-column console form, appended to `out`:
+//   123.5f -> "  123.500000    "   0.0f -> "  0.00000000    "
+//   1.0e9f -> "  1.00000000E+09"   NaN  -> "             NaN"
+void append_console_real(std::string& out, float value);
+
+namespace detail {
+inline void put(console& c, std::string_view t) { c.text(t); }
+inline void put(console& c, const char* t) { c.text(t); }
+template <std::size_t N>
+void put(console& c, const fixed_text<N>& t) { c.text(t.view()); }
+inline void put(console& c, std::int16_t v) { c.integer(v); }
+inline void put(console& c, float v) { c.real(v); }
+}  // namespace detail
+
+template <class... Items>
+void console_line(console& out, const Items&... items) {
+  out.begin_line();
+  (detail::put(out, items), ...);
+  out.end_line();
+}
+
+// A pause of whole seconds. The real programs sleep; tests record the calls.
+using pause_fn = std::function<void(int seconds)>;
+
+// What a program's run works with: its console and its pause.
+struct run_io {
+  console& out;
+  pause_fn pause;
+};
+
+// Flushes the console, then pauses: whoever watches sees each line before the
+// wait that follows it.
+void pause_after_line(run_io& io, int seconds);
+
+}  // namespace modelio

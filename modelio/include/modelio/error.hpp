@@ -1,0 +1,44 @@
+#pragma once
+// The one error type of the system. Every failed file access, every field that
+// its descriptor cannot read and every failed write ends the run through it;
+// only a program's main catches it, flushes what was written, prints
+// `what()` as one line on standard error and returns 2.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace modelio {
+
+struct failure_place {
+  std::string file;      // the file concerned, as named by the run ("standard output" for the console)
+  long record = 0;       // 1-based record number, 0 when no record is concerned (a failed open)
+  int first_column = 0;  // columns of the field concerned, 0 when not a field failure
+  int last_column = 0;
+};
+
+class model_error : public std::runtime_error {
+ public:
+  model_error(failure_place place, std::string cause);
+
+  const failure_place& place() const noexcept { return place_; }
+  const std::string& cause() const noexcept { return cause_; }
+
+ private:
+  failure_place place_;
+  std::string cause_;
+};
+
+// The choke point that raises the error. The message reads
+//   Production/prod_a.txt: record 3, columns 18-30: malformed real "12x4"
+//   Processing/numyears.txt: cannot open for reading: No such file or directory
+[[noreturn]] void fail(failure_place place, std::string cause);
+
+// `text` with control characters and bytes outside printable ASCII shown as
+// escapes (\t, \x0d), so that a message stays one readable line.
+std::string printable(std::string_view text);
+
+// The operating system's reason for the last failed call (strerror of errno).
+std::string system_reason(int error_number);
+
+}  // namespace modelio

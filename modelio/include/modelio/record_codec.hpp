@@ -1,0 +1,72 @@
+#pragma once
+// One record <-> the items of a layout. The items name where each value goes
+// (read) or what is written (write), one per field and in field order.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "modelio/fields.hpp"
+#include "modelio/fixed_text.hpp"
+#include "modelio/layout.hpp"
+
+namespace modelio {
+
+// A place that receives one value of a record.
+struct item_target {
+  enum class type : std::uint8_t { int16, int32, real, text };
+  type kind;
+  void* target;
+  std::size_t length = 0;  // texts only
+};
+
+inline item_target item(std::int16_t& v) noexcept { return {item_target::type::int16, &v}; }
+inline item_target item(std::int32_t& v) noexcept { return {item_target::type::int32, &v}; }
+inline item_target item(float& v) noexcept { return {item_target::type::real, &v}; }
+template <std::size_t N>
+item_target item(fixed_text<N>& t) noexcept {
+  return {item_target::type::text, t.chars.data(), N};
+}
+
+// A value to be written.
+struct item_value {
+  enum class type : std::uint8_t { integer, real, text };
+  type kind;
+  std::int64_t integer = 0;
+  float real = 0.0f;
+  std::string_view text;
+};
+
+inline item_value value_of(std::int16_t v) noexcept { return {item_value::type::integer, v, 0.0f, {}}; }
+inline item_value value_of(std::int32_t v) noexcept { return {item_value::type::integer, v, 0.0f, {}}; }
+inline item_value value_of(float v) noexcept { return {item_value::type::real, 0, v, {}}; }
+template <std::size_t N>
+item_value value_of(const fixed_text<N>& t) noexcept {
+  return {item_value::type::text, 0, 0.0f, t.view()};
+}
+
+// Where a record could not be read.
+struct record_problem {
+  field_problem problem = field_problem::none;
+  std::size_t field = 0;      // 0-based index of the field
+  int first_column = 0;       // 1-based columns the field took
+  int last_column = 0;
+  std::string_view text;      // the columns as found
+
+  constexpr bool ok() const noexcept { return problem == field_problem::none; }
+};
+
+// Converts the fields of one record (the line without its line ending) into
+// the items. A record shorter than the layout reads as if filled with blanks;
+// a comma ends an I or F field early and the next field starts after it.
+// Items whose field is bad are left as they were; later fields are still read.
+// Returns the first problem met, if any.
+record_problem decode_record(std::string_view record, const record_layout& layout,
+                             std::span<const item_target> items);
+
+// Appends one record (no line ending) for the items.
+void encode_record(std::string& out, const record_layout& layout, std::span<const item_value> items);
+
+}  // namespace modelio

@@ -1,0 +1,79 @@
+#pragma once
+// Files of fixed-column records. A file is opened "old" to be read or
+// "unknown" to be written, then read only or written only, then closed.
+//
+// "unknown" opens for writing at the start without removing anything: the
+// first record written discards whatever followed, so a file closed with no
+// record written keeps its old content. Records are buffered and reach the
+// file at close at the latest; a write that fails then is a failure like any
+// other. A file is open at most once at a time, judged by its identity on
+// disk (device and inode), not by the spelling of its name.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace modelio {
+
+enum class file_status : std::uint8_t { old_file, unknown_file };  // "old", "unknown"
+
+class record_file {
+ public:
+  record_file() = default;
+  record_file(record_file&& other) noexcept;
+  record_file& operator=(record_file&& other) noexcept;
+  record_file(const record_file&) = delete;
+  record_file& operator=(const record_file&) = delete;
+  // A file still open at the end of a run, normal or failed, is closed with
+  // its written records in place; a failure here cannot be reported anymore.
+  ~record_file();
+
+  bool is_open() const noexcept { return fd_ >= 0; }
+  const std::string& name() const noexcept { return name_; }
+  file_status status() const noexcept { return status_; }
+  // Records read or written so far.
+  long records() const noexcept { return records_; }
+
+  // Reading: the next record without its line ending (a carriage return
+  // before the line feed is dropped), or false at the end of the file. The
+  // view stays valid until the next call.
+  bool next_record(std::string_view& record);
+
+  // Writing: appends `record` and a line feed. The first record written
+  // cuts the file after it.
+  void append_record(std::string_view record);
+
+  // Writes what is buffered; a failure is a model_error.
+  void flush();
+  // Flushes and closes; a failure is a model_error.
+  void close();
+
+ private:
+  friend record_file open_file(std::string_view name, file_status status);
+  void release() noexcept;
+  bool fill();
+  [[noreturn]] void fail_write(int error_number) const;
+
+  int fd_ = -1;
+  file_status status_ = file_status::old_file;
+  bool regular_ = false;
+  bool at_end_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  long records_ = 0;
+  long flushed_records_ = 0;
+  std::string name_;
+  std::string buffer_;      // read: bytes from the file; write: records not yet written
+  std::size_t start_ = 0;   // read: first byte not yet taken
+};
+
+// Opens `name` (a path relative to the working directory; a text's trailing
+// blanks are not part of it). Fails with a model_error naming the file and the
+// operating system's reason, or when the file is open already.
+record_file open_file(std::string_view name, file_status status);
+
+// Ends the connection; every record written is in the file afterwards.
+void close_file(record_file& file);
+
+}  // namespace modelio

@@ -1,0 +1,120 @@
+// Console lines, buffered, on a descriptor or in memory.
+
+#include "modelio/console.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "modelio/error.hpp"
+
+namespace modelio {
+namespace {
+
+// Flushed when this full, so memory does not grow with the length of a run.
+constexpr std::size_t console_chunk = 1 << 20;
+
+void pad_left(std::string& out, std::size_t width, std::string_view text) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out.append(text);
+}
+
+}  // namespace
+
+console::~console() { flush_quietly(); }
+
+void console::separate(last_item next) {
+  // One blank between items, except that two texts touch.
+  if (last_ != last_item::none && !(last_ == last_item::text && next == last_item::text))
+    buffer_.push_back(' ');
+  last_ = next;
+}
+
+void console::begin_line() {
+  buffer_.push_back(' ');
+  last_ = last_item::none;
+}
+
+void console::text(std::string_view t) {
+  separate(last_item::text);
+  buffer_.append(t);
+}
+
+void console::integer(std::int16_t value) {
+  separate(last_item::other);
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  pad_left(buffer_, 6, {digits, static_cast<std::size_t>(end - digits)});
+}
+
+void console::real(float value) {
+  separate(last_item::other);
+  append_console_real(buffer_, value);
+}
+
+void console::end_line() {
+  buffer_.push_back('\n');
+  last_ = last_item::none;
+  if (fd_ >= 0 && buffer_.size() >= console_chunk) flush();
+}
+
+void console::flush() {
+  if (fd_ < 0) return;
+  const char* data = buffer_.data();
+  std::size_t size = buffer_.size();
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      buffer_.clear();  // lost; do not try again at the end of the run
+      fail({"standard output"}, "cannot write a console line: " + system_reason(e));
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void console::flush_quietly() noexcept {
+  try {
+    flush();
+  } catch (...) {
+    buffer_.clear();
+  }
+}
+
+void append_console_real(std::string& out, float value) {
+  if (std::isnan(value)) return pad_left(out, 16, "NaN");
+  if (std::isinf(value)) return pad_left(out, 16, value < 0 ? "-Infinity" : "Infinity");
+  if (std::fpclassify(value) == FP_ZERO) {
+    pad_left(out, 12, std::signbit(value) ? "-0.00000000" : "0.00000000");
+    out.append(4, ' ');
+    return;
+  }
+  // Nine significant digits of the exact value; the decimal exponent of the
+  // rounded value decides between the fixed and the exponent form.
+  char text[48];
+  const double exact = static_cast<double>(value);
+  std::snprintf(text, sizeof text, "%.8E", exact);
+  const char* e = text;
+  while (*e != 'E') ++e;
+  const int exponent = std::atoi(e + 1);
+  if (exponent >= -1 && exponent <= 8) {
+    const int n = std::snprintf(text, sizeof text, "%#.*f", 8 - exponent, exact);  // # keeps the point
+    pad_left(out, 12, {text, static_cast<std::size_t>(n)});
+    out.append(4, ' ');
+    return;
+  }
+  pad_left(out, 16, text);
+}
+
+void pause_after_line(run_io& io, int seconds) {
+  io.out.flush();
+  if (io.pause) io.pause(seconds);
+}
+
+}  // namespace modelio

@@ -1,0 +1,197 @@
+// Field input: I, F and A fields, one field's columns at a time.
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "modelio/fields.hpp"
+
+namespace modelio {
+namespace {
+
+constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr char lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The columns of a field with its blanks left out. Blanks are ignored
+// wherever they stand in an I or F field; nothing else is (a tab is not a blank).
+class nonblank_cursor {
+ public:
+  explicit nonblank_cursor(std::string_view s) noexcept : s_(s) { skip(); }
+  bool done() const noexcept { return pos_ >= s_.size(); }
+  char peek() const noexcept { return s_[pos_]; }
+  void next() noexcept {
+    ++pos_;
+    skip();
+  }
+  // The rest, blanks included, for the word forms Inf / Infinity / NaN.
+  bool rest_is_word(std::string_view word) const noexcept {
+    std::size_t k = 0;
+    for (std::size_t i = pos_; i < s_.size(); ++i) {
+      if (s_[i] == ' ') continue;
+      if (k >= word.size() || lower(s_[i]) != word[k]) return false;
+      ++k;
+    }
+    return k == word.size();
+  }
+
+ private:
+  void skip() noexcept {
+    while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
+  }
+  std::string_view s_;
+  std::size_t pos_ = 0;
+};
+
+// Significant digits kept for the conversion. A single-precision halfway case
+// needs far fewer (about 112); beyond them only whether any nonzero digit
+// follows matters, which one sticky digit records.
+constexpr std::size_t kept_digits = 128;
+
+}  // namespace
+
+std::string_view problem_text(field_problem problem) noexcept {
+  switch (problem) {
+    case field_problem::none: return "no problem";
+    case field_problem::malformed_integer: return "malformed integer";
+    case field_problem::malformed_real: return "malformed real";
+    case field_problem::integer_overflow: return "integer does not fit its item";
+  }
+  return "unknown problem";
+}
+
+field_result<std::int32_t> read_integer_field(std::string_view columns, std::int32_t min,
+                                              std::int32_t max) noexcept {
+  nonblank_cursor c(columns);
+  bool negative = false;
+  if (!c.done() && (c.peek() == '+' || c.peek() == '-')) {
+    negative = c.peek() == '-';
+    c.next();
+  }
+  // A sign without digits reads as 0, like a blank field.
+  std::int64_t magnitude = 0;
+  bool too_big = false;
+  while (!c.done()) {
+    if (!is_digit(c.peek())) return {0, field_problem::malformed_integer};
+    if (!too_big) {
+      magnitude = magnitude * 10 + (c.peek() - '0');
+      too_big = magnitude > (std::int64_t{1} << 40);
+    }
+    c.next();
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (too_big || value < min || value > max) return {0, field_problem::integer_overflow};
+  return {static_cast<std::int32_t>(value)};
+}
+
+field_result<float> read_real_field(std::string_view columns, int decimals) noexcept {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  nonblank_cursor c(columns);
+  bool negative = false;
+  if (!c.done() && (c.peek() == '+' || c.peek() == '-')) {
+    negative = c.peek() == '-';
+    c.next();
+  }
+  if (c.done()) return {0.0f};  // blanks only, or a sign only
+  if (!is_digit(c.peek()) && c.peek() != '.') {
+    if (c.rest_is_word("inf") || c.rest_is_word("infinity")) return {negative ? -inf : inf};
+    if (c.rest_is_word("nan")) return {std::numeric_limits<float>::quiet_NaN()};
+    return {0.0f, field_problem::malformed_real};
+  }
+
+  // Mantissa: digits with at most one decimal point. `point_shift` counts the
+  // digits after the point; leading zeros are dropped, so the value is
+  // 0.d1d2...dn times ten to the power `digits_before_point`.
+  std::array<char, kept_digits + 1> digits{};
+  std::size_t count = 0;       // significant digits seen (kept or not)
+  bool sticky = false;         // a nonzero digit beyond the kept ones
+  bool seen_point = false;
+  bool any_digit = false;
+  long digits_before_point = 0;  // significant digits left of the point (may be negative)
+  while (!c.done()) {
+    const char ch = c.peek();
+    if (ch == '.') {
+      if (seen_point) return {0.0f, field_problem::malformed_real};
+      seen_point = true;
+    } else if (is_digit(ch)) {
+      any_digit = true;
+      if (count == 0 && ch == '0') {
+        if (seen_point) --digits_before_point;  // 0.00ddd
+      } else {
+        if (count < kept_digits) digits[count] = ch;
+        else if (ch != '0') sticky = true;
+        ++count;
+        if (!seen_point) ++digits_before_point;
+      }
+    } else {
+      break;
+    }
+    c.next();
+  }
+  if (!any_digit) return {0.0f, field_problem::malformed_real};
+
+  // Exponent: E or D with an optional sign, or a bare sign, then digits.
+  long exponent = 0;
+  if (!c.done()) {
+    char ch = lower(c.peek());
+    if (ch == 'e' || ch == 'd') {
+      c.next();
+      if (c.done()) return {0.0f, field_problem::malformed_real};
+      ch = c.peek();
+    }
+    bool exponent_negative = false;
+    if (ch == '+' || ch == '-') {
+      exponent_negative = ch == '-';
+      c.next();
+    }
+    if (c.done()) return {0.0f, field_problem::malformed_real};
+    while (!c.done()) {
+      if (!is_digit(c.peek())) return {0.0f, field_problem::malformed_real};
+      if (exponent < 100'000'000) exponent = exponent * 10 + (c.peek() - '0');
+      c.next();
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  // Without a written point the last `decimals` digits are decimals.
+  if (!seen_point) exponent -= decimals;
+
+  const float zero = negative ? -0.0f : 0.0f;
+  if (count == 0) return {zero};
+  // The value is 0.d1...dn x 10^scale; outside these bounds it is certainly
+  // beyond the largest float or below half the smallest subnormal.
+  const long scale = digits_before_point + exponent;
+  if (scale > 40) return {negative ? -inf : inf};
+  if (scale < -46) return {zero};
+
+  // d1...dn [sticky] e(scale - kept), converted once, correctly rounded.
+  std::array<char, kept_digits + 1 + 16> text{};
+  std::size_t kept = count < kept_digits ? count : kept_digits;
+  std::memcpy(text.data(), digits.data(), kept);
+  std::size_t length = kept;
+  if (sticky) text[length++] = '1';
+  text[length++] = 'e';
+  const long text_exponent = scale - static_cast<long>(length - 1);
+  const auto [end, ec] = std::to_chars(text.data() + length, text.data() + text.size(), text_exponent);
+  (void)ec;
+  float magnitude = 0.0f;
+  const auto parsed = std::from_chars(text.data(), end, magnitude, std::chars_format::scientific);
+  if (parsed.ec == std::errc::result_out_of_range) magnitude = scale > 0 ? inf : 0.0f;
+  return {negative ? -magnitude : magnitude};
+}
+
+void read_text_field(std::string_view columns, int width, char* target, std::size_t length) noexcept {
+  const auto w = static_cast<std::size_t>(width);
+  if (columns.size() > w) columns = columns.substr(0, w);
+  // The field is the w columns, those past the end of the record being blanks.
+  auto column = [&](std::size_t i) { return i < columns.size() ? columns[i] : ' '; };
+  if (w >= length) {
+    const std::size_t first = w - length;
+    for (std::size_t i = 0; i < length; ++i) target[i] = column(first + i);
+  } else {
+    for (std::size_t i = 0; i < w; ++i) target[i] = column(i);
+    std::memset(target + w, ' ', length - w);
+  }
+}
+
+}  // namespace modelio

@@ -1,0 +1,107 @@
+// One record against a layout: where each field's columns lie, and the
+// conversion of every field to or from its item.
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "modelio/record_codec.hpp"
+
+namespace modelio {
+namespace {
+
+[[noreturn]] void mismatch(const record_layout& layout, const char* what) {
+  throw std::logic_error(std::string("items do not match the layout ") + layout.format + ": " + what);
+}
+
+}  // namespace
+
+record_problem decode_record(std::string_view record, const record_layout& layout,
+                             std::span<const item_target> items) {
+  if (items.size() != layout.fields.size()) mismatch(layout, "count");
+  record_problem first;
+  std::size_t pos = 0;  // 0-based column where the next field starts
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const field_descriptor& field = layout.fields[i];
+    const item_target& target = items[i];
+    const auto width = static_cast<std::size_t>(field.width);
+    const std::size_t start = pos;
+    std::string_view columns = pos < record.size() ? record.substr(pos, width) : std::string_view{};
+    std::size_t taken = width;  // columns this field occupies, for messages
+    if (field.kind != field_kind::text) {
+      // A comma ends an I or F field early; the next field starts after it.
+      if (const auto comma = columns.find(','); comma != std::string_view::npos) {
+        columns = columns.substr(0, comma);
+        taken = comma + 1;
+        pos += comma + 1;
+      } else {
+        pos += width;
+      }
+    } else {
+      pos += width;
+    }
+
+    field_problem problem = field_problem::none;
+    switch (field.kind) {
+      case field_kind::text:
+        if (target.kind != item_target::type::text) mismatch(layout, "A field needs a text");
+        read_text_field(columns, field.width, static_cast<char*>(target.target), target.length);
+        break;
+      case field_kind::real: {
+        if (target.kind != item_target::type::real) mismatch(layout, "F field needs a real");
+        const auto r = read_real_field(columns, field.decimals);
+        if (r.ok()) *static_cast<float*>(target.target) = r.value;
+        problem = r.problem;
+        break;
+      }
+      case field_kind::integer: {
+        if (target.kind == item_target::type::int16) {
+          const auto r = read_integer_field(columns, std::numeric_limits<std::int16_t>::min(),
+                                            std::numeric_limits<std::int16_t>::max());
+          if (r.ok()) *static_cast<std::int16_t*>(target.target) = static_cast<std::int16_t>(r.value);
+          problem = r.problem;
+        } else if (target.kind == item_target::type::int32) {
+          const auto r = read_integer_field(columns, std::numeric_limits<std::int32_t>::min(),
+                                            std::numeric_limits<std::int32_t>::max());
+          if (r.ok()) *static_cast<std::int32_t*>(target.target) = r.value;
+          problem = r.problem;
+        } else {
+          mismatch(layout, "I field needs an integer");
+        }
+        break;
+      }
+    }
+    if (problem != field_problem::none && first.ok()) {
+      first.problem = problem;
+      first.field = i;
+      first.first_column = static_cast<int>(start + 1);
+      first.last_column = static_cast<int>(start + (taken == 0 ? 1 : taken));
+      first.text = columns;
+    }
+  }
+  return first;
+}
+
+void encode_record(std::string& out, const record_layout& layout, std::span<const item_value> items) {
+  if (items.size() != layout.fields.size()) mismatch(layout, "count");
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const field_descriptor& field = layout.fields[i];
+    const item_value& item = items[i];
+    switch (field.kind) {
+      case field_kind::text:
+        if (item.kind != item_value::type::text) mismatch(layout, "A field needs a text");
+        write_text_field(out, field.width, item.text);
+        break;
+      case field_kind::real:
+        if (item.kind != item_value::type::real) mismatch(layout, "F field needs a real");
+        write_real_field(out, field.width, field.decimals, item.real);
+        break;
+      case field_kind::integer:
+        if (item.kind != item_value::type::integer) mismatch(layout, "I field needs an integer");
+        write_integer_field(out, field.width, item.integer);
+        break;
+    }
+  }
+}
+
+}  // namespace modelio

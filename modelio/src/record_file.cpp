@@ -1,0 +1,210 @@
+// Record files on POSIX descriptors, with their own buffers, and the rule
+// that a file is open at most once at a time.
+
+#include "modelio/record_file.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "modelio/error.hpp"
+
+namespace modelio {
+namespace {
+
+constexpr std::size_t read_chunk = 64 * 1024;
+constexpr std::size_t write_chunk = 64 * 1024;
+
+// Identities (device, inode) of the files open now. Two spellings of one
+// path, or a link to an open file, are the same open file: opening an output
+// under another spelling of an open input would otherwise wipe that input.
+std::vector<std::pair<dev_t, ino_t>>& open_identities() {
+  static std::vector<std::pair<dev_t, ino_t>> identities;
+  return identities;
+}
+
+void forget_identity(dev_t device, ino_t inode) {
+  auto& ids = open_identities();
+  const auto it = std::find(ids.begin(), ids.end(), std::make_pair(device, inode));
+  if (it != ids.end()) ids.erase(it);
+}
+
+bool write_all(int fd, const char* data, std::size_t size, int& error_number) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_number = errno;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+record_file::record_file(record_file&& other) noexcept { *this = std::move(other); }
+
+record_file& record_file::operator=(record_file&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = std::exchange(other.fd_, -1);
+    status_ = other.status_;
+    regular_ = other.regular_;
+    at_end_ = other.at_end_;
+    device_ = other.device_;
+    inode_ = other.inode_;
+    records_ = other.records_;
+    flushed_records_ = other.flushed_records_;
+    name_ = std::move(other.name_);
+    buffer_ = std::move(other.buffer_);
+    start_ = other.start_;
+  }
+  return *this;
+}
+
+record_file::~record_file() { release(); }
+
+void record_file::release() noexcept {
+  if (fd_ < 0) return;
+  if (status_ == file_status::unknown_file && !buffer_.empty()) {
+    int ignored = 0;
+    write_all(fd_, buffer_.data(), buffer_.size(), ignored);
+  }
+  ::close(fd_);
+  forget_identity(device_, inode_);
+  fd_ = -1;
+  buffer_.clear();
+}
+
+record_file open_file(std::string_view name, file_status status) {
+  const std::string path(name);
+  if (path.find('\0') != std::string::npos)
+    fail({path}, "cannot open: the file name holds a NUL character");
+  const bool reading = status == file_status::old_file;
+  // No O_TRUNC: an "unknown" open removes nothing; the first record written does.
+  const int flags = (reading ? O_RDONLY : (O_WRONLY | O_CREAT)) | O_CLOEXEC;
+  const int fd = ::open(path.empty() ? "" : path.c_str(), flags, 0666);
+  if (fd < 0) {
+    fail({path}, std::string(reading ? "cannot open for reading: " : "cannot open for writing: ") +
+                     system_reason(errno));
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int e = errno;
+    ::close(fd);
+    fail({path}, "cannot open: " + system_reason(e));
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    fail({path}, std::string(reading ? "cannot open for reading: " : "cannot open for writing: ") +
+                     system_reason(EISDIR));
+  }
+  auto& ids = open_identities();
+  if (std::find(ids.begin(), ids.end(), std::make_pair(info.st_dev, info.st_ino)) != ids.end()) {
+    ::close(fd);
+    fail({path}, "cannot open: the file is already open in this run");
+  }
+  ids.emplace_back(info.st_dev, info.st_ino);
+
+  record_file file;
+  file.fd_ = fd;
+  file.status_ = status;
+  file.regular_ = S_ISREG(info.st_mode);
+  file.device_ = info.st_dev;
+  file.inode_ = info.st_ino;
+  file.name_ = path;
+  file.buffer_.reserve(reading ? read_chunk : write_chunk);
+  return file;
+}
+
+bool record_file::fill() {
+  // Keep the unread part, then append a chunk.
+  if (start_ > 0) {
+    buffer_.erase(0, start_);
+    start_ = 0;
+  }
+  const std::size_t old_size = buffer_.size();
+  buffer_.resize(old_size + read_chunk);
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.data() + old_size, read_chunk);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    const int e = errno;
+    buffer_.resize(old_size);
+    fail({name_, records_ + 1}, "cannot read: " + system_reason(e));
+  }
+  buffer_.resize(old_size + static_cast<std::size_t>(n));
+  if (n == 0) at_end_ = true;
+  return n > 0;
+}
+
+bool record_file::next_record(std::string_view& record) {
+  auto take = [&](std::size_t end, std::size_t next) {
+    if (end > start_ && buffer_[end - 1] == '\r') --end;  // CR LF reads like LF
+    record = std::string_view(buffer_).substr(start_, end - start_);
+    start_ = next;
+    ++records_;
+    return true;
+  };
+  std::size_t scan_from = start_;
+  while (true) {
+    const std::size_t newline = buffer_.find('\n', scan_from);
+    if (newline != std::string::npos) return take(newline, newline + 1);
+    const std::size_t unread = buffer_.size() - start_;
+    if (at_end_ || !fill()) {
+      if (start_ >= buffer_.size()) return false;
+      // A last line without a line feed is still a record.
+      return take(buffer_.size(), buffer_.size());
+    }
+    scan_from = unread;  // fill() moved the unread part to the front
+  }
+}
+
+void record_file::fail_write(int error_number) const {
+  fail({name_, flushed_records_ + 1}, "cannot write: " + system_reason(error_number));
+}
+
+void record_file::append_record(std::string_view record) {
+  if (records_ == 0 && regular_) {
+    // The first record written discards whatever the file held after it.
+    if (::ftruncate(fd_, 0) != 0) fail_write(errno);
+  }
+  buffer_.append(record);
+  buffer_.push_back('\n');
+  ++records_;
+  if (buffer_.size() >= write_chunk) flush();
+}
+
+void record_file::flush() {
+  if (fd_ < 0 || status_ != file_status::unknown_file || buffer_.empty()) return;
+  int error_number = 0;
+  const bool ok = write_all(fd_, buffer_.data(), buffer_.size(), error_number);
+  if (!ok) {
+    // The records are lost for this file; drop them so that closing at the
+    // end of the run does not try again.
+    buffer_.clear();
+    fail_write(error_number);
+  }
+  buffer_.clear();
+  flushed_records_ = records_;
+}
+
+void record_file::close() {
+  if (fd_ < 0) return;
+  flush();
+  const int fd = std::exchange(fd_, -1);
+  forget_identity(device_, inode_);
+  if (::close(fd) != 0 && status_ == file_status::unknown_file) fail_write(errno);
+}
+
+void close_file(record_file& file) { file.close(); }
+
+}  // namespace modelio

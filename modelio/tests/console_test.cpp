@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "modelio/console.hpp"
+#include "modelio/fixed_text.hpp"
+
+namespace {
+
+TEST(Console, LinesJoinItemsByTheirKinds) {
+  modelio::console out;
+  modelio::console_line(out, "Sub-project(s) detected:", std::int16_t{3});
+  modelio::console_line(out, "Substituted Oil:", 123.5f, " bbls.");
+  modelio::console_line(out, "Preparing main output file:", modelio::text24("Production/totl_a.txt"));
+  modelio::console_line(out, std::int16_t{-2}, std::int16_t{12345});
+  modelio::console_line(out, "Sub-projects detected:", std::int16_t{-32768});
+  EXPECT_EQ(out.captured(),
+            " Sub-project(s) detected:      3\n"
+            " Substituted Oil:   123.500000      bbls.\n"
+            " Preparing main output file:Production/totl_a.txt   \n"
+            "     -2  12345\n"
+            " Sub-projects detected: -32768\n");
+}
+
+std::string real_form(float v) {
+  std::string s;
+  modelio::append_console_real(s, v);
+  return s;
+}
+
+TEST(Console, RealsInSixteenColumnsWithNineDigits) {
+  const struct {
+    float value;
+    const char* expected;
+  } cases[] = {
+      {123.5f, "  123.500000    "},
+      {0.0f, "  0.00000000    "},
+      {588.620667f, "  588.620667    "},
+      {7397.37354f, "  7397.37354    "},
+      {3000.0f, "  3000.00000    "},
+      {0.5f, " 0.500000000    "},
+      {0.1f, " 0.100000001    "},
+      {-0.25f, "-0.250000000    "},
+      {999999936.0f, "  999999936.    "},
+      {1.0e9f, "  1.00000000E+09"},
+      {-1.0e9f, " -1.00000000E+09"},
+      {0.099999994f, "  9.99999940E-02"},
+      {0x1p-149f, "  1.40129846E-45"},
+      {3.4028235e38f, "  3.40282347E+38"},
+      {16777216.0f, "  16777216.0    "},
+      {std::numeric_limits<float>::infinity(), "        Infinity"},
+      {-std::numeric_limits<float>::infinity(), "       -Infinity"},
+      {std::numeric_limits<float>::quiet_NaN(), "             NaN"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(real_form(c.value), c.expected) << c.value;
+}
+
+TEST(Console, PauseComesAfterTheLineIsFlushed) {
+  modelio::console out;
+  std::vector<std::string> seen_at_pause;
+  modelio::run_io io{out, [&](int s) { seen_at_pause.push_back(out.captured() + std::to_string(s)); }};
+  modelio::console_line(out, "Calculating substituted production.");
+  modelio::pause_after_line(io, 5);
+  EXPECT_EQ(seen_at_pause, std::vector<std::string>{" Calculating substituted production.\n5"});
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "modelio/records.hpp"
+#include "modelio/workspace.hpp"
+#include "temp_workspace.hpp"
+
+namespace {
+
+using modelio::file_status;
+using modelio::model_error;
+using testsupport::temp_workspace;
+
+// The message of the model_error `f` raises; empty when it raises none.
+template <class F>
+std::string failure_of(F&& f) {
+  try {
+    f();
+  } catch (const model_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(ReadRecord, LineEndingsShortRecordsAndCommas) {
+  temp_workspace ws;
+  ws.write("in.txt", "2010,1,2,3\r\n\n2015       12.5\r\n2016 7 8 9");
+  auto f = modelio::open_file("in.txt", file_status::old_file);
+  const auto& annual = modelio::annual_layout();
+  modelio::text4 year;
+  float a = -1, b = -1, c = -1;
+  modelio::read_record(f, annual, year, a, b, c);  // comma ends the field: first real is empty
+  EXPECT_EQ(year.view(), "2010");
+  EXPECT_EQ(a, 0.0f);
+  EXPECT_EQ(b, 1.0f);
+  EXPECT_EQ(c, 2.0f);
+  modelio::read_record(f, annual, year, a, b, c);  // blank line
+  EXPECT_EQ(year.view(), "    ");
+  EXPECT_EQ(a + b + c, 0.0f);
+  modelio::read_record(f, annual, year, a, b, c);  // short, CR LF
+  EXPECT_EQ(year.view(), "2015");
+  EXPECT_EQ(a, 12.5f);
+  EXPECT_EQ(b, 0.0f);
+  modelio::read_record(f, annual, year, a, b, c);  // last line without line feed
+  EXPECT_EQ(year.view(), "2016");
+  EXPECT_EQ(a, 789.0f);  // blanks inside a number are ignored
+  EXPECT_EQ(failure_of([&] { modelio::read_record(f, annual, year, a, b, c); }),
+            "in.txt: record 5: end of file: the record is missing");
+  modelio::close_file(f);
+}
+
+TEST(ReadRecord, BadFieldsNameTheirColumnsAndText) {
+  temp_workspace ws;
+  ws.write("bad.txt", "2015       12x4\n1.5\n");
+  auto f = modelio::open_file("bad.txt", file_status::old_file);
+  modelio::text4 year;
+  float a, b, c;
+  EXPECT_EQ(failure_of([&] { modelio::read_record(f, modelio::annual_layout(), year, a, b, c); }),
+            "bad.txt: record 1, columns 5-17: malformed real \"       12x4\" for F13.0 in (A4,F13.0,F13.0,F13.0)");
+  std::int16_t n;
+  EXPECT_EQ(failure_of([&] { modelio::read_record(f, modelio::layout("(i2)"), n); }),
+            "bad.txt: record 2, columns 1-2: malformed integer \"1.\" for I2 in (i2)");
+}
+
+TEST(OpenFile, FailuresNameTheFileAndTheReason) {
+  temp_workspace ws;
+  ws.make_dir("dir");
+  ws.write("a.txt", "x\n");
+  EXPECT_EQ(failure_of([] { modelio::open_file("missing.txt", file_status::old_file); }),
+            "missing.txt: cannot open for reading: No such file or directory");
+  EXPECT_EQ(failure_of([] { modelio::open_file("nodir/out.txt", file_status::unknown_file); }),
+            "nodir/out.txt: cannot open for writing: No such file or directory");
+  EXPECT_EQ(failure_of([] { modelio::open_file("dir", file_status::unknown_file); }),
+            "dir: cannot open for writing: Is a directory");
+  EXPECT_EQ(failure_of([] { modelio::open_file("dir", file_status::old_file); }),
+            "dir: cannot open for reading: Is a directory");
+  auto a = modelio::open_file("a.txt", file_status::old_file);
+  // The same file under another spelling is the same open file.
+  EXPECT_EQ(failure_of([] { modelio::open_file("./dir/../a.txt", file_status::unknown_file); }),
+            "./dir/../a.txt: cannot open: the file is already open in this run");
+  modelio::close_file(a);
+  EXPECT_EQ(failure_of([] { modelio::open_file("./a.txt", file_status::old_file).close(); }), "");
+  EXPECT_EQ(ws.read("a.txt"), "x\n");
+}
+
+TEST(WriteRecord, UnknownOpenKeepsContentUntilTheFirstRecord) {
+  temp_workspace ws;
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "old line " + std::to_string(i) + "\n";
+  ws.write("kept.txt", hundred);
+  ws.write("cut.txt", hundred);
+  {
+    auto kept = modelio::open_file("kept.txt", file_status::unknown_file);
+    modelio::close_file(kept);
+  }
+  EXPECT_EQ(ws.read("kept.txt"), hundred);
+  auto cut = modelio::open_file("cut.txt", file_status::unknown_file);
+  const modelio::text4 year("2015");
+  for (float v : {1.0f, 2.0f, 3.0f}) modelio::write_annual_record(cut, {year, v, -v, 1e13f});
+  modelio::close_file(cut);
+  EXPECT_EQ(ws.read("cut.txt"),
+            "2015           1.          -1.*************\n"
+            "2015           2.          -2.*************\n"
+            "2015           3.          -3.*************\n");
+  auto fresh = modelio::open_file("new.txt", file_status::unknown_file);
+  modelio::close_file(fresh);
+  EXPECT_EQ(ws.read("new.txt"), "");
+}
+
+TEST(WriteRecord, AFailedWriteIsAFailureAtTheLatestAtClose) {
+  temp_workspace ws;
+  std::filesystem::create_symlink("/dev/full", ws.root() / "full.txt");
+  auto f = modelio::open_file("full.txt", file_status::unknown_file);
+  modelio::write_annual_record(f, {modelio::text4("2015"), 1, 2, 3});
+  EXPECT_EQ(failure_of([&] { modelio::close_file(f); }), "full.txt: record 1: cannot write: No space left on device");
+}
+
+TEST(WriteRecord, RecordsWrittenBeforeAFailureStayWhole) {
+  temp_workspace ws;
+  {
+    auto f = modelio::open_file("out.txt", file_status::unknown_file);
+    for (int i = 0; i < 5000; ++i) modelio::write_annual_record(f, {modelio::text4("2015"), 1, 2, 3});
+    // Left open: the end of the run (here the end of the scope) closes it.
+  }
+  const std::string content = ws.read("out.txt");
+  EXPECT_EQ(content.size(), 5000u * 44u);
+}
+
+}  // namespace

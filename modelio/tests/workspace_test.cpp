@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "modelio/error.hpp"
+#include "modelio/workspace.hpp"
+#include "temp_workspace.hpp"
+
+namespace {
+
+using testsupport::temp_workspace;
+
+TEST(SubprojectCount, EvenHalvesOddPrintsTheErrorAndKeepsTheCount) {
+  const struct {
+    std::int16_t numfiles;
+    std::int16_t n;
+    const char* line;
+  } cases[] = {
+      {4, 2, " Sub-project(s) detected:      2\n"},
+      {0, 0, " Sub-project(s) detected:      0\n"},
+      {-4, -2, " Sub-project(s) detected:     -2\n"},
+      {5, 5, " Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.\n"},
+      {-3, -3, " Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.\n"},
+  };
+  for (const auto& c : cases) {
+    modelio::console out;
+    EXPECT_EQ(modelio::settle_subproject_count(c.numfiles, "Sub-project(s) detected:", out), c.n);
+    EXPECT_EQ(out.captured(), c.line);
+  }
+}
+
+TEST(ControlFiles, CountsAndListsPairByPosition) {
+  temp_workspace ws;
+  ws.write("Processing/fuel_parameters.txt", " 2 extra text\n 3\n99\n 4\nignored\n");
+  ws.write("Processing/project_areas.txt",
+           "Onsite/a.txt\nOnsite/b.txt\nProduction/prod_a.txt\nProduction/prod_bbbbbbbbbbbbbbbbbbbbbb\nmore\n");
+  ws.write("Processing/numyears.txt", " 10\n-5\n7\n");
+  const auto counts = modelio::read_fuel_parameters();
+  EXPECT_EQ(counts.numoils, 2);
+  EXPECT_EQ(counts.numngas, 3);
+  EXPECT_EQ(counts.numcoal, 99);
+  EXPECT_EQ(counts.numfiles, 4);
+  const auto areas = modelio::read_project_areas(2);
+  ASSERT_EQ(areas.prodfilename.size(), 2u);
+  EXPECT_EQ(areas.onemfilename[0].view(), "Onsite/a.txt            ");
+  EXPECT_EQ(areas.prodfilename[0].trimmed(), "Production/prod_a.txt");
+  EXPECT_EQ(areas.prodfilename[1].view(), "Production/prod_bbbbbbbb");  // only the first 24 columns
+  EXPECT_EQ(areas.numyears, (std::vector<std::int32_t>{10, -5}));
+}
+
+TEST(ControlFiles, EmptyListsStillNeedBothFiles) {
+  temp_workspace ws;
+  ws.write("Processing/project_areas.txt", "");
+  EXPECT_THROW(modelio::read_project_areas(0), modelio::model_error);  // numyears.txt missing
+  ws.write("Processing/numyears.txt", "");
+  EXPECT_TRUE(modelio::read_project_areas(-2).prodfilename.empty());
+  // An odd count read as it stands: five names meet the end while reading the production list.
+  ws.write("Processing/project_areas.txt", "a\nb\nc\nd\ne\n");
+  try {
+    modelio::read_project_areas(5);
+    FAIL() << "expected the end of the file";
+  } catch (const modelio::model_error& e) {
+    EXPECT_STREQ(e.what(), "Processing/project_areas.txt: record 6: end of file: the record is missing");
+  }
+}
+
+}  // namespace
