@@ -67,6 +67,9 @@ F_FIELDS = [
     ('   16777219', 'F11.0', 0x4b800002),    # halfway, to even: 16777220
     ('     3.4E39', 'F11.0', 0x7f800000),    # overflows to infinity
     ('    1.4E-45', 'F11.0', 0x00000001),    # least subnormal
+    # just above 1 + 2**-24, halfway between 1 and the next float32: through a
+    # double it lands on the halfway point and would round down to 1.0
+    ('1.00000005960464477539062501', 'F28.0', 0x3f800001),
 ]
 for text, desc, want in F_FIELDS:
     check('read %r with %s' % (text, desc), shown(read_line(text, '(%s)' % desc)[0]),
