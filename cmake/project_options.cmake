@@ -5,7 +5,9 @@ add_library(ghg_options INTERFACE)
 target_compile_options(ghg_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   -Wdouble-promotion -Wfloat-equal -Wnon-virtual-dtor
-  -ffp-contract=off -fno-fast-math)
+  -ffp-contract=off -fno-fast-math
+  # GCC 12 reports std::string concatenations falsely at -O3 (its bug 105329).
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 if(GHG_SANITIZE)
   target_compile_options(ghg_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

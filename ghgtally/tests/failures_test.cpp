@@ -1,0 +1,142 @@
+// Every failed access ends a run with status 2 and one line naming the file,
+// the record and the cause, and loses nothing written before it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "mini_workspace.hpp"
+#include "run_binary.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::temp_workspace;
+
+struct failure_case {
+  const char* name;
+  std::function<void(const temp_workspace&)> damage;
+  const char* message;          // the whole line on standard error, without "ghgtally: "
+  bool first_done = false;      // sub-project a finished before the failure
+  const char* redirect = "";    // for standard output itself
+};
+
+// gtest prints a parameter on failure: its name says which case it was.
+void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
+
+void remove(const temp_workspace& ws, const char* f) { fs::remove(ws.root() / f); }
+void replace(const temp_workspace& ws, const char* f, const char* content) { ws.write(f, content); }
+
+const std::string eof = "end of file: the record is missing";
+
+const failure_case cases[] = {
+    {"MissingFuelParameters", [](auto& ws) { remove(ws, "Processing/fuel_parameters.txt"); },
+     "Processing/fuel_parameters.txt: cannot open for reading: No such file or directory"},
+    {"MissingOverallParameters", [](auto& ws) { remove(ws, "Processing/overall_parameters.txt"); },
+     "Processing/overall_parameters.txt: cannot open for reading: No such file or directory"},
+    {"MissingGasTable", [](auto& ws) { remove(ws, "Processing/consemis_ngas.txt"); },
+     "Processing/consemis_ngas.txt: cannot open for reading: No such file or directory"},
+    {"MissingNumyears", [](auto& ws) { remove(ws, "Processing/numyears.txt"); },
+     "Processing/numyears.txt: cannot open for reading: No such file or directory"},
+    {"MissingSecondProduction", [](auto& ws) { remove(ws, "Pr/xxxxxxxxprod_b.txt"); },
+     "Pr/xxxxxxxxprod_b.txt: cannot open for reading: No such file or directory", true},
+    {"MissingFirstOnsite", [](auto& ws) { remove(ws, "On/a.txt"); },
+     "On/a.txt: cannot open for reading: No such file or directory"},
+    {"ShortFuelParameters", [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n"); },
+     "Processing/fuel_parameters.txt: record 4: end of file: the record is missing"},
+    {"ShortOverallParameters", [](auto& ws) { replace(ws, "Processing/overall_parameters.txt", "  1.0\n  1.0\n"); },
+     "Processing/overall_parameters.txt: record 3: end of file: the record is missing"},
+    {"ShortCoalTable", [](auto& ws) { replace(ws, "Processing/consemis_coal.txt", ""); },
+     "Processing/consemis_coal.txt: record 1: end of file: the record is missing"},
+    {"ShortProjectAreas", [](auto& ws) { replace(ws, "Processing/project_areas.txt", "On/a.txt\nOn/b.txt\nPr/xxxxxxxxprod_a.txt\n"); },
+     "Processing/project_areas.txt: record 4: end of file: the record is missing"},
+    {"ShortSecondProduction", [](auto& ws) { ws.write("Pr/xxxxxxxxprod_b.txt", ghgtest::years_of(2)); },
+     "Pr/xxxxxxxxprod_b.txt: record 3: end of file: the record is missing", true},
+    {"BadCount", [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\nx1\n 4\n"); },
+     "Processing/fuel_parameters.txt: record 3, columns 1-2: malformed integer \"x1\" for I2 in (i2)"},
+    {"BadOverallField", [](auto& ws) { replace(ws, "Processing/overall_parameters.txt", "  1.0\n  1.0  abc\n  1.0\n"); },
+     "Processing/overall_parameters.txt: record 2, columns 6-10: malformed real \"  abc\" for F5.1 in (F5.1,F5.1,F5.1,F9.0,F6.3)"},
+    {"BadFactorField", [](auto& ws) { replace(ws, "Processing/consemis_oils.txt", "Transportation        1.2.3    0.01          0          0\n"); },
+     "Processing/consemis_oils.txt: record 1, columns 23-29: malformed real \"1.2.3  \" for F7.0 in (A22,F7.0,F8.6,F11.9,F11.9)"},
+    {"BadNumyears", [](auto& ws) { replace(ws, "Processing/numyears.txt", "3\n1.5\n"); },
+     "Processing/numyears.txt: record 2, columns 1-3: malformed integer \"1.5\" for I3 in (i3)"},
+    {"BadOnsiteField", [](auto& ws) { ws.write("On/b.txt", ghgtest::years_of(1) + "2016       12x4\n"); },
+     "On/b.txt: record 2, columns 5-17: malformed real \"       12x4\" for F13.0 in (A4,F13.0,F13.0,F13.0)", true},
+    {"OnsiteIsTheProductionFile",
+     [](auto& ws) { replace(ws, "Processing/project_areas.txt", "Pr/xxxxxxxxprod_a.txt\nOn/b.txt\nPr/xxxxxxxxprod_a.txt\nPr/xxxxxxxxprod_b.txt\n"); },
+     "Pr/xxxxxxxxprod_a.txt: cannot open: the file is already open in this run"},
+    {"ProductionNameCarriesTheTotalTag",
+     [](auto& ws) {
+       ws.write("Pr/xxxxxxxxtotl_b.txt", ghgtest::years_of(3));
+       replace(ws, "Processing/project_areas.txt", "On/a.txt\nOn/b.txt\nPr/xxxxxxxxprod_a.txt\nPr/xxxxxxxxtotl_b.txt\n");
+     },
+     "Pr/xxxxxxxxtotl_b.txt: cannot open: the file is already open in this run", true},
+    {"StageDirectoryMissing",
+     [](auto& ws) {
+       ws.write("Pr/xxxxxxx/prod/b.txt", ghgtest::years_of(3));
+       replace(ws, "Processing/project_areas.txt", "On/a.txt\nOn/b.txt\nPr/xxxxxxxxprod_a.txt\nPr/xxxxxxx/prod/b.txt\n");
+     },
+     "Pr/xxxxxxx/totl/b.txt: cannot open for writing: No such file or directory", true},
+    {"StageFileIsADirectory", [](auto& ws) { ws.make_dir("Pr/xxxxxxxxmdst_b.txt"); },
+     "Pr/xxxxxxxxmdst_b.txt: cannot open for writing: Is a directory", true},
+    {"StageFileOnAFullDevice",
+     [](auto& ws) { fs::create_symlink("/dev/full", ws.root() / "Pr/xxxxxxxxdnst_b.txt"); },
+     "Pr/xxxxxxxxdnst_b.txt: record 1: cannot write: No space left on device", true},
+    {"StandardOutputFull", [](auto&) {}, "standard output: cannot write a console line: No space left on device",
+     false, " >/dev/full"},
+};
+
+class GhgtallyFailure : public ::testing::TestWithParam<failure_case> {};
+
+TEST_P(GhgtallyFailure, EndsWithStatusTwoAndOneLineKeepingWhatWasWritten) {
+  const failure_case& c = GetParam();
+  temp_workspace ws(false);
+  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 3}});
+  const std::string production_b = ws.read("Pr/xxxxxxxxprod_b.txt");
+  c.damage(ws);
+  const auto r = testsupport::run_program("ghgtally", ws.root(), {}, c.redirect);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, std::string("ghgtally: ") + c.message + "\n");
+  if (c.first_done) {
+    // The finished sub-project's four files are complete, whole lines.
+    for (const char* tag : {"totl", "upst", "mdst", "dnst"}) {
+      const std::string name = std::string("Pr/xxxxxxxx") + tag + "_a.txt";
+      EXPECT_EQ(ws.read(name).size(), 3u * 61u) << name;
+    }
+    EXPECT_NE(r.out.find("Matching production file:  Pr/xxxxxxxxprod_a.txt"), std::string::npos);
+  }
+  if (fs::is_regular_file(ws.root() / "Pr/xxxxxxxxprod_b.txt") && std::string(c.name) != "ShortSecondProduction") {
+    EXPECT_EQ(ws.read("Pr/xxxxxxxxprod_b.txt"), production_b) << "an input was written";
+  }
+}
+
+TEST(GhgtallyFailure, ShortProductionKeepsTheYearsBeforeIt) {
+  temp_workspace ws(false);
+  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}});
+  ws.write("Pr/xxxxxxxxprod_a.txt", ghgtest::years_of(2));
+  const auto r = testsupport::run_program("ghgtally", ws.root());
+  EXPECT_EQ(r.status, 2);
+  for (const char* tag : {"totl", "upst", "mdst", "dnst"})
+    EXPECT_EQ(ws.read(std::string("Pr/xxxxxxxx") + tag + "_a.txt").size(), 2u * 61u) << tag;
+  EXPECT_TRUE(r.out.ends_with(" Writing downstream emissions to files.\n"));
+}
+
+TEST(GhgtallyFailure, OddCountGoesOnWithTheCountAsRead) {
+  temp_workspace ws(false);
+  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 1}});
+  ws.write("Processing/fuel_parameters.txt", " 1\n 1\n 1\n 1\n");
+  // One name only: it becomes the onsite list and the production list meets the end.
+  ws.write("Processing/project_areas.txt", "On/a.txt\n");
+  const auto r = testsupport::run_program("ghgtally", ws.root());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.out.starts_with(
+      " Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.\n"
+      " Preparing oil emission factors.\n"));
+  EXPECT_EQ(r.err, "ghgtally: Processing/project_areas.txt: record 2: end of file: the record is missing\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GhgtallyFailure, ::testing::ValuesIn(cases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace

@@ -1,0 +1,104 @@
+// End-to-end runs of the real ghgtally binary in scratch working directories.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mini_workspace.hpp"
+#include "run_binary.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ghgtest::subproject;
+using testsupport::run_program;
+using testsupport::temp_workspace;
+
+// Runs ghgtally on a copy of `workspace` and compares its console output and
+// every output file of the golden folder byte for byte. The golden outputs
+// come from an independent model of the accounting (tests/reference).
+void expect_matches_golden(const fs::path& workspace, const fs::path& golden) {
+  temp_workspace ws(false);
+  ws.copy_from(workspace);
+  const auto r = run_program("ghgtally", ws.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, temp_workspace::read_file(golden / "ghgtally.stdout"));
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(golden / "Production")) {
+    if (!entry.is_regular_file()) continue;
+    const auto relative = fs::relative(entry.path(), golden);
+    EXPECT_EQ(ws.read(relative), temp_workspace::read_file(entry.path())) << relative;
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(GhgtallyRun, ExampleWorkspaceMatchesTheIndependentModel) {
+  expect_matches_golden(testsupport::source_dir() / "examples/workspace",
+                        testsupport::source_dir() / "tests/golden/example");
+}
+
+TEST(GhgtallyRun, EdgeCaseFixtureMatchesTheIndependentModel) {
+  expect_matches_golden(testsupport::source_dir() / "tests/fixtures/small",
+                        testsupport::source_dir() / "tests/golden/small");
+}
+
+TEST(GhgtallyRun, ConsoleSequenceOfTwoSubprojects) {
+  temp_workspace ws(false);
+  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 3}});
+  const auto r = run_program("ghgtally", ws.root(), {"ignored", "arguments"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string setup =
+      " Sub-project(s) detected:      2\n"
+      " Preparing oil emission factors.\n"
+      " Preparing natural gas emission factors.\n"
+      " Preparing coal emission factors.\n"
+      " Calculating national consumption patterns.\n";
+  ASSERT_EQ(r.out.substr(0, setup.size()), setup);
+  EXPECT_NE(r.out.find(" Matching production file:  Pr/xxxxxxxxprod_b.txt   \n"
+                       " with onsite emission file: On/b.txt                \n"
+                       " Preparing main output file:Pr/xxxxxxxxtotl_b.txt   \n"),
+            std::string::npos);
+  const auto lines = static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n'));
+  EXPECT_EQ(lines, 5u + 2u * (6u + 3u * 14u));
+  for (const char* f : {"Pr/xxxxxxxxtotl_a.txt", "Pr/xxxxxxxxupst_a.txt", "Pr/xxxxxxxxmdst_b.txt", "Pr/xxxxxxxxdnst_b.txt"})
+    EXPECT_EQ(ws.read(f).size(), 3u * 61u) << f;
+}
+
+TEST(GhgtallyRun, SharedProductionFileIsReadAnewAndItsStageFilesRewritten) {
+  temp_workspace ws(false);
+  ws.write("Pr/xxxxxxxxprod_s.txt", ghgtest::years_of(5));
+  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_s.txt", 5}, {"On/b.txt", "Pr/xxxxxxxxprod_s.txt", 2}});
+  const auto r = run_program("ghgtally", ws.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The second sub-project read from the first record and left exactly its two years.
+  const std::string total = ws.read("Pr/xxxxxxxxtotl_s.txt");
+  EXPECT_EQ(total.size(), 2u * 61u);
+  EXPECT_EQ(total.substr(0, 4), "2015");
+  EXPECT_EQ(total.substr(61, 4), "2016");
+}
+
+TEST(GhgtallyRun, ZeroYearsLeaveAnOldStageFileAsItWas) {
+  temp_workspace ws(false);
+  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_z.txt", 0}});
+  ws.write("Pr/xxxxxxxxtotl_z.txt", "an earlier run's results\n");
+  const auto r = run_program("ghgtally", ws.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ws.read("Pr/xxxxxxxxtotl_z.txt"), "an earlier run's results\n");
+  EXPECT_EQ(ws.read("Pr/xxxxxxxxupst_z.txt"), "");  // made, empty
+  EXPECT_EQ(r.out.find("Calculating Oil"), std::string::npos);
+}
+
+TEST(GhgtallyRun, OnsiteYearsAreNotCompared) {
+  temp_workspace ws(false);
+  ws.write("On/a.txt", ghgtest::years_of(2, 1990, 0.01));
+  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_y.txt", 2}});
+  const auto r = run_program("ghgtally", ws.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string upstream = ws.read("Pr/xxxxxxxxupst_y.txt");
+  EXPECT_EQ(upstream.substr(0, 4), "2015");
+  EXPECT_EQ(upstream.substr(61, 4), "2016");
+}
+
+}  // namespace
