@@ -61,6 +61,14 @@ void console::end_line() {
   if (fd_ >= 0 && buffer_.size() >= console_chunk) flush();
 }
 
+void console::text_line(std::string_view t) {
+  buffer_.push_back(' ');
+  buffer_.append(t);
+  buffer_.push_back('\n');
+  last_ = last_item::none;
+  if (fd_ >= 0 && buffer_.size() >= console_chunk) flush();
+}
+
 void console::flush() {
   if (fd_ < 0) return;
   const char* data = buffer_.data();

@@ -103,8 +103,9 @@ field_result<float> read_real_field(std::string_view columns, int decimals) noex
   // Mantissa: digits with at most one decimal point. `point_shift` counts the
   // digits after the point; leading zeros are dropped, so the value is
   // 0.d1d2...dn times ten to the power `digits_before_point`.
-  std::array<char, kept_digits + 1> digits{};
+  std::array<char, kept_digits + 1> digits;  // filled as far as `count` says
   std::size_t count = 0;       // significant digits seen (kept or not)
+  std::uint64_t mantissa = 0;  // the first 19 of them as an integer
   bool sticky = false;         // a nonzero digit beyond the kept ones
   bool seen_point = false;
   bool any_digit = false;
@@ -121,6 +122,7 @@ field_result<float> read_real_field(std::string_view columns, int decimals) noex
       } else {
         if (count < kept_digits) digits[count] = ch;
         else if (ch != '0') sticky = true;
+        if (count < 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(ch - '0');
         ++count;
         if (!seen_point) ++digits_before_point;
       }
@@ -164,8 +166,29 @@ field_result<float> read_real_field(std::string_view columns, int decimals) noex
   if (scale > 40) return {negative ? -inf : inf};
   if (scale < -46) return {zero};
 
+  // Fast paths where one correctly rounded operation on exact operands gives
+  // the nearest float: the integer conversion of an exact whole number, or a
+  // quotient of two floats that are exact (up to 2^24 over a power of ten up
+  // to 10^10).
+  if (count <= 19) {
+    const long k = scale - static_cast<long>(count);  // value = mantissa x 10^k
+    static constexpr std::uint64_t powers[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                               10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                               100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                               100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                               100000000000000000ULL, 1000000000000000000ULL};
+    if (k >= 0 && k <= 18 && mantissa <= (std::uint64_t{1} << 62) / powers[k]) {
+      const float v = static_cast<float>(mantissa * powers[k]);
+      return {negative ? -v : v};
+    }
+    if (k < 0 && k >= -10 && mantissa <= (std::uint64_t{1} << 24)) {
+      const float v = static_cast<float>(mantissa) / static_cast<float>(powers[-k]);
+      return {negative ? -v : v};
+    }
+  }
+
   // d1...dn [sticky] e(scale - kept), converted once, correctly rounded.
-  std::array<char, kept_digits + 1 + 16> text{};
+  std::array<char, kept_digits + 1 + 16> text;
   std::size_t kept = count < kept_digits ? count : kept_digits;
   std::memcpy(text.data(), digits.data(), kept);
   std::size_t length = kept;

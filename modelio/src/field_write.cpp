@@ -1,6 +1,7 @@
 // Field output: F w.d, I w and A w, each exactly w characters.
 
 #include <charconv>
+#include <string_view>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,34 +13,46 @@ namespace {
 
 void right_aligned(std::string& out, int width, std::string_view text) {
   const auto w = static_cast<std::size_t>(width);
+  const std::size_t at = out.size();
+  out.resize(at + w, ' ');
+  char* field = out.data() + at;
   if (text.size() > w) {
-    out.append(w, '*');
+    std::memset(field, '*', w);
     return;
   }
-  out.append(w - text.size(), ' ');
-  out.append(text);
+  std::memcpy(field + (w - text.size()), text.data(), text.size());
 }
 
 // The whole number nearest to `value` (ties to even, from the exact value) as
-// "digits." with its sign; `negative` is the sign of the value itself, so
-// -0.3 gives "-0.".
-std::string_view whole_number_text(char* buffer, std::size_t size, float value) {
+// "digits." with its sign, written backwards from `end`; `negative` is the
+// sign of the value itself, so -0.3 gives "-0.". Returns the first character.
+char* whole_number_text(char* end, float value) {
   const bool negative = std::signbit(value);
-  const float rounded = std::fabs(std::nearbyint(value));
-  char* p = buffer;
-  if (negative) *p++ = '-';
-  if (rounded < 1.0e19f) {
-    // Exactly representable as an integer: rounded is whole and below 2^64.
-    const auto whole = static_cast<unsigned long long>(rounded);
-    p = std::to_chars(p, buffer + size - 1, whole).ptr;
-  } else {
-    // Every float this large is a whole number; print it exactly.
-    const int n = std::snprintf(p, static_cast<std::size_t>(buffer + size - 1 - p), "%.0f",
-                                static_cast<double>(rounded));
-    p += n;
+  float magnitude = std::fabs(value);
+  constexpr float two_23 = 8388608.0f;
+  if (magnitude < two_23) {
+    // Adding and removing 2^23 rounds to a whole number in the current
+    // (nearest, ties to even) mode; both steps are exact otherwise.
+    magnitude = (magnitude + two_23) - two_23;
   }
-  *p++ = '.';
-  return {buffer, static_cast<std::size_t>(p - buffer)};
+  char* p = end;
+  *--p = '.';
+  if (magnitude < 1.0e19f) {
+    // Every float from 2^23 up is whole; below 2^64 it converts exactly.
+    auto whole = static_cast<unsigned long long>(magnitude);
+    do {
+      *--p = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+  } else {
+    // Print the exact whole number of a huge float.
+    char digits[64];
+    const int n = std::snprintf(digits, sizeof digits, "%.0f", static_cast<double>(magnitude));
+    p -= n;
+    std::memcpy(p, digits, static_cast<std::size_t>(n));
+  }
+  if (negative) *--p = '-';
+  return p;
 }
 
 }  // namespace
@@ -47,8 +60,12 @@ std::string_view whole_number_text(char* buffer, std::size_t size, float value) 
 void write_real_field(std::string& out, int width, int decimals, float value) {
   if (std::isnan(value)) return right_aligned(out, width, "NaN");
   if (std::isinf(value)) return right_aligned(out, width, value < 0 ? "-Infinity" : "Infinity");
-  char buffer[128];
-  if (decimals == 0) return right_aligned(out, width, whole_number_text(buffer, sizeof buffer, value));
+  if (decimals == 0) {
+    char buffer[96];
+    char* const end = buffer + sizeof buffer;
+    const char* first = whole_number_text(end, value);
+    return right_aligned(out, width, {first, static_cast<std::size_t>(end - first)});
+  }
   // F w.d with decimals, from the exact value; the system writes none of these
   // but the codec handles every layout it parses.
   std::string text(static_cast<std::size_t>(decimals) + 64, '\0');

@@ -24,7 +24,8 @@ void write_record_items(record_file& file, const record_layout& layout,
                         std::span<const item_value> items) {
   if (!file.is_open() || file.status() != file_status::unknown_file)
     fail({file.name(), file.records() + 1}, "cannot write: the file is not open for writing");
-  thread_local std::string line;
+  // One buffer for every record written: no allocation per record.
+  static std::string line;
   line.clear();
   encode_record(line, layout, items);
   file.append_record(line);

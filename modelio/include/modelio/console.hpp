@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "modelio/fixed_text.hpp"
 
@@ -37,6 +38,8 @@ class console {
   void integer(std::int16_t value);
   void real(float value);
   void end_line();
+  // A whole line of one text: the common case, kept short.
+  void text_line(std::string_view text);
 
   void flush();
   // For the error path: writes what it can, reports nothing.
@@ -70,9 +73,13 @@ inline void put(console& c, float v) { c.real(v); }
 
 template <class... Items>
 void console_line(console& out, const Items&... items) {
-  out.begin_line();
-  (detail::put(out, items), ...);
-  out.end_line();
+  if constexpr (sizeof...(Items) == 1 && (std::is_convertible_v<const Items&, std::string_view> && ...)) {
+    out.text_line(std::string_view(items...));
+  } else {
+    out.begin_line();
+    (detail::put(out, items), ...);
+    out.end_line();
+  }
 }
 
 // A pause of whole seconds. The real programs sleep; tests record the calls.
