@@ -5,24 +5,6 @@
 namespace ghgtally {
 namespace {
 
-struct fuel_table_file {
-  const char* line;
-  const char* path;
-  const char* format;
-};
-
-fuel_table_file table_file(fuel which) {
-  switch (which) {
-    case fuel::oil:
-      return {"Preparing oil emission factors.", "Processing/consemis_oils.txt", "(A22,F7.0,F8.6,F11.9,F11.9)"};
-    case fuel::natural_gas:
-      return {"Preparing natural gas emission factors.", "Processing/consemis_ngas.txt",
-              "(A22,F7.0,F8.6,F11.9,F11.9)"};
-    case fuel::coal: break;
-  }
-  return {"Preparing coal emission factors.", "Processing/consemis_coal.txt", "(A22,F7.0,F8.0,F11.0,F11.0)"};
-}
-
 // Oil factors are per gallon (42 to the barrel); coal factors per metric ton,
 // turned per short ton by a true division.
 float convert(fuel which, float factor) noexcept {
@@ -40,11 +22,23 @@ void divide_by_total(factor_table& table) noexcept {
 
 }  // namespace
 
+factor_table_file table_file(fuel which) noexcept {
+  switch (which) {
+    case fuel::oil:
+      return {"Preparing oil emission factors.", "Processing/consemis_oils.txt", "(A22,F7.0,F8.6,F11.9,F11.9)"};
+    case fuel::natural_gas:
+      return {"Preparing natural gas emission factors.", "Processing/consemis_ngas.txt",
+              "(A22,F7.0,F8.6,F11.9,F11.9)"};
+    case fuel::coal: break;
+  }
+  return {"Preparing coal emission factors.", "Processing/consemis_coal.txt", "(A22,F7.0,F8.0,F11.0,F11.0)"};
+}
+
 factor_table read_factor_table(fuel which, std::int16_t rows, modelio::console& out) {
-  const fuel_table_file spec = table_file(which);
-  const modelio::record_layout format = modelio::layout(spec.format);
-  modelio::console_line(out, spec.line);
-  auto file = modelio::open_file(spec.path, modelio::file_status::old_file);
+  const factor_table_file source = table_file(which);
+  const modelio::record_layout format = modelio::layout(source.format);
+  modelio::console_line(out, source.line);
+  auto file = modelio::open_file(source.path, modelio::file_status::old_file);
   factor_table table;
   const std::size_t count = rows > 0 ? static_cast<std::size_t>(rows) : 0;
   table.name.resize(count);

@@ -14,12 +14,11 @@ namespace {
   throw std::logic_error(std::string("items do not match the layout ") + layout.format + ": " + what);
 }
 
-}  // namespace
-
-record_problem decode_record(std::string_view record, const record_layout& layout,
-                             std::span<const item_target> items) {
+// Converts every field in order and hands each problem to `report`.
+template <class Report>
+void decode_fields(std::string_view record, const record_layout& layout,
+                   std::span<const item_target> items, Report&& report) {
   if (items.size() != layout.fields.size()) mismatch(layout, "count");
-  record_problem first;
   std::size_t pos = 0;  // 0-based column where the next field starts
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const field_descriptor& field = layout.fields[i];
@@ -71,15 +70,33 @@ record_problem decode_record(std::string_view record, const record_layout& layou
         break;
       }
     }
-    if (problem != field_problem::none && first.ok()) {
-      first.problem = problem;
-      first.field = i;
-      first.first_column = static_cast<int>(start + 1);
-      first.last_column = static_cast<int>(start + (taken == 0 ? 1 : taken));
-      first.text = columns;
+    if (problem != field_problem::none) {
+      record_problem found;
+      found.problem = problem;
+      found.field = i;
+      found.first_column = static_cast<int>(start + 1);
+      found.last_column = static_cast<int>(start + (taken == 0 ? 1 : taken));
+      found.text = columns;
+      report(found);
     }
   }
+}
+
+}  // namespace
+
+record_problem decode_record(std::string_view record, const record_layout& layout,
+                             std::span<const item_target> items) {
+  record_problem first;
+  decode_fields(record, layout, items, [&first](const record_problem& p) {
+    if (first.ok()) first = p;
+  });
   return first;
+}
+
+void decode_record_each(std::string_view record, const record_layout& layout,
+                        std::span<const item_target> items,
+                        const std::function<void(const record_problem&)>& report) {
+  decode_fields(record, layout, items, report);
 }
 
 void encode_record(std::string& out, const record_layout& layout, std::span<const item_value> items) {

@@ -67,9 +67,13 @@ project_areas read_project_areas(std::int16_t n) {
   return areas;
 }
 
+std::array<item_target, 4> annual_items(annual_record& r) noexcept {
+  return {item(r.year), item(r.value1), item(r.value2), item(r.value3)};
+}
+
 annual_record read_annual_record(record_file& file) {
   annual_record r;
-  read_record(file, annual_layout(), r.year, r.value1, r.value2, r.value3);
+  read_record_items(file, annual_layout(), annual_items(r));
   return r;
 }
 

@@ -4,6 +4,7 @@
 // and N2O emission factors (oil's times 42, coal's divided by 0.907185).
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "modelio/console.hpp"
@@ -12,6 +13,19 @@
 namespace ghgtally {
 
 enum class fuel : std::uint8_t { oil, natural_gas, coal };
+
+// Where each fuel's table lives and how it is read:
+//   oil:         "Processing/consemis_oils.txt", "(A22,F7.0,F8.6,F11.9,F11.9)"
+//   natural gas: "Processing/consemis_ngas.txt", the same format
+//   coal:        "Processing/consemis_coal.txt", "(A22,F7.0,F8.0,F11.0,F11.0)"
+// with the console line printed before the file is opened.
+struct factor_table_file {
+  std::string_view line;
+  std::string_view path;
+  std::string_view format;
+};
+
+factor_table_file table_file(fuel which) noexcept;
 
 // Columns of the table, held per column so that the yearly sums walk them
 // contiguously.

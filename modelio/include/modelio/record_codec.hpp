@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,6 +66,15 @@ struct record_problem {
 // Returns the first problem met, if any.
 record_problem decode_record(std::string_view record, const record_layout& layout,
                              std::span<const item_target> items);
+
+// The same conversion, reporting every field its descriptor cannot read, in
+// field order, instead of the first alone; decode_record is this with a sink
+// that keeps the first. The problem's text views `record`.
+//   "2015 12x4 , abc" with (A4,F13.0,F13.0,F13.0): columns 5-11 " 12x4 ",
+//   then columns 12-24 " abc" (the comma moved the third field forward).
+void decode_record_each(std::string_view record, const record_layout& layout,
+                        std::span<const item_target> items,
+                        const std::function<void(const record_problem&)>& report);
 
 // Appends one record (no line ending) for the items.
 void encode_record(std::string& out, const record_layout& layout, std::span<const item_value> items);

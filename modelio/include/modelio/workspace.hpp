@@ -4,6 +4,7 @@
 // and substituted-production files. Every path is relative to the working
 // directory.
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "modelio/console.hpp"
 #include "modelio/fixed_text.hpp"
 #include "modelio/layout.hpp"
+#include "modelio/record_codec.hpp"
 #include "modelio/record_file.hpp"
 
 namespace modelio {
@@ -67,6 +69,9 @@ struct annual_record {
   float value2 = 0.0f;  // natural gas (Mcf) | CH4 | substituted gas
   float value3 = 0.0f;  // coal (short tons) | N2O | substituted coal
 };
+
+// The items of an annual record, in field order, for the record codec.
+std::array<item_target, 4> annual_items(annual_record& record) noexcept;
 
 annual_record read_annual_record(record_file& file);
 void write_annual_record(record_file& file, const annual_record& record);
