@@ -25,6 +25,8 @@ const modelio::record_layout& stage_layout() {
   return l;
 }
 
+}  // namespace
+
 const stage_values& values_of(const year_emissions& e, stage s) noexcept {
   switch (s) {
     case stage::total: return e.totl;
@@ -34,8 +36,6 @@ const stage_values& values_of(const year_emissions& e, stage s) noexcept {
   }
   return e.dnst;
 }
-
-}  // namespace
 
 std::string_view stage_tag(stage s) noexcept { return texts[static_cast<std::size_t>(s)].tag; }
 

@@ -25,6 +25,9 @@ inline constexpr const char* stage_format = "(A4,F14.0,F14.0,F14.0,F14.0)";
 
 modelio::text24 stage_file_name(const modelio::text24& prodfilename, stage s) noexcept;
 
+// The four values a stage's file receives for a year: e.totl for stage::total, ...
+const stage_values& values_of(const year_emissions& e, stage s) noexcept;
+
 struct stage_files {
   std::array<modelio::text24, 4> name;      // totlfilename, upfilename, midfilename, downfilename
   std::array<modelio::record_file, 4> file;

@@ -1,0 +1,98 @@
+#pragma once
+// What a check of a working directory found, and how it is printed: one line
+// per finding in the form compilers use, so that editors can jump to it,
+//   Production/prod_bakk.txt:3:5: error: oil: found "  12x4" where F13.0 expects a number
+//   Processing/overall_parameters.txt:2:25: warning: excluded_share of natural gas is 1.5, expected 0 to 1
+// then a note on the pauses of fuelswap and a summary line,
+//   ghgcheck: note: fuelswap will pause 395 seconds in all (6 min 35 s): 5 after the count, 10 per sub-project, 10 per year
+//   ghgcheck: 1 error, 1 warning, 14 files read, 3 sub-projects
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace ghgcheck {
+
+enum class severity : std::uint8_t { error, warning };
+
+// A place in a file: the file as the working directory names it, a 1-based
+// line and column.
+struct location {
+  std::string file;
+  long line = 1;
+  int column = 1;
+
+  friend bool operator==(const location&, const location&) = default;
+};
+
+struct finding {
+  location where;
+  severity level = severity::error;
+  std::string message;
+
+  friend bool operator==(const finding&, const finding&) = default;
+};
+
+// The seconds fuelswap spends in its pauses: 5 after the count line, then per
+// sub-project 10 and 10 per year (a year count below 1 counting as 0).
+struct pause_estimate {
+  std::optional<long> complete;  // a complete run, when the sub-project count is known
+  bool at_least = false;         // some year counts could not be read and count as 0
+  std::optional<location> stop;  // where fuelswap would stop, if it would
+  long before_stop = 0;          // seconds paused before it gets there
+};
+
+class report {
+ public:
+  // Findings are kept in the order they are added, the order in which the
+  // programs meet them; a finding equal to one already kept is dropped (a
+  // file that two sub-projects share is read twice, its faults are one).
+  void add(finding f);
+  void error(location where, std::string message);
+  void warning(location where, std::string message);
+
+  const std::vector<finding>& findings() const noexcept { return findings_; }
+  int errors() const noexcept { return errors_; }
+  int warnings() const noexcept { return warnings_; }
+
+  // A file opened and read, by its identity on disk: two names of one file
+  // count once.
+  void file_read(std::uint64_t device, std::uint64_t inode);
+  std::size_t files_read() const noexcept { return files_.size(); }
+
+  // The sub-project count, when fuel_parameters.txt gave it (0 when the
+  // count is zero or negative).
+  std::optional<int> subprojects;
+  pause_estimate pauses;
+
+ private:
+  std::vector<finding> findings_;
+  std::unordered_set<std::string> seen_;
+  int errors_ = 0;
+  int warnings_ = 0;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> files_;
+};
+
+// "FILE:LINE:COLUMN: error: MESSAGE". A relative FILE is put behind `prefix`
+// (the folder as the user named it, with its '/'; empty for the current one).
+std::string format_finding(const finding& f, std::string_view prefix);
+
+// The pause note, without a line feed:
+//   "ghgcheck: note: fuelswap will pause 395 seconds in all (6 min 35 s): ..."
+//   "ghgcheck: note: fuelswap would pause 25 seconds before it stops at Production/prod_x.txt:3:1; ..."
+// Empty when nothing can be said (the sub-project count is unknown and
+// fuelswap would not stop before it).
+std::string format_pause_note(const pause_estimate& p, std::string_view prefix);
+
+// "ghgcheck: 2 errors, 1 warning, 14 files read, 3 sub-projects"
+std::string format_summary(const report& r);
+
+// Every finding, the pause note and the summary, each line ended by a line feed.
+std::string format_report(const report& r, std::string_view prefix);
+
+}  // namespace ghgcheck

@@ -1,0 +1,137 @@
+// The control files both programs read: the four counts, the sub-project
+// count rule and the sub-project lists.
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "checks.hpp"
+#include "modelio/workspace.hpp"
+
+namespace ghgcheck::detail {
+namespace {
+
+const location fuel_parameters_at{std::string(modelio::fuel_parameters_path), 1, 1};
+const location project_areas_at{std::string(modelio::project_areas_path), 1, 1};
+const location numyears_at{std::string(modelio::numyears_path), 1, 1};
+
+// Reads one record; a record that is not read cleanly stops fuelswap there
+// (ghgtally too, but only fuelswap's pauses are counted).
+read_outcome read_stopping(course& c, input_file& file, const modelio::record_layout& layout,
+                           std::span<const modelio::item_target> items,
+                           std::span<const std::string_view> names, const record_need& need,
+                           std::vector<finding>& found, std::string_view record_name = {}) {
+  const std::size_t before = found.size();
+  const read_outcome outcome = file.read(layout, items, names, need, found, record_name);
+  if (outcome != read_outcome::read && found.size() > before) c.fuelswap_stops_at(found[before].where);
+  return outcome;
+}
+
+std::size_t entries(std::int16_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+// "Processing/fuel_parameters.txt:4 gives numfiles 6"
+std::string numfiles_origin(const course& c) {
+  return place({std::string(modelio::fuel_parameters_path), 4, 1}) + " gives " +
+         ((static_cast<std::uint16_t>(*c.numfiles) & 1u) != 0 ? "the odd numfiles " : "numfiles ") +
+         std::to_string(*c.numfiles);
+}
+
+}  // namespace
+
+std::string place(const location& where) { return where.file + ":" + std::to_string(where.line); }
+
+void check_fuel_parameters(course& c) {
+  static const modelio::record_layout layout = modelio::layout(modelio::count_format);
+  static constexpr std::array<std::string_view, 4> names{"numoils", "numngas", "numcoal", "numfiles"};
+  std::array<std::optional<std::int16_t>*, 4> counts{&c.numoils, &c.numngas, &c.numcoal, &c.numfiles};
+  std::vector<finding> found;
+  input_file file(modelio::fuel_parameters_path, "count file", fuel_parameters_at, found, c.out);
+  if (!file.is_open()) c.fuelswap_stops_at(fuel_parameters_at);
+  const record_need need{4, "both programs read 4"};
+  for (std::size_t i = 0; i < names.size() && file.is_open(); ++i) {
+    std::int16_t value = 0;
+    const std::array<modelio::item_target, 1> items{modelio::item(value)};
+    const auto outcome = read_stopping(c, file, layout, items, {&names[i], 1}, need, found, names[i]);
+    if (outcome == read_outcome::read) *counts[i] = value;
+    if (outcome == read_outcome::missing) break;
+  }
+  file.close();
+  c.add(found);
+}
+
+void check_subproject_count(course& c) {
+  if (!c.numfiles) return;
+  const std::int16_t numfiles = *c.numfiles;
+  if ((static_cast<std::uint16_t>(numfiles) & 1u) == 0) {
+    c.n = static_cast<std::int16_t>(numfiles / 2);
+  } else {
+    // Both programs print their error line and carry on with the count as read.
+    c.n = numfiles;
+    std::string course_taken =
+        numfiles > 0 ? "go on with " + std::to_string(numfiles) + " sub-projects, reading " +
+                           std::to_string(2 * numfiles) + " names from " + std::string(modelio::project_areas_path)
+                     : "go on with no sub-project";
+    c.out.error({fuel_parameters_at.file, 4, 1},
+                "numfiles is " + std::to_string(numfiles) +
+                    ", an odd number: there must be as many production as onsite-emission files; both "
+                    "programs print their error line and " + course_taken);
+  }
+  c.out.subprojects = static_cast<int>(entries(*c.n));
+  c.fuelswap_pauses(5);  // after the count line, whichever it was
+}
+
+void check_subproject_lists(course& c) {
+  static const modelio::record_layout name_layout = modelio::layout(modelio::name_format);
+  static const modelio::record_layout numyears_layout = modelio::layout(modelio::numyears_format);
+  std::vector<finding> found;
+  // Both files are opened before anything is read, also for a count of zero.
+  input_file names(modelio::project_areas_path, "file list", project_areas_at, found, c.out);
+  if (!names.is_open()) c.fuelswap_stops_at(project_areas_at);
+  input_file years(modelio::numyears_path, "year-count file", numyears_at, found, c.out);
+  if (!years.is_open()) c.fuelswap_stops_at(numyears_at);
+
+  if (c.n) {
+    const std::size_t n = entries(*c.n);
+    c.subprojects.resize(n);
+    static constexpr std::array<std::string_view, 1> name_field{"file name"};
+    const record_need names_need{static_cast<long>(2 * n),
+                                 numfiles_origin(c) + ": " + std::to_string(2 * n) + " names are read"};
+    for (std::size_t i = 0; i < 2 * n && names.is_open(); ++i) {
+      modelio::text24 name;
+      const std::array<modelio::item_target, 1> items{modelio::item(name)};
+      if (read_stopping(c, names, name_layout, items, name_field, names_need, found) == read_outcome::missing) break;
+      const location at{project_areas_at.file, names.line(), 1};
+      const std::string_view record = names.record();
+      if (record.size() > name.size() &&
+          record.find_first_not_of(' ', name.size()) != std::string_view::npos) {
+        add_warning(found, location{at.file, at.line, static_cast<int>(name.size()) + 1},
+                    "the name goes on past column 24: both programs use only its first 24 characters, " +
+                        quoted(name.trimmed()));
+      }
+      subproject& s = c.subprojects[i % n];
+      if (i < n) {
+        s.onemfilename = name;
+        s.onem_at = at;
+      } else {
+        s.prodfilename = name;
+        s.prod_at = at;
+      }
+    }
+    static constexpr std::array<std::string_view, 1> numyears_field{"numyears"};
+    const record_need years_need{static_cast<long>(n),
+                                 numfiles_origin(c) + ": " + std::to_string(n) + " year counts are read"};
+    for (std::size_t k = 0; k < n && years.is_open(); ++k) {
+      std::int32_t numyears = 0;
+      const std::array<modelio::item_target, 1> items{modelio::item(numyears)};
+      const auto outcome = read_stopping(c, years, numyears_layout, items, numyears_field, years_need, found);
+      if (outcome == read_outcome::missing) break;
+      if (outcome == read_outcome::read) c.subprojects[k].numyears = numyears;
+      c.subprojects[k].numyears_at = {numyears_at.file, years.line(), 1};
+    }
+  }
+  names.close();
+  years.close();
+  c.add(found);
+}
+
+}  // namespace ghgcheck::detail

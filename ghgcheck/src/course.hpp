@@ -1,0 +1,97 @@
+#pragma once
+// What the check has learnt of the working directory so far, phase by phase,
+// in the order the two programs read it. A value that could not be read is
+// absent, and the checks that need it are left out rather than guessed.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuelswap/rates.hpp"
+#include "ghgcheck/report.hpp"
+#include "ghgtally/factor_tables.hpp"
+#include "ghgtally/midstream.hpp"
+#include "input_file.hpp"
+#include "modelio/fixed_text.hpp"
+
+namespace ghgcheck::detail {
+
+// One sub-project as the lists give it: the k-th onsite-emission name, the
+// k-th production name and the k-th year count, each with its line.
+struct subproject {
+  std::optional<modelio::text24> onemfilename;
+  location onem_at;
+  std::optional<modelio::text24> prodfilename;
+  location prod_at;
+  std::optional<std::int32_t> numyears;
+  location numyears_at;
+};
+
+// An existing file that one of the programs reads, and what it is to them.
+struct input_entry {
+  file_identity id;
+  std::string description;  // "the production file of sub-project 2 (Processing/project_areas.txt:5)"
+};
+
+// Where an output lands: the file when it exists, else the folder it would
+// be made in and its last name.
+struct output_key {
+  file_identity id;
+  std::string leaf;  // empty when the file exists
+
+  friend bool operator==(const output_key&, const output_key&) = default;
+};
+
+struct output_entry {
+  output_key key;
+  std::string description;  // "the totl stage file of sub-project 1 (Processing/project_areas.txt:4)"
+};
+
+struct course {
+  explicit course(report& r) : out(r) {}
+
+  report& out;
+
+  // Processing/fuel_parameters.txt, one by one.
+  std::optional<std::int16_t> numoils, numngas, numcoal, numfiles;
+  // The sub-project count both programs go on with: half of an even
+  // numfiles, an odd one as it is.
+  std::optional<std::int16_t> n;
+
+  // The national tables of ghgtally, each once it has been read without a
+  // fault: the midstream records as read, the factor tables with values 2-4
+  // converted and their column totals, shares not yet formed.
+  std::optional<ghgtally::overall_parameters> midstream;
+  std::array<std::optional<ghgtally::factor_table>, 3> tables;  // oil, natural gas, coal
+  // The rate table of fuelswap, once read without a fault.
+  std::optional<fuelswap::substitution_rates> rates;
+
+  std::vector<subproject> subprojects;
+  std::vector<input_entry> inputs;
+  std::vector<output_entry> outputs;
+
+  // fuelswap's clock: the seconds paused so far on its course, up to the
+  // first place where it would stop.
+  long fuelswap_clock = 0;
+  void fuelswap_pauses(long seconds) {
+    if (!out.pauses.stop) fuelswap_clock += seconds;
+  }
+  void fuelswap_stops_at(const location& where) {
+    if (!out.pauses.stop) {
+      out.pauses.stop = where;
+      out.pauses.before_stop = fuelswap_clock;
+    }
+  }
+
+  void add(std::vector<finding>& found) {
+    for (finding& f : found) out.add(std::move(f));
+    found.clear();
+  }
+};
+
+// "Processing/project_areas.txt:5", for messages that point at another line.
+std::string place(const location& where);
+
+}  // namespace ghgcheck::detail

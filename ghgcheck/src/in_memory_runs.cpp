@@ -1,0 +1,100 @@
+// The accounting and the substitution run in memory, year by year, with the
+// programs' own functions and the tables as the programs form them; each
+// value is then written as the program would write it, into a string, to see
+// which would come out as asterisks, Infinity or NaN. No file is written.
+
+#include <array>
+#include <string>
+
+#include "checks.hpp"
+#include "fuelswap/substitution.hpp"
+#include "ghgtally/accounting.hpp"
+#include "ghgtally/stage_files.hpp"
+#include "modelio/console.hpp"
+#include "modelio/fields.hpp"
+#include "modelio/records.hpp"
+
+namespace ghgcheck::detail {
+namespace {
+
+std::string trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  const auto last = s.find_last_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(s.substr(first, last - first + 1));
+}
+
+// "CO2e NaN", "CO2 -Infinity" or "CH4 ************** for 2.50000003E+13"
+// when the field would not show the value as a number, empty otherwise.
+std::string unprintable(std::string_view name, float value, const modelio::field_descriptor& field) {
+  std::string text;
+  modelio::write_real_field(text, field.width, field.decimals, value);
+  const std::string shown = trimmed(text);
+  if (shown == "NaN" || shown == "Infinity" || shown == "-Infinity") return std::string(name) + " " + shown;
+  if (text.find_first_not_of('*') == std::string::npos) {
+    std::string console_form;
+    modelio::append_console_real(console_form, value);
+    return std::string(name) + " " + text + " for " + trimmed(console_form);
+  }
+  return {};
+}
+
+template <std::size_t N>
+void look_at(std::optional<value_trouble>& trouble, std::size_t year, const std::array<std::string_view, N>& names,
+             const std::array<float, N>& values, const modelio::field_descriptor& field) {
+  std::string fields;
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::string one = unprintable(names[i], values[i], field);
+    if (one.empty()) continue;
+    if (!fields.empty()) fields += ", ";
+    fields += one;
+  }
+  if (fields.empty()) return;
+  if (!trouble) trouble = value_trouble{year, 0, fields + " (" + modelio::descriptor_text(field) + ")"};
+  ++trouble->years;
+}
+
+}  // namespace
+
+std::array<std::optional<value_trouble>, output_count> run_in_memory(
+    const course& c, const std::vector<std::optional<modelio::annual_record>>& production,
+    const std::vector<std::optional<modelio::annual_record>>& onsite) {
+  std::array<std::optional<value_trouble>, output_count> trouble;
+
+  if (c.midstream && c.tables[0] && c.tables[1] && c.tables[2]) {
+    static const modelio::record_layout stage_layout = modelio::layout(ghgtally::stage_format);
+    static constexpr std::array<std::string_view, 4> names{"CO2e", "CO2", "CH4", "N2O"};
+    ghgtally::overall_parameters midstream = *c.midstream;
+    ghgtally::derive_midstream_intensities(midstream);
+    ghgtally::factor_table oil = *c.tables[0];
+    ghgtally::factor_table natural_gas = *c.tables[1];
+    ghgtally::factor_table coal = *c.tables[2];
+    modelio::console ignored;
+    ghgtally::compute_national_shares(oil, natural_gas, coal, ignored);
+    const ghgtally::national_tables tables{oil, natural_gas, coal, midstream};
+    for (std::size_t i = 0; i < production.size() && i < onsite.size(); ++i) {
+      if (!production[i] || !onsite[i]) continue;
+      modelio::console lines;  // the ten calculation lines of the year, not shown
+      const ghgtally::year_emissions e = ghgtally::account_year(*production[i], *onsite[i], tables, lines);
+      for (const ghgtally::stage s : ghgtally::stages) {
+        const ghgtally::stage_values& v = ghgtally::values_of(e, s);
+        look_at(trouble[static_cast<std::size_t>(s)], i, names, std::array<float, 4>{v.co2e, v.co2, v.ch4, v.n2o},
+                stage_layout.fields[1]);
+      }
+    }
+  }
+
+  if (c.rates) {
+    static constexpr std::array<std::string_view, 3> names{"oil", "natural gas", "coal"};
+    const modelio::field_descriptor& field = modelio::annual_layout().fields[1];
+    for (std::size_t i = 0; i < production.size(); ++i) {
+      if (!production[i]) continue;
+      const modelio::annual_record& p = *production[i];
+      const fuelswap::substituted_production s = fuelswap::substitute_year(p.value1, p.value2, p.value3, *c.rates);
+      look_at(trouble[4], i, names, std::array<float, 3>{s.oils_substituted, s.ngas_substituted, s.coal_substituted},
+              field);
+    }
+  }
+  return trouble;
+}
+
+}  // namespace ghgcheck::detail

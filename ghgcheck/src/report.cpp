@@ -1,0 +1,88 @@
+#include "ghgcheck/report.hpp"
+
+#include "modelio/error.hpp"
+
+namespace ghgcheck {
+namespace {
+
+std::string counted(long n, std::string_view noun) {
+  return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
+std::string shown_file(std::string_view file, std::string_view prefix) {
+  if (file.starts_with('/')) return modelio::printable(file);
+  return modelio::printable(std::string(prefix) + std::string(file));
+}
+
+std::string shown_place(const location& where, std::string_view prefix) {
+  return shown_file(where.file, prefix) + ":" + std::to_string(where.line) + ":" + std::to_string(where.column);
+}
+
+// "45 seconds", "395 seconds (6 min 35 s)", "3725 seconds (1 h 2 min 5 s)"
+std::string duration(long seconds) {
+  std::string text = counted(seconds, "second");
+  if (seconds < 60) return text;
+  const long hours = seconds / 3600;
+  const long minutes = seconds / 60 % 60;
+  text += " (";
+  if (hours > 0) text += std::to_string(hours) + " h ";
+  text += std::to_string(minutes) + " min " + std::to_string(seconds % 60) + " s)";
+  return text;
+}
+
+}  // namespace
+
+void report::add(finding f) {
+  std::string key = f.where.file;
+  key += '\0' + std::to_string(f.where.line) + '\0' + std::to_string(f.where.column) + '\0' +
+         (f.level == severity::error ? 'e' : 'w') + f.message;
+  if (!seen_.insert(std::move(key)).second) return;
+  if (f.level == severity::error) ++errors_;
+  else ++warnings_;
+  findings_.push_back(std::move(f));
+}
+
+void report::error(location where, std::string message) {
+  add({std::move(where), severity::error, std::move(message)});
+}
+
+void report::warning(location where, std::string message) {
+  add({std::move(where), severity::warning, std::move(message)});
+}
+
+void report::file_read(std::uint64_t device, std::uint64_t inode) { files_.emplace(device, inode); }
+
+std::string format_finding(const finding& f, std::string_view prefix) {
+  return shown_place(f.where, prefix) + (f.level == severity::error ? ": error: " : ": warning: ") +
+         modelio::printable(f.message);
+}
+
+std::string format_pause_note(const pause_estimate& p, std::string_view prefix) {
+  const std::string complete =
+      p.complete ? (p.at_least ? "at least " : "") + duration(*p.complete) : std::string();
+  if (p.stop) {
+    std::string note = "ghgcheck: note: fuelswap would pause " + duration(p.before_stop) + " before it stops at " +
+                       shown_place(*p.stop, prefix);
+    if (p.complete) note += "; a complete run pauses " + complete;
+    return note;
+  }
+  if (!p.complete) return {};
+  return "ghgcheck: note: fuelswap will pause " + complete +
+         " in all: 5 after the count line, 10 per sub-project and 10 per year";
+}
+
+std::string format_summary(const report& r) {
+  return "ghgcheck: " + counted(r.errors(), "error") + ", " + counted(r.warnings(), "warning") + ", " +
+         counted(static_cast<long>(r.files_read()), "file") + " read, " +
+         (r.subprojects ? counted(*r.subprojects, "sub-project") : std::string("sub-project count unknown"));
+}
+
+std::string format_report(const report& r, std::string_view prefix) {
+  std::string text;
+  for (const finding& f : r.findings()) text += format_finding(f, prefix) + "\n";
+  if (const std::string note = format_pause_note(r.pauses, prefix); !note.empty()) text += note + "\n";
+  text += format_summary(r) + "\n";
+  return text;
+}
+
+}  // namespace ghgcheck

@@ -1,0 +1,201 @@
+// The files of every sub-project, in the order the programs meet them: the
+// production file, the onsite-emission file, the four stage files and the
+// substituted-production file it names, then year by year the production
+// record, the onsite-emission record, and what the year would write.
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "checks.hpp"
+#include "fuelswap/rates.hpp"
+#include "fuelswap/substitution.hpp"
+#include "ghgtally/factor_tables.hpp"
+#include "ghgtally/midstream.hpp"
+#include "ghgtally/stage_files.hpp"
+#include "modelio/workspace.hpp"
+
+namespace ghgcheck::detail {
+namespace {
+
+// One annual file of a sub-project, read as far as the programs read it.
+struct annual_file {
+  bool opened = false;
+  bool skipped = false;  // no regular file: left unread
+  std::optional<file_identity> identity;
+  std::vector<finding> open_findings;
+  // One entry per position read: the record when all its fields were read,
+  // and the findings of that position (its bad fields, or the missing record).
+  std::vector<std::optional<modelio::annual_record>> records;
+  std::vector<std::vector<finding>> findings;
+};
+
+annual_file read_annual_file(course& c, std::string_view name, std::string_view role, const location& named_at,
+                             const std::array<std::string_view, 4>& fields, const subproject& s) {
+  annual_file result;
+  input_file file(name, role, named_at, result.open_findings, c.out);
+  result.opened = file.is_open();
+  result.skipped = file.skipped();
+  result.identity = file.identity();
+  if (file.is_open() && s.numyears) {
+    const record_need need{*s.numyears, place(s.numyears_at) + " gives " + counted(*s.numyears, "year")};
+    for (std::int32_t i = 0; i < *s.numyears; ++i) {
+      modelio::annual_record r;
+      std::vector<finding> found;
+      const read_outcome outcome = file.read(modelio::annual_layout(), modelio::annual_items(r), fields, need, found);
+      result.records.push_back(outcome == read_outcome::read ? std::optional(r) : std::nullopt);
+      result.findings.push_back(std::move(found));
+      if (outcome == read_outcome::missing) break;
+    }
+  }
+  file.close();
+  return result;
+}
+
+void add_input(course& c, std::string_view name, std::string description) {
+  if (const auto id = identity_of(name)) c.inputs.push_back({*id, std::move(description)});
+}
+
+// Every file either program reads, so that an output can be told to be one.
+void gather_inputs(course& c) {
+  const auto control = [&](std::string_view path, std::string_view what) {
+    add_input(c, path, std::string(what) + " " + quoted(path));
+  };
+  control(modelio::fuel_parameters_path, "the count file");
+  control(ghgtally::overall_parameters_path, "the midstream parameter file");
+  for (const auto fuel : {ghgtally::fuel::oil, ghgtally::fuel::natural_gas, ghgtally::fuel::coal})
+    control(ghgtally::table_file(fuel).path, "the factor table");
+  control(fuelswap::substitution_rates_path, "the substitution rate table");
+  control(modelio::project_areas_path, "the file list");
+  control(modelio::numyears_path, "the year-count file");
+  for (std::size_t k = 0; k < c.subprojects.size(); ++k) {
+    const subproject& s = c.subprojects[k];
+    const std::string of = " of sub-project " + std::to_string(k + 1) + " (";
+    if (s.prodfilename) add_input(c, s.prodfilename->trimmed(), "the production file" + of + place(s.prod_at) + ")");
+    if (s.onemfilename)
+      add_input(c, s.onemfilename->trimmed(), "the onsite-emission file" + of + place(s.onem_at) + ")");
+  }
+}
+
+// The first position whose production and onsite-emission years differ, and
+// how many positions differ.
+struct year_mismatch {
+  std::size_t first = 0;
+  std::size_t count = 0;
+  std::size_t compared = 0;
+};
+
+year_mismatch compare_years(const annual_file& production, const annual_file& onsite) {
+  year_mismatch m;
+  for (std::size_t i = 0; i < production.records.size() && i < onsite.records.size(); ++i) {
+    const auto& p = production.records[i];
+    const auto& o = onsite.records[i];
+    if (!p || !o) continue;
+    ++m.compared;
+    if (p->year == o->year) continue;
+    if (m.count == 0) m.first = i;
+    ++m.count;
+  }
+  return m;
+}
+
+void check_subproject(course& c, std::size_t k) {
+  const subproject& s = c.subprojects[k];
+  if (!s.prodfilename || !s.onemfilename) return;  // the list ended before its names
+  static constexpr std::array<std::string_view, 4> production_fields{"year", "oil", "natural gas", "coal"};
+  static constexpr std::array<std::string_view, 4> onsite_fields{"year", "CO2", "CH4", "N2O"};
+  const std::string_view prodname = s.prodfilename->trimmed();
+  const std::string_view onemname = s.onemfilename->trimmed();
+
+  // Both programs open the production file first.
+  annual_file production = read_annual_file(c, prodname, "production file", s.prod_at, production_fields, s);
+  c.add(production.open_findings);
+  if (production.opened || production.skipped) c.fuelswap_pauses(5);
+  else c.fuelswap_stops_at(s.prod_at);
+
+  // ghgtally opens the onsite-emission file while the production file is open.
+  annual_file onsite;
+  const auto onem_identity = identity_of(onemname);
+  if (production.identity && onem_identity == production.identity) {
+    c.out.error(s.onem_at, "onsite-emission file " + quoted(onemname) + " is the production file of this sub-project (" +
+                               place(s.prod_at) + "): ghgtally stops when it opens it a second time");
+  } else {
+    onsite = read_annual_file(c, onemname, "onsite-emission file", s.onem_at, onsite_fields, s);
+    c.add(onsite.open_findings);
+  }
+
+  // ghgtally's four stage files, opened while both inputs are open.
+  std::vector<finding> found;
+  std::vector<file_identity> open_inputs;
+  if (production.identity) open_inputs.push_back(*production.identity);
+  if (onsite.identity) open_inputs.push_back(*onsite.identity);
+  std::array<std::string, 4> stage_roles;
+  for (const ghgtally::stage stage : ghgtally::stages) {
+    const auto i = static_cast<std::size_t>(stage);
+    stage_roles[i] = std::string(ghgtally::stage_tag(stage)) + " stage file";
+    check_output(c, ghgtally::stage_file_name(*s.prodfilename, stage).trimmed(), {stage_roles[i], "ghgtally"}, k,
+                 s.prod_at, open_inputs, found);
+  }
+
+  // fuelswap's substituted-production file, opened while the production file is open.
+  const modelio::text31 outfilename = fuelswap::substitute_filename(*s.prodfilename);
+  bool output_opens = false;
+  if (outfilename.trimmed() == modelio::text31(fuelswap::substitutes_directory).trimmed()) {
+    add_error(found, s.prod_at,
+              "production file name " + quoted(prodname) + " has " +
+                  counted(static_cast<long>(prodname.size()), "character") +
+                  ": with 11 or fewer its substituted-production file name is " + quoted(outfilename.trimmed()) +
+                  ", the directory itself, and fuelswap stops when it opens it");
+  } else {
+    std::vector<file_identity> open_for_fuelswap;
+    if (production.identity) open_for_fuelswap.push_back(*production.identity);
+    output_opens = check_output(c, outfilename.trimmed(), {"substituted-production file", "fuelswap"}, k, s.prod_at,
+                                open_for_fuelswap, found);
+  }
+  c.add(found);
+  if (output_opens) c.fuelswap_pauses(5);
+  else c.fuelswap_stops_at(s.prod_at);
+
+  // Year by year.
+  const auto trouble = run_in_memory(c, production.records, onsite.records);
+  const year_mismatch mismatch = compare_years(production, onsite);
+  const std::size_t positions = std::max(production.records.size(), onsite.records.size());
+  for (std::size_t i = 0; i < positions; ++i) {
+    if (i < production.records.size()) {
+      if (production.records[i]) c.fuelswap_pauses(10);
+      else if (!production.findings[i].empty()) c.fuelswap_stops_at(production.findings[i].front().where);
+      c.add(production.findings[i]);
+    }
+    if (i < onsite.records.size()) c.add(onsite.findings[i]);
+    const auto line = static_cast<long>(i) + 1;
+    if (mismatch.count > 0 && mismatch.first == i) {
+      c.out.warning({std::string(onemname), line, 1},
+                    "year " + quoted(onsite.records[i]->year.view()) + " differs from " +
+                        quoted(production.records[i]->year.view()) + " at " + place({std::string(prodname), line, 1}) +
+                        ", the production record it is paired with (ghgtally writes the production year); years differ in " +
+                        std::to_string(mismatch.count) + " of " + std::to_string(mismatch.compared) + " positions");
+    }
+    for (std::size_t o = 0; o < output_count; ++o) {
+      const auto& t = trouble[o];
+      if (!t || t->first_year != i) continue;
+      const std::string written_to =
+          o < 4 ? std::string(ghgtally::stage_file_name(*s.prodfilename, ghgtally::stages[o]).trimmed())
+                : std::string(outfilename.trimmed());
+      // The upstream values are the onsite-emission record's own.
+      const std::string source = o == 1 ? std::string(onemname) : std::string(prodname);
+      const auto& year = production.records[i]->year;
+      c.out.warning({source, line, 1}, "year " + quoted(year.view()) + " would be written to " + quoted(written_to) +
+                                           " with " + t->fields + "; such values in " + std::to_string(t->years) +
+                                           " of " + counted(static_cast<long>(positions), "year"));
+    }
+  }
+}
+
+}  // namespace
+
+void check_subprojects(course& c) {
+  gather_inputs(c);
+  for (std::size_t k = 0; k < c.subprojects.size(); ++k) check_subproject(c, k);
+}
+
+}  // namespace ghgcheck::detail

@@ -1,0 +1,202 @@
+// The parameter tables: ghgtally's midstream parameters and factor tables,
+// fuelswap's substitution rates. Each is read with its program's layout;
+// once it reads without a fault it is read again by the program's own
+// reader, so that the in-memory runs start from exactly what the program
+// would hold, and the values that would spoil results are looked at.
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "checks.hpp"
+#include "fuelswap/rates.hpp"
+#include "ghgtally/factor_tables.hpp"
+#include "ghgtally/midstream.hpp"
+#include "modelio/error.hpp"
+#include "modelio/records.hpp"
+
+namespace ghgcheck::detail {
+namespace {
+
+constexpr std::array<std::string_view, 3> fuel_names{"oil", "natural gas", "coal"};
+
+// The first column of field `i` as the layout places it.
+int column_of(const modelio::record_layout& layout, std::size_t i) {
+  int column = 1;
+  for (std::size_t f = 0; f < i; ++f) column += layout.fields[f].width;
+  return column;
+}
+
+// The shortest text that reads back as `value`: 1.5, 0.1, -2.
+std::string shortest(float value) {
+  std::array<char, 32> text{};
+  const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} ? std::string(text.data(), end) : std::string("?");
+}
+
+bool is_zero(float v) noexcept { return std::fpclassify(v) == FP_ZERO; }
+
+}  // namespace
+
+void check_midstream_parameters(course& c) {
+  static const modelio::record_layout layout = modelio::layout(ghgtally::overall_format);
+  static constexpr std::array<std::string_view, 5> fields{"process_co2", "process_ch4", "process_n2o",
+                                                          "national_output", "excluded_share"};
+  const location at{ghgtally::overall_parameters_path, 1, 1};
+  std::vector<finding> found;
+  input_file file(ghgtally::overall_parameters_path, "midstream parameter file", at, found, c.out);
+  bool clean = file.is_open();
+  const record_need need{3, "ghgtally reads 3, oil, natural gas and coal"};
+  for (std::size_t r = 0; r < fuel_names.size() && file.is_open(); ++r) {
+    std::array<std::string, 5> names;
+    std::array<std::string_view, 5> name_views;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      names[f] = std::string(fields[f]) + " of " + std::string(fuel_names[r]);
+      name_views[f] = names[f];
+    }
+    std::array<float, 5> v{};
+    const std::array<modelio::item_target, 5> items{modelio::item(v[0]), modelio::item(v[1]), modelio::item(v[2]),
+                                                    modelio::item(v[3]), modelio::item(v[4])};
+    const auto outcome = file.read(layout, items, name_views, need, found, fuel_names[r]);
+    if (outcome != read_outcome::read) clean = false;
+    if (outcome == read_outcome::missing) break;
+  }
+  file.close();
+  if (clean) {
+    try {
+      c.midstream = ghgtally::read_overall_parameters();
+    } catch (const modelio::model_error& e) {
+      add_error(found, at, std::string("changed while it was checked: ") + e.what());
+    }
+  }
+  if (c.midstream) {
+    for (std::size_t r = 0; r < fuel_names.size(); ++r) {
+      const ghgtally::overall_record& rec = (*c.midstream)[r];
+      const long line = static_cast<long>(r) + 1;
+      if (is_zero(rec.national_output)) {
+        add_warning(found, location{at.file, line, column_of(layout, 3)}, "national_output of " + std::string(fuel_names[r]) +
+                             " is 0: its midstream intensities become infinite or NaN");
+      }
+      if (!(rec.excluded_share >= 0.0f && rec.excluded_share <= 1.0f)) {
+        add_warning(found, location{at.file, line, column_of(layout, 4)},
+                    "excluded_share of " + std::string(fuel_names[r]) + " is " + shortest(rec.excluded_share) +
+                        ", expected 0 to 1");
+      }
+    }
+  }
+  c.add(found);
+}
+
+void check_substitution_rates(course& c) {
+  static const modelio::record_layout header_layout = modelio::layout(fuelswap::rates_header_format);
+  static const modelio::record_layout line_layout = modelio::layout(fuelswap::rates_line_format);
+  static constexpr std::array<std::string_view, 1> header_field{"header"};
+  static constexpr std::array<std::string_view, 4> fields{"label", "oil percentage", "natural gas percentage",
+                                                          "coal percentage"};
+  const location at{std::string(fuelswap::substitution_rates_path), 1, 1};
+  std::vector<finding> found;
+  input_file file(fuelswap::substitution_rates_path, "substitution rate table", at, found, c.out);
+  if (!file.is_open()) c.fuelswap_stops_at(at);
+  bool clean = file.is_open();
+  const record_need need{6, "fuelswap reads 6, a header and 5 data lines"};
+  // The percentages as read, data line by data line.
+  std::array<std::array<float, 3>, 5> percent{};
+  auto read_one = [&](const modelio::record_layout& layout, std::span<const modelio::item_target> items,
+                      std::span<const std::string_view> names, const std::string& record_name) {
+    const std::size_t before = found.size();
+    const auto outcome = file.read(layout, items, names, need, found, record_name);
+    if (outcome != read_outcome::read) {
+      clean = false;
+      if (found.size() > before) c.fuelswap_stops_at(found[before].where);
+    }
+    return outcome;
+  };
+  if (file.is_open()) {
+    modelio::text49 header;
+    const std::array<modelio::item_target, 1> header_items{modelio::item(header)};
+    if (read_one(header_layout, header_items, header_field, "header") != read_outcome::missing) {
+      for (std::size_t r = 0; r < percent.size(); ++r) {
+        modelio::text13 label;
+        auto& p = percent[r];
+        const std::array<modelio::item_target, 4> items{modelio::item(label), modelio::item(p[0]),
+                                                        modelio::item(p[1]), modelio::item(p[2])};
+        if (read_one(line_layout, items, fields, "data line " + std::to_string(r + 1)) == read_outcome::missing)
+          break;
+      }
+    }
+  }
+  file.close();
+  if (clean) {
+    try {
+      c.rates = fuelswap::read_substitution_rates();
+    } catch (const modelio::model_error& e) {
+      add_error(found, at, std::string("changed while it was checked: ") + e.what());
+      c.fuelswap_stops_at(at);
+    }
+  }
+  if (c.rates) {
+    // Each produced fuel's energy is shared out over the five data lines:
+    // its percentages, in file order, should make 100 (to half a unit of
+    // the last of the two decimals the field holds).
+    for (std::size_t f = 0; f < 3; ++f) {
+      float sum = 0.0f;
+      for (const auto& line : percent) sum = sum + line[f];
+      if (!(std::fabs(sum - 100.0f) <= 0.005f)) {
+        add_warning(found, location{at.file, 2, column_of(line_layout, f + 1)},
+                    "the " + std::string(fuel_names[f]) + " percentages of data lines 1 to 5 sum to " + shortest(sum) +
+                        ", not 100");
+      }
+    }
+  }
+  c.add(found);
+}
+
+void check_factor_tables(course& c) {
+  static constexpr std::array<ghgtally::fuel, 3> fuels{ghgtally::fuel::oil, ghgtally::fuel::natural_gas,
+                                                       ghgtally::fuel::coal};
+  static constexpr std::array<std::string_view, 3> counts{"numoils", "numngas", "numcoal"};
+  static constexpr std::array<std::string_view, 5> fields{"label", "consumption", "CO2 factor", "CH4 factor",
+                                                          "N2O factor"};
+  const std::array<const std::optional<std::int16_t>*, 3> rows_of{&c.numoils, &c.numngas, &c.numcoal};
+  for (std::size_t t = 0; t < fuels.size(); ++t) {
+    const ghgtally::factor_table_file source = ghgtally::table_file(fuels[t]);
+    const modelio::record_layout layout = modelio::layout(source.format);
+    const location at{std::string(source.path), 1, 1};
+    std::vector<finding> found;
+    input_file file(source.path, std::string(fuel_names[t]) + " factor table", at, found, c.out);
+    const std::optional<std::int16_t>& rows = *rows_of[t];
+    bool clean = file.is_open() && rows.has_value();
+    if (file.is_open() && rows) {
+      const record_need need{*rows, place({std::string(modelio::fuel_parameters_path), static_cast<long>(t) + 1, 1}) +
+                                        " gives " + std::string(counts[t]) + " " + std::to_string(*rows)};
+      for (std::int16_t r = 0; r < *rows; ++r) {
+        modelio::text22 label;
+        std::array<float, 4> v{};
+        const std::array<modelio::item_target, 5> items{modelio::item(label), modelio::item(v[0]),
+                                                        modelio::item(v[1]), modelio::item(v[2]),
+                                                        modelio::item(v[3])};
+        const auto outcome = file.read(layout, items, fields, need, found);
+        if (outcome != read_outcome::read) clean = false;
+        if (outcome == read_outcome::missing) break;
+      }
+    }
+    file.close();
+    if (clean) {
+      try {
+        modelio::console ignored;
+        c.tables[t] = ghgtally::read_factor_table(fuels[t], *rows, ignored);
+      } catch (const modelio::model_error& e) {
+        add_error(found, at, std::string("changed while it was checked: ") + e.what());
+      }
+    }
+    if (c.tables[t] && c.tables[t]->rows() > 0 && is_zero(c.tables[t]->column_total)) {
+      add_warning(found, location{at.file, 1, column_of(layout, 1)}, "the consumption column of the " + std::string(fuel_names[t]) + " factor table sums to 0 over " +
+                           counted(static_cast<long>(c.tables[t]->rows()), "row") +
+                           ": every share becomes NaN or infinite");
+    }
+    c.add(found);
+  }
+}
+
+}  // namespace ghgcheck::detail
