@@ -78,6 +78,7 @@ struct broken_case {
   std::function<void(const temp_workspace&)> damage;
   std::vector<std::string> findings;  // every line before the note and the summary
   int status = 1;
+  bool programs_finish_reading = true;  // false where they would wait on a FIFO
 };
 
 inline void PrintTo(const broken_case& c, std::ostream* os) { *os << c.name; }
@@ -196,7 +197,8 @@ inline const std::vector<broken_case>& broken_cases() {
       {"OnsiteIsAFifo", [](auto& ws) {
          remove(ws, "Onsite/onem_b.txt");
          ::mkfifo((ws.root() / "Onsite/onem_b.txt").c_str(), 0644);
-       }, {"Processing/project_areas.txt:2:1: warning: onsite-emission file \"Onsite/onem_b.txt\" is a FIFO, not a regular file: it is not read here, the programs would read it"}, 0},
+       }, {"Processing/project_areas.txt:2:1: warning: onsite-emission file \"Onsite/onem_b.txt\" is a FIFO, not a regular file: it is not read here, the programs would read it"}, 0, false},
+
       {"YearsDiffer", [](auto& ws) {
          replace(ws, "Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
        }, {"Onsite/onem_b.txt:2:1: warning: year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions"}, 0},

@@ -1,0 +1,177 @@
+// The real ghgcheck as a command: its arguments, the directory it is given,
+// where its findings point, its note and summary, and its exit status.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "broken_workspaces.hpp"
+#include "run_binary.hpp"
+
+namespace {
+
+using namespace ghgchecktest;
+using testsupport::run_program;
+
+TEST(Command, HelpSaysHowToUseIt) {
+  temp_workspace ws(false);
+  for (const char* option : {"--help", "-h"}) {
+    const auto r = run_program("ghgcheck", ws.root(), {option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [DIR]\n       ghgcheck --help\n")) << r.out;
+    EXPECT_NE(r.out.find("Exit status: 0 when no error was found"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(Command, CannotRunIsStatusTwoWithOneMessage) {
+  temp_workspace ws(false);
+  ws.write("a_file", "x\n");
+  ws.make_dir("one");
+  ws.make_dir("two");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"-x"}, "ghgcheck: unknown option \"-x\" (ghgcheck --help tells how to use it)\n"},
+      {{"one", "two"}, "ghgcheck: one directory at a time: \"one\", then \"two\"\n"},
+      {{"nowhere"}, "ghgcheck: cannot enter \"nowhere\": No such file or directory\n"},
+      {{"a_file"}, "ghgcheck: cannot enter \"a_file\": Not a directory\n"},
+      {{""}, "ghgcheck: cannot enter \"\": No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run_program("ghgcheck", ws.root(), c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Command, AReportThatCannotBeWrittenIsStatusTwo) {
+  temp_workspace ws(false);
+  write_base(ws);
+  const auto r = run_program("ghgcheck", ws.root(), {}, " >/dev/full");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "ghgcheck: cannot write the report: No space left on device\n");
+}
+
+TEST(Command, CleanDirectoryGivesTheNoteAndTheSummaryOnly) {
+  temp_workspace ws(false);
+  write_base(ws);
+  const auto r = run_program("ghgcheck", ws.root());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "ghgcheck: note: fuelswap will pause 65 seconds (1 min 5 s) in all: 5 after the count line, "
+            "10 per sub-project and 10 per year\n"
+            "ghgcheck: 0 errors, 0 warnings, 12 files read, 2 sub-projects\n");
+}
+
+// The same faults checked from inside the directory and from its parent:
+// findings point at the files as seen from where ghgcheck was started, the
+// names in the messages stay those of the working directory, and a file
+// named by an absolute path is shown as it is.
+TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
+  temp_workspace parent(false);
+  const fs::path dir = parent.root() / "runs" / "2024";
+  fs::create_directories(dir);
+  // An absolute production name within 24 characters: /tmp/XXXXXX/prod_far.txt,
+  // whose stage files would go to /tmp and its substituted file to Input/Substitutes//prod_far.txt.
+  std::string far_dir = "/tmp/XXXXXX";
+  if (::mkdtemp(far_dir.data()) == nullptr) GTEST_SKIP() << "no folder can be made in /tmp";
+  struct removed {
+    std::string dir;
+    ~removed() { fs::remove_all(dir); }
+  } cleanup{far_dir};
+  const std::string far = far_dir + "/prod_far.txt";
+  std::ofstream(far) << annual_line("2015", 1, 2, 3);
+  {
+    temp_workspace staging(false);
+    write_base(staging);
+    staging.write("Processing/project_areas.txt",
+                  "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\n" + far + "\n");
+    staging.write("Production/prod_a.txt", annual_line("2015", 1, 2, 3) + "2016 x\n");
+    fs::copy(staging.root(), dir, fs::copy_options::recursive);
+  }
+  const std::string body =
+      "Production/prod_a.txt:2:5: error: oil: found \" x\" where F13.0 expects a number\n" + far +
+      ":2:1: error: record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years\n";
+  const std::string summary = "ghgcheck: 2 errors, 0 warnings, 12 files read, 2 sub-projects\n";
+
+  const auto inside = run_program("ghgcheck", dir);
+  EXPECT_EQ(inside.status, 1);
+  EXPECT_TRUE(inside.out.starts_with(body)) << inside.out;
+  EXPECT_TRUE(inside.out.ends_with(
+      "ghgcheck: note: fuelswap would pause 25 seconds before it stops at Production/prod_a.txt:2:5; "
+      "a complete run pauses 65 seconds (1 min 5 s)\n" + summary))
+      << inside.out;
+
+  for (const char* given : {"runs/2024", "runs/2024/"}) {
+    const auto outside = run_program("ghgcheck", parent.root(), {given});
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_TRUE(outside.out.starts_with("runs/2024/" + body)) << outside.out;
+    EXPECT_TRUE(outside.out.ends_with("before it stops at runs/2024/Production/prod_a.txt:2:5; "
+                                      "a complete run pauses 65 seconds (1 min 5 s)\n" + summary))
+        << outside.out;
+  }
+  const auto after_dashes = run_program("ghgcheck", parent.root(), {"--", "runs/2024"});
+  EXPECT_EQ(after_dashes.status, 1);
+  EXPECT_TRUE(after_dashes.out.starts_with("runs/2024/" + body)) << after_dashes.out;
+}
+
+TEST(Command, ExampleWorkspaceIsCleanAndLeftAsItWas) {
+  temp_workspace ws(false);
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  const auto before = snapshot(ws.root());
+  const auto r = run_program("ghgcheck", ws.root());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "ghgcheck: note: fuelswap will pause 375 seconds (6 min 15 s) in all: 5 after the count line, "
+            "10 per sub-project and 10 per year\n"
+            "ghgcheck: 0 errors, 0 warnings, 14 files read, 3 sub-projects\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(snapshot(ws.root()) == before);
+}
+
+// The small fixture holds values the programs write as asterisks, Infinity
+// and NaN; its outputs, made by the independent reference model, are kept
+// under tests/golden/small. Every output with such fields has one warning at
+// its first such year with the number of such years, and no other output has one.
+TEST(Command, ValueWarningsMatchTheOutputsOfTheProgramsAsKept) {
+  temp_workspace ws(false);
+  ws.copy_from(testsupport::source_dir() / "tests/fixtures/small");
+  const auto r = run_program("ghgcheck", ws.root());
+  EXPECT_EQ(r.status, 0) << r.out;
+
+  std::map<std::string, std::pair<long, long>> warned;  // output -> first line, years
+  const std::regex value_warning(R"re(^[^:]+:(\d+):1: warning: year "[^"]*" would be written to "([^"]+)" with .*; )re"
+                                 R"re(such values in (\d+) of \d+ years$)re");
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, value_warning)) warned[m[2]] = {std::stol(m[1]), std::stol(m[3])};
+  }
+
+  std::map<std::string, std::pair<long, long>> kept;
+  const fs::path golden = testsupport::source_dir() / "tests/golden/small";
+  for (const auto& entry : fs::recursive_directory_iterator(golden)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
+    std::istringstream records(temp_workspace::read_file(entry.path()));
+    long line_number = 0;
+    for (std::string record; std::getline(records, record);) {
+      ++line_number;
+      const std::string values = record.substr(4);
+      if (values.find('*') == std::string::npos && values.find("NaN") == std::string::npos &&
+          values.find("Infinity") == std::string::npos)
+        continue;
+      auto& k = kept[fs::relative(entry.path(), golden).string()];
+      if (k.second == 0) k.first = line_number;
+      ++k.second;
+    }
+  }
+  EXPECT_FALSE(kept.empty());
+  EXPECT_EQ(warned, kept);
+}
+
+}  // namespace
