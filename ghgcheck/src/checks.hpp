@@ -39,8 +39,11 @@ struct output_role {
   std::string_view program;  // "ghgtally", "fuelswap"
 };
 bool check_output(course& c, std::string_view name, const output_role& role, std::size_t k,
-                  const location& named_at, const std::vector<file_identity>& open_inputs,
+                  const location& named_at, const std::vector<input_entry>& open_inputs,
                   std::vector<finding>& out);
+
+// "the production file of sub-project 2 (Processing/project_areas.txt:4)"
+std::string input_description(std::string_view what, std::size_t k, const location& named_at);
 
 // in_memory_runs.cpp. The values one year of a sub-project would write to
 // one of its outputs, when some of them would be written as asterisks,

@@ -19,14 +19,14 @@ file_identity identity(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-std::string description(const output_role& role, std::size_t k, const location& named_at) {
-  return "the " + std::string(role.what) + " of sub-project " + std::to_string(k + 1) + " (" + place(named_at) + ")";
-}
-
 }  // namespace
 
+std::string input_description(std::string_view what, std::size_t k, const location& named_at) {
+  return "the " + std::string(what) + " of sub-project " + std::to_string(k + 1) + " (" + place(named_at) + ")";
+}
+
 bool check_output(course& c, std::string_view name, const output_role& role, std::size_t k,
-                  const location& named_at, const std::vector<file_identity>& open_inputs,
+                  const location& named_at, const std::vector<input_entry>& open_inputs,
                   std::vector<finding>& out) {
   const std::string what = std::string(role.what) + " " + quoted(name);
   const auto error = [&](const std::string& why) { add_error(out, named_at, what + ": " + why); };
@@ -48,15 +48,11 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
       return false;
     }
     const file_identity id = identity(info);
-    for (const file_identity& open : open_inputs) {
-      if (open == id) {
-        for (const input_entry& input : c.inputs) {
-          if (input.id == id) {
-            error("is " + input.description + ", open at that moment: " + std::string(role.program) +
-                  " stops when it opens it again");
-            return false;
-          }
-        }
+    for (const input_entry& open : open_inputs) {
+      if (open.id == id) {
+        error("is " + open.description + ", open at that moment: " + std::string(role.program) +
+              " stops when it opens it again");
+        return false;
       }
     }
     for (const input_entry& input : c.inputs) {
@@ -97,7 +93,7 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
       break;
     }
   }
-  c.outputs.push_back({key, description(role, k, named_at)});
+  c.outputs.push_back({key, input_description(role.what, k, named_at)});
   return true;
 }
 

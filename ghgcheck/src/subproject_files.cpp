@@ -70,10 +70,9 @@ void gather_inputs(course& c) {
   control(modelio::numyears_path, "the year-count file");
   for (std::size_t k = 0; k < c.subprojects.size(); ++k) {
     const subproject& s = c.subprojects[k];
-    const std::string of = " of sub-project " + std::to_string(k + 1) + " (";
-    if (s.prodfilename) add_input(c, s.prodfilename->trimmed(), "the production file" + of + place(s.prod_at) + ")");
+    if (s.prodfilename) add_input(c, s.prodfilename->trimmed(), input_description("production file", k, s.prod_at));
     if (s.onemfilename)
-      add_input(c, s.onemfilename->trimmed(), "the onsite-emission file" + of + place(s.onem_at) + ")");
+      add_input(c, s.onemfilename->trimmed(), input_description("onsite-emission file", k, s.onem_at));
   }
 }
 
@@ -126,9 +125,11 @@ void check_subproject(course& c, std::size_t k) {
 
   // ghgtally's four stage files, opened while both inputs are open.
   std::vector<finding> found;
-  std::vector<file_identity> open_inputs;
-  if (production.identity) open_inputs.push_back(*production.identity);
-  if (onsite.identity) open_inputs.push_back(*onsite.identity);
+  std::vector<input_entry> open_inputs;
+  if (production.identity)
+    open_inputs.push_back({*production.identity, input_description("production file", k, s.prod_at)});
+  if (onsite.identity)
+    open_inputs.push_back({*onsite.identity, input_description("onsite-emission file", k, s.onem_at)});
   std::array<std::string, 4> stage_roles;
   for (const ghgtally::stage stage : ghgtally::stages) {
     const auto i = static_cast<std::size_t>(stage);
@@ -147,8 +148,8 @@ void check_subproject(course& c, std::size_t k) {
                   ": with 11 or fewer its substituted-production file name is " + quoted(outfilename.trimmed()) +
                   ", the directory itself, and fuelswap stops when it opens it");
   } else {
-    std::vector<file_identity> open_for_fuelswap;
-    if (production.identity) open_for_fuelswap.push_back(*production.identity);
+    std::vector<input_entry> open_for_fuelswap;  // fuelswap holds the production file alone
+    if (production.identity) open_for_fuelswap.push_back(open_inputs.front());
     output_opens = check_output(c, outfilename.trimmed(), {"substituted-production file", "fuelswap"}, k, s.prod_at,
                                 open_for_fuelswap, found);
   }

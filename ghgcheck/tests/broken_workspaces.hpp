@@ -86,36 +86,56 @@ inline void PrintTo(const broken_case& c, std::ostream* os) { *os << c.name; }
 inline void replace(const temp_workspace& ws, const char* file, const std::string& content) { ws.write(file, content); }
 inline void remove(const temp_workspace& ws, const char* file) { fs::remove_all(ws.root() / file); }
 
-inline const std::string eof_of_4 = "the file ends after 3 records, and both programs read 4";
-
 inline const std::vector<broken_case>& broken_cases() {
   static const std::vector<broken_case> cases{
-      {"Clean", [](auto&) {}, {}, 0},
+      {"Clean",
+       [](auto&) {},
+       {}, 0},
       // The count file.
-      {"MissingCountFile", [](auto& ws) { remove(ws, "Processing/fuel_parameters.txt"); }, {"Processing/fuel_parameters.txt:1:1: error: count file \"Processing/fuel_parameters.txt\": cannot open for reading: No such file or directory"}},
-      {"ShortCountFile", [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n"); }, {"Processing/fuel_parameters.txt:4:1: error: record 4 (numfiles) is missing: the file ends after 3 records, and both programs read 4"}},
-      {"BadCount", [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\nx1\n 1\n 4\n"); }, {"Processing/fuel_parameters.txt:2:1: error: numngas: found \"x1\" where I2 expects a whole number"}},
-      {"OddCountAndTooFewNames", [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 3\n"); }, {
+      {"MissingCountFile",
+       [](auto& ws) { remove(ws, "Processing/fuel_parameters.txt"); },
+       {
+           "Processing/fuel_parameters.txt:1:1: error: count file \"Processing/fuel_parameters.txt\": cannot open for reading: No such file or directory",
+       }},
+      {"ShortCountFile",
+       [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n"); },
+       {
+           "Processing/fuel_parameters.txt:4:1: error: record 4 (numfiles) is missing: the file ends after 3 records, and both programs read 4",
+       }},
+      {"BadCount",
+       [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\nx1\n 1\n 4\n"); },
+       {
+           "Processing/fuel_parameters.txt:2:1: error: numngas: found \"x1\" where I2 expects a whole number",
+       }},
+      {"OddCountAndTooFewNames",
+       [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 3\n"); },
+       {
            "Processing/fuel_parameters.txt:4:1: error: numfiles is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt",
            "Processing/project_areas.txt:5:1: error: record 5 is missing: the file ends after 4 records, and Processing/fuel_parameters.txt:4 gives the odd numfiles 3: 6 names are read",
            "Processing/numyears.txt:3:1: error: record 3 is missing: the file ends after 2 records, and Processing/fuel_parameters.txt:4 gives the odd numfiles 3: 3 year counts are read",
        }},
       {"OddCountWithNamesForIt",
        [](auto& ws) {
-         replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 3\n");
-         replace(ws, "Processing/project_areas.txt",
-                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nOnsite/onem_a.txt\n"
-                 "Production/prod_a.txt\nProduction/prod_b.txt\nProduction/prod_c.txt\n");
-         replace(ws, "Processing/numyears.txt", "  2\n  2\n  1\n");
-         ws.write("Production/prod_c.txt", production_a);
+           replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 3\n");
+           replace(ws, "Processing/project_areas.txt",
+                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nOnsite/onem_a.txt\n"
+                   "Production/prod_a.txt\nProduction/prod_b.txt\nProduction/prod_c.txt\n");
+           replace(ws, "Processing/numyears.txt", "  2\n  2\n  1\n");
+           ws.write("Production/prod_c.txt", production_a);
        },
-       {"Processing/fuel_parameters.txt:4:1: error: numfiles is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt"}},
+       {
+           "Processing/fuel_parameters.txt:4:1: error: numfiles is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt",
+       }},
       // Each program's second file.
-      {"MissingMidstreamParameters", [](auto& ws) { remove(ws, "Processing/overall_parameters.txt"); }, {"Processing/overall_parameters.txt:1:1: error: midstream parameter file \"Processing/overall_parameters.txt\": cannot open for reading: No such file or directory"}},
+      {"MissingMidstreamParameters",
+       [](auto& ws) { remove(ws, "Processing/overall_parameters.txt"); },
+       {
+           "Processing/overall_parameters.txt:1:1: error: midstream parameter file \"Processing/overall_parameters.txt\": cannot open for reading: No such file or directory",
+       }},
       {"BadMidstreamFields",
        [](auto& ws) {
-         replace(ws, "Processing/overall_parameters.txt",
-                 "178.9  0.7  0.4  6022500 0.100\n 34.5  abc  0.1 3400x000 0.050\n");
+           replace(ws, "Processing/overall_parameters.txt",
+                   "178.9  0.7  0.4  6022500 0.100\n 34.5  abc  0.1 3400x000 0.050\n");
        },
        {
            "Processing/overall_parameters.txt:2:6: error: process_ch4 of natural gas: found \"  abc\" where F5.1 expects a number",
@@ -124,8 +144,8 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"ZeroOutputAndExcludedShareAboveOne",
        [](auto& ws) {
-         replace(ws, "Processing/overall_parameters.txt",
-                 "178.9  0.7  0.4  6022500 0.100\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0        0  1500\n");
+           replace(ws, "Processing/overall_parameters.txt",
+                   "178.9  0.7  0.4  6022500 0.100\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0        0  1500\n");
        },
        {
            "Processing/overall_parameters.txt:3:16: warning: national_output of coal is 0: its midstream intensities become infinite or NaN",
@@ -135,34 +155,46 @@ inline const std::vector<broken_case>& broken_cases() {
            "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/totl_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years",
            "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/mdst_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years",
        }, 0},
-      {"ShortRateTable", [](auto& ws) { replace(ws, "Processing/substitution_rates.txt", "Substitute\nOil           90.00\n"); }, {"Processing/substitution_rates.txt:3:1: error: record 3 (data line 2) is missing: the file ends after 2 records, and fuelswap reads 6, a header and 5 data lines"}},
+      {"ShortRateTable",
+       [](auto& ws) { replace(ws, "Processing/substitution_rates.txt", "Substitute\nOil           90.00\n"); },
+       {
+           "Processing/substitution_rates.txt:3:1: error: record 3 (data line 2) is missing: the file ends after 2 records, and fuelswap reads 6, a header and 5 data lines",
+       }},
       {"RateColumnOff",
        [](auto& ws) {
-         replace(ws, "Processing/substitution_rates.txt",
-                 "Substitute    Oil%  Gas% Coal%\n"
-                 "Oil           90.00  0.00  0.00\n"
-                 "Natural Gas    5.00 85.00 20.00\n"
-                 "Coal           0.00  5.00 70.00\n"
-                 "Renewables    10.00 10.00 10.00\n"
-                 "Other          0.00  0.00  0.00\n");
+           replace(ws, "Processing/substitution_rates.txt",
+                   "Substitute    Oil%  Gas% Coal%\n"
+                   "Oil           90.00  0.00  0.00\n"
+                   "Natural Gas    5.00 85.00 20.00\n"
+                   "Coal           0.00  5.00 70.00\n"
+                   "Renewables    10.00 10.00 10.00\n"
+                   "Other          0.00  0.00  0.00\n");
        },
-       {"Processing/substitution_rates.txt:2:14: warning: the oil percentages of data lines 1 to 5 sum to 105, not 100"}, 0},
+       {
+           "Processing/substitution_rates.txt:2:14: warning: the oil percentages of data lines 1 to 5 sum to 105, not 100",
+       }, 0},
       {"BadRate",
        [](auto& ws) {
-         replace(ws, "Processing/substitution_rates.txt",
-                 "Substitute    Oil%  Gas% Coal%\n"
-                 "Oil           90.00  0.00  0.00\n"
-                 "Natural Gas    5.00 85.0O 20.00\n"
-                 "Coal           0.00  5.00 70.00\n"
-                 "Renewables     5.00 10.00 10.00\n"
-                 "Other          0.00  0.00  0.00\n");
+           replace(ws, "Processing/substitution_rates.txt",
+                   "Substitute    Oil%  Gas% Coal%\n"
+                   "Oil           90.00  0.00  0.00\n"
+                   "Natural Gas    5.00 85.0O 20.00\n"
+                   "Coal           0.00  5.00 70.00\n"
+                   "Renewables     5.00 10.00 10.00\n"
+                   "Other          0.00  0.00  0.00\n");
        },
-       {"Processing/substitution_rates.txt:3:20: error: natural gas percentage: found \" 85.0O\" where F6.2 expects a number"}},
+       {
+           "Processing/substitution_rates.txt:3:20: error: natural gas percentage: found \" 85.0O\" where F6.2 expects a number",
+       }},
       // The factor tables.
-      {"ShortFactorTable", [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 2\n 1\n 1\n 4\n"); }, {"Processing/consemis_oils.txt:2:1: error: record 2 is missing: the file ends after 1 record, and Processing/fuel_parameters.txt:1 gives numoils 2"}},
+      {"ShortFactorTable",
+       [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 2\n 1\n 1\n 4\n"); },
+       {
+           "Processing/consemis_oils.txt:2:1: error: record 2 is missing: the file ends after 1 record, and Processing/fuel_parameters.txt:1 gives numoils 2",
+       }},
       {"ZeroConsumptionColumn",
        [](auto& ws) {
-         replace(ws, "Processing/consemis_ngas.txt", "Residential                0. 0.05444 .000005168 .000000103\n");
+           replace(ws, "Processing/consemis_ngas.txt", "Residential                0. 0.05444 .000005168 .000000103\n");
        },
        {
            "Processing/consemis_ngas.txt:1:23: warning: the consumption column of the natural gas factor table sums to 0 over 1 row: every share becomes NaN or infinite",
@@ -171,96 +203,183 @@ inline const std::vector<broken_case>& broken_cases() {
            "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/totl_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years",
            "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/dnst_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years",
        }, 0},
-      {"MissingCoalTable", [](auto& ws) { remove(ws, "Processing/consemis_coal.txt"); }, {"Processing/consemis_coal.txt:1:1: error: coal factor table \"Processing/consemis_coal.txt\": cannot open for reading: No such file or directory"}},
+      {"MissingCoalTable",
+       [](auto& ws) { remove(ws, "Processing/consemis_coal.txt"); },
+       {
+           "Processing/consemis_coal.txt:1:1: error: coal factor table \"Processing/consemis_coal.txt\": cannot open for reading: No such file or directory",
+       }},
       // The sub-project lists.
-      {"MissingNumyears", [](auto& ws) { remove(ws, "Processing/numyears.txt"); }, {"Processing/numyears.txt:1:1: error: year-count file \"Processing/numyears.txt\": cannot open for reading: No such file or directory"}},
-      {"BadNumyears", [](auto& ws) { replace(ws, "Processing/numyears.txt", "  2\n1.5\n"); }, {"Processing/numyears.txt:2:1: error: numyears: found \"1.5\" where I3 expects a whole number"}},
-      {"NameLongerThan24", [](auto& ws) {
-         replace(ws, "Processing/project_areas.txt",
-                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt    # b\n");
-       }, {"Processing/project_areas.txt:4:25: warning: the name goes on past column 24: both programs use only its first 24 characters, \"Production/prod_b.txt\""}, 0},
+      {"MissingNumyears",
+       [](auto& ws) { remove(ws, "Processing/numyears.txt"); },
+       {
+           "Processing/numyears.txt:1:1: error: year-count file \"Processing/numyears.txt\": cannot open for reading: No such file or directory",
+       }},
+      {"BadNumyears",
+       [](auto& ws) { replace(ws, "Processing/numyears.txt", "  2\n1.5\n"); },
+       {
+           "Processing/numyears.txt:2:1: error: numyears: found \"1.5\" where I3 expects a whole number",
+       }},
+      {"NameLongerThan24",
+       [](auto& ws) {
+           replace(ws, "Processing/project_areas.txt",
+                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt    # b\n");
+       },
+       {
+           "Processing/project_areas.txt:4:25: warning: the name goes on past column 24: both programs use only its first 24 characters, \"Production/prod_b.txt\"",
+       }, 0},
       // The files of the sub-projects.
-      {"MissingProduction", [](auto& ws) { remove(ws, "Production/prod_b.txt"); }, {"Processing/project_areas.txt:4:1: error: production file \"Production/prod_b.txt\": cannot open for reading: No such file or directory"}},
-      {"ShortProduction", [](auto& ws) { replace(ws, "Production/prod_b.txt", annual_line("2015", 1, 2, 3)); }, {"Production/prod_b.txt:2:1: error: record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years"}},
-      {"BadProductionFields", [](auto& ws) {
-         replace(ws, "Production/prod_a.txt", annual_line("2015", 1, 2, 3) + "2016       12x4         20000          1e3x\n");
-       }, {
+      {"MissingProduction",
+       [](auto& ws) { remove(ws, "Production/prod_b.txt"); },
+       {
+           "Processing/project_areas.txt:4:1: error: production file \"Production/prod_b.txt\": cannot open for reading: No such file or directory",
+       }},
+      {"ShortProduction",
+       [](auto& ws) { replace(ws, "Production/prod_b.txt", annual_line("2015", 1, 2, 3)); },
+       {
+           "Production/prod_b.txt:2:1: error: record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years",
+       }},
+      {"BadProductionFields",
+       [](auto& ws) {
+           replace(ws, "Production/prod_a.txt", annual_line("2015", 1, 2, 3) + "2016       12x4         20000          1e3x\n");
+       },
+       {
            "Production/prod_a.txt:2:5: error: oil: found \"       12x4  \" where F13.0 expects a number",
            "Production/prod_a.txt:2:31: error: coal: found \"         1e3x\" where F13.0 expects a number",
        }},
-      {"ShortOnsite", [](auto& ws) { replace(ws, "Onsite/onem_a.txt", ""); }, {"Onsite/onem_a.txt:1:1: error: record 1 is missing: the file ends after 0 records, and Processing/numyears.txt:1 gives 2 years"}},
-      {"OnsiteIsTheProductionFile", [](auto& ws) {
-         replace(ws, "Processing/project_areas.txt",
-                 "Onsite/onem_a.txt\nProduction/./prod_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
-       }, {"Processing/project_areas.txt:2:1: error: onsite-emission file \"Production/./prod_b.txt\" is the production file of this sub-project (Processing/project_areas.txt:4): ghgtally stops when it opens it a second time"}},
-      {"OnsiteIsADirectory", [](auto& ws) { remove(ws, "Onsite/onem_b.txt"); ws.make_dir("Onsite/onem_b.txt"); }, {"Processing/project_areas.txt:2:1: error: onsite-emission file \"Onsite/onem_b.txt\": cannot open for reading: Is a directory"}},
-      {"OnsiteIsAFifo", [](auto& ws) {
-         remove(ws, "Onsite/onem_b.txt");
-         ::mkfifo((ws.root() / "Onsite/onem_b.txt").c_str(), 0644);
-       }, {"Processing/project_areas.txt:2:1: warning: onsite-emission file \"Onsite/onem_b.txt\" is a FIFO, not a regular file: it is not read here, the programs would read it"}, 0, false},
-
-      {"YearsDiffer", [](auto& ws) {
-         replace(ws, "Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
-       }, {"Onsite/onem_b.txt:2:1: warning: year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions"}, 0},
+      {"ShortOnsite",
+       [](auto& ws) { replace(ws, "Onsite/onem_a.txt", ""); },
+       {
+           "Onsite/onem_a.txt:1:1: error: record 1 is missing: the file ends after 0 records, and Processing/numyears.txt:1 gives 2 years",
+       }},
+      {"OnsiteIsTheProductionFile",
+       [](auto& ws) {
+           replace(ws, "Processing/project_areas.txt",
+                   "Onsite/onem_a.txt\nProduction/./prod_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
+       },
+       {
+           "Processing/project_areas.txt:2:1: error: onsite-emission file \"Production/./prod_b.txt\" is the production file of this sub-project (Processing/project_areas.txt:4): ghgtally stops when it opens it a second time",
+       }},
+      {"OnsiteIsADirectory",
+       [](auto& ws) { remove(ws, "Onsite/onem_b.txt"); ws.make_dir("Onsite/onem_b.txt"); },
+       {
+           "Processing/project_areas.txt:2:1: error: onsite-emission file \"Onsite/onem_b.txt\": cannot open for reading: Is a directory",
+       }},
+      {"OnsiteIsAFifo",
+       [](auto& ws) {
+           remove(ws, "Onsite/onem_b.txt");
+           ::mkfifo((ws.root() / "Onsite/onem_b.txt").c_str(), 0644);
+       },
+       {
+           "Processing/project_areas.txt:2:1: warning: onsite-emission file \"Onsite/onem_b.txt\" is a FIFO, not a regular file: it is not read here, the programs would read it",
+       }, 0, false},
+      {"YearsDiffer",
+       [](auto& ws) {
+           replace(ws, "Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+       },
+       {
+           "Onsite/onem_b.txt:2:1: warning: year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions",
+       }, 0},
       // Output names.
-      {"ProductionNameCarriesTheTotalTag", [](auto& ws) {
-         ws.write("Production/totl_b.txt", production_b);
-         replace(ws, "Processing/project_areas.txt",
-                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/totl_b.txt\n");
-       }, {"Processing/project_areas.txt:4:1: error: totl stage file \"Production/totl_b.txt\": is the production file of sub-project 2 (Processing/project_areas.txt:4), open at that moment: ghgtally stops when it opens it again"}},
-      {"StageFileIsAnotherInput", [](auto& ws) {
-         ws.write("Production/mdst_a.txt", onsite_b);
-         replace(ws, "Processing/project_areas.txt",
-                 "Onsite/onem_a.txt\nProduction/mdst_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
-       }, {"Processing/project_areas.txt:3:1: error: mdst stage file \"Production/mdst_a.txt\": is the onsite-emission file of sub-project 2 (Processing/project_areas.txt:2): ghgtally would overwrite that input"}},
-      {"SubstitutedNameShared", [](auto& ws) {
-         ws.write("Productio2/prod_a.txt", production_b);
-         replace(ws, "Processing/project_areas.txt",
-                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProductio2/prod_a.txt\n");
-       }, {"Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": is also written as the substituted-production file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records"}},
-      {"SameProductionTwice", [](auto& ws) {
-         replace(ws, "Processing/project_areas.txt",
-                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_a.txt\n");
-       }, {
+      {"ProductionNameCarriesTheTotalTag",
+       [](auto& ws) {
+           ws.write("Production/totl_b.txt", production_b);
+           replace(ws, "Processing/project_areas.txt",
+                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/totl_b.txt\n");
+       },
+       {
+           "Processing/project_areas.txt:4:1: error: totl stage file \"Production/totl_b.txt\": is the production file of sub-project 2 (Processing/project_areas.txt:4), open at that moment: ghgtally stops when it opens it again",
+       }},
+      {"StageFileIsAnotherInput",
+       [](auto& ws) {
+           ws.write("Production/mdst_a.txt", onsite_b);
+           replace(ws, "Processing/project_areas.txt",
+                   "Onsite/onem_a.txt\nProduction/mdst_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
+       },
+       {
+           "Processing/project_areas.txt:3:1: error: mdst stage file \"Production/mdst_a.txt\": is the onsite-emission file of sub-project 2 (Processing/project_areas.txt:2): ghgtally would overwrite that input",
+       }},
+      {"SubstitutedNameShared",
+       [](auto& ws) {
+           ws.write("Productio2/prod_a.txt", production_b);
+           replace(ws, "Processing/project_areas.txt",
+                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProductio2/prod_a.txt\n");
+       },
+       {
+           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": is also written as the substituted-production file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
+       }},
+      {"SameProductionTwice",
+       [](auto& ws) {
+           replace(ws, "Processing/project_areas.txt",
+                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_a.txt\n");
+       },
+       {
            "Processing/project_areas.txt:4:1: error: totl stage file \"Production/totl_a.txt\": is also written as the totl stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
            "Processing/project_areas.txt:4:1: error: upst stage file \"Production/upst_a.txt\": is also written as the upst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
            "Processing/project_areas.txt:4:1: error: mdst stage file \"Production/mdst_a.txt\": is also written as the mdst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
            "Processing/project_areas.txt:4:1: error: dnst stage file \"Production/dnst_a.txt\": is also written as the dnst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
            "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": is also written as the substituted-production file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
        }},
-      {"StageDirectoryMissing", [](auto& ws) {
-         ws.write("Pr/xxxxxxx/prod/b.txt", production_b);
-         replace(ws, "Processing/project_areas.txt",
-                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nPr/xxxxxxx/prod/b.txt\n");
-       }, {
+      {"StageDirectoryMissing",
+       [](auto& ws) {
+           ws.write("Pr/xxxxxxx/prod/b.txt", production_b);
+           replace(ws, "Processing/project_areas.txt",
+                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nPr/xxxxxxx/prod/b.txt\n");
+       },
+       {
            "Processing/project_areas.txt:4:1: error: totl stage file \"Pr/xxxxxxx/totl/b.txt\": its directory \"Pr/xxxxxxx/totl\" does not exist",
            "Processing/project_areas.txt:4:1: error: upst stage file \"Pr/xxxxxxx/upst/b.txt\": its directory \"Pr/xxxxxxx/upst\" does not exist",
            "Processing/project_areas.txt:4:1: error: mdst stage file \"Pr/xxxxxxx/mdst/b.txt\": its directory \"Pr/xxxxxxx/mdst\" does not exist",
            "Processing/project_areas.txt:4:1: error: dnst stage file \"Pr/xxxxxxx/dnst/b.txt\": its directory \"Pr/xxxxxxx/dnst\" does not exist",
            "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod/b.txt\": its directory \"Input/Substitutes/prod\" does not exist",
        }},
-      {"StageFileIsADirectory", [](auto& ws) { ws.make_dir("Production/dnst_b.txt"); }, {"Processing/project_areas.txt:4:1: error: dnst stage file \"Production/dnst_b.txt\": is a directory: ghgtally cannot open it for writing"}},
-      {"SubstitutesDirectoryMissing", [](auto& ws) { remove(ws, "Input"); }, {
+      {"StageFileIsADirectory",
+       [](auto& ws) { ws.make_dir("Production/dnst_b.txt"); },
+       {
+           "Processing/project_areas.txt:4:1: error: dnst stage file \"Production/dnst_b.txt\": is a directory: ghgtally cannot open it for writing",
+       }},
+      {"SubstitutesDirectoryMissing",
+       [](auto& ws) { remove(ws, "Input"); },
+       {
            "Processing/project_areas.txt:3:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": its directory \"Input/Substitutes\" does not exist",
            "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_b.txt\": its directory \"Input/Substitutes\" does not exist",
        }},
-      {"ProductionNameOfElevenCharacters", [](auto& ws) {
-         ws.write("Prod/11.txt", production_b);
-         replace(ws, "Processing/project_areas.txt",
-                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProd/11.txt\n");
-       }, {"Processing/project_areas.txt:4:1: error: production file name \"Prod/11.txt\" has 11 characters: with 11 or fewer its substituted-production file name is \"Input/Substitutes/\", the directory itself, and fuelswap stops when it opens it"}},
-      {"SubstitutedFileLinksToItsProduction", [](auto& ws) {
-         fs::create_symlink("../../Production/prod_b.txt", ws.root() / "Input/Substitutes/prod_b.txt");
-       }, {"Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_b.txt\": is the production file of sub-project 2 (Processing/project_areas.txt:4), open at that moment: fuelswap stops when it opens it again"}},
-      {"ListsMissingWithNoSubproject", [](auto& ws) {
-         replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 0\n");
-         remove(ws, "Processing/project_areas.txt");
-       }, {"Processing/project_areas.txt:1:1: error: file list \"Processing/project_areas.txt\": cannot open for reading: No such file or directory"}},
-      {"OddNegativeCount", [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n-3\n"); }, {"Processing/fuel_parameters.txt:4:1: error: numfiles is -3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with no sub-project"}},
+      {"ProductionNameOfElevenCharacters",
+       [](auto& ws) {
+           ws.write("Prod/11.txt", production_b);
+           replace(ws, "Processing/project_areas.txt",
+                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProd/11.txt\n");
+       },
+       {
+           "Processing/project_areas.txt:4:1: error: production file name \"Prod/11.txt\" has 11 characters: with 11 or fewer its substituted-production file name is \"Input/Substitutes/\", the directory itself, and fuelswap stops when it opens it",
+       }},
+      {"SubstitutedFileLinksToItsProduction",
+       [](auto& ws) {
+           fs::create_symlink("../../Production/prod_b.txt", ws.root() / "Input/Substitutes/prod_b.txt");
+       },
+       {
+           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_b.txt\": is the production file of sub-project 2 (Processing/project_areas.txt:4), open at that moment: fuelswap stops when it opens it again",
+       }},
+      {"ListsMissingWithNoSubproject",
+       [](auto& ws) {
+           replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 0\n");
+           remove(ws, "Processing/project_areas.txt");
+       },
+       {
+           "Processing/project_areas.txt:1:1: error: file list \"Processing/project_areas.txt\": cannot open for reading: No such file or directory",
+       }},
+      {"OddNegativeCount",
+       [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n-3\n"); },
+       {
+           "Processing/fuel_parameters.txt:4:1: error: numfiles is -3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with no sub-project",
+       }},
       // Values that would not print as numbers.
-      {"HugeProduction", [](auto& ws) {
-         replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016       2.0E12         95000            0\n");
-       }, {"Production/prod_b.txt:2:1: warning: year \"2016\" would be written to \"Input/Substitutes/prod_b.txt\" with oil ************* for 1.80000011E+12 (F13.0); such values in 1 of 2 years"}, 0},
+      {"HugeProduction",
+       [](auto& ws) {
+           replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016       2.0E12         95000            0\n");
+       },
+       {
+           "Production/prod_b.txt:2:1: warning: year \"2016\" would be written to \"Input/Substitutes/prod_b.txt\" with oil ************* for 1.80000011E+12 (F13.0); such values in 1 of 2 years",
+       }, 0},
   };
   return cases;
 }

@@ -4,7 +4,7 @@
 //   Production/prod_bakk.txt:3:5: error: oil: found "  12x4" where F13.0 expects a number
 //   Processing/overall_parameters.txt:2:25: warning: excluded_share of natural gas is 1.5, expected 0 to 1
 // then a note on the pauses of fuelswap and a summary line,
-//   ghgcheck: note: fuelswap will pause 395 seconds in all (6 min 35 s): 5 after the count, 10 per sub-project, 10 per year
+//   ghgcheck: note: fuelswap will pause 395 seconds (6 min 35 s) in all: 5 after the count line, 10 per sub-project and 10 per year
 //   ghgcheck: 1 error, 1 warning, 14 files read, 3 sub-projects
 
 #include <cstdint>
@@ -83,7 +83,7 @@ class report {
 std::string format_finding(const finding& f, std::string_view prefix);
 
 // The pause note, without a line feed:
-//   "ghgcheck: note: fuelswap will pause 395 seconds in all (6 min 35 s): ..."
+//   "ghgcheck: note: fuelswap will pause 395 seconds (6 min 35 s) in all: ..."
 //   "ghgcheck: note: fuelswap would pause 25 seconds before it stops at Production/prod_x.txt:3:1; ..."
 // Empty when nothing can be said (the sub-project count is unknown and
 // fuelswap would not stop before it).
