@@ -57,7 +57,8 @@ int run_command(std::span<const std::string_view> args, int out_fd, int err_fd) 
     if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && (arg == "--help" || arg == "-h")) {
-      if (!write_all(out_fd, usage)) return cannot_run(err_fd, "cannot write the usage: " + modelio::system_reason(errno));
+      if (!write_all(out_fd, usage))
+        return cannot_run(err_fd, "cannot write the usage: " + modelio::system_reason(errno));
       return 0;
     } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
       return cannot_run(err_fd, "unknown option \"" + std::string(arg) + "\" (ghgcheck --help tells how to use it)");

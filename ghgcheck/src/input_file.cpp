@@ -91,9 +91,9 @@ read_outcome input_file::read(const modelio::record_layout& layout, std::span<co
   modelio::decode_record_each(record, layout, items, [&](const modelio::record_problem& p) {
     bad = true;
     const std::string_view field_name = p.field < field_names.size() ? field_names[p.field] : "field";
-    add_error(out, location{name_, file_.records(), p.first_column}, std::string(field_name) + ": found " + quoted(p.text) + " where " +
-                       modelio::descriptor_text(layout.fields[p.field]) + " expects " +
-                       std::string(expected(p.problem)));
+    add_error(out, location{name_, file_.records(), p.first_column},
+              std::string(field_name) + ": found " + quoted(p.text) + " where " +
+                  modelio::descriptor_text(layout.fields[p.field]) + " expects " + std::string(expected(p.problem)));
   });
   return bad ? read_outcome::bad : read_outcome::read;
 }

@@ -116,8 +116,9 @@ void check_subproject(course& c, std::size_t k) {
   annual_file onsite;
   const auto onem_identity = identity_of(onemname);
   if (production.identity && onem_identity == production.identity) {
-    c.out.error(s.onem_at, "onsite-emission file " + quoted(onemname) + " is the production file of this sub-project (" +
-                               place(s.prod_at) + "): ghgtally stops when it opens it a second time");
+    c.out.error(s.onem_at, "onsite-emission file " + quoted(onemname) +
+                               " is the production file of this sub-project (" + place(s.prod_at) +
+                               "): ghgtally stops when it opens it a second time");
   } else {
     onsite = read_annual_file(c, onemname, "onsite-emission file", s.onem_at, onsite_fields, s);
     c.add(onsite.open_findings);
@@ -172,9 +173,11 @@ void check_subproject(course& c, std::size_t k) {
     if (mismatch.count > 0 && mismatch.first == i) {
       c.out.warning({std::string(onemname), line, 1},
                     "year " + quoted(onsite.records[i]->year.view()) + " differs from " +
-                        quoted(production.records[i]->year.view()) + " at " + place({std::string(prodname), line, 1}) +
-                        ", the production record it is paired with (ghgtally writes the production year); years differ in " +
-                        std::to_string(mismatch.count) + " of " + std::to_string(mismatch.compared) + " positions");
+                        quoted(production.records[i]->year.view()) + " at " +
+                        place({std::string(prodname), line, 1}) +
+                        ", the production record it is paired with (ghgtally writes the production year); "
+                        "years differ in " + std::to_string(mismatch.count) + " of " +
+                        std::to_string(mismatch.compared) + " positions");
     }
     for (std::size_t o = 0; o < output_count; ++o) {
       const auto& t = trouble[o];
@@ -183,7 +186,8 @@ void check_subproject(course& c, std::size_t k) {
           o < 4 ? std::string(ghgtally::stage_file_name(*s.prodfilename, ghgtally::stages[o]).trimmed())
                 : std::string(outfilename.trimmed());
       // The upstream values are the onsite-emission record's own.
-      const std::string source = o == 1 ? std::string(onemname) : std::string(prodname);
+      const std::string source =
+          o == static_cast<std::size_t>(ghgtally::stage::upstream) ? std::string(onemname) : std::string(prodname);
       const auto& year = production.records[i]->year;
       c.out.warning({source, line, 1}, "year " + quoted(year.view()) + " would be written to " + quoted(written_to) +
                                            " with " + t->fields + "; such values in " + std::to_string(t->years) +

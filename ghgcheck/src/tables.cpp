@@ -75,8 +75,9 @@ void check_midstream_parameters(course& c) {
       const ghgtally::overall_record& rec = (*c.midstream)[r];
       const long line = static_cast<long>(r) + 1;
       if (is_zero(rec.national_output)) {
-        add_warning(found, location{at.file, line, column_of(layout, 3)}, "national_output of " + std::string(fuel_names[r]) +
-                             " is 0: its midstream intensities become infinite or NaN");
+        add_warning(found, location{at.file, line, column_of(layout, 3)},
+                    "national_output of " + std::string(fuel_names[r]) +
+                        " is 0: its midstream intensities become infinite or NaN");
       }
       if (!(rec.excluded_share >= 0.0f && rec.excluded_share <= 1.0f)) {
         add_warning(found, location{at.file, line, column_of(layout, 4)},
@@ -191,9 +192,9 @@ void check_factor_tables(course& c) {
       }
     }
     if (c.tables[t] && c.tables[t]->rows() > 0 && is_zero(c.tables[t]->column_total)) {
-      add_warning(found, location{at.file, 1, column_of(layout, 1)}, "the consumption column of the " + std::string(fuel_names[t]) + " factor table sums to 0 over " +
-                           counted(static_cast<long>(c.tables[t]->rows()), "row") +
-                           ": every share becomes NaN or infinite");
+      add_warning(found, location{at.file, 1, column_of(layout, 1)},
+                  "the consumption column of the " + std::string(fuel_names[t]) + " factor table sums to 0 over " +
+                      counted(static_cast<long>(c.tables[t]->rows()), "row") + ": every share becomes NaN or infinite");
     }
     c.add(found);
   }

@@ -4,7 +4,7 @@
 //   Production/prod_bakk.txt:3:5: error: oil: found "  12x4" where F13.0 expects a number
 //   Processing/overall_parameters.txt:2:25: warning: excluded_share of natural gas is 1.5, expected 0 to 1
 // then a note on the pauses of fuelswap and a summary line,
-//   ghgcheck: note: fuelswap will pause 395 seconds (6 min 35 s) in all: 5 after the count line, 10 per sub-project and 10 per year
+//   ghgcheck: note: fuelswap will pause 395 seconds (6 min 35 s) in all: 5 after the count line, ...
 //   ghgcheck: 1 error, 1 warning, 14 files read, 3 sub-projects
 
 #include <cstdint>
