@@ -61,4 +61,9 @@ void write_integer_field(std::string& out, int width, std::int64_t value);
 //   the first w characters when L > w.
 void write_text_field(std::string& out, int width, std::string_view text);
 
+// The same, into exactly `width` characters at `field`.
+void put_real_field(char* field, int width, int decimals, float value);
+void put_integer_field(char* field, int width, std::int64_t value);
+void put_text_field(char* field, int width, std::string_view text);
+
 }  // namespace modelio
