@@ -154,14 +154,16 @@ field_result<float> read_real_field(std::string_view columns, int decimals) noex
   constexpr float inf = std::numeric_limits<float>::infinity();
   nonblank_cursor c(columns);
   bool negative = false;
-  if (!c.done() && (c.peek() == '+' || c.peek() == '-')) {
+  const bool signed_field = !c.done() && (c.peek() == '+' || c.peek() == '-');
+  if (signed_field) {
     negative = c.peek() == '-';
     c.next();
   }
   if (c.done()) return {0.0f};  // blanks only, or a sign only
   if (!is_digit(c.peek()) && c.peek() != '.') {
     if (c.rest_is_word("inf") || c.rest_is_word("infinity")) return {negative ? -inf : inf};
-    if (c.rest_is_word("nan")) return {std::numeric_limits<float>::quiet_NaN()};
+    // NaN takes no sign; only the infinities do.
+    if (!signed_field && c.rest_is_word("nan")) return {std::numeric_limits<float>::quiet_NaN()};
     return {0.0f, field_problem::malformed_real};
   }
 

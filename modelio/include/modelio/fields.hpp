@@ -41,7 +41,7 @@ field_result<std::int32_t> read_integer_field(std::string_view columns, std::int
 // single-precision value (never through double).
 //   "  123" F5.1 -> 12.3     " 12.3" F5.1 -> 12.3     "  1.5E2" F7.0 -> 150
 //   "1.5-3" F5.0 -> 0.0015   "  1 234" F7.0 -> 1234   "-" F7.0 -> 0
-//   "-Inf" -> -infinity      "nan" -> NaN             "abc" -> malformed_real
+//   "-Inf" -> -infinity      "nan" -> NaN (no sign)   "abc" -> malformed_real
 field_result<float> read_real_field(std::string_view columns, int decimals) noexcept;
 
 // A input of a w-column field into a text of length `length`: the last
