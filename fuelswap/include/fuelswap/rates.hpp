@@ -1,0 +1,49 @@
+#pragma once
+// The substitution rate table: which fraction of the energy of each produced
+// fuel counts as substituted production of each fuel. Read once per run from
+// Processing/substitution_rates.txt, a header line and five data lines:
+//
+//   Substitute    Oil%  Gas% Coal%
+//   Oil           90.00  0.00  0.00     <- line 1: substituted oil
+//   Natural Gas    5.00 85.00 20.00     <- line 2: substituted natural gas
+//   Coal           0.00  5.00 70.00     <- line 3: substituted coal
+//   Renewables     5.00 10.00 10.00     <- lines 4 and 5: read, never used
+//   Other          0.00  0.00  0.00
+//
+// Columns 14-19, 20-25 and 26-31 hold the percentages of produced oil,
+// natural gas and coal energy (F6.2: "  2550" is 25.50, a blank field 0).
+
+#include <array>
+#include <string_view>
+
+namespace fuelswap {
+
+inline constexpr std::string_view substitution_rates_path = "Processing/substitution_rates.txt";
+inline constexpr std::string_view rates_header_format = "(A33)";
+inline constexpr std::string_view rates_line_format = "(A13,F6.2,F6.2,F6.2)";
+
+// One data line, as fractions: the shares of the produced oil, natural gas
+// and coal energy that it takes in.
+struct rate_line {
+  float oils = 0.0f;
+  float ngas = 0.0f;
+  float coal = 0.0f;
+};
+
+// The five data lines in file order: line[0] feeds substituted oil, line[1]
+// substituted natural gas, line[2] substituted coal; line[3] and line[4] are
+// carried and take no part.
+struct substitution_rates {
+  std::array<rate_line, 5> line;
+};
+
+// Opens the file, skips the header (an empty header line will do, a missing
+// one will not), reads the five data lines, closes the file. Each value is the
+// percentage divided by 100.0f, a single-precision division, not a product
+// with 0.01f: "100.00" gives 1.0f, "50.00" gives 0.5f. Nothing is checked
+// beyond the record rules: sums other than 100 and negative values stand.
+// A missing file, fewer than six lines or a field that is not a number is a
+// modelio::model_error.
+substitution_rates read_substitution_rates();
+
+}  // namespace fuelswap

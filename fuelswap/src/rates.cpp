@@ -1,0 +1,25 @@
+#include "fuelswap/rates.hpp"
+
+#include "modelio/records.hpp"
+
+namespace fuelswap {
+
+substitution_rates read_substitution_rates() {
+  static const modelio::record_layout header_format = modelio::layout(rates_header_format);
+  static const modelio::record_layout line_format = modelio::layout(rates_line_format);
+  substitution_rates rates;
+  auto file = modelio::open_file(substitution_rates_path, modelio::file_status::old_file);
+  modelio::text49 header;  // read for its place in the file, never used
+  modelio::read_record(file, header_format, header);
+  for (rate_line& r : rates.line) {
+    modelio::text13 label;
+    modelio::read_record(file, line_format, label, r.oils, r.ngas, r.coal);
+    r.oils = r.oils / 100.0f;
+    r.ngas = r.ngas / 100.0f;
+    r.coal = r.coal / 100.0f;
+  }
+  modelio::close_file(file);
+  return rates;
+}
+
+}  // namespace fuelswap

@@ -1,0 +1,66 @@
+#include "fuelswap/substitution.hpp"
+
+#include <algorithm>
+
+#include "modelio/records.hpp"
+#include "modelio/workspace.hpp"
+
+namespace fuelswap {
+namespace {
+
+// The energy of the three fuels weighted by one rate line. The grouping is
+// part of the result: (oil + gas) first, then coal.
+float weighted_energy(const rate_line& r, float oils_energy, float ngas_energy,
+                      float coal_energy) noexcept {
+  const float oils_part = r.oils * oils_energy;
+  const float ngas_part = r.ngas * ngas_energy;
+  const float coal_part = r.coal * coal_energy;
+  const float oils_and_ngas = oils_part + ngas_part;
+  return oils_and_ngas + coal_part;
+}
+
+}  // namespace
+
+substituted_production substitute_year(float oil, float gas, float coal,
+                                       const substitution_rates& rates) noexcept {
+  const float oils_energy = oil * oils_energy_factor;
+  const float ngas_energy = gas * ngas_energy_factor;
+  const float coal_energy = coal * coal_energy_factor;
+  substituted_production s;
+  s.oils_substituted = weighted_energy(rates.line[0], oils_energy, ngas_energy, coal_energy) / oils_energy_factor;
+  s.ngas_substituted = weighted_energy(rates.line[1], oils_energy, ngas_energy, coal_energy) / ngas_energy_factor;
+  s.coal_substituted = weighted_energy(rates.line[2], oils_energy, ngas_energy, coal_energy) / coal_energy_factor;
+  return s;
+}
+
+modelio::text31 substitute_filename(const modelio::text24& prodfilename) noexcept {
+  modelio::text31 name;
+  const auto tail = prodfilename.view().substr(11);  // characters 12 to 24
+  std::copy(substitutes_directory.begin(), substitutes_directory.end(), name.chars.begin());
+  std::copy(tail.begin(), tail.end(), name.chars.begin() + substitutes_directory.size());
+  return name;
+}
+
+substitute_file substitute_subproject(modelio::record_file& production,
+                                      const modelio::text24& prodfilename, std::int32_t numyears,
+                                      const substitution_rates& rates, modelio::run_io& io) {
+  substitute_file out{substitute_filename(prodfilename), {}};
+  out.file = modelio::open_file(out.outfilename.trimmed(), modelio::file_status::unknown_file);
+  modelio::console_line(io.out, "Preparing output file:  ", out.outfilename);
+  modelio::pause_after_line(io, pause_seconds);
+  for (std::int32_t i = 1; i <= numyears; ++i) {
+    const modelio::annual_record produced = modelio::read_annual_record(production);
+    modelio::console_line(io.out, "Calculating substituted production.");
+    modelio::pause_after_line(io, pause_seconds);
+    const substituted_production s = substitute_year(produced.value1, produced.value2, produced.value3, rates);
+    modelio::console_line(io.out, "Substituted Oil:", s.oils_substituted, " bbls.");
+    modelio::console_line(io.out, "Substituted Natural Gas:", s.ngas_substituted, " Mcf.");
+    modelio::console_line(io.out, "Substituted Coal:", s.coal_substituted, " short tons.");
+    modelio::pause_after_line(io, pause_seconds);
+    modelio::write_annual_record(out.file, {produced.year, s.oils_substituted, s.ngas_substituted,
+                                            s.coal_substituted});
+  }
+  return out;
+}
+
+}  // namespace fuelswap
