@@ -83,6 +83,13 @@ const failure_case cases[] = {
      "(A4,F13.0,F13.0,F13.0)",
      count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head,
      {{"prod_a.txt", output_a}, {"prod_b.txt", ""}}},
+    // A write that fails shows at the latest when the output file is closed,
+    // not as a complete run.
+    {"OutputCannotBeWritten",
+     [](auto& ws) { fs::create_symlink("/dev/full", ws.root() / "Input/Substitutes/prod_b.txt"); },
+     "Input/Substitutes/prod_b.txt: record 1: cannot write: No space left on device",
+     count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head + subproject_b_years,
+     {{"prod_a.txt", output_a}}},
 };
 
 class FuelswapFailure : public testing::TestWithParam<failure_case> {};
