@@ -74,18 +74,41 @@ char* whole_number_text(char* end, float value) {
 
 // F w.0 of a finite value whose rounded magnitude is below 10^19, written
 // straight into its field: blanks, sign, digits, point.
+// Decimal digits of `v` (1 for 0).
+std::size_t decimal_digits(std::uint64_t v) noexcept {
+  static constexpr std::uint64_t powers[] = {
+      10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
+      10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+      1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+      10000000000000000000ULL};
+  // log10 from the bit length (1233/4096 ~ log10 2), then one correction.
+  const int bits = 64 - __builtin_clzll(v | 1);
+  const auto guess = static_cast<std::size_t>((bits * 1233) >> 12);
+  return guess + 1 + (guess < 19 && v >= powers[guess] ? 1 : 0) - (guess > 0 && v < powers[guess - 1] ? 1 : 0);
+}
+
+// Blanks across a field; the widths of the system's records get fixed-size
+// stores the compiler inlines.
+void blank_field(char* field, std::size_t width) noexcept {
+  static constexpr char blanks[] = "                ";
+  if (width == 14) std::memcpy(field, blanks, 14);
+  else if (width == 13) std::memcpy(field, blanks, 13);
+  else std::memset(field, ' ', width);
+}
+
 void put_whole_number(char* field, std::size_t width, bool negative, std::uint64_t whole) {
   static constexpr char pairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  // Built right-aligned in a blank scratch line, then copied: 19 digits, a
-  // sign and the point fit in its 24 columns.
-  constexpr std::size_t scratch_size = 24;
-  char scratch[scratch_size];
-  std::memcpy(scratch, "                        ", scratch_size);
-  char* const end = scratch + scratch_size;
-  char* p = end;
+  const std::size_t length = decimal_digits(whole) + 1 + (negative ? 1 : 0);
+  if (length > width) {
+    std::memset(field, '*', width);
+    return;
+  }
+  // Blanks first, then the digits straight into place from the right.
+  blank_field(field, width);
+  char* p = field + width;
   *--p = '.';
   while (whole >= 100) {
     const auto pair = static_cast<std::size_t>(whole % 100) * 2;
@@ -101,19 +124,6 @@ void put_whole_number(char* field, std::size_t width, bool negative, std::uint64
     *--p = static_cast<char>('0' + whole);
   }
   if (negative) *--p = '-';
-  const auto length = static_cast<std::size_t>(end - p);
-  if (length > width) {
-    std::memset(field, '*', width);
-  } else if (width == 14) {  // the stage records
-    std::memcpy(field, end - 14, 14);
-  } else if (width == 13) {  // the annual records
-    std::memcpy(field, end - 13, 13);
-  } else if (width <= scratch_size) {
-    std::memcpy(field, end - width, width);
-  } else {
-    std::memset(field, ' ', width - length);
-    std::memcpy(field + (width - length), p, length);
-  }
 }
 
 void put_real_field(char* field, int width, int decimals, float value) {
