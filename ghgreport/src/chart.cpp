@@ -269,7 +269,7 @@ void append_legend(std::string& out, bool with_gaps) {
     out += s.colour;
     out += "\"/>";
     append_text(out, x + 17.0, legend_y, "start", s.legend);
-    x += 17.0 + 7.4 * static_cast<double>(s.legend.size()) + 22.0;
+    x += 17.0 + 7.8 * static_cast<double>(s.legend.size()) + 26.0;
   }
   out += "<path";
   out += " d=\"M";
@@ -280,7 +280,7 @@ void append_legend(std::string& out, bool with_gaps) {
   out += total_colour;
   out += "\" stroke-width=\"2.5\" fill=\"none\"/>";
   append_text(out, x + 23.0, legend_y, "start", "Total");
-  x += 23.0 + 7.4 * 5.0 + 22.0;
+  x += 23.0 + 7.8 * 5.0 + 26.0;
   if (with_gaps) {
     out += "<path d=\"M";
     put(out, x + 6.0);
@@ -362,7 +362,7 @@ void append_gap_marks(std::string& out, const subproject_stages& sub, const std:
     attr(out, "height", plot_bottom - plot_top);
     out += " fill=\"";
     out += gap_colour;
-    out += "\" fill-opacity=\"0.14\"><title>";
+    out += "\" fill-opacity=\"0.22\"><title>";
     append_escaped(out, year_summary(sub, i));
     out += "</title></rect>";
     triangles += 'M';
@@ -452,7 +452,6 @@ void append_chart(std::string& out, const subproject_stages& sub, const subproje
     return;
   }
   append_value_axis(out, scale, unit, g);
-  append_gap_marks(out, sub, columns, g);
 
   const bool bars = g.slot() >= narrowest_bar_slot;
   for (std::size_t k = 0; k < stacked.size(); ++k) {
@@ -467,6 +466,7 @@ void append_chart(std::string& out, const subproject_stages& sub, const subproje
     out += d.empty() ? std::string("M0,0") : d;
     out += "\"/>";
   }
+  append_gap_marks(out, sub, columns, g);
   std::string line;
   append_total_line(line, columns, g);
   out += "<path data-series=\"total\" fill=\"none\" stroke=\"";

@@ -12,7 +12,9 @@ constexpr std::string_view row_end = "\r\n";
 bool needs_quotes(std::string_view field) noexcept {
   if (field.empty()) return false;
   if (field.front() == ' ' || field.back() == ' ') return true;
-  return field.find_first_of(",\"\r\n") != std::string_view::npos;
+  for (const char c : field)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
 }
 
 }  // namespace

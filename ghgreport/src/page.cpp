@@ -16,8 +16,10 @@ namespace {
 
 using ghgtally::stage;
 
-// Lists in the notes name at most this many places; the CSV has them all.
+// The notes list at most this many differences, and the values of at most
+// this many years that are not numbers; the CSV has them all.
 constexpr std::size_t most_listed = 24;
+constexpr std::size_t most_gap_years = 12;
 
 constexpr std::string_view style = R"css(
 :root { color-scheme: light; }
@@ -35,6 +37,8 @@ th { border-bottom: 2px solid #999; background: #f4f4f4; }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 tbody.subproject { border-top: 2px solid #aaa; }
 tr.total td { font-weight: 600; }
+tr.total td[rowspan] { font-weight: normal; }
+td.years { white-space: nowrap; }
 .left-out { display: block; font-weight: normal; font-size: 0.85em; color: #a93226; white-space: normal; }
 .mark { color: #a93226; font-weight: 700; text-decoration: none; }
 .chart { display: block; width: 100%; height: auto; }
@@ -75,6 +79,15 @@ std::string years_phrase(const subproject_stages& sub) {
   const std::size_t n = sub.year_count();
   if (n == 0) return "no years";
   std::string text = plural(n, "year", "years") + ", " + escaped(year_of(sub, 0));
+  if (n > 1) text += " to " + escaped(year_of(sub, n - 1));
+  return text;
+}
+
+// "12 years<br/>2015 to 2026" for the summary table.
+std::string years_cell(const subproject_stages& sub) {
+  const std::size_t n = sub.year_count();
+  if (n == 0) return "no years";
+  std::string text = plural(n, "year", "years") + "<br/>" + escaped(year_of(sub, 0));
   if (n > 1) text += " to " + escaped(year_of(sub, n - 1));
   return text;
 }
@@ -128,7 +141,8 @@ void append_sum_cell(std::string& out, const subproject_stages& sub, const subpr
   } else {
     out += grouped(sum.sum);
     if (s == stage::total && summary.totals_differ(g))
-      out += " <a class=\"mark\" href=\"#" + subproject_id(sub) + "-totals\" title=\"differs from the sum of the stages\">&#8224;</a>";
+      out += " <a class=\"mark\" href=\"#" + subproject_id(sub) +
+             "-totals\" title=\"in some years the total differs from the sum of its stages\">&#8224;</a>";
     if (sum.left_out > 0)
       out += "<span class=\"left-out\">" + plural(sum.left_out, "year", "years") + " not a number, left out</span>";
   }
@@ -160,7 +174,7 @@ void append_summary(std::string& out, const workspace_stages& ws, const std::vec
         out += "<td rowspan=\"4\"><a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) +
                "</a></td><td rowspan=\"4\">";
         code(out, sub.prodfilename.trimmed());
-        out += "</td><td rowspan=\"4\">" + years_phrase(sub) + "</td>";
+        out += "</td><td rowspan=\"4\" class=\"years\">" + years_cell(sub) + "</td>";
       }
       out += "<td>";
       out += stage_name(s);
@@ -175,8 +189,8 @@ void append_summary(std::string& out, const workspace_stages& ws, const std::vec
   }
   out += "</table>";
   if (any_mark)
-    out += "<p class=\"files\">&#8224; The sum of the totals differs from the sum of the three stages' sums; "
-           "the sub-project's note lists the years.</p>";
+    out += "<p class=\"files\">&#8224; In some years this total differs from the sum of its three stages; "
+           "the sub-project's note lists them.</p>";
   out += "</section>";
 }
 
@@ -194,7 +208,7 @@ void append_gap_note(std::string& out, const subproject_stages& sub) {
   out += "<div class=\"note gaps\"><p>" + plural(records.size(), "year holds", "years hold") +
          " values that are not numbers; they are left out of the sums:</p><table><thead><tr><th>Year</th>"
          "<th>Stage</th><th>Gas</th><th>As written</th><th>What it is</th></tr></thead><tbody>";
-  for (std::size_t i = 0; i < records.size() && i < most_listed; ++i) {
+  for (std::size_t i = 0; i < records.size() && i < most_gap_years; ++i) {
     const std::size_t r = records[i];
     for (const stage s : ghgtally::stages) {
       for (const gas g : gases) {
@@ -215,9 +229,9 @@ void append_gap_note(std::string& out, const subproject_stages& sub) {
     }
   }
   out += "</tbody></table>";
-  if (records.size() > most_listed)
-    out += "<p>The first " + std::to_string(most_listed) + " are listed; " +
-           plural(records.size() - most_listed, "more year", "more years") + " are in stages.csv.</p>";
+  if (records.size() > most_gap_years)
+    out += "<p>The first " + std::to_string(most_gap_years) + " years are listed; " +
+           plural(records.size() - most_gap_years, "more is", "more are") + " in stages.csv.</p>";
   out += "</div>";
 }
 
@@ -235,9 +249,9 @@ void append_mismatch_note(std::string& out, const subproject_stages& sub, const 
   out += "<p>The total differs from upstream + midstream + downstream in " +
          plural(summary.mismatches.size(), "place", "places") + " (" +
          plural(years.size(), "year", "years") + " of " + std::to_string(sub.year_count()) +
-         "). The largest difference is " + signed_grouped(largest.difference()) + ", in the ";
+         "). The largest difference is " + signed_grouped(largest.difference()) + ", in ";
   out += gas_label(largest.which);
-  out += " of ";
+  out += " in ";
   code(out, year_of(sub, largest.record));
   out += relative_words(largest.difference(), largest.total) +
          ". Single precision and whole-number printing make such differences; the stage files are shown as "

@@ -2,6 +2,7 @@
 
 #include "ghgreport/summary.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ghgreport {
@@ -16,10 +17,7 @@ double as_double(const stage_value& v) noexcept { return static_cast<double>(v.v
 }  // namespace
 
 bool subproject_summary::totals_differ(gas g) const noexcept {
-  const gas_sum& total = sum(stage::total, g);
-  double stages = 0.0;
-  for (const stage s : parts) stages += sum(s, g).sum;
-  return std::fabs(total.sum - stages) > 0.0;
+  return std::any_of(mismatches.begin(), mismatches.end(), [g](const total_mismatch& m) { return m.which == g; });
 }
 
 subproject_summary summarize(const subproject_stages& sub) {

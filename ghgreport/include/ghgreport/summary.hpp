@@ -51,7 +51,7 @@ struct subproject_summary {
   const gas_sum& sum(ghgtally::stage s, gas g) const noexcept {
     return sums[static_cast<std::size_t>(s)][static_cast<std::size_t>(g)];
   }
-  // The sum of the totals differs from the sum of the stages' sums.
+  // In some year the total of this gas differs from its stages.
   bool totals_differ(gas g) const noexcept;
 };
 
