@@ -32,6 +32,7 @@ a { color: #1f5fa8; }
 ul.reading li { margin: 4px 0; }
 table { border-collapse: collapse; }
 table.summary { width: 100%; font-size: 0.9em; }
+.wide { overflow-x: auto; }
 th, td { padding: 3px 7px; text-align: left; vertical-align: top; border-bottom: 1px solid #e4e4e4; }
 th { border-bottom: 2px solid #999; background: #f4f4f4; }
 td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
@@ -54,6 +55,7 @@ figcaption { font-size: 0.85em; color: #555; }
   body { max-width: none; padding: 0; }
   section.subproject { break-inside: avoid-page; }
   a { color: inherit; text-decoration: none; }
+  .wide { overflow: visible; }
   .chart .hover { display: none; }
 }
 )css";
@@ -155,7 +157,7 @@ void append_summary(std::string& out, const workspace_stages& ws, const std::vec
     out += "<p>The control files list no sub-project.</p></section>";
     return;
   }
-  out += "<table class=\"summary\"><thead><tr><th>Sub-project</th><th>Production file</th><th>Years</th>"
+  out += "<div class=\"wide\"><table class=\"summary\"><thead><tr><th>Sub-project</th><th>Production file</th><th>Years</th>"
          "<th>Stage</th>";
   for (const gas g : gases) {
     out += "<th class=\"num\">";
@@ -187,7 +189,7 @@ void append_summary(std::string& out, const workspace_stages& ws, const std::vec
     }
     out += "</tbody>";
   }
-  out += "</table>";
+  out += "</table></div>";
   if (any_mark)
     out += "<p class=\"files\">&#8224; In some years this total differs from the sum of its three stages; "
            "the sub-project's note lists them.</p>";
