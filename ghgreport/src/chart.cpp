@@ -85,7 +85,8 @@ void attr(std::string& out, std::string_view name, double v) {
 class geometry {
  public:
   geometry(std::size_t years, axis_scale scale)
-      : slot_((plot_right - plot_left) / static_cast<double>(std::max<std::size_t>(years, 1))), scale_(scale) {}
+      : slot_((plot_right - plot_left) / static_cast<double>(std::max<std::size_t>(years, 1))),
+        scale_(scale) {}
   double slot() const noexcept { return slot_; }
   double left(std::size_t i) const noexcept { return plot_left + slot_ * static_cast<double>(i); }
   double centre(std::size_t i) const noexcept { return left(i) + slot_ / 2.0; }
@@ -238,8 +239,11 @@ std::string year_summary(const subproject_stages& sub, std::size_t r) {
     text += s == stage::total ? " " : "; ";
     text += stage_name(s);
     text += ' ';
-    if (v.is_number()) text += grouped(static_cast<double>(v.value));
-    else text += std::string(v.text()) + " (" + std::string(kind_words(v.kind)) + ")";
+    if (v.is_number()) {
+      text += grouped(static_cast<double>(v.value));
+    } else {
+      text += std::string(v.text()) + " (" + std::string(kind_words(v.kind)) + ")";
+    }
   }
   return text;
 }
@@ -345,7 +349,7 @@ void append_year_axis(std::string& out, const subproject_stages& sub, const geom
   out += ticks.empty() ? std::string("M0,0") : ticks;
   out += "\" stroke=\"#555555\"/>";
   append_text(out, (plot_left + plot_right) / 2.0, year_title_y, "middle",
-               step == 1 ? "Year" : "Year (labelled every " + std::to_string(step) + " years)");
+              step == 1 ? "Year" : "Year (labelled every " + std::to_string(step) + " years)");
   out += "</g>";
 }
 
@@ -398,7 +402,8 @@ void append_hover(std::string& out, const subproject_stages& sub, const geometry
 
 axis_scale nice_scale(double low, double high, int ticks) {
   if (!(high > low)) {
-    if (std::fabs(low) > 0.0 || std::fabs(high) > 0.0) return nice_scale(std::min(low, 0.0), std::max(high, 0.0) + 1.0, ticks);
+    if (std::fabs(low) > 0.0 || std::fabs(high) > 0.0)
+      return nice_scale(std::min(low, 0.0), std::max(high, 0.0) + 1.0, ticks);
     return {0.0, 1.0, 0.2};
   }
   const double raw = (high - low) / std::max(ticks, 1);
@@ -421,8 +426,8 @@ std::size_t year_label_step(std::size_t years, std::size_t max_labels) noexcept 
   if (max_labels == 0) max_labels = 1;
   for (std::size_t magnitude = 1;; magnitude *= 10) {
     // 1, 2, 5, then 10, 20, 25, 50, then 100, 200, 250, 500, ...
-    const std::array<std::size_t, 4> steps{magnitude, 2 * magnitude, magnitude >= 10 ? magnitude * 25 / 10 : 0,
-                                           5 * magnitude};
+    const std::array<std::size_t, 4> steps{magnitude, 2 * magnitude,
+                                           magnitude >= 10 ? magnitude * 25 / 10 : 0, 5 * magnitude};
     for (const std::size_t step : steps) {
       if (step != 0 && (years + step - 1) / step <= max_labels) return step;
     }
@@ -456,8 +461,11 @@ void append_chart(std::string& out, const subproject_stages& sub, const subproje
   const bool bars = g.slot() >= narrowest_bar_slot;
   for (std::size_t k = 0; k < stacked.size(); ++k) {
     std::string d;
-    if (bars) append_bars(d, columns, k, g);
-    else append_steps(d, columns, k, g);
+    if (bars) {
+      append_bars(d, columns, k, g);
+    } else {
+      append_steps(d, columns, k, g);
+    }
     out += "<path data-series=\"";
     out += stacked[k].series;
     out += "\" fill=\"";

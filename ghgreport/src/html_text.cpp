@@ -30,13 +30,13 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) noexcept {
   if (lead >= 0xc2 && lead <= 0xdf) return left >= 2 && continuation(b(1)) ? 2 : 0;
   if (lead >= 0xe0 && lead <= 0xef) {
     if (left < 3 || !continuation(b(1)) || !continuation(b(2))) return 0;
-    if (lead == 0xe0 && b(1) < 0xa0) return 0;  // overlong
+    if (lead == 0xe0 && b(1) < 0xa0) return 0;   // overlong
     if (lead == 0xed && b(1) >= 0xa0) return 0;  // surrogate
     return 3;
   }
   if (lead >= 0xf0 && lead <= 0xf4) {
     if (left < 4 || !continuation(b(1)) || !continuation(b(2)) || !continuation(b(3))) return 0;
-    if (lead == 0xf0 && b(1) < 0x90) return 0;  // overlong
+    if (lead == 0xf0 && b(1) < 0x90) return 0;   // overlong
     if (lead == 0xf4 && b(1) >= 0x90) return 0;  // above U+10FFFF
     return 4;
   }
@@ -56,8 +56,11 @@ void append_escaped(std::string& out, std::string_view text) {
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
         default:
-          if (byte < 0x20 || byte == 0x7f) append_byte_escape(out, byte);
-          else out.push_back(text[i]);
+          if (byte < 0x20 || byte == 0x7f) {
+            append_byte_escape(out, byte);
+          } else {
+            out.push_back(text[i]);
+          }
       }
       ++i;
       continue;

@@ -24,10 +24,12 @@ constexpr std::size_t most_gap_years = 12;
 constexpr std::string_view style = R"css(
 :root { color-scheme: light; }
 body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif;
-  margin: 0 auto; max-width: 1000px; padding: 0 16px 40px; color: #1a1a1a; background: #fff; line-height: 1.45; }
+  margin: 0 auto; max-width: 1000px; padding: 0 16px 40px; color: #1a1a1a; background: #fff;
+  line-height: 1.45; }
 h1 { font-size: 1.6em; margin: 24px 0 6px; }
 h2 { font-size: 1.25em; margin: 32px 0 8px; padding-bottom: 4px; border-bottom: 1px solid #bbb; }
-code { font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; font-size: 0.92em; white-space: pre-wrap; }
+code { font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; font-size: 0.92em;
+  white-space: pre-wrap; }
 a { color: #1f5fa8; }
 ul.reading li { margin: 4px 0; }
 table { border-collapse: collapse; }
@@ -124,12 +126,20 @@ void append_header(std::string& out, const workspace_stages& ws, std::string_vie
 }
 
 void append_reading(std::string& out) {
-  out += R"html(<section id="reading"><h2>Reading this page</h2><ul class="reading">
-<li>Values are in the mass unit of the stage files, the unit of the onsite-emission files. CO2e is CO2 + 25 &#215; CH4 + 298 &#215; N2O, for each stage from its own three gases.</li>
-<li>Sums over the years are sums of the printed values: the whole numbers as the stage files hold them, added up for this page only.</li>
-<li>A value that is not a number (Infinity, NaN, or asterisks for a value too large for its 14 columns) is left out of its sum, and the page says how many years were left out. In a chart its year is shaded and marked with a red triangle, and no stack is drawn for it.</li>
-<li>ghgtally adds up each total in single precision, which keeps about seven significant digits, from the individual fuels, and prints every value rounded to a whole number. So a total can differ from upstream + midstream + downstream by a few units, and by more for large values. Each sub-project's note says where.</li>
-</ul></section>)html";
+  out +=
+      "<section id=\"reading\"><h2>Reading this page</h2><ul class=\"reading\">\n"
+      "<li>Values are in the mass unit of the stage files, the unit of the onsite-emission files. CO2e is "
+      "CO2 + 25 &#215; CH4 + 298 &#215; N2O, for each stage from its own three gases.</li>\n"
+      "<li>Sums over the years are sums of the printed values: the whole numbers as the stage files hold "
+      "them, added up for this page only.</li>\n"
+      "<li>A value that is not a number (Infinity, NaN, or asterisks for a value too large for its 14 "
+      "columns) is left out of its sum, and the page says how many years were left out. In a chart its "
+      "year is shaded and marked with a red triangle, and no stack is drawn for it.</li>\n"
+      "<li>ghgtally adds up each total in single precision, which keeps about seven significant digits, "
+      "from the individual fuels, and prints every value rounded to a whole number. So a total can differ "
+      "from upstream + midstream + downstream by a few units, and by more for large values. Each "
+      "sub-project's note says where.</li>\n"
+      "</ul></section>";
 }
 
 void append_sum_cell(std::string& out, const subproject_stages& sub, const subproject_summary& summary,
@@ -146,19 +156,23 @@ void append_sum_cell(std::string& out, const subproject_stages& sub, const subpr
       out += " <a class=\"mark\" href=\"#" + subproject_id(sub) +
              "-totals\" title=\"in some years the total differs from the sum of its stages\">&#8224;</a>";
     if (sum.left_out > 0)
-      out += "<span class=\"left-out\">" + plural(sum.left_out, "year", "years") + " not a number, left out</span>";
+      out += "<span class=\"left-out\">" + plural(sum.left_out, "year", "years") +
+             " not a number, left out</span>";
   }
   out += "</td>";
 }
 
-void append_summary(std::string& out, const workspace_stages& ws, const std::vector<subproject_summary>& summaries) {
+void append_summary(std::string& out, const workspace_stages& ws,
+                    const std::vector<subproject_summary>& summaries) {
   out += "<section id=\"summary\"><h2>Sums over the years</h2>";
   if (ws.subprojects.empty()) {
     out += "<p>The control files list no sub-project.</p></section>";
     return;
   }
-  out += "<div class=\"wide\"><table class=\"summary\"><thead><tr><th>Sub-project</th><th>Production file</th><th>Years</th>"
-         "<th>Stage</th>";
+  out +=
+      "<div class=\"wide\"><table class=\"summary\"><thead><tr><th>Sub-project</th><th>Production "
+      "file</th><th>Years</th>"
+      "<th>Stage</th>";
   for (const gas g : gases) {
     out += "<th class=\"num\">";
     out += gas_label(g);
@@ -191,8 +205,9 @@ void append_summary(std::string& out, const workspace_stages& ws, const std::vec
   }
   out += "</table></div>";
   if (any_mark)
-    out += "<p class=\"files\">&#8224; In some years this total differs from the sum of its three stages; "
-           "the sub-project's note lists them.</p>";
+    out +=
+        "<p class=\"files\">&#8224; In some years this total differs from the sum of its three stages; "
+        "the sub-project's note lists them.</p>";
   out += "</section>";
 }
 
@@ -240,8 +255,9 @@ void append_gap_note(std::string& out, const subproject_stages& sub) {
 void append_mismatch_note(std::string& out, const subproject_stages& sub, const subproject_summary& summary) {
   out += "<div class=\"note\" id=\"" + subproject_id(sub) + "-totals\">";
   if (summary.mismatches.empty()) {
-    out += "<p>Wherever all four are numbers, the total equals upstream + midstream + downstream, gas by "
-           "gas.</p></div>";
+    out +=
+        "<p>Wherever all four are numbers, the total equals upstream + midstream + downstream, gas by "
+        "gas.</p></div>";
     return;
   }
   std::vector<std::size_t> years;
@@ -249,9 +265,9 @@ void append_mismatch_note(std::string& out, const subproject_stages& sub, const 
     if (years.empty() || years.back() != m.record) years.push_back(m.record);
   const total_mismatch& largest = *largest_mismatch(summary);
   out += "<p>The total differs from upstream + midstream + downstream in " +
-         plural(summary.mismatches.size(), "place", "places") + " (" +
-         plural(years.size(), "year", "years") + " of " + std::to_string(sub.year_count()) +
-         "). The largest difference is " + signed_grouped(largest.difference()) + ", in ";
+         plural(summary.mismatches.size(), "place", "places") + " (" + plural(years.size(), "year", "years") +
+         " of " + std::to_string(sub.year_count()) + "). The largest difference is " +
+         signed_grouped(largest.difference()) + ", in ";
   out += gas_label(largest.which);
   out += " in ";
   code(out, year_of(sub, largest.record));
@@ -271,8 +287,9 @@ void append_mismatch_note(std::string& out, const subproject_stages& sub, const 
       return a->record != b->record ? a->record < b->record : a->which < b->which;
     });
   }
-  out += "<table><thead><tr><th>Year</th><th>Gas</th><th class=\"num\">Total</th><th class=\"num\">Stages "
-         "add up to</th><th class=\"num\">Difference</th></tr></thead><tbody>";
+  out +=
+      "<table><thead><tr><th>Year</th><th>Gas</th><th class=\"num\">Total</th><th class=\"num\">Stages "
+      "add up to</th><th class=\"num\">Difference</th></tr></thead><tbody>";
   for (const total_mismatch* m : listed) {
     out += "<tr><td>";
     code(out, year_of(sub, m->record));
@@ -300,8 +317,9 @@ void append_year_note(std::string& out, const subproject_stages& sub, const subp
     out += ' ';
     code(out, sub[s].years[r].year.view());
   }
-  out += ". The files are paired by position, as ghgtally wrote them; the chart is labelled with the total "
-         "file's years.</p></div>";
+  out +=
+      ". The files are paired by position, as ghgtally wrote them; the chart is labelled with the total "
+      "file's years.</p></div>";
 }
 
 void append_subproject(std::string& out, const subproject_stages& sub, const subproject_summary& summary) {
@@ -322,8 +340,9 @@ void append_subproject(std::string& out, const subproject_stages& sub, const sub
   }
   out += "</p><figure>";
   append_chart(out, sub, summary);
-  out += "<figcaption>CO2e by year: upstream, midstream and downstream stacked, the total as a line over "
-         "them.</figcaption></figure>";
+  out +=
+      "<figcaption>CO2e by year: upstream, midstream and downstream stacked, the total as a line over "
+      "them.</figcaption></figure>";
   append_gap_note(out, sub);
   append_year_note(out, sub, summary);
   if (sub.year_count() > 0) append_mismatch_note(out, sub, summary);
@@ -342,8 +361,9 @@ std::string report_page(const workspace_stages& ws, std::string_view workspace_l
   }
   std::string out;
   out.reserve(16384 + years * 160);
-  out += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"/>"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/><title>Stage results: ";
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"/>"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/><title>Stage results: ";
   append_escaped(out, workspace_label);
   out += "</title><style>";
   out += style;

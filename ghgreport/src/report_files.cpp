@@ -2,11 +2,12 @@
 
 #include "ghgreport/report_files.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,8 +44,10 @@ class temporary_file {
     if (fd_ < 0) fail_on(errno);
   }
   temporary_file(temporary_file&& other) noexcept
-      : target_(std::move(other.target_)), path_(std::move(other.path_)),
-        fd_(std::exchange(other.fd_, -1)), placed_(std::exchange(other.placed_, true)) {}
+      : target_(std::move(other.target_)),
+        path_(std::move(other.path_)),
+        fd_(std::exchange(other.fd_, -1)),
+        placed_(std::exchange(other.placed_, true)) {}
   temporary_file(const temporary_file&) = delete;
   temporary_file& operator=(const temporary_file&) = delete;
   temporary_file& operator=(temporary_file&&) = delete;

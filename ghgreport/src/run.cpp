@@ -3,12 +3,13 @@
 
 #include "ghgreport/run.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <utility>
 
 #include "ghgreport/arguments.hpp"
@@ -106,7 +107,8 @@ int report(std::string_view directory, modelio::console& out) {
   if (workspace.odd_count) {
     print_error("warning: " + in_workspace(dir, modelio::fuel_parameters_path) +
                 ": record 4: an odd number of file names; production and onsite-emission files are not "
-                "equal in number, and " + std::to_string(workspace.subprojects.size()) +
+                "equal in number, and " +
+                std::to_string(workspace.subprojects.size()) +
                 " sub-projects were read as ghgtally reads them");
   }
 
@@ -134,8 +136,7 @@ int run(std::span<const std::string_view> args) {
     case arguments::action::report:
       break;
   }
-  return modelio::run_program(program_name,
-                              [&](modelio::run_io& io) { return report(a.directory, io.out); });
+  return modelio::run_program(program_name, [&](modelio::run_io& io) { return report(a.directory, io.out); });
 }
 
 }  // namespace ghgreport

@@ -3,11 +3,12 @@
 
 #include "ghgreport/stage_data.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <string>
-#include <unistd.h>
 
 #include "modelio/console.hpp"
 #include "modelio/error.hpp"
@@ -79,8 +80,10 @@ stage_value read_stage_value(std::string_view columns) noexcept {
     return v;
   }
   v.value = r.value;
-  if (std::isnan(r.value)) v.kind = value_kind::not_a_number;
-  else if (std::isinf(r.value)) v.kind = value_kind::infinite;
+  if (std::isnan(r.value))
+    v.kind = value_kind::not_a_number;
+  else if (std::isinf(r.value))
+    v.kind = value_kind::infinite;
   return v;
 }
 

@@ -17,7 +17,8 @@ double as_double(const stage_value& v) noexcept { return static_cast<double>(v.v
 }  // namespace
 
 bool subproject_summary::totals_differ(gas g) const noexcept {
-  return std::any_of(mismatches.begin(), mismatches.end(), [g](const total_mismatch& m) { return m.which == g; });
+  return std::any_of(mismatches.begin(), mismatches.end(),
+                     [g](const total_mismatch& m) { return m.which == g; });
 }
 
 subproject_summary summarize(const subproject_stages& sub) {
@@ -27,8 +28,11 @@ subproject_summary summarize(const subproject_stages& sub) {
     for (const stage_year& year : sub[s].years) {
       for (const gas g : gases) {
         gas_sum& sum = summary.sums[static_cast<std::size_t>(s)][static_cast<std::size_t>(g)];
-        if (year[g].is_number()) sum.sum += as_double(year[g]);
-        else ++sum.left_out;
+        if (year[g].is_number()) {
+          sum.sum += as_double(year[g]);
+        } else {
+          ++sum.left_out;
+        }
       }
     }
   }

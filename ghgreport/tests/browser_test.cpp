@@ -3,13 +3,14 @@
 // probe measures what every chart drew and writes it into the document, which
 // Chromium then dumps. Skipped when no Chromium can be started here.
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "report_checks.hpp"
 #include "run_binary.hpp"
@@ -92,15 +93,17 @@ TEST(Browser, EverySubprojectsChartIsDrawn) {
   const std::string dom = fs::exists(dom_path) ? temp_workspace::read_file(dom_path) : "";
   if (dom.empty()) {
     const std::string log = fs::exists(log_path) ? temp_workspace::read_file(log_path) : "";
-    GTEST_SKIP() << "chromium could not start (status " << status << "): "
-                 << log.substr(log.size() > 600 ? log.size() - 600 : 0);
+    GTEST_SKIP() << "chromium could not start (status " << status
+                 << "): " << log.substr(log.size() > 600 ? log.size() - 600 : 0);
   }
 
   const auto start = dom.find("<pre id=\"probe\">");
-  ASSERT_NE(start, std::string::npos) << "the probe did not run; the page as dumped:\n" << dom.substr(0, 2000);
+  ASSERT_NE(start, std::string::npos) << "the probe did not run; the page as dumped:\n"
+                                      << dom.substr(0, 2000);
   const auto text_start = start + std::string_view("<pre id=\"probe\">").size();
   std::map<std::pair<std::string, std::string>, drawn> seen;  // (sub-project, series or "-") -> box
-  for (const auto& line : reportchecks::lines_of(dom.substr(text_start, dom.find("</pre>", text_start) - text_start))) {
+  for (const auto& line :
+       reportchecks::lines_of(dom.substr(text_start, dom.find("</pre>", text_start) - text_start))) {
     std::istringstream in(line);
     std::string what, k, series;
     drawn d;

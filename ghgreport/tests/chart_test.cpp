@@ -1,7 +1,8 @@
+#include "ghgreport/chart.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
-#include "ghgreport/chart.hpp"
 #include "report_checks.hpp"
 
 namespace {
@@ -17,7 +18,7 @@ TEST(ChartScale, RoundStepsAroundZero) {
       {0, 73000000, 0, 80e6, 20e6},
       {-3, 7, -4, 8, 2},
       {0, 1, 0, 1, 0.2},
-      {0, 0, 0, 1, 0.2},          // nothing to show
+      {0, 0, 0, 1, 0.2},  // nothing to show
       {0, 1.2e13, 0, 1.25e13, 2.5e12},
       {-5e6, 0, -5e6, 0, 1e6},
   };
@@ -36,7 +37,8 @@ TEST(ChartScale, RoundStepsAroundZero) {
 TEST(ChartScale, YearLabelsThinnedToRoundSteps) {
   const struct {
     std::size_t years, step;
-  } cases[] = {{1, 1}, {12, 1}, {16, 1}, {17, 2}, {40, 5}, {100, 10}, {250, 20}, {400, 25}, {999, 100}, {5000, 500}};
+  } cases[] = {{1, 1},    {12, 1},   {16, 1},   {17, 2},    {40, 5},
+               {100, 10}, {250, 20}, {400, 25}, {999, 100}, {5000, 500}};
   for (const auto& c : cases) {
     const std::size_t step = ghgreport::year_label_step(c.years, 16);
     EXPECT_EQ(step, c.step) << c.years << " years";
@@ -75,7 +77,8 @@ std::string series_path(const std::string& svg, std::string_view name) {
 }
 
 TEST(Chart, FewYearsAreBarsManyAreSteppedAreasWithThinnedLabels) {
-  const auto few = chart_of(fixtures::same_in_every_stage(3, "Production/prod_a.txt", years(12, "5000.").rows));
+  const auto few =
+      chart_of(fixtures::same_in_every_stage(3, "Production/prod_a.txt", years(12, "5000.").rows));
   EXPECT_EQ(reportchecks::xml_problem(few), "");
   EXPECT_NE(few.find("data-subproject=\"3\""), std::string::npos);
   for (const char* s : {"upstream", "midstream", "downstream"}) {
@@ -89,7 +92,8 @@ TEST(Chart, FewYearsAreBarsManyAreSteppedAreasWithThinnedLabels) {
   EXPECT_NE(few.find(">2011</text>"), std::string::npos);
   EXPECT_NE(few.find("CO2e, thousands"), std::string::npos);  // stacks reach 15000
 
-  const auto many = chart_of(fixtures::same_in_every_stage(1, "Production/prod_a.txt", years(999, "5000000.").rows));
+  const auto many =
+      chart_of(fixtures::same_in_every_stage(1, "Production/prod_a.txt", years(999, "5000000.").rows));
   EXPECT_EQ(reportchecks::xml_problem(many), "");
   for (const char* s : {"upstream", "midstream", "downstream"}) {
     SCOPED_TRACE(s);

@@ -2,9 +2,10 @@
 // ghgtally, hand-made stage files with values that are not numbers, and
 // broken inputs.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ TEST_F(ExampleWorkspace, CsvReadBackEqualsTheStageFiles) {
   EXPECT_EQ(r.err, "");
 
   // Expected rows straight from the stage files' columns.
-  reportchecks::csv_rows expected{{"subproject", "production_file", "stage", "year", "co2e", "co2", "ch4", "n2o"}};
+  reportchecks::csv_rows expected{
+      {"subproject", "production_file", "stage", "year", "co2e", "co2", "ch4", "n2o"}};
   for (std::size_t k = 0; k < std::size(example); ++k) {
     for (const auto& [stage, tag] : stage_names) {
       const std::string file = std::string("Production/") + tag + "_" + example[k].name + ".txt";
@@ -83,7 +85,8 @@ TEST_F(ExampleWorkspace, PageIsWellFormedSelfContainedAndChartsEverySubproject) 
   ASSERT_EQ(report().status, 0);
   const std::string page = ws_.read("Report/index.html");
   EXPECT_EQ(reportchecks::xml_problem(page), "");
-  for (const char* outside : {"<script", "http:", "https:", "//", "src=", "<link", "@import", "url(", "<iframe"})
+  for (const char* outside :
+       {"<script", "http:", "https:", "//", "src=", "<link", "@import", "url(", "<iframe"})
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
 
   for (std::size_t k = 0; k < std::size(example); ++k) {
@@ -131,9 +134,11 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnTwoFilesAndChangesNothingElse) {
   EXPECT_FALSE(fs::is_symlink(ws_.root() / "Report/index.html"));  // replaced, not followed
   EXPECT_NE(ws_.read("Report/stages.csv"), "old\n");
   std::vector<std::string> in_report;
-  for (const auto& e : fs::directory_iterator(ws_.root() / "Report")) in_report.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(ws_.root() / "Report"))
+    in_report.push_back(e.path().filename());
   std::sort(in_report.begin(), in_report.end());
-  EXPECT_EQ(in_report, (std::vector<std::string>{"index.html", "notes.txt", "stages.csv"}));  // no temporary left
+  EXPECT_EQ(in_report,
+            (std::vector<std::string>{"index.html", "notes.txt", "stages.csv"}));  // no temporary left
 
   // The same report when the directory is named from elsewhere; the lines name it as given.
   const std::string csv = ws_.read("Report/stages.csv");
@@ -151,13 +156,17 @@ TEST(HandMadeStageFiles, TextsKeptInCsvEscapedInThePageAndMarkedAsNotNumbers) {
   const std::string odd_name = "q\"c,&<>/prod_x.txt";
   fixtures::write_control_files(ws, {odd_name, "Production/prod_none.txt"}, {3, 0});
   const std::array<std::vector<fixtures::row>, 4> rows{{
-      {{"2015", {"448.", "100.", "2.", "1."}}, {"<i>,", {"**************", "**************", "5.", "1."}},
+      {{"2015", {"448.", "100.", "2.", "1."}},
+       {"<i>,", {"**************", "**************", "5.", "1."}},
        {"\"&\"'", {"NaN", "1.", "NaN", "0."}}},
-      {{"2015", {"148.", "50.", "2.", "0."}}, {"<i>,", {"20.", "20.", "0.", "0."}},
+      {{"2015", {"148.", "50.", "2.", "0."}},
+       {"<i>,", {"20.", "20.", "0.", "0."}},
        {"\"&\"'", {"1.", "1.", "0.", "0."}}},
-      {{"2015", {"0.", "0.", "0.", "0."}}, {"<i>,", {"-0.", "0.", "0.", "-0."}},
+      {{"2015", {"0.", "0.", "0.", "0."}},
+       {"<i>,", {"-0.", "0.", "0.", "-0."}},
        {"\"&\"'", {"12x4.", "0.", "0.", "0."}}},
-      {{"2015", {"300.", "50.", "0.", "1."}}, {"<i>,", {"-Infinity", "**************", "5.", "1."}},
+      {{"2015", {"300.", "50.", "0.", "1."}},
+       {"<i>,", {"-Infinity", "**************", "5.", "1."}},
        {"\"&\"'", {"0.", "0.", "0.", "0."}}},
   }};
   fixtures::write_stage_files(ws, odd_name, rows);
@@ -166,7 +175,8 @@ TEST(HandMadeStageFiles, TextsKeptInCsvEscapedInThePageAndMarkedAsNotNumbers) {
   const auto r = testsupport::run_program("ghgreport", ws.root());
   ASSERT_EQ(r.status, 0) << r.err;
 
-  reportchecks::csv_rows expected{{"subproject", "production_file", "stage", "year", "co2e", "co2", "ch4", "n2o"}};
+  reportchecks::csv_rows expected{
+      {"subproject", "production_file", "stage", "year", "co2e", "co2", "ch4", "n2o"}};
   for (std::size_t s = 0; s < 4; ++s) {
     for (const auto& row : rows[s]) {
       std::vector<std::string> fields{"1", odd_name, stage_names[s].first, std::string(row.year)};
@@ -180,19 +190,23 @@ TEST(HandMadeStageFiles, TextsKeptInCsvEscapedInThePageAndMarkedAsNotNumbers) {
   EXPECT_EQ(reportchecks::xml_problem(page), "");
   EXPECT_EQ(page.find("<i>,"), std::string::npos);
   EXPECT_NE(page.find("<code>q&quot;c,&amp;&lt;&gt;/prod_x.txt</code>"), std::string::npos);
-  EXPECT_NE(page.find("<td><code>&lt;i&gt;,</code></td><td>total</td><td>CO2e</td><td><code>**************</code>"
-                      "</td><td>too large for its field (asterisks)</td>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("<td><code>&lt;i&gt;,</code></td><td>total</td><td>CO2e</td><td><code>**************</code>"
+                "</td><td>too large for its field (asterisks)</td>"),
+      std::string::npos);
   EXPECT_NE(page.find("<td><code>&quot;&amp;&quot;&#39;</code></td><td>total</td><td>CH4</td>"
                       "<td><code>NaN</code></td><td>not a number (NaN)</td>"),
             std::string::npos);
   EXPECT_NE(page.find("<td>downstream</td><td>CO2e</td><td><code>-Infinity</code></td><td>infinite</td>"),
             std::string::npos);
-  EXPECT_NE(page.find("<td>midstream</td><td>CO2e</td><td><code>12x4.</code></td><td>not readable as a number</td>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find(
+          "<td>midstream</td><td>CO2e</td><td><code>12x4.</code></td><td>not readable as a number</td>"),
+      std::string::npos);
   // Total CO2e: 448 counted, the asterisks and NaN left out.
-  EXPECT_NE(page.find("<td class=\"num\">448<span class=\"left-out\">2 years not a number, left out</span></td>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("<td class=\"num\">448<span class=\"left-out\">2 years not a number, left out</span></td>"),
+      std::string::npos);
   const auto chart = page.find("data-subproject=\"1\"");
   const std::string svg = page.substr(chart, page.find("</svg>", chart) - chart);
   EXPECT_EQ(occurrences(svg, "<rect data-gap"), 2u);
@@ -223,13 +237,14 @@ TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
     const char* what;
     bool run_ghgtally;
     std::function<void(const temp_workspace&)> damage;
-    const char* message;  // after "ghgreport: "
+    const char* message;       // after "ghgreport: "
     bool by_argument = false;  // name the directory on the command line
   } cases[] = {
       {"ghgtally not run", false, [](const temp_workspace&) {},
        "Production/totl_bakk.txt: cannot open for reading: No such file or directory (ghgtally writes this "
        "file: run it first)"},
-      {"one stage file missing", true, [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/mdst_perm.txt"); },
+      {"one stage file missing", true,
+       [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/mdst_perm.txt"); },
        "Production/mdst_perm.txt: cannot open for reading: No such file or directory (ghgtally writes this "
        "file: run it first)"},
       {"a stage file short", true,
@@ -240,16 +255,20 @@ TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
          ws.write("Production/dnst_pwdr.txt", nine);
        },
        "Production/dnst_pwdr.txt: record 10: end of file: the record is missing"},
-      {"more years asked than written", true, [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 13\n 12\n 10\n"); },
+      {"more years asked than written", true,
+       [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 13\n 12\n 10\n"); },
        "Production/totl_bakk.txt: record 13: end of file: the record is missing"},
-      {"no fuel parameters", true, [](const temp_workspace& ws) { fs::remove(ws.root() / "Processing/fuel_parameters.txt"); },
+      {"no fuel parameters", true,
+       [](const temp_workspace& ws) { fs::remove(ws.root() / "Processing/fuel_parameters.txt"); },
        "Processing/fuel_parameters.txt: cannot open for reading: No such file or directory"},
       {"project areas short", true,
        [](const temp_workspace& ws) { ws.write("Processing/project_areas.txt", "Onsite/onem_bakk.txt\n"); },
        "Processing/project_areas.txt: record 2: end of file: the record is missing"},
-      {"year count not a number", true, [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 12\n1x\n 10\n"); },
+      {"year count not a number", true,
+       [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 12\n1x\n 10\n"); },
        "Processing/numyears.txt: record 2, columns 1-3: malformed integer \"1x\" for I3 in (i3)"},
-      {"named from elsewhere", true, [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/upst_bakk.txt"); },
+      {"named from elsewhere", true,
+       [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/upst_bakk.txt"); },
        "/Production/upst_bakk.txt: cannot open for reading: No such file or directory (ghgtally writes this "
        "file: run it first)",
        true},
@@ -284,14 +303,27 @@ TEST(CannotRun, BadArgumentsAndAnUnwritableReportAreStatusTwo) {
     const char* message;
     std::string redirect = "";
   } cases[] = {
-      {"two directories", {"a", "b"}, [] {}, "one working directory at most, got 2 (ghgreport --help tells the usage)"},
+      {"two directories",
+       {"a", "b"},
+       [] {},
+       "one working directory at most, got 2 (ghgreport --help tells the usage)"},
       {"unknown option", {"-q"}, [] {}, "unknown option -q (ghgreport --help tells the usage)"},
-      {"no such directory", {"no/such/dir"}, [] {}, "no/such/dir: cannot enter the working directory: No such file or directory"},
-      {"Report is a file", {}, [&] { ws.write("Report", "a file\n"); },
+      {"no such directory",
+       {"no/such/dir"},
+       [] {},
+       "no/such/dir: cannot enter the working directory: No such file or directory"},
+      {"Report is a file",
+       {},
+       [&] { ws.write("Report", "a file\n"); },
        "Report: cannot make the report folder: something that is not a folder has its name"},
-      {"standard output full", {}, [&] { fs::remove_all(ws.root() / "Report"); },
-       "standard output: cannot write a console line: No space left on device", " >/dev/full"},
-      {"a folder where the CSV goes", {}, [&] {
+      {"standard output full",
+       {},
+       [&] { fs::remove_all(ws.root() / "Report"); },
+       "standard output: cannot write a console line: No space left on device",
+       " >/dev/full"},
+      {"a folder where the CSV goes",
+       {},
+       [&] {
          fs::remove_all(ws.root() / "Report");
          ws.make_dir("Report/stages.csv");
          ws.write("Report/index.html", "old page\n");

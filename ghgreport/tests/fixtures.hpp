@@ -61,7 +61,8 @@ inline ghgreport::subproject_stages same_in_every_stage(int number, std::string_
 
 // A working directory whose control files list `productions` (onsite files
 // are named but never read by ghgreport) with `numyears` each.
-inline void write_control_files(const testsupport::temp_workspace& ws, const std::vector<std::string>& productions,
+inline void write_control_files(const testsupport::temp_workspace& ws,
+                                const std::vector<std::string>& productions,
                                 const std::vector<int>& numyears) {
   std::string counts = " 5\n 5\n 4\n";
   const auto numfiles = std::to_string(2 * productions.size());

@@ -78,8 +78,8 @@ inline std::string xml_problem(std::string_view doc) {
   const auto at = [&](std::string_view s) { return doc.substr(i, s.size()) == s; };
   const auto where = [&] { return " at byte " + std::to_string(i); };
   const auto is_name_char = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':' ||
-           c == '_' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == ':' || c == '_' || c == '.';
   };
   const auto read_name = [&] {
     const std::size_t start = i;
@@ -172,7 +172,8 @@ inline std::map<std::string, std::string> snapshot(const std::filesystem::path& 
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::string relative = std::filesystem::relative(entry.path(), root).string();
-    files[relative] = entry.is_regular_file() ? testsupport::temp_workspace::read_file(entry.path()) : "<dir>";
+    files[relative] =
+        entry.is_regular_file() ? testsupport::temp_workspace::read_file(entry.path()) : "<dir>";
   }
   return files;
 }
@@ -205,7 +206,9 @@ inline std::string trimmed(std::string_view s) {
 // How many times `needle` occurs in `haystack`.
 inline std::size_t occurrences(std::string_view haystack, std::string_view needle) {
   std::size_t n = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
+  for (std::size_t at = haystack.find(needle); at != std::string_view::npos;
+       at = haystack.find(needle, at + 1))
+    ++n;
   return n;
 }
 

@@ -1,10 +1,12 @@
+#include "ghgreport/stage_data.hpp"
+
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cstdint>
-#include <gtest/gtest.h>
 #include <limits>
 
 #include "fixtures.hpp"
-#include "ghgreport/stage_data.hpp"
 #include "modelio/error.hpp"
 #include "temp_workspace.hpp"
 
@@ -21,14 +23,14 @@ TEST(StageValue, KeepsTheTextAndReadsTheValueByTheFieldRules) {
     std::uint32_t bits;  // of the value read; 0 when there is none
   } cases[] = {
       {"     15373099.", "15373099.", value_kind::number, 0x4b6a932bu},  // 15373099: below 2^24, exact
-      {"           -0.", "-0.", value_kind::number, 0x80000000u},          // negative zero kept as such
-      {"              ", "", value_kind::number, 0u},                      // blank reads as 0
+      {"           -0.", "-0.", value_kind::number, 0x80000000u},        // negative zero kept as such
+      {"              ", "", value_kind::number, 0u},                    // blank reads as 0
       {"      Infinity", "Infinity", value_kind::infinite, 0x7f800000u},
       {"     -Infinity", "-Infinity", value_kind::infinite, 0xff800000u},
       {"           NaN", "NaN", value_kind::not_a_number, 0x7fc00000u},
       {"**************", "**************", value_kind::too_wide, 0u},
       {"         12x4.", "12x4.", value_kind::unreadable, 0u},
-      {"  * 3.", "* 3.", value_kind::unreadable, 0u},  // not only asterisks
+      {"  * 3.", "* 3.", value_kind::unreadable, 0u},                // not only asterisks
       {"\t        1.", "\t        1.", value_kind::unreadable, 0u},  // a tab is not a blank
   };
   for (const auto& c : cases) {
@@ -36,8 +38,11 @@ TEST(StageValue, KeepsTheTextAndReadsTheValueByTheFieldRules) {
     const ghgreport::stage_value v = ghgreport::read_stage_value(c.columns);
     EXPECT_EQ(v.text(), c.text);
     EXPECT_EQ(v.kind, c.kind);
-    if (v.kind == value_kind::not_a_number) EXPECT_NE(v.value, v.value);
-    else EXPECT_EQ(std::bit_cast<std::uint32_t>(v.value), c.bits);
+    if (v.kind == value_kind::not_a_number) {
+      EXPECT_NE(v.value, v.value);
+    } else {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(v.value), c.bits);
+    }
   }
 }
 
@@ -101,7 +106,8 @@ TEST(StageFiles, SubprojectsComeFromTheControlFilesAsGhgtallyReadsThem) {
   EXPECT_FALSE(workspace.odd_count);
   EXPECT_EQ(workspace.subprojects[0].number, 1);
   EXPECT_EQ(workspace.subprojects[0].prodfilename.trimmed(), "Production/prod_a.txt");
-  EXPECT_EQ(workspace.subprojects[0][ghgtally::stage::downstream].filename.trimmed(), "Production/dnst_a.txt");
+  EXPECT_EQ(workspace.subprojects[0][ghgtally::stage::downstream].filename.trimmed(),
+            "Production/dnst_a.txt");
   EXPECT_EQ(workspace.subprojects[0].year_count(), 1u);
   EXPECT_EQ(workspace.subprojects[1].year_count(), 0u);
 

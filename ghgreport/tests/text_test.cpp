@@ -1,6 +1,7 @@
 // The small text forms: HTML escaping, CSV fields, numbers, arguments.
 
 #include <gtest/gtest.h>
+
 #include <limits>
 
 #include "ghgreport/arguments.hpp"
@@ -17,12 +18,13 @@ TEST(HtmlText, EscapesMarkupAndShowsBytesThatAreNotText) {
   } cases[] = {
       {"Production/prod_a.txt", "Production/prod_a.txt"},
       {"<b>&\"x'</b>", "&lt;b&gt;&amp;&quot;x&#39;&lt;/b&gt;"},
-      {"&amp;", "&amp;amp;"},                    // escaped again: it is the file's text
-      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\x8d", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\x8d"},  // UTF-8 kept
+      {"&amp;", "&amp;amp;"},  // escaped again: it is the file's text
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\x8d",
+       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\x8d"},  // UTF-8 kept
       {"a\tb\x01\x7f", "a\\tb\\x01\\x7f"},
-      {"\xff\xc3", "\\xff\\xc3"},                // not UTF-8; a lead byte at the end
-      {"\xc0\xaf", "\\xc0\\xaf"},                // overlong '/'
-      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},       // a surrogate
+      {"\xff\xc3", "\\xff\\xc3"},                    // not UTF-8; a lead byte at the end
+      {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong '/'
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
       {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
       {std::string_view("a\0b", 3), "a\\x00b"},
   };
@@ -43,7 +45,7 @@ TEST(CsvField, QuotedOnlyWhenNeededQuotesDoubled) {
       {"\"", "\"\"\"\""},
       {"line\nbreak", "\"line\nbreak\""},
       {"cr\r", "\"cr\r\""},
-      {"  15", "\"  15\""},      // blanks at either end are kept by quoting
+      {"  15", "\"  15\""},  // blanks at either end are kept by quoting
       {"15  ", "\"15  \""},
       {"    ", "\"    \""},
       {"in side", "in side"},

@@ -46,7 +46,6 @@ axis_unit unit_for(double largest_magnitude) noexcept;
 std::size_t year_label_step(std::size_t years, std::size_t max_labels) noexcept;
 
 // Appends the <svg> element of the sub-project's chart.
-void append_chart(std::string& html, const subproject_stages& subproject,
-                  const subproject_summary& summary);
+void append_chart(std::string& html, const subproject_stages& subproject, const subproject_summary& summary);
 
 }  // namespace ghgreport

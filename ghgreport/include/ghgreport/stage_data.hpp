@@ -44,7 +44,7 @@ inline constexpr std::size_t stage_field_width = 14;
 
 struct stage_value {
   modelio::fixed_text<stage_field_width> field;  // the columns as written
-  float value = 0.0f;                           // what the F rules read; 0 when unreadable
+  float value = 0.0f;                            // what the F rules read; 0 when unreadable
   value_kind kind = value_kind::number;
 
   bool is_number() const noexcept { return kind == value_kind::number; }
@@ -60,7 +60,7 @@ stage_value read_stage_value(std::string_view columns) noexcept;
 std::string_view kind_words(value_kind kind) noexcept;
 
 struct stage_year {
-  modelio::text4 year;              // as written, never converted
+  modelio::text4 year;                // as written, never converted
   std::array<stage_value, 4> values;  // by gas: CO2e, CO2, CH4, N2O
 
   const stage_value& operator[](gas g) const noexcept { return values[static_cast<std::size_t>(g)]; }
