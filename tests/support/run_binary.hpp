@@ -49,19 +49,10 @@ inline run_result run_program(const std::string& program, const std::filesystem:
   temp_workspace capture(false);
   const auto out_path = capture.root() / "stdout";
   const auto err_path = capture.root() / "stderr";
-  // Built by appending: GCC 12 warns falsely on "literal" + std::string at -O3.
-  std::string command = "cd ";
-  command += shell_quote(workdir.string());
-  command += " && ";
-  command += shell_quote((binary_dir() / program).string());
-  for (const auto& a : args) {
-    command += ' ';
-    command += shell_quote(a);
-  }
-  command += " </dev/null >";
-  command += shell_quote(out_path.string());
-  command += " 2>";
-  command += shell_quote(err_path.string());
+  std::string command = "cd " + shell_quote(workdir.string()) + " && " +
+                        shell_quote((binary_dir() / program).string());
+  for (const auto& a : args) command += " " + shell_quote(a);
+  command += " </dev/null >" + shell_quote(out_path.string()) + " 2>" + shell_quote(err_path.string());
   command += redirect;
   const int raw = std::system(command.c_str());
   run_result r;
