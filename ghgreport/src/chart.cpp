@@ -479,7 +479,9 @@ void append_chart(std::string& out, const subproject_stages& sub, const subproje
   append_total_line(line, columns, g);
   out += "<path data-series=\"total\" fill=\"none\" stroke=\"";
   out += total_colour;
-  out += "\" stroke-width=\"2\" stroke-linejoin=\"round\" d=\"";
+  // Over a dense chart a thinner line leaves the stages in view.
+  out += bars ? "\" stroke-width=\"2\"" : "\" stroke-width=\"1\" stroke-opacity=\"0.85\"";
+  out += " stroke-linejoin=\"round\" d=\"";
   out += line.empty() ? std::string("M0,0") : line;
   out += "\"/>";
   if (columns.size() <= most_total_points) {
