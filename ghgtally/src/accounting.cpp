@@ -11,45 +11,88 @@ struct gas_values {
   float n2o = 0.0f;
 };
 
-// Sums over the rows of one table, in table order, of
-//   t = ((lead x share) x (1 - x)) x factor [/ 1000]
-// for the three gases. `lead` is what the first product starts from (1.063 x P
-// for oil, P otherwise). The part before the factor is the same for the
-// three gases, so it is formed once per row; the terms of a block of rows are
-// formed apart from the sums (a loop the compiler can vectorise lane by lane,
-// each lane rounding as a scalar would), then added one row after another.
-template <bool per_thousand>
-gas_values consumption_sums(const factor_table& table, float lead, float kept_share) noexcept {
-  constexpr std::size_t block = 128;
+// The consumption sums of the three fuels. For row j of a fuel's table and
+// each gas the term is
+//   t = ((lead x share_j) x (1 - x)) x factor_j [/ 1000]
+// and the gas's sum becomes t + sum, rows in table order. `lead` is what the
+// first product starts from (1.063 x P for oil, P otherwise). The part before
+// the factor is the same for the three gases, so it is formed once per row.
+//
+// The terms of a block of rows are formed first (a loop the compiler
+// vectorises, each lane rounding as a scalar would); then the nine sums (three
+// fuels, three gases) are added together, one row after another, so that their
+// independent chains of additions overlap instead of running one after the
+// other. Each sum still adds its terms in table order.
+struct fuel_terms {
+  static constexpr std::size_t block = 128;
   float co2[block];
   float ch4[block];
   float n2o[block];
-  gas_values sum;
+  std::size_t count = 0;
+};
+
+template <bool per_thousand>
+void form_terms(const factor_table& table, std::size_t first, float lead, float kept_share,
+                fuel_terms& terms) noexcept {
   const std::size_t rows = table.rows();
-  for (std::size_t first = 0; first < rows; first += block) {
-    const std::size_t n = std::min(block, rows - first);
-    const float* share = table.share.data() + first;
-    const float* f_co2 = table.co2.data() + first;
-    const float* f_ch4 = table.ch4.data() + first;
-    const float* f_n2o = table.n2o.data() + first;
-    for (std::size_t j = 0; j < n; ++j) {
-      const float base = (lead * share[j]) * kept_share;
-      co2[j] = base * f_co2[j];
-      ch4[j] = base * f_ch4[j];
-      n2o[j] = base * f_n2o[j];
-      if constexpr (per_thousand) {
-        co2[j] = co2[j] / 1000.0f;
-        ch4[j] = ch4[j] / 1000.0f;
-        n2o[j] = n2o[j] / 1000.0f;
-      }
-    }
-    for (std::size_t j = 0; j < n; ++j) {
-      sum.co2 = co2[j] + sum.co2;
-      sum.ch4 = ch4[j] + sum.ch4;
-      sum.n2o = n2o[j] + sum.n2o;
+  const std::size_t n = first < rows ? std::min(fuel_terms::block, rows - first) : 0;
+  const float* share = table.share.data() + first;
+  const float* f_co2 = table.co2.data() + first;
+  const float* f_ch4 = table.ch4.data() + first;
+  const float* f_n2o = table.n2o.data() + first;
+  for (std::size_t j = 0; j < n; ++j) {
+    const float base = (lead * share[j]) * kept_share;
+    terms.co2[j] = base * f_co2[j];
+    terms.ch4[j] = base * f_ch4[j];
+    terms.n2o[j] = base * f_n2o[j];
+    if constexpr (per_thousand) {
+      terms.co2[j] = terms.co2[j] / 1000.0f;
+      terms.ch4[j] = terms.ch4[j] / 1000.0f;
+      terms.n2o[j] = terms.n2o[j] / 1000.0f;
     }
   }
-  return sum;
+  terms.count = n;
+}
+
+// Past its last row a table's terms are -0, which leaves every sum exactly
+// as it is (x + -0 is x for every x, -0 and NaN included), so the nine sums
+// can run over the longest table without a test per row.
+void pad_terms(fuel_terms& terms, std::size_t n) noexcept {
+  for (std::size_t j = terms.count; j < n; ++j) terms.co2[j] = terms.ch4[j] = terms.n2o[j] = -0.0f;
+}
+
+void add_terms(const fuel_terms& terms, std::size_t j, gas_values& sum) noexcept {
+  sum.co2 = terms.co2[j] + sum.co2;
+  sum.ch4 = terms.ch4[j] + sum.ch4;
+  sum.n2o = terms.n2o[j] + sum.n2o;
+}
+
+struct consumption {
+  gas_values oil, natural_gas, coal;
+};
+
+consumption consumption_sums(const national_tables& tables, float oil_lead, float gas, float coal) noexcept {
+  const float oil_kept = 1.0f - tables.midstream[0].excluded_share;
+  const float gas_kept = 1.0f - tables.midstream[1].excluded_share;
+  const float coal_kept = 1.0f - tables.midstream[2].excluded_share;
+  const std::size_t rows = std::max({tables.oil.rows(), tables.natural_gas.rows(), tables.coal.rows()});
+  consumption sums;
+  fuel_terms oil_terms, gas_terms, coal_terms;
+  for (std::size_t first = 0; first < rows; first += fuel_terms::block) {
+    form_terms<true>(tables.oil, first, oil_lead, oil_kept, oil_terms);
+    form_terms<false>(tables.natural_gas, first, gas, gas_kept, gas_terms);
+    form_terms<true>(tables.coal, first, coal, coal_kept, coal_terms);
+    const std::size_t n = std::max({oil_terms.count, gas_terms.count, coal_terms.count});
+    pad_terms(oil_terms, n);
+    pad_terms(gas_terms, n);
+    pad_terms(coal_terms, n);
+    for (std::size_t j = 0; j < n; ++j) {
+      add_terms(oil_terms, j, sums.oil);
+      add_terms(gas_terms, j, sums.natural_gas);
+      add_terms(coal_terms, j, sums.coal);
+    }
+  }
+  return sums;
 }
 
 gas_values processing(float amount, const overall_record& r) noexcept {
@@ -79,18 +122,16 @@ year_emissions account_year(const modelio::annual_record& production,
   const overall_record& coal_mid = tables.midstream[2];
   year_emissions e;
 
+  // The three consumption lines come first, then the sums of all three fuels
+  // at once: each sum depends on its own table alone, so the values are those
+  // of computing one fuel after the other.
   modelio::console_line(out, "Calculating Oil Consumption Emissions.");
-  const float oil_lead = 1.063f * oil;
-  const gas_values oils_dnst =
-      consumption_sums<true>(tables.oil, oil_lead, 1.0f - oil_mid.excluded_share);
-
   modelio::console_line(out, "Calculating Natural Gas Consumption Emissions.");
-  const gas_values ngas_dnst =
-      consumption_sums<false>(tables.natural_gas, gas, 1.0f - gas_mid.excluded_share);
-
   modelio::console_line(out, "Calculating Coal Consumption Emissions");
-  const gas_values coal_dnst =
-      consumption_sums<true>(tables.coal, coal, 1.0f - coal_mid.excluded_share);
+  const consumption c = consumption_sums(tables, 1.063f * oil, gas, coal);
+  const gas_values& oils_dnst = c.oil;
+  const gas_values& ngas_dnst = c.natural_gas;
+  const gas_values& coal_dnst = c.coal;
 
   modelio::console_line(out, "Calculating Downstream Emissions");
   e.dnst = stage_of((oils_dnst.co2 + ngas_dnst.co2) + coal_dnst.co2,

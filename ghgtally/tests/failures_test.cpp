@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cctype>
 #include <functional>
 
 #include "mini_workspace.hpp"
@@ -20,6 +21,7 @@ struct failure_case {
   const char* message;          // the whole line on standard error, without "ghgtally: "
   bool first_done = false;      // sub-project a finished before the failure
   const char* redirect = "";    // for standard output itself
+  bool message_prefix = false;  // `message` is the start of the line only
 };
 
 // gtest prints a parameter on failure: its name says which case it was.
@@ -85,6 +87,8 @@ const failure_case cases[] = {
      "Pr/xxxxxxxxdnst_b.txt: record 1: cannot write: No space left on device", true},
     {"StandardOutputFull", [](auto&) {}, "standard output: cannot write a console line: No space left on device",
      false, " >/dev/full"},
+    {"StandardOutputClosed", [](auto&) {}, "standard output: cannot write a console line: Bad file descriptor",
+     false, " >&-"},
 };
 
 class GhgtallyFailure : public ::testing::TestWithParam<failure_case> {};
@@ -97,7 +101,12 @@ TEST_P(GhgtallyFailure, EndsWithStatusTwoAndOneLineKeepingWhatWasWritten) {
   c.damage(ws);
   const auto r = testsupport::run_program("ghgtally", ws.root(), {}, c.redirect);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, std::string("ghgtally: ") + c.message + "\n");
+  if (c.message_prefix) {
+    EXPECT_TRUE(r.err.starts_with(std::string("ghgtally: ") + c.message)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  } else {
+    EXPECT_EQ(r.err, std::string("ghgtally: ") + c.message + "\n");
+  }
   if (c.first_done) {
     // The finished sub-project's four files are complete, whole lines.
     for (const char* tag : {"totl", "upst", "mdst", "dnst"}) {
@@ -106,7 +115,8 @@ TEST_P(GhgtallyFailure, EndsWithStatusTwoAndOneLineKeepingWhatWasWritten) {
     }
     EXPECT_NE(r.out.find("Matching production file:  Pr/xxxxxxxxprod_a.txt"), std::string::npos);
   }
-  if (fs::is_regular_file(ws.root() / "Pr/xxxxxxxxprod_b.txt") && std::string(c.name) != "ShortSecondProduction") {
+  if (fs::is_regular_file(ws.root() / "Pr/xxxxxxxxprod_b.txt") && std::string(c.name) != "ShortSecondProduction" &&
+      !std::string(c.name).ends_with("prod_b_txt")) {
     EXPECT_EQ(ws.read("Pr/xxxxxxxxprod_b.txt"), production_b) << "an input was written";
   }
 }
@@ -135,6 +145,80 @@ TEST(GhgtallyFailure, OddCountGoesOnWithTheCountAsRead) {
       " Preparing oil emission factors.\n"));
   EXPECT_EQ(r.err, "ghgtally: Processing/project_areas.txt: record 2: end of file: the record is missing\n");
 }
+
+// Every input file of the run in turn: missing, cut one record short, and
+// (where it has a number to spoil) with its last needed record's first number
+// spoiled. Each names the file and the record.
+struct input_file {
+  const char* path;
+  int records;            // records the run reads from it
+  int bad_column;         // first column of the first number, 0 for text-only files
+  int bad_width;
+  bool first_done;        // sub-project a is finished before the file is read
+};
+
+const input_file inputs[] = {
+    {"Processing/fuel_parameters.txt", 4, 1, 2, false},
+    {"Processing/overall_parameters.txt", 3, 1, 5, false},
+    {"Processing/consemis_oils.txt", 1, 23, 7, false},
+    {"Processing/consemis_ngas.txt", 1, 23, 7, false},
+    {"Processing/consemis_coal.txt", 1, 23, 7, false},
+    {"Processing/project_areas.txt", 4, 0, 0, false},
+    {"Processing/numyears.txt", 2, 1, 3, false},
+    {"Pr/xxxxxxxxprod_a.txt", 3, 5, 13, false},
+    {"On/a.txt", 3, 5, 13, false},
+    {"Pr/xxxxxxxxprod_b.txt", 3, 5, 13, true},
+    {"On/b.txt", 3, 5, 13, true},
+};
+
+std::vector<failure_case> every_input_spoiled() {
+  std::vector<failure_case> out;
+  static std::vector<std::string> texts;  // the cases keep pointers into these
+  texts.reserve(3 * std::size(inputs) * 2);
+  for (const input_file& in : inputs) {
+    std::string base = in.path;
+    for (char& ch : base)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    const std::string path = in.path;
+    texts.push_back("Missing_" + base);
+    const char* missing_name = texts.back().c_str();
+    texts.push_back(path + ": cannot open for reading: No such file or directory");
+    out.push_back({missing_name, [path](auto& ws) { fs::remove(ws.root() / path); }, texts.back().c_str(),
+                   in.first_done});
+    texts.push_back("Short_" + base);
+    const char* short_name = texts.back().c_str();
+    texts.push_back(path + ": record " + std::to_string(in.records) + ": " + eof);
+    const int keep = in.records - 1;
+    out.push_back({short_name,
+                   [path, keep](auto& ws) {
+                     const std::string content = ws.read(path);
+                     std::size_t end = 0;
+                     for (int k = 0; k < keep; ++k) end = content.find('\n', end) + 1;
+                     ws.write(path, content.substr(0, end));
+                   },
+                   texts.back().c_str(), in.first_done});
+    if (in.bad_column == 0) continue;
+    texts.push_back("BadField_" + base);
+    const char* bad_name = texts.back().c_str();
+    const int records = in.records, column = in.bad_column, width = in.bad_width;
+    texts.push_back(path + ": record " + std::to_string(records) + ", columns " + std::to_string(column) + "-" +
+                    std::to_string(column + width - 1) + ": malformed ");
+    out.push_back({bad_name,
+                   [path, records, column](auto& ws) {
+                     // The first column of the field becomes '?' in the last record read.
+                     std::string c = ws.read(path);
+                     std::size_t line_start = 0;
+                     for (int k = 1; k < records; ++k) line_start = c.find('\n', line_start) + 1;
+                     c[line_start + static_cast<std::size_t>(column - 1)] = '?';
+                     ws.write(path, c);
+                   },
+                   texts.back().c_str(), in.first_done, "", true});
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryInput, GhgtallyFailure, ::testing::ValuesIn(every_input_spoiled()),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Cases, GhgtallyFailure, ::testing::ValuesIn(cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });

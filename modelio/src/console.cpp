@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "modelio/error.hpp"
@@ -62,9 +63,12 @@ void console::end_line() {
 }
 
 void console::text_line(std::string_view t) {
-  buffer_.push_back(' ');
-  buffer_.append(t);
-  buffer_.push_back('\n');
+  const std::size_t at = buffer_.size();
+  buffer_.resize(at + t.size() + 2);
+  char* p = buffer_.data() + at;
+  p[0] = ' ';
+  std::memcpy(p + 1, t.data(), t.size());
+  p[t.size() + 1] = '\n';
   last_ = last_item::none;
   if (fd_ >= 0 && buffer_.size() >= console_chunk) flush();
 }

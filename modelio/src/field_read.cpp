@@ -85,18 +85,85 @@ field_result<std::int32_t> read_integer_field(std::string_view columns, std::int
   return {static_cast<std::int32_t>(value)};
 }
 
+namespace {
+
+constexpr std::uint64_t powers_of_ten[] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+    1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+    1000000000000000000ULL};
+
+// mantissa x 10^k when one correctly rounded operation on exact operands gives
+// the nearest float: the conversion of an exact whole number below 2^62, or
+// the quotient of a whole number up to 2^24 by a power of ten up to 10^10
+// (both exact floats). False when neither applies.
+bool exact_fast_path(std::uint64_t mantissa, long k, bool negative, float& out) noexcept {
+  if (k >= 0 && k <= 18 && mantissa <= (std::uint64_t{1} << 62) / powers_of_ten[k]) {
+    const float v = static_cast<float>(mantissa * powers_of_ten[k]);
+    out = negative ? -v : v;
+    return true;
+  }
+  if (k < 0 && k >= -10 && mantissa <= (std::uint64_t{1} << 24)) {
+    const float v = static_cast<float>(mantissa) / static_cast<float>(powers_of_ten[-k]);
+    out = negative ? -v : v;
+    return true;
+  }
+  return false;
+}
+
+// The common field: blanks, an optional sign, digits with at most one point,
+// nothing else, at most 18 digits. False sends the field to the full reader.
+bool read_plain_real(std::string_view columns, int decimals, float& out) noexcept {
+  bool negative = false, seen_sign = false, seen_point = false, any_digit = false;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  long after_point = 0;
+  for (const char ch : columns) {
+    if (ch == ' ') continue;
+    if (ch >= '0' && ch <= '9') {
+      if (digits == 0 && ch == '0') {
+        // leading zeros do not count against the digit limit
+      } else if (++digits > 18) {
+        return false;
+      }
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(ch - '0');
+      any_digit = true;
+      if (seen_point) ++after_point;
+    } else if (ch == '.' && !seen_point) {
+      seen_point = true;
+    } else if ((ch == '-' || ch == '+') && !seen_sign && !any_digit && !seen_point) {
+      seen_sign = true;
+      negative = ch == '-';
+    } else {
+      return false;
+    }
+  }
+  if (!any_digit) return false;  // blank, sign alone, a lone point: the full reader decides
+  const long k = seen_point ? -after_point : -static_cast<long>(decimals);
+  if (mantissa == 0) {
+    out = negative ? -0.0f : 0.0f;
+    return true;
+  }
+  return exact_fast_path(mantissa, k, negative, out);
+}
+
+}  // namespace
+
 field_result<float> read_real_field(std::string_view columns, int decimals) noexcept {
+  if (float plain; read_plain_real(columns, decimals, plain)) return {plain};
   constexpr float inf = std::numeric_limits<float>::infinity();
   nonblank_cursor c(columns);
   bool negative = false;
-  if (!c.done() && (c.peek() == '+' || c.peek() == '-')) {
+  const bool signed_field = !c.done() && (c.peek() == '+' || c.peek() == '-');
+  if (signed_field) {
     negative = c.peek() == '-';
     c.next();
   }
   if (c.done()) return {0.0f};  // blanks only, or a sign only
   if (!is_digit(c.peek()) && c.peek() != '.') {
     if (c.rest_is_word("inf") || c.rest_is_word("infinity")) return {negative ? -inf : inf};
-    if (c.rest_is_word("nan")) return {std::numeric_limits<float>::quiet_NaN()};
+    // NaN takes no sign; only the infinities do.
+    if (!signed_field && c.rest_is_word("nan")) return {std::numeric_limits<float>::quiet_NaN()};
     return {0.0f, field_problem::malformed_real};
   }
 
@@ -166,26 +233,7 @@ field_result<float> read_real_field(std::string_view columns, int decimals) noex
   if (scale > 40) return {negative ? -inf : inf};
   if (scale < -46) return {zero};
 
-  // Fast paths where one correctly rounded operation on exact operands gives
-  // the nearest float: the integer conversion of an exact whole number, or a
-  // quotient of two floats that are exact (up to 2^24 over a power of ten up
-  // to 10^10).
-  if (count <= 19) {
-    const long k = scale - static_cast<long>(count);  // value = mantissa x 10^k
-    static constexpr std::uint64_t powers[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
-                                               10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
-                                               100000000000ULL, 1000000000000ULL, 10000000000000ULL,
-                                               100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
-                                               100000000000000000ULL, 1000000000000000000ULL};
-    if (k >= 0 && k <= 18 && mantissa <= (std::uint64_t{1} << 62) / powers[k]) {
-      const float v = static_cast<float>(mantissa * powers[k]);
-      return {negative ? -v : v};
-    }
-    if (k < 0 && k >= -10 && mantissa <= (std::uint64_t{1} << 24)) {
-      const float v = static_cast<float>(mantissa) / static_cast<float>(powers[-k]);
-      return {negative ? -v : v};
-    }
-  }
+  if (float v; count <= 19 && exact_fast_path(mantissa, scale - static_cast<long>(count), negative, v)) return {v};
 
   // d1...dn [sticky] e(scale - kept), converted once, correctly rounded.
   std::array<char, kept_digits + 1 + 16> text;

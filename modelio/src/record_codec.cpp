@@ -101,23 +101,28 @@ void decode_record_each(std::string_view record, const record_layout& layout,
 
 void encode_record(std::string& out, const record_layout& layout, std::span<const item_value> items) {
   if (items.size() != layout.fields.size()) mismatch(layout, "count");
+  // The whole record at once, then each field in its place.
+  std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(layout.width()));
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const field_descriptor& field = layout.fields[i];
     const item_value& item = items[i];
+    char* place = out.data() + at;
     switch (field.kind) {
       case field_kind::text:
         if (item.kind != item_value::type::text) mismatch(layout, "A field needs a text");
-        write_text_field(out, field.width, item.text);
+        put_text_field(place, field.width, item.text);
         break;
       case field_kind::real:
         if (item.kind != item_value::type::real) mismatch(layout, "F field needs a real");
-        write_real_field(out, field.width, field.decimals, item.real);
+        put_real_field(place, field.width, field.decimals, item.real);
         break;
       case field_kind::integer:
         if (item.kind != item_value::type::integer) mismatch(layout, "I field needs an integer");
-        write_integer_field(out, field.width, item.integer);
+        put_integer_field(place, field.width, item.integer);
         break;
     }
+    at += static_cast<std::size_t>(field.width);
   }
 }
 

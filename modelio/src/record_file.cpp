@@ -147,8 +147,8 @@ bool record_file::fill() {
 }
 
 bool record_file::next_record(std::string_view& record) {
-  auto take = [&](std::size_t end, std::size_t next) {
-    if (end > start_ && buffer_[end - 1] == '\r') --end;  // CR LF reads like LF
+  auto take = [&](std::size_t end, std::size_t next, bool line_feed) {
+    if (line_feed && end > start_ && buffer_[end - 1] == '\r') --end;  // CR LF reads like LF
     record = std::string_view(buffer_).substr(start_, end - start_);
     start_ = next;
     ++records_;
@@ -157,12 +157,13 @@ bool record_file::next_record(std::string_view& record) {
   std::size_t scan_from = start_;
   while (true) {
     const std::size_t newline = buffer_.find('\n', scan_from);
-    if (newline != std::string::npos) return take(newline, newline + 1);
+    if (newline != std::string::npos) return take(newline, newline + 1, true);
     const std::size_t unread = buffer_.size() - start_;
     if (at_end_ || !fill()) {
       if (start_ >= buffer_.size()) return false;
-      // A last line without a line feed is still a record.
-      return take(buffer_.size(), buffer_.size());
+      // A last line without a line feed is still a record; a carriage
+      // return there ends no line and stays part of it.
+      return take(buffer_.size(), buffer_.size(), false);
     }
     scan_from = unread;  // fill() moved the unread part to the front
   }

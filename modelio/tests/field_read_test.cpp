@@ -53,7 +53,7 @@ TEST(RealField, ReadsUnderTheFieldRules) {
 
 TEST(RealField, RefusesWhatIsNotANumber) {
   for (const char* bad : {"abc", "1.2.3", "1e", "1e+", "1.5E2x", "\t12", "1\t2", "+-1", "e5", ".", "-.",
-                          "1..", "12a", "Infinit", "nana", "1_000", "0x10", "1e5.0"}) {
+                          "1..", "12a", "Infinit", "nana", "1_000", "0x10", "1e5.0", "-NaN", "+nan"}) {
     const auto r = modelio::read_real_field(bad, 0);
     EXPECT_EQ(r.problem, field_problem::malformed_real) << '"' << bad << '"';
   }

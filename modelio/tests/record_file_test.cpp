@@ -50,6 +50,18 @@ TEST(ReadRecord, LineEndingsShortRecordsAndCommas) {
   modelio::close_file(f);
 }
 
+TEST(ReadRecord, CarriageReturnOnlyBeforeALineFeedEndsTheLine) {
+  temp_workspace ws;
+  ws.write("cr.txt", "ab\r\r\ncd\r");
+  auto f = modelio::open_file("cr.txt", file_status::old_file);
+  const auto a4 = modelio::layout("(A4)");
+  modelio::text4 t;
+  modelio::read_record(f, a4, t);
+  EXPECT_EQ(t.view(), "ab\r ");  // one CR before the LF dropped, the other kept
+  modelio::read_record(f, a4, t);
+  EXPECT_EQ(t.view(), "cd\r ");  // no line feed follows: the CR is text
+}
+
 TEST(ReadRecord, BadFieldsNameTheirColumnsAndText) {
   temp_workspace ws;
   ws.write("bad.txt", "2015       12x4\n1.5\n");

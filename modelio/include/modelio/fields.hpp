@@ -41,7 +41,7 @@ field_result<std::int32_t> read_integer_field(std::string_view columns, std::int
 // single-precision value (never through double).
 //   "  123" F5.1 -> 12.3     " 12.3" F5.1 -> 12.3     "  1.5E2" F7.0 -> 150
 //   "1.5-3" F5.0 -> 0.0015   "  1 234" F7.0 -> 1234   "-" F7.0 -> 0
-//   "-Inf" -> -infinity      "nan" -> NaN             "abc" -> malformed_real
+//   "-Inf" -> -infinity      "nan" -> NaN (no sign)   "abc" -> malformed_real
 field_result<float> read_real_field(std::string_view columns, int decimals) noexcept;
 
 // A input of a w-column field into a text of length `length`: the last
@@ -60,5 +60,10 @@ void write_integer_field(std::string& out, int width, std::int64_t value);
 //   A w of a text of length L: as is when L == w, right-aligned when L < w,
 //   the first w characters when L > w.
 void write_text_field(std::string& out, int width, std::string_view text);
+
+// The same, into exactly `width` characters at `field`.
+void put_real_field(char* field, int width, int decimals, float value);
+void put_integer_field(char* field, int width, std::int64_t value);
+void put_text_field(char* field, int width, std::string_view text);
 
 }  // namespace modelio

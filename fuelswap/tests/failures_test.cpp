@@ -1,0 +1,123 @@
+// A failed file access ends the run at once with one message naming the file
+// and the cause (exit status 2 in the real program), keeps the console lines
+// printed so far and the output of every finished sub-project.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "run_binary.hpp"
+#include "swap_workspace.hpp"
+#include "temp_workspace.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace swaptest;
+using testsupport::temp_workspace;
+
+struct failure_case {
+  const char* name;  // also the test's name
+  std::function<void(const temp_workspace&)> change;  // applied to write_two_subprojects
+  std::string message;                                // without "fuelswap: "
+  std::string transcript;                             // up to the failure
+  std::map<std::string, std::string> files = {};      // under Input/Substitutes/ afterwards
+  std::vector<std::string> absent = {};               // not made
+};
+
+void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
+
+const std::string eof = "end of file: the record is missing";
+const std::string rates_file = "Processing/substitution_rates.txt";
+
+const failure_case cases[] = {
+    // The rate file is read before the count line: these fail before any
+    // line or pause.
+    {"MissingRateFile", [](auto& ws) { fs::remove(ws.root() / rates_file); },
+     rates_file + ": cannot open for reading: No such file or directory", ""},
+    {"EmptyRateFile", [](auto& ws) { ws.write(rates_file, ""); }, rates_file + ": record 1: " + eof, ""},
+    {"RateFileOfFiveLines",
+     [](auto& ws) { ws.write(rates_file, std::string(worked_rates.substr(0, worked_rates.rfind("Other")))); },
+     rates_file + ": record 6: " + eof, ""},
+    {"RateNotANumber",
+     [](auto& ws) {
+       std::string rates(worked_rates);
+       rates.replace(rates.find("100.00 10.00"), 6, "  x.00");
+       ws.write(rates_file, rates);
+     },
+     rates_file + ": record 3, columns 20-25: malformed real \"  x.00\" for F6.2 in (A13,F6.2,F6.2,F6.2)", ""},
+    {"OddCountNamesRunOut", [](auto& ws) { ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n 3\n"); },
+     "Processing/project_areas.txt: record 6: " + eof,
+     " Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.\n"
+     "[pause 5]\n",
+     {}, {"prod_a.txt", "prod_b.txt"}},
+    // The output directory is missing: the open fails before the file is announced.
+    {"MissingOutputDirectory", [](auto& ws) { fs::remove_all(ws.root() / "Input"); },
+     "Input/Substitutes/prod_a.txt: cannot open for writing: No such file or directory",
+     count_line_2 + " Estimaing for production file: Production/prod_a.txt   \n[pause 5]\n"},
+    // Eleven characters or fewer leave only the directory as the output name.
+    {"ShortProductionName",
+     [](auto& ws) {
+       ws.write("Processing/project_areas.txt", "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProd/b.txt\n");
+       ws.write("Prod/b.txt", annual_line("2030", "1.", "2.", "3."));
+     },
+     "Input/Substitutes/: cannot open for writing: Is a directory",
+     count_line_2 + subproject_a_head + subproject_a_years +
+         " Estimaing for production file: Prod/b.txt              \n[pause 5]\n",
+     {{"prod_a.txt", output_a}}},
+    {"MissingProductionFile", [](auto& ws) { fs::remove(ws.root() / "Production/prod_b.txt"); },
+     "Production/prod_b.txt: cannot open for reading: No such file or directory",
+     count_line_2 + subproject_a_head + subproject_a_years, {{"prod_a.txt", output_a}}, {"prod_b.txt"}},
+    // The year written before the failure stays in the file.
+    {"ProductionShorterThanItsYearCount", [](auto& ws) { ws.write("Processing/numyears.txt", "  2\n  3\n"); },
+     "Production/prod_b.txt: record 2: " + eof,
+     count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head + subproject_b_years,
+     {{"prod_a.txt", output_a}, {"prod_b.txt", output_b}}},
+    {"ProductionFieldNotANumber",
+     [](auto& ws) { ws.write("Production/prod_b.txt", annual_line("2030", "28441000.", "3381x000.", "88086000.")); },
+     "Production/prod_b.txt: record 1, columns 18-30: malformed real \"    3381x000.\" for F13.0 in "
+     "(A4,F13.0,F13.0,F13.0)",
+     count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head,
+     {{"prod_a.txt", output_a}, {"prod_b.txt", ""}}},
+    // A write that fails shows at the latest when the output file is closed,
+    // not as a complete run.
+    {"OutputCannotBeWritten",
+     [](auto& ws) { fs::create_symlink("/dev/full", ws.root() / "Input/Substitutes/prod_b.txt"); },
+     "Input/Substitutes/prod_b.txt: record 1: cannot write: No space left on device",
+     count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head + subproject_b_years,
+     {{"prod_a.txt", output_a}}},
+};
+
+class FuelswapFailure : public testing::TestWithParam<failure_case> {};
+
+TEST_P(FuelswapFailure, EndsWithOneMessageAndKeepsWhatWasWritten) {
+  const failure_case& c = GetParam();
+  temp_workspace ws;
+  write_two_subprojects(ws);
+  c.change(ws);
+  const recorded_run r = run_recorded();
+  EXPECT_EQ(r.error, c.message);
+  EXPECT_EQ(r.transcript, c.transcript);
+  for (const auto& [name, content] : c.files) EXPECT_EQ(ws.read("Input/Substitutes/" + name), content) << name;
+  for (const auto& name : c.absent) EXPECT_FALSE(ws.exists("Input/Substitutes/" + name)) << name;
+
+  // The real program, where the failure comes before the first pause and so
+  // costs no waiting: status 2, the message alone on standard error.
+  if (!c.transcript.empty()) return;
+  temp_workspace fresh(false);
+  write_two_subprojects(fresh);
+  c.change(fresh);
+  const auto run = testsupport::run_program("fuelswap", fresh.root());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "fuelswap: " + c.message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FuelswapFailure, testing::ValuesIn(cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// The stage files of every sub-project of a working directory, read back as
+// ghgtally wrote them: the control files as both programs read them, each
+// sub-project's four files named by ghgtally's own rule, numyears(k) records
+// from each. Every field is kept as the text written in its 14 columns, and
+// beside it the value the F rules read from that text:
+//   "     15373099." -> number 15373099
+//   "      Infinity" -> infinite       "           NaN" -> not_a_number
+//   "**************" -> too_wide (the value did not fit its field)
+//   "         12x4." -> unreadable
+// Paths are relative to the working directory. A missing control or stage
+// file, or one with fewer records than needed, is a modelio::model_error that
+// names the file, the record and the cause.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "ghgtally/stage_files.hpp"
+#include "modelio/fixed_text.hpp"
+#include "modelio/layout.hpp"
+
+namespace ghgreport {
+
+// The four values of a stage record, in record order.
+enum class gas : std::uint8_t { co2e, co2, ch4, n2o };
+inline constexpr std::array<gas, 4> gases{gas::co2e, gas::co2, gas::ch4, gas::n2o};
+std::string_view gas_label(gas g) noexcept;  // "CO2e", "CO2", "CH4", "N2O"
+
+// Stage names as the report writes them: "total", "upstream", ...
+std::string_view stage_name(ghgtally::stage s) noexcept;
+
+enum class value_kind : std::uint8_t {
+  number,        // finite
+  infinite,      // Infinity or -Infinity
+  not_a_number,  // NaN
+  too_wide,      // asterisks only
+  unreadable,    // anything else the F rules refuse
+};
+
+inline constexpr std::size_t stage_field_width = 14;
+
+struct stage_value {
+  modelio::fixed_text<stage_field_width> field;  // the columns as written
+  float value = 0.0f;                            // what the F rules read; 0 when unreadable
+  value_kind kind = value_kind::number;
+
+  bool is_number() const noexcept { return kind == value_kind::number; }
+  // The field without its leading and trailing blanks.
+  std::string_view text() const noexcept;
+};
+
+// Reads one field's columns: the text kept, the value by modelio's F reader.
+stage_value read_stage_value(std::string_view columns) noexcept;
+
+// What a value that is not a number is, in words: "Infinity", "too wide for
+// its field (asterisks)", ...
+std::string_view kind_words(value_kind kind) noexcept;
+
+struct stage_year {
+  modelio::text4 year;                // as written, never converted
+  std::array<stage_value, 4> values;  // by gas: CO2e, CO2, CH4, N2O
+
+  const stage_value& operator[](gas g) const noexcept { return values[static_cast<std::size_t>(g)]; }
+};
+
+struct stage_series {
+  modelio::text24 filename;       // named after the production file
+  std::vector<stage_year> years;  // the first numyears records, in file order
+};
+
+struct subproject_stages {
+  int number = 0;  // 1-based position in the control files
+  modelio::text24 prodfilename;
+  std::array<stage_series, 4> stages;  // by ghgtally::stage: total, upstream, midstream, downstream
+
+  const stage_series& operator[](ghgtally::stage s) const noexcept {
+    return stages[static_cast<std::size_t>(s)];
+  }
+  std::size_t year_count() const noexcept { return stages[0].years.size(); }
+};
+
+struct workspace_stages {
+  std::int16_t numfiles = 0;
+  // An odd numfiles: like ghgtally, numfiles sub-projects are read.
+  bool odd_count = false;
+  std::vector<subproject_stages> subprojects;
+};
+
+// The stage record's columns, every field read as text: ghgtally's
+// "(A4,F14.0,F14.0,F14.0,F14.0)" with its F fields turned into A fields of the
+// same width, so that nothing written is lost or refused.
+const modelio::record_layout& stage_text_layout();
+
+// Opens the stage file `name` (trailing blanks dropped) and reads `numyears`
+// records; none when numyears is zero or less, but the file must exist.
+stage_series read_stage_series(const modelio::text24& name, std::int32_t numyears);
+
+// The whole working directory, from its control files.
+workspace_stages read_workspace_stages();
+
+}  // namespace ghgreport

@@ -1,0 +1,512 @@
+// The SVG chart of one sub-project: stacked stages, the total over them.
+
+#include "ghgreport/chart.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "ghgreport/html_text.hpp"
+#include "ghgreport/number_text.hpp"
+
+namespace ghgreport {
+namespace {
+
+using ghgtally::stage;
+
+// The drawing, in SVG user units; the page scales it to its width.
+constexpr double view_width = 960.0;
+constexpr double view_height = 390.0;
+constexpr double plot_left = 88.0;
+constexpr double plot_right = 944.0;
+constexpr double plot_top = 44.0;
+constexpr double plot_bottom = 330.0;
+constexpr double legend_y = 20.0;
+constexpr double year_label_y = 348.0;
+constexpr double year_title_y = 378.0;
+
+constexpr int value_ticks = 5;
+constexpr std::size_t max_year_labels = 16;
+constexpr double narrowest_bar_slot = 4.0;  // below this the stages become stepped areas
+constexpr double bar_share = 0.72;          // of a year's slot
+constexpr std::size_t most_total_points = 60;
+constexpr std::size_t most_hover_years = 150;
+constexpr double gap_least_width = 2.0;
+
+struct stacked_style {
+  stage which;
+  std::string_view series;
+  std::string_view legend;
+  std::string_view colour;
+};
+constexpr std::array<stacked_style, 3> stacked{{
+    {stage::upstream, "upstream", "Upstream (onsite)", "#1b9e77"},
+    {stage::midstream, "midstream", "Midstream (processing)", "#d95f02"},
+    {stage::downstream, "downstream", "Downstream (consumption)", "#7570b3"},
+}};
+constexpr std::string_view total_colour = "#111111";
+constexpr std::string_view gap_colour = "#c0392b";
+
+// One year's column: each stacked stage from `low` to `high`, positive
+// values above zero and negative ones below it.
+struct column {
+  bool gap = false;
+  std::array<double, 3> low{};
+  std::array<double, 3> high{};
+  bool total_drawn = false;
+  double total = 0.0;
+};
+
+// A coordinate with one decimal, no trailing ".0".
+void put(std::string& out, double v) {
+  const long tenths = std::lround(v * 10.0);
+  const long whole = tenths / 10;
+  const long digit = std::labs(tenths % 10);
+  char buffer[32];
+  char* p = buffer;
+  if (tenths < 0 && whole == 0) *p++ = '-';
+  p = std::to_chars(p, buffer + sizeof buffer, whole).ptr;
+  if (digit != 0) {
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + digit);
+  }
+  out.append(buffer, p);
+}
+
+void attr(std::string& out, std::string_view name, double v) {
+  out.push_back(' ');
+  out += name;
+  out += "=\"";
+  put(out, v);
+  out.push_back('"');
+}
+
+class geometry {
+ public:
+  geometry(std::size_t years, axis_scale scale)
+      : slot_((plot_right - plot_left) / static_cast<double>(std::max<std::size_t>(years, 1))),
+        scale_(scale) {}
+  double slot() const noexcept { return slot_; }
+  double left(std::size_t i) const noexcept { return plot_left + slot_ * static_cast<double>(i); }
+  double centre(std::size_t i) const noexcept { return left(i) + slot_ / 2.0; }
+  double y(double v) const noexcept {
+    return plot_bottom - (v - scale_.low) / (scale_.high - scale_.low) * (plot_bottom - plot_top);
+  }
+
+ private:
+  double slot_;
+  axis_scale scale_;
+};
+
+std::vector<column> columns_of(const subproject_stages& sub) {
+  std::vector<column> columns(sub.year_count());
+  for (std::size_t r = 0; r < columns.size(); ++r) {
+    column& c = columns[r];
+    const stage_value& total = sub[stage::total].years[r][gas::co2e];
+    c.total_drawn = total.is_number();
+    c.total = static_cast<double>(total.value);
+    double above = 0.0;
+    double below = 0.0;
+    for (std::size_t k = 0; k < stacked.size(); ++k) {
+      const stage_value& v = sub[stacked[k].which].years[r][gas::co2e];
+      if (!v.is_number()) {
+        c.gap = true;
+        continue;
+      }
+      const auto value = static_cast<double>(v.value);
+      if (value >= 0.0) {
+        c.low[k] = above;
+        c.high[k] = above += value;
+      } else {
+        c.high[k] = below;
+        c.low[k] = below += value;
+      }
+    }
+  }
+  return columns;
+}
+
+axis_scale scale_of(const std::vector<column>& columns) {
+  double low = 0.0;
+  double high = 0.0;
+  for (const column& c : columns) {
+    if (!c.gap) {
+      for (std::size_t k = 0; k < stacked.size(); ++k) {
+        low = std::min(low, c.low[k]);
+        high = std::max(high, c.high[k]);
+      }
+    }
+    if (c.total_drawn) {
+      low = std::min(low, c.total);
+      high = std::max(high, c.total);
+    }
+  }
+  return nice_scale(low, high, value_ticks);
+}
+
+// One stacked stage as bars: a closed rectangle per year.
+void append_bars(std::string& d, const std::vector<column>& columns, std::size_t k, const geometry& g) {
+  const double width = g.slot() * bar_share;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const column& c = columns[i];
+    if (c.gap) continue;
+    const double top = g.y(c.high[k]);
+    const double bottom = g.y(c.low[k]);
+    if (bottom - top < 0.05) continue;  // nothing to see
+    d += 'M';
+    put(d, g.left(i) + (g.slot() - width) / 2.0);
+    d += ',';
+    put(d, top);
+    d += 'h';
+    put(d, width);
+    d += 'V';
+    put(d, bottom);
+    d += 'h';
+    put(d, -width);
+    d += 'Z';
+  }
+}
+
+// One stacked stage as stepped areas, one closed outline per run of years
+// without a gap: along the tops from left to right, back along the bottoms.
+void append_steps(std::string& d, const std::vector<column>& columns, std::size_t k, const geometry& g) {
+  std::size_t first = 0;
+  while (first < columns.size()) {
+    if (columns[first].gap) {
+      ++first;
+      continue;
+    }
+    std::size_t last = first;
+    while (last + 1 < columns.size() && !columns[last + 1].gap) ++last;
+    d += 'M';
+    put(d, g.left(first));
+    d += ',';
+    put(d, g.y(columns[first].high[k]));
+    for (std::size_t i = first; i <= last; ++i) {
+      if (i > first) {
+        d += 'V';
+        put(d, g.y(columns[i].high[k]));
+      }
+      d += 'H';
+      put(d, g.left(i + 1));
+    }
+    for (std::size_t i = last + 1; i-- > first;) {
+      d += 'V';
+      put(d, g.y(columns[i].low[k]));
+      d += 'H';
+      put(d, g.left(i));
+    }
+    d += 'Z';
+    first = last + 1;
+  }
+}
+
+void append_total_line(std::string& d, const std::vector<column>& columns, const geometry& g) {
+  bool drawing = false;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!columns[i].total_drawn) {
+      drawing = false;
+      continue;
+    }
+    d += drawing ? 'L' : 'M';
+    put(d, g.centre(i));
+    d += ',';
+    put(d, g.y(columns[i].total));
+    drawing = true;
+  }
+}
+
+void append_total_points(std::string& d, const std::vector<column>& columns, const geometry& g) {
+  constexpr double r = 3.0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!columns[i].total_drawn) continue;
+    d += 'M';
+    put(d, g.centre(i) - r);
+    d += ',';
+    put(d, g.y(columns[i].total));
+    d += "a3,3 0 1,0 6,0a3,3 0 1,0 -6,0";
+  }
+}
+
+// "2015: total 15,373,099; upstream 1,280,451; ..." with the texts of values
+// that are not numbers as written.
+std::string year_summary(const subproject_stages& sub, std::size_t r) {
+  std::string text(sub[stage::total].years[r].year.view());
+  text += ':';
+  for (const stage s : ghgtally::stages) {
+    const stage_value& v = sub[s].years[r][gas::co2e];
+    text += s == stage::total ? " " : "; ";
+    text += stage_name(s);
+    text += ' ';
+    if (v.is_number()) {
+      text += grouped(static_cast<double>(v.value));
+    } else {
+      text += std::string(v.text()) + " (" + std::string(kind_words(v.kind)) + ")";
+    }
+  }
+  return text;
+}
+
+void append_text(std::string& out, double x, double y, std::string_view anchor, std::string_view text,
+                 std::string_view extra = {}) {
+  out += "<text";
+  attr(out, "x", x);
+  attr(out, "y", y);
+  out += " text-anchor=\"";
+  out += anchor;
+  out += '"';
+  out += extra;
+  out += '>';
+  append_escaped(out, text);
+  out += "</text>";
+}
+
+void append_legend(std::string& out, bool with_gaps) {
+  out += "<g class=\"legend\">";
+  double x = plot_left;
+  for (const stacked_style& s : stacked) {
+    out += "<rect";
+    attr(out, "x", x);
+    attr(out, "y", legend_y - 10.0);
+    out += " width=\"12\" height=\"12\" fill=\"";
+    out += s.colour;
+    out += "\"/>";
+    append_text(out, x + 17.0, legend_y, "start", s.legend);
+    x += 17.0 + 7.8 * static_cast<double>(s.legend.size()) + 26.0;
+  }
+  out += "<path";
+  out += " d=\"M";
+  put(out, x);
+  out += ',';
+  put(out, legend_y - 4.0);
+  out += "h18\" stroke=\"";
+  out += total_colour;
+  out += "\" stroke-width=\"2.5\" fill=\"none\"/>";
+  append_text(out, x + 23.0, legend_y, "start", "Total");
+  x += 23.0 + 7.8 * 5.0 + 26.0;
+  if (with_gaps) {
+    out += "<path d=\"M";
+    put(out, x + 6.0);
+    out += ',';
+    put(out, legend_y - 10.0);
+    out += "l-6,11h12z\" fill=\"";
+    out += gap_colour;
+    out += "\"/>";
+    append_text(out, x + 17.0, legend_y, "start", "Not a number");
+  }
+  out += "</g>";
+}
+
+void append_value_axis(std::string& out, const axis_scale& scale, const axis_unit& unit, const geometry& g) {
+  out += "<g class=\"grid\">";
+  const double epsilon = scale.step * 1e-9;
+  for (int i = 0;; ++i) {
+    const double v = scale.low + scale.step * i;
+    if (v > scale.high + epsilon) break;
+    const bool zero = std::fabs(v) < epsilon;
+    out += "<line";
+    attr(out, "x1", plot_left);
+    attr(out, "x2", plot_right);
+    attr(out, "y1", g.y(v));
+    attr(out, "y2", g.y(v));
+    out += zero ? " stroke=\"#555555\"/>" : " stroke=\"#dddddd\"/>";
+  }
+  out += "</g><g class=\"value-labels\">";
+  for (int i = 0;; ++i) {
+    const double v = scale.low + scale.step * i;
+    if (v > scale.high + epsilon) break;
+    append_text(out, plot_left - 8.0, g.y(v) + 4.5, "end", axis_number(v, unit.size));
+  }
+  std::string title = "CO2e";
+  if (!unit.words.empty()) {
+    title += ", ";
+    title += unit.words;
+  }
+  std::string rotate = " transform=\"rotate(-90 ";
+  put(rotate, 22.0);
+  rotate += ' ';
+  put(rotate, (plot_top + plot_bottom) / 2.0);
+  rotate += ")\"";
+  append_text(out, 22.0, (plot_top + plot_bottom) / 2.0, "middle", title, rotate);
+  out += "</g>";
+}
+
+void append_year_axis(std::string& out, const subproject_stages& sub, const geometry& g) {
+  const std::size_t years = sub.year_count();
+  const std::size_t step = year_label_step(years, max_year_labels);
+  out += "<g class=\"year-labels\">";
+  std::string ticks;
+  for (std::size_t i = 0; i < years; i += step) {
+    append_text(out, g.centre(i), year_label_y, "middle", sub[stage::total].years[i].year.view());
+    ticks += 'M';
+    put(ticks, g.centre(i));
+    ticks += ',';
+    put(ticks, plot_bottom);
+    ticks += "v5";
+  }
+  out += "<path d=\"";
+  out += ticks.empty() ? std::string("M0,0") : ticks;
+  out += "\" stroke=\"#555555\"/>";
+  append_text(out, (plot_left + plot_right) / 2.0, year_title_y, "middle",
+              step == 1 ? "Year" : "Year (labelled every " + std::to_string(step) + " years)");
+  out += "</g>";
+}
+
+void append_gap_marks(std::string& out, const subproject_stages& sub, const std::vector<column>& columns,
+                      const geometry& g) {
+  std::string triangles;
+  const double width = std::max(g.slot(), gap_least_width);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!columns[i].gap) continue;
+    out += "<rect data-gap=\"\"";
+    attr(out, "x", g.centre(i) - width / 2.0);
+    attr(out, "y", plot_top);
+    attr(out, "width", width);
+    attr(out, "height", plot_bottom - plot_top);
+    out += " fill=\"";
+    out += gap_colour;
+    out += "\" fill-opacity=\"0.22\"><title>";
+    append_escaped(out, year_summary(sub, i));
+    out += "</title></rect>";
+    triangles += 'M';
+    put(triangles, g.centre(i));
+    triangles += ',';
+    put(triangles, plot_bottom - 9.0);
+    triangles += "l-5,8h10z";
+  }
+  if (triangles.empty()) return;
+  out += "<path class=\"gap-marks\" d=\"";
+  out += triangles;
+  out += "\" fill=\"";
+  out += gap_colour;
+  out += "\"/>";
+}
+
+void append_hover(std::string& out, const subproject_stages& sub, const geometry& g) {
+  out += "<g class=\"hover\">";
+  for (std::size_t i = 0; i < sub.year_count(); ++i) {
+    out += "<rect";
+    attr(out, "x", g.left(i));
+    attr(out, "y", plot_top);
+    attr(out, "width", g.slot());
+    attr(out, "height", plot_bottom - plot_top);
+    out += " fill=\"transparent\"><title>";
+    append_escaped(out, year_summary(sub, i));
+    out += "</title></rect>";
+  }
+  out += "</g>";
+}
+
+}  // namespace
+
+axis_scale nice_scale(double low, double high, int ticks) {
+  if (!(high > low)) {
+    if (std::fabs(low) > 0.0 || std::fabs(high) > 0.0)
+      return nice_scale(std::min(low, 0.0), std::max(high, 0.0) + 1.0, ticks);
+    return {0.0, 1.0, 0.2};
+  }
+  const double raw = (high - low) / std::max(ticks, 1);
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double norm = raw / magnitude;
+  const double factor = norm <= 1.0 ? 1.0 : norm <= 2.0 ? 2.0 : norm <= 2.5 ? 2.5 : norm <= 5.0 ? 5.0 : 10.0;
+  const double step = factor * magnitude;
+  return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
+}
+
+axis_unit unit_for(double largest) noexcept {
+  if (largest >= 1e12) return {1e12, "trillions"};
+  if (largest >= 1e9) return {1e9, "billions"};
+  if (largest >= 1e6) return {1e6, "millions"};
+  if (largest >= 1e4) return {1e3, "thousands"};
+  return {1.0, ""};
+}
+
+std::size_t year_label_step(std::size_t years, std::size_t max_labels) noexcept {
+  if (max_labels == 0) max_labels = 1;
+  for (std::size_t magnitude = 1;; magnitude *= 10) {
+    // 1, 2, 5, then 10, 20, 25, 50, then 100, 200, 250, 500, ...
+    const std::array<std::size_t, 4> steps{magnitude, 2 * magnitude,
+                                           magnitude >= 10 ? magnitude * 25 / 10 : 0, 5 * magnitude};
+    for (const std::size_t step : steps) {
+      if (step != 0 && (years + step - 1) / step <= max_labels) return step;
+    }
+  }
+}
+
+void append_chart(std::string& out, const subproject_stages& sub, const subproject_summary& summary) {
+  const std::string number = std::to_string(sub.number);
+  const std::vector<column> columns = columns_of(sub);
+  const axis_scale scale = scale_of(columns);
+  const axis_unit unit = unit_for(std::max(std::fabs(scale.low), std::fabs(scale.high)));
+  const geometry g(columns.size(), scale);
+
+  out += "<svg class=\"chart\" data-subproject=\"" + number + "\" viewBox=\"0 0 ";
+  put(out, view_width);
+  out += ' ';
+  put(out, view_height);
+  out += "\" role=\"img\" aria-labelledby=\"chart-title-" + number + "\"><title id=\"chart-title-" + number +
+         "\">Sub-project " + number + ": CO2e by year, ";
+  append_escaped(out, sub.prodfilename.trimmed());
+  out += "</title>";
+  append_legend(out, !summary.gap_records.empty());
+  if (columns.empty()) {
+    append_text(out, (plot_left + plot_right) / 2.0, (plot_top + plot_bottom) / 2.0, "middle",
+                "No years: numyears is zero or less for this sub-project.");
+    out += "</svg>";
+    return;
+  }
+  append_value_axis(out, scale, unit, g);
+
+  const bool bars = g.slot() >= narrowest_bar_slot;
+  for (std::size_t k = 0; k < stacked.size(); ++k) {
+    std::string d;
+    if (bars) {
+      append_bars(d, columns, k, g);
+    } else {
+      append_steps(d, columns, k, g);
+    }
+    out += "<path data-series=\"";
+    out += stacked[k].series;
+    out += "\" fill=\"";
+    out += stacked[k].colour;
+    out += "\" d=\"";
+    out += d.empty() ? std::string("M0,0") : d;
+    out += "\"/>";
+  }
+  append_gap_marks(out, sub, columns, g);
+  std::string line;
+  append_total_line(line, columns, g);
+  out += "<path data-series=\"total\" fill=\"none\" stroke=\"";
+  out += total_colour;
+  // Over a dense chart a thinner line leaves the stages in view.
+  out += bars ? "\" stroke-width=\"2\"" : "\" stroke-width=\"1\" stroke-opacity=\"0.85\"";
+  out += " stroke-linejoin=\"round\" d=\"";
+  out += line.empty() ? std::string("M0,0") : line;
+  out += "\"/>";
+  if (columns.size() <= most_total_points) {
+    std::string points;
+    append_total_points(points, columns, g);
+    if (!points.empty()) {
+      out += "<path class=\"total-points\" fill=\"";
+      out += total_colour;
+      out += "\" d=\"";
+      out += points;
+      out += "\"/>";
+    }
+  }
+  out += "<path d=\"M";
+  put(out, plot_left);
+  out += ',';
+  put(out, plot_top);
+  out += 'V';
+  put(out, plot_bottom);
+  out += 'H';
+  put(out, plot_right);
+  out += "\" stroke=\"#555555\" fill=\"none\"/>";
+  append_year_axis(out, sub, g);
+  if (columns.size() <= most_hover_years) append_hover(out, sub, g);
+  out += "</svg>";
+}
+
+}  // namespace ghgreport

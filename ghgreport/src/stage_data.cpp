@@ -1,0 +1,146 @@
+// Reading the stage files back: the control files as both programs read
+// them, ghgtally's naming rule, and every field kept as text beside its value.
+
+#include "ghgreport/stage_data.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <string>
+
+#include "modelio/console.hpp"
+#include "modelio/error.hpp"
+#include "modelio/fields.hpp"
+#include "modelio/records.hpp"
+#include "modelio/workspace.hpp"
+
+namespace ghgreport {
+namespace {
+
+// The count line ghgtally prints; here it goes to a console nobody reads.
+constexpr std::string_view count_label = "Sub-project(s) detected:";
+
+const modelio::record_layout& stage_real_layout() {
+  static const modelio::record_layout l = modelio::layout(ghgtally::stage_format);
+  return l;
+}
+
+modelio::record_file open_stage_file(const modelio::text24& name) {
+  const std::string path(name.trimmed());
+  try {
+    return modelio::open_file(path, modelio::file_status::old_file);
+  } catch (const modelio::model_error& e) {
+    // The usual reason is plain: the accounting has not been run yet.
+    if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT)
+      modelio::fail(e.place(), e.cause() + " (ghgtally writes this file: run it first)");
+    throw;
+  }
+}
+
+}  // namespace
+
+std::string_view gas_label(gas g) noexcept {
+  switch (g) {
+    case gas::co2e: return "CO2e";
+    case gas::co2: return "CO2";
+    case gas::ch4: return "CH4";
+    case gas::n2o: break;
+  }
+  return "N2O";
+}
+
+std::string_view stage_name(ghgtally::stage s) noexcept {
+  switch (s) {
+    case ghgtally::stage::total: return "total";
+    case ghgtally::stage::upstream: return "upstream";
+    case ghgtally::stage::midstream: return "midstream";
+    case ghgtally::stage::downstream: break;
+  }
+  return "downstream";
+}
+
+std::string_view stage_value::text() const noexcept {
+  std::string_view t = field.view();
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return t;
+}
+
+stage_value read_stage_value(std::string_view columns) noexcept {
+  stage_value v;
+  v.field = modelio::fixed_text<stage_field_width>(columns);
+  const int decimals = stage_real_layout().fields[1].decimals;
+  const auto r = modelio::read_real_field(v.field.view(), decimals);
+  if (!r.ok()) {
+    const std::string_view t = v.text();
+    const bool asterisks = !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c == '*'; });
+    v.kind = asterisks ? value_kind::too_wide : value_kind::unreadable;
+    return v;
+  }
+  v.value = r.value;
+  if (std::isnan(r.value))
+    v.kind = value_kind::not_a_number;
+  else if (std::isinf(r.value))
+    v.kind = value_kind::infinite;
+  return v;
+}
+
+std::string_view kind_words(value_kind kind) noexcept {
+  switch (kind) {
+    case value_kind::number: return "a number";
+    case value_kind::infinite: return "infinite";
+    case value_kind::not_a_number: return "not a number (NaN)";
+    case value_kind::too_wide: return "too large for its field (asterisks)";
+    case value_kind::unreadable: break;
+  }
+  return "not readable as a number";
+}
+
+const modelio::record_layout& stage_text_layout() {
+  static const modelio::record_layout l = [] {
+    modelio::record_layout text = stage_real_layout();
+    for (auto& field : text.fields) field.kind = modelio::field_kind::text;
+    return text;
+  }();
+  return l;
+}
+
+stage_series read_stage_series(const modelio::text24& name, std::int32_t numyears) {
+  stage_series series;
+  series.filename = name;
+  modelio::record_file file = open_stage_file(name);
+  if (numyears > 0) series.years.reserve(static_cast<std::size_t>(numyears));
+  std::array<modelio::fixed_text<stage_field_width>, 4> fields;
+  for (std::int32_t k = 0; k < numyears; ++k) {
+    stage_year& year = series.years.emplace_back();
+    modelio::read_record(file, stage_text_layout(), year.year, fields[0], fields[1], fields[2], fields[3]);
+    for (std::size_t g = 0; g < fields.size(); ++g) year.values[g] = read_stage_value(fields[g].view());
+  }
+  modelio::close_file(file);
+  return series;
+}
+
+workspace_stages read_workspace_stages() {
+  workspace_stages workspace;
+  const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
+  modelio::console unread;
+  const std::int16_t n = modelio::settle_subproject_count(counts.numfiles, count_label, unread);
+  workspace.numfiles = counts.numfiles;
+  workspace.odd_count = (static_cast<std::uint16_t>(counts.numfiles) & 1u) != 0;
+  const modelio::project_areas areas = modelio::read_project_areas(n);
+  workspace.subprojects.reserve(areas.prodfilename.size());
+  for (std::size_t i = 0; i < areas.prodfilename.size(); ++i) {
+    subproject_stages& sub = workspace.subprojects.emplace_back();
+    sub.number = static_cast<int>(i + 1);
+    sub.prodfilename = areas.prodfilename[i];
+    for (const ghgtally::stage s : ghgtally::stages) {
+      sub.stages[static_cast<std::size_t>(s)] =
+          read_stage_series(ghgtally::stage_file_name(sub.prodfilename, s), areas.numyears[i]);
+    }
+  }
+  return workspace;
+}
+
+}  // namespace ghgreport

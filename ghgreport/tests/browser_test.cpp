@@ -1,0 +1,133 @@
+// The page as a browser draws it. Headless Chromium loads a copy of the
+// example's page with a probe script added (the page itself has none); the
+// probe measures what every chart drew and writes it into the document, which
+// Chromium then dumps. Skipped when no Chromium can be started here.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "report_checks.hpp"
+#include "run_binary.hpp"
+#include "temp_workspace.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::shell_quote;
+using testsupport::temp_workspace;
+
+// GHG_CHROMIUM, else chromium or chromium-browser on PATH.
+std::string find_chromium() {
+  if (const char* set = std::getenv("GHG_CHROMIUM"); set != nullptr && *set != '\0') return set;
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    for (const char* name : {"chromium", "chromium-browser"}) {
+      const fs::path candidate = fs::path(dir) / name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+  }
+  return "";
+}
+
+constexpr std::string_view probe = R"js(<script>
+(function () {
+  var lines = [];
+  document.querySelectorAll('svg.chart[data-subproject]').forEach(function (svg) {
+    var k = svg.getAttribute('data-subproject');
+    var box = svg.getBoundingClientRect();
+    lines.push(['chart', k, '-', Math.round(box.width), Math.round(box.height)].join(' '));
+    svg.querySelectorAll('[data-series]').forEach(function (p) {
+      var b = p.getBBox();
+      var painted = getComputedStyle(p).fill !== 'none' || getComputedStyle(p).stroke !== 'none';
+      lines.push(['series', k, p.getAttribute('data-series'), Math.round(b.width), Math.round(b.height),
+                  painted ? 'painted' : 'unpainted'].join(' '));
+    });
+  });
+  var pre = document.createElement('pre');
+  pre.id = 'probe';
+  pre.textContent = lines.join('\n');
+  document.body.appendChild(pre);
+})();
+</script>)js";
+
+struct drawn {
+  int width = 0;
+  int height = 0;
+  std::string paint;
+};
+
+TEST(Browser, EverySubprojectsChartIsDrawn) {
+  const std::string chromium = find_chromium();
+  if (chromium.empty())
+    GTEST_SKIP() << "no chromium on PATH (Debian: apt-get install chromium; or set GHG_CHROMIUM)";
+
+  temp_workspace ws;
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ASSERT_EQ(testsupport::run_program("ghgreport", ws.root()).status, 0);
+  std::string page = ws.read("Report/index.html");
+  const auto body_end = page.rfind("</body>");
+  ASSERT_NE(body_end, std::string::npos);
+  page.insert(body_end, probe);
+  ws.write("Report/probe.html", page);
+
+  temp_workspace browser(false);
+  const fs::path dom_path = browser.root() / "dom.html";
+  const fs::path log_path = browser.root() / "chromium.log";
+  std::string command = "timeout 120 " + shell_quote(chromium) +
+                        " --headless --disable-gpu --no-first-run --disable-background-networking"
+                        " --disable-component-update --disable-sync --user-data-dir=" +
+                        shell_quote((browser.root() / "profile").string());
+  // Chromium will not start as root without it; nobody else needs it.
+  if (::geteuid() == 0) command += " --no-sandbox";
+  command += " --dump-dom " + shell_quote("file://" + (ws.root() / "Report/probe.html").string()) +
+             " </dev/null >" + shell_quote(dom_path.string()) + " 2>" + shell_quote(log_path.string());
+  const int status = std::system(command.c_str());
+  const std::string dom = fs::exists(dom_path) ? temp_workspace::read_file(dom_path) : "";
+  if (dom.empty()) {
+    const std::string log = fs::exists(log_path) ? temp_workspace::read_file(log_path) : "";
+    GTEST_SKIP() << "chromium could not start (status " << status
+                 << "): " << log.substr(log.size() > 600 ? log.size() - 600 : 0);
+  }
+
+  const auto start = dom.find("<pre id=\"probe\">");
+  ASSERT_NE(start, std::string::npos) << "the probe did not run; the page as dumped:\n"
+                                      << dom.substr(0, 2000);
+  const auto text_start = start + std::string_view("<pre id=\"probe\">").size();
+  std::map<std::pair<std::string, std::string>, drawn> seen;  // (sub-project, series or "-") -> box
+  for (const auto& line :
+       reportchecks::lines_of(dom.substr(text_start, dom.find("</pre>", text_start) - text_start))) {
+    std::istringstream in(line);
+    std::string what, k, series;
+    drawn d;
+    in >> what >> k >> series >> d.width >> d.height >> d.paint;
+    seen[{k, series}] = d;
+  }
+
+  for (const char* k : {"1", "2", "3"}) {
+    SCOPED_TRACE(std::string("sub-project ") + k);
+    const std::pair<std::string, std::string> chart{k, "-"};
+    ASSERT_TRUE(seen.count(chart));
+    EXPECT_GT(seen[chart].width, 300);  // laid out at a readable size
+    EXPECT_GT(seen[chart].height, 100);
+    for (const char* series : {"upstream", "midstream", "downstream", "total"}) {
+      SCOPED_TRACE(series);
+      const std::pair<std::string, std::string> key{k, series};
+      ASSERT_TRUE(seen.count(key));
+      const drawn& d = seen[key];
+      EXPECT_GT(d.width, 700);  // across all years of the 856-unit plot
+      EXPECT_GT(d.height, 0);
+      EXPECT_EQ(d.paint, "painted");
+    }
+  }
+  EXPECT_EQ(seen.count({"4", "-"}), 0u);  // one chart per sub-project, no more
+}
+
+}  // namespace

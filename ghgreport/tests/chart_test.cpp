@@ -1,0 +1,143 @@
+#include "ghgreport/chart.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "report_checks.hpp"
+
+namespace {
+
+using reportchecks::occurrences;
+
+TEST(ChartScale, RoundStepsAroundZero) {
+  const struct {
+    double low, high;
+    double want_low, want_high, want_step;
+  } cases[] = {
+      {0, 19762102, 0, 20e6, 5e6},
+      {0, 73000000, 0, 80e6, 20e6},
+      {-3, 7, -4, 8, 2},
+      {0, 1, 0, 1, 0.2},
+      {0, 0, 0, 1, 0.2},  // nothing to show
+      {0, 1.2e13, 0, 1.25e13, 2.5e12},
+      {-5e6, 0, -5e6, 0, 1e6},
+  };
+  for (const auto& c : cases) {
+    const auto s = ghgreport::nice_scale(c.low, c.high, 5);
+    SCOPED_TRACE(std::to_string(c.low) + " " + std::to_string(c.high));
+    EXPECT_DOUBLE_EQ(s.low, c.want_low);
+    EXPECT_DOUBLE_EQ(s.high, c.want_high);
+    EXPECT_DOUBLE_EQ(s.step, c.want_step);
+  }
+  EXPECT_EQ(ghgreport::unit_for(20e6).words, "millions");
+  EXPECT_EQ(ghgreport::unit_for(8000).words, "");
+  EXPECT_EQ(ghgreport::unit_for(1.25e13).words, "trillions");
+}
+
+TEST(ChartScale, YearLabelsThinnedToRoundSteps) {
+  const struct {
+    std::size_t years, step;
+  } cases[] = {{1, 1},    {12, 1},   {16, 1},   {17, 2},    {40, 5},
+               {100, 10}, {250, 20}, {400, 25}, {999, 100}, {5000, 500}};
+  for (const auto& c : cases) {
+    const std::size_t step = ghgreport::year_label_step(c.years, 16);
+    EXPECT_EQ(step, c.step) << c.years << " years";
+    EXPECT_LE((c.years + step - 1) / step, 16u);
+  }
+}
+
+// Years 2000, 2001, ... with one value everywhere; the rows view into `texts`.
+struct year_rows {
+  std::vector<std::string> texts;
+  std::vector<fixtures::row> rows;
+};
+year_rows years(std::size_t n, std::string_view value) {
+  year_rows y;
+  y.texts.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    y.texts.push_back(std::to_string(2000 + i));
+    y.rows.push_back({y.texts.back(), {value, value, value, value}});
+  }
+  return y;
+}
+
+std::string chart_of(const ghgreport::subproject_stages& sub) {
+  std::string svg;
+  ghgreport::append_chart(svg, sub, ghgreport::summarize(sub));
+  return svg;
+}
+
+// The d attribute of the path with data-series="name".
+std::string series_path(const std::string& svg, std::string_view name) {
+  const std::string key = "data-series=\"" + std::string(name) + "\"";
+  const auto at = svg.find(key);
+  if (at == std::string::npos) return "(missing)";
+  const auto d = svg.find(" d=\"", at) + 4;
+  return svg.substr(d, svg.find('"', d) - d);
+}
+
+TEST(Chart, FewYearsAreBarsManyAreSteppedAreasWithThinnedLabels) {
+  const auto few =
+      chart_of(fixtures::same_in_every_stage(3, "Production/prod_a.txt", years(12, "5000.").rows));
+  EXPECT_EQ(reportchecks::xml_problem(few), "");
+  EXPECT_NE(few.find("data-subproject=\"3\""), std::string::npos);
+  for (const char* s : {"upstream", "midstream", "downstream"}) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(occurrences(series_path(few, s), "M"), 12u);  // one bar a year
+    EXPECT_EQ(occurrences(series_path(few, s), "Z"), 12u);
+  }
+  EXPECT_EQ(occurrences(series_path(few, "total"), "M"), 1u);
+  EXPECT_EQ(occurrences(series_path(few, "total"), "L"), 11u);
+  EXPECT_NE(few.find(">2000</text>"), std::string::npos);
+  EXPECT_NE(few.find(">2011</text>"), std::string::npos);
+  EXPECT_NE(few.find("CO2e, thousands"), std::string::npos);  // stacks reach 15000
+
+  const auto many =
+      chart_of(fixtures::same_in_every_stage(1, "Production/prod_a.txt", years(999, "5000000.").rows));
+  EXPECT_EQ(reportchecks::xml_problem(many), "");
+  for (const char* s : {"upstream", "midstream", "downstream"}) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(occurrences(series_path(many, s), "M"), 1u);  // one outline for all years
+  }
+  const auto labels = many.substr(many.find("class=\"year-labels\""));
+  EXPECT_EQ(occurrences(labels, "</text>"), 10u + 1u);  // 2000, 2100, ... 2900 and the title
+  EXPECT_NE(labels.find(">2900</text>"), std::string::npos);
+  EXPECT_EQ(labels.find(">2950</text>"), std::string::npos);
+  EXPECT_NE(labels.find("labelled every 100 years"), std::string::npos);
+  EXPECT_EQ(many.find("<title>2000:"), std::string::npos);  // no hover text for each of 999 years
+}
+
+TEST(Chart, YearsThatAreNotNumbersAreMarkedAndBreakTheLine) {
+  auto y = years(5, "1000.");
+  auto& rows = y.rows;
+  rows[2].values = {"Infinity", "1.", "1.", "1."};
+  rows[2].year = "<&>\"";
+  const auto svg = chart_of(fixtures::same_in_every_stage(2, "Production/prod_a.txt", rows));
+  EXPECT_EQ(reportchecks::xml_problem(svg), "");
+  EXPECT_EQ(occurrences(svg, "data-gap"), 1u);
+  EXPECT_NE(svg.find("<title>&lt;&amp;&gt;&quot;: total Infinity (infinite); upstream Infinity (infinite)"),
+            std::string::npos);
+  EXPECT_NE(svg.find(">Not a number</text>"), std::string::npos);  // in the legend
+  EXPECT_EQ(occurrences(series_path(svg, "upstream"), "M"), 4u);
+  EXPECT_EQ(occurrences(series_path(svg, "total"), "M"), 2u);  // the line stops and starts again
+}
+
+TEST(Chart, NegativeStagesStackBelowZero) {
+  const fixtures::row up{"2015", {"-400.", "0.", "0.", "0."}};
+  const fixtures::row mid{"2015", {"1000.", "0.", "0.", "0."}};
+  const fixtures::row total{"2015", {"600.", "0.", "0.", "0."}};
+  const auto svg = chart_of(fixtures::subproject(1, "p", {{{total}, {up}, {mid}, {mid}}}));
+  // Zero line and a tick label below it.
+  EXPECT_NE(svg.find(">-500</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">2000</text>"), std::string::npos);
+  EXPECT_EQ(reportchecks::xml_problem(svg), "");
+}
+
+TEST(Chart, NoYearsSaysSo) {
+  const auto svg = chart_of(fixtures::same_in_every_stage(4, "p", {}));
+  EXPECT_EQ(reportchecks::xml_problem(svg), "");
+  EXPECT_NE(svg.find("No years"), std::string::npos);
+  EXPECT_EQ(svg.find("data-series"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+// ghgreport run as a program on real working directories: the example after
+// ghgtally, hand-made stage files with values that are not numbers, and
+// broken inputs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixtures.hpp"
+#include "report_checks.hpp"
+#include "run_binary.hpp"
+#include "temp_workspace.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reportchecks::occurrences;
+using testsupport::temp_workspace;
+
+const std::string wrote_both = " Wrote Report/stages.csv\n Wrote Report/index.html\n";
+
+struct example_subproject {
+  const char* production;
+  const char* name;  // the stage files are Production/<tag>_<name>.txt
+  std::size_t years;
+};
+const example_subproject example[] = {
+    {"Production/prod_bakk.txt", "bakk", 12},
+    {"Production/prod_perm.txt", "perm", 12},
+    {"Production/prod_pwdr.txt", "pwdr", 10},
+};
+const std::pair<const char*, const char*> stage_names[] = {
+    {"total", "totl"}, {"upstream", "upst"}, {"midstream", "mdst"}, {"downstream", "dnst"}};
+
+reportchecks::csv_rows read_csv_file(const temp_workspace& ws) {
+  std::string problem;
+  auto rows = reportchecks::read_csv(ws.read("Report/stages.csv"), problem);
+  EXPECT_TRUE(rows.has_value()) << problem;
+  return rows.value_or(reportchecks::csv_rows{});
+}
+
+// The example workspace with ghgtally's stage files in it.
+class ExampleWorkspace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ws_.copy_from(testsupport::source_dir() / "examples/workspace");
+    const auto r = testsupport::run_program("ghgtally", ws_.root());
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  testsupport::run_result report(const std::vector<std::string>& args = {}) const {
+    return testsupport::run_program("ghgreport", ws_.root(), args);
+  }
+  temp_workspace ws_;
+};
+
+TEST_F(ExampleWorkspace, CsvReadBackEqualsTheStageFiles) {
+  const auto r = report();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, wrote_both);
+  EXPECT_EQ(r.err, "");
+
+  // Expected rows straight from the stage files' columns.
+  reportchecks::csv_rows expected{
+      {"subproject", "production_file", "stage", "year", "co2e", "co2", "ch4", "n2o"}};
+  for (std::size_t k = 0; k < std::size(example); ++k) {
+    for (const auto& [stage, tag] : stage_names) {
+      const std::string file = std::string("Production/") + tag + "_" + example[k].name + ".txt";
+      const auto lines = reportchecks::lines_of(ws_.read(file));
+      ASSERT_EQ(lines.size(), example[k].years) << file;
+      for (const auto& line : lines) {
+        ASSERT_EQ(line.size(), 60u) << file;
+        std::vector<std::string> row{std::to_string(k + 1), example[k].production, stage, line.substr(0, 4)};
+        for (std::size_t g = 0; g < 4; ++g) row.push_back(reportchecks::trimmed(line.substr(4 + 14 * g, 14)));
+        expected.push_back(row);
+      }
+    }
+  }
+  EXPECT_EQ(read_csv_file(ws_), expected);
+}
+
+TEST_F(ExampleWorkspace, PageIsWellFormedSelfContainedAndChartsEverySubproject) {
+  ASSERT_EQ(report().status, 0);
+  const std::string page = ws_.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  for (const char* outside :
+       {"<script", "http:", "https:", "//", "src=", "<link", "@import", "url(", "<iframe"})
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+
+  for (std::size_t k = 0; k < std::size(example); ++k) {
+    SCOPED_TRACE(example[k].production);
+    const std::string id = std::to_string(k + 1);
+    const auto section = page.find("<section class=\"subproject\" id=\"subproject-" + id + "\">");
+    ASSERT_NE(section, std::string::npos);
+    const auto chart = page.find("<svg class=\"chart\" data-subproject=\"" + id + "\"", section);
+    ASSERT_NE(chart, std::string::npos);
+    const std::string svg = page.substr(chart, page.find("</svg>", chart) - chart);
+    for (const char* series : {"upstream", "midstream", "downstream"}) {
+      const auto at = svg.find(std::string("data-series=\"") + series + "\"");
+      ASSERT_NE(at, std::string::npos) << series;
+      const std::string path = svg.substr(at, svg.find("/>", at) - at);
+      EXPECT_EQ(occurrences(path, "Z"), example[k].years) << series;  // a bar for every year
+    }
+    EXPECT_NE(svg.find("data-series=\"total\""), std::string::npos);
+    EXPECT_EQ(svg.find("data-gap"), std::string::npos);
+    EXPECT_NE(svg.find(">2015</text>"), std::string::npos);
+    // The summary table links to the section and names the production file.
+    EXPECT_NE(page.find("<a href=\"#subproject-" + id + "\">" + id + "</a></td><td rowspan=\"4\"><code>" +
+                        example[k].production + "</code>"),
+              std::string::npos);
+  }
+  // Whole-number printing makes the example's totals differ from their
+  // stages by a unit here and there: said, not hidden. 2019 of Bakken:
+  // 19,762,102 against 3,703,970 + 1,332,827 + 14,725,303.
+  EXPECT_NE(page.find("<tr><td><code>2019</code></td><td>CO2e</td><td class=\"num\">19,762,102</td>"
+                      "<td class=\"num\">19,762,100</td><td class=\"num\">+2</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("sums of the printed values"), std::string::npos);
+}
+
+TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnTwoFilesAndChangesNothingElse) {
+  ws_.write("Report/stages.csv", "old\n");
+  ws_.write("Report/notes.txt", "a modeller's own file\n");
+  ws_.write("elsewhere.html", "not to be written through a link\n");
+  fs::create_symlink("../elsewhere.html", ws_.root() / "Report/index.html");
+  const auto before = reportchecks::snapshot(ws_.root());
+
+  ASSERT_EQ(report().status, 0);
+  const auto after = reportchecks::snapshot(ws_.root());
+  EXPECT_EQ(reportchecks::outside_report(after), reportchecks::outside_report(before));
+  EXPECT_EQ(ws_.read("Report/notes.txt"), "a modeller's own file\n");
+  EXPECT_FALSE(fs::is_symlink(ws_.root() / "Report/index.html"));  // replaced, not followed
+  EXPECT_NE(ws_.read("Report/stages.csv"), "old\n");
+  std::vector<std::string> in_report;
+  for (const auto& e : fs::directory_iterator(ws_.root() / "Report"))
+    in_report.push_back(e.path().filename());
+  std::sort(in_report.begin(), in_report.end());
+  EXPECT_EQ(in_report,
+            (std::vector<std::string>{"index.html", "notes.txt", "stages.csv"}));  // no temporary left
+
+  // The same report when the directory is named from elsewhere; the lines name it as given.
+  const std::string csv = ws_.read("Report/stages.csv");
+  const std::string name = ws_.root().filename();
+  const auto r = testsupport::run_program("ghgreport", ws_.root().parent_path(), {name});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " Wrote " + name + "/Report/stages.csv\n Wrote " + name + "/Report/index.html\n");
+  EXPECT_EQ(ws_.read("Report/stages.csv"), csv);
+}
+
+// Values that are not numbers, user text that needs quoting and escaping,
+// and a sub-project without years, in stage files written by hand.
+TEST(HandMadeStageFiles, TextsKeptInCsvEscapedInThePageAndMarkedAsNotNumbers) {
+  temp_workspace ws;
+  const std::string odd_name = "q\"c,&<>/prod_x.txt";
+  fixtures::write_control_files(ws, {odd_name, "Production/prod_none.txt"}, {3, 0});
+  const std::array<std::vector<fixtures::row>, 4> rows{{
+      {{"2015", {"448.", "100.", "2.", "1."}},
+       {"<i>,", {"**************", "**************", "5.", "1."}},
+       {"\"&\"'", {"NaN", "1.", "NaN", "0."}}},
+      {{"2015", {"148.", "50.", "2.", "0."}},
+       {"<i>,", {"20.", "20.", "0.", "0."}},
+       {"\"&\"'", {"1.", "1.", "0.", "0."}}},
+      {{"2015", {"0.", "0.", "0.", "0."}},
+       {"<i>,", {"-0.", "0.", "0.", "-0."}},
+       {"\"&\"'", {"12x4.", "0.", "0.", "0."}}},
+      {{"2015", {"300.", "50.", "0.", "1."}},
+       {"<i>,", {"-Infinity", "**************", "5.", "1."}},
+       {"\"&\"'", {"0.", "0.", "0.", "0."}}},
+  }};
+  fixtures::write_stage_files(ws, odd_name, rows);
+  fixtures::write_stage_files(ws, "Production/prod_none.txt", {});
+
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  reportchecks::csv_rows expected{
+      {"subproject", "production_file", "stage", "year", "co2e", "co2", "ch4", "n2o"}};
+  for (std::size_t s = 0; s < 4; ++s) {
+    for (const auto& row : rows[s]) {
+      std::vector<std::string> fields{"1", odd_name, stage_names[s].first, std::string(row.year)};
+      for (const auto v : row.values) fields.emplace_back(v);
+      expected.push_back(fields);
+    }
+  }
+  EXPECT_EQ(read_csv_file(ws), expected);
+
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  EXPECT_EQ(page.find("<i>,"), std::string::npos);
+  EXPECT_NE(page.find("<code>q&quot;c,&amp;&lt;&gt;/prod_x.txt</code>"), std::string::npos);
+  EXPECT_NE(
+      page.find("<td><code>&lt;i&gt;,</code></td><td>total</td><td>CO2e</td><td><code>**************</code>"
+                "</td><td>too large for its field (asterisks)</td>"),
+      std::string::npos);
+  EXPECT_NE(page.find("<td><code>&quot;&amp;&quot;&#39;</code></td><td>total</td><td>CH4</td>"
+                      "<td><code>NaN</code></td><td>not a number (NaN)</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td>downstream</td><td>CO2e</td><td><code>-Infinity</code></td><td>infinite</td>"),
+            std::string::npos);
+  EXPECT_NE(
+      page.find(
+          "<td>midstream</td><td>CO2e</td><td><code>12x4.</code></td><td>not readable as a number</td>"),
+      std::string::npos);
+  // Total CO2e: 448 counted, the asterisks and NaN left out.
+  EXPECT_NE(
+      page.find("<td class=\"num\">448<span class=\"left-out\">2 years not a number, left out</span></td>"),
+      std::string::npos);
+  const auto chart = page.find("data-subproject=\"1\"");
+  const std::string svg = page.substr(chart, page.find("</svg>", chart) - chart);
+  EXPECT_EQ(occurrences(svg, "<rect data-gap"), 2u);
+  EXPECT_NE(page.find("No years: numyears is zero or less"), std::string::npos);
+}
+
+TEST(HandMadeStageFiles, OddCountIsReadAsGhgtallyReadsItWithAWarning) {
+  temp_workspace ws;
+  ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n 1\n");
+  ws.write("Processing/project_areas.txt", "Onsite/onem_a.txt\nProduction/prod_a.txt\n");
+  ws.write("Processing/numyears.txt", "1\n");
+  const fixtures::row r{"2015", {"1.", "1.", "0.", "0."}};
+  fixtures::write_stage_files(ws, "Production/prod_a.txt", {{{r}, {r}, {r}, {r}}});
+  const auto result = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, wrote_both);
+  EXPECT_EQ(result.err,
+            "ghgreport: warning: Processing/fuel_parameters.txt: record 4: an odd number of file names; "
+            "production and onsite-emission files are not equal in number, and 1 sub-projects were read as "
+            "ghgtally reads them\n");
+  EXPECT_NE(ws.read("Report/index.html").find("gives an odd number of file names (1)"), std::string::npos);
+}
+
+// A workspace that ghgreport must refuse with status 1: one line on
+// standard error naming the file, the record and the cause, and no Report/.
+TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
+  const struct {
+    const char* what;
+    bool run_ghgtally;
+    std::function<void(const temp_workspace&)> damage;
+    const char* message;       // after "ghgreport: "
+    bool by_argument = false;  // name the directory on the command line
+  } cases[] = {
+      {"ghgtally not run", false, [](const temp_workspace&) {},
+       "Production/totl_bakk.txt: cannot open for reading: No such file or directory (ghgtally writes this "
+       "file: run it first)"},
+      {"one stage file missing", true,
+       [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/mdst_perm.txt"); },
+       "Production/mdst_perm.txt: cannot open for reading: No such file or directory (ghgtally writes this "
+       "file: run it first)"},
+      {"a stage file short", true,
+       [](const temp_workspace& ws) {
+         const auto lines = reportchecks::lines_of(ws.read("Production/dnst_pwdr.txt"));
+         std::string nine;
+         for (std::size_t i = 0; i < 9; ++i) nine += lines[i] + "\n";
+         ws.write("Production/dnst_pwdr.txt", nine);
+       },
+       "Production/dnst_pwdr.txt: record 10: end of file: the record is missing"},
+      {"more years asked than written", true,
+       [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 13\n 12\n 10\n"); },
+       "Production/totl_bakk.txt: record 13: end of file: the record is missing"},
+      {"no fuel parameters", true,
+       [](const temp_workspace& ws) { fs::remove(ws.root() / "Processing/fuel_parameters.txt"); },
+       "Processing/fuel_parameters.txt: cannot open for reading: No such file or directory"},
+      {"project areas short", true,
+       [](const temp_workspace& ws) { ws.write("Processing/project_areas.txt", "Onsite/onem_bakk.txt\n"); },
+       "Processing/project_areas.txt: record 2: end of file: the record is missing"},
+      {"year count not a number", true,
+       [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 12\n1x\n 10\n"); },
+       "Processing/numyears.txt: record 2, columns 1-3: malformed integer \"1x\" for I3 in (i3)"},
+      {"named from elsewhere", true,
+       [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/upst_bakk.txt"); },
+       "/Production/upst_bakk.txt: cannot open for reading: No such file or directory (ghgtally writes this "
+       "file: run it first)",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_workspace ws;
+    ws.copy_from(testsupport::source_dir() / "examples/workspace");
+    if (c.run_ghgtally) {
+      ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+    }
+    c.damage(ws);
+    const std::string name = ws.root().filename();
+    const auto r = c.by_argument ? testsupport::run_program("ghgreport", ws.root().parent_path(), {name})
+                                 : testsupport::run_program("ghgreport", ws.root());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ghgreport: " + (c.by_argument ? name : std::string()) + c.message + "\n");
+    EXPECT_FALSE(ws.exists("Report"));
+  }
+}
+
+// Status 2: ghgreport could not run at all.
+TEST(CannotRun, BadArgumentsAndAnUnwritableReportAreStatusTwo) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void()> prepare;
+    const char* message;
+    std::string redirect = "";
+  } cases[] = {
+      {"two directories",
+       {"a", "b"},
+       [] {},
+       "one working directory at most, got 2 (ghgreport --help tells the usage)"},
+      {"unknown option", {"-q"}, [] {}, "unknown option -q (ghgreport --help tells the usage)"},
+      {"no such directory",
+       {"no/such/dir"},
+       [] {},
+       "no/such/dir: cannot enter the working directory: No such file or directory"},
+      {"Report is a file",
+       {},
+       [&] { ws.write("Report", "a file\n"); },
+       "Report: cannot make the report folder: something that is not a folder has its name"},
+      {"standard output full",
+       {},
+       [&] { fs::remove_all(ws.root() / "Report"); },
+       "standard output: cannot write a console line: No space left on device",
+       " >/dev/full"},
+      {"a folder where the CSV goes",
+       {},
+       [&] {
+         fs::remove_all(ws.root() / "Report");
+         ws.make_dir("Report/stages.csv");
+         ws.write("Report/index.html", "old page\n");
+       },
+       "Report/stages.csv: cannot replace the file: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    const auto r = testsupport::run_program("ghgreport", ws.root(), c.args, c.redirect);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("ghgreport: ") + c.message + "\n");
+  }
+  // The last case: the failed replacement kept the old page and left no
+  // temporary file behind.
+  EXPECT_EQ(ws.read("Report/index.html"), "old page\n");
+  std::vector<std::string> in_report;
+  for (const auto& e : fs::directory_iterator(ws.root() / "Report")) in_report.push_back(e.path().filename());
+  std::sort(in_report.begin(), in_report.end());
+  EXPECT_EQ(in_report, (std::vector<std::string>{"index.html", "stages.csv"}));
+}
+
+TEST(CannotRun, HelpExplainsAndWritesNothing) {
+  temp_workspace ws;
+  const auto r = testsupport::run_program("ghgreport", ws.root(), {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("Usage: ghgreport [DIR]\n")) << r.out;
+  EXPECT_NE(r.out.find("DIR/Report/index.html"), std::string::npos);
+  EXPECT_NE(r.out.find("Exit status: 0"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(ws.exists("Report"));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "ghgreport/stage_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+#include "fixtures.hpp"
+#include "modelio/error.hpp"
+#include "temp_workspace.hpp"
+
+namespace {
+
+using ghgreport::value_kind;
+using testsupport::temp_workspace;
+
+TEST(StageValue, KeepsTheTextAndReadsTheValueByTheFieldRules) {
+  const struct {
+    const char* columns;
+    const char* text;
+    value_kind kind;
+    std::uint32_t bits;  // of the value read; 0 when there is none
+  } cases[] = {
+      {"     15373099.", "15373099.", value_kind::number, 0x4b6a932bu},  // 15373099: below 2^24, exact
+      {"           -0.", "-0.", value_kind::number, 0x80000000u},        // negative zero kept as such
+      {"              ", "", value_kind::number, 0u},                    // blank reads as 0
+      {"      Infinity", "Infinity", value_kind::infinite, 0x7f800000u},
+      {"     -Infinity", "-Infinity", value_kind::infinite, 0xff800000u},
+      {"           NaN", "NaN", value_kind::not_a_number, 0x7fc00000u},
+      {"**************", "**************", value_kind::too_wide, 0u},
+      {"         12x4.", "12x4.", value_kind::unreadable, 0u},
+      {"  * 3.", "* 3.", value_kind::unreadable, 0u},                // not only asterisks
+      {"\t        1.", "\t        1.", value_kind::unreadable, 0u},  // a tab is not a blank
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    const ghgreport::stage_value v = ghgreport::read_stage_value(c.columns);
+    EXPECT_EQ(v.text(), c.text);
+    EXPECT_EQ(v.kind, c.kind);
+    if (v.kind == value_kind::not_a_number) {
+      EXPECT_NE(v.value, v.value);
+    } else {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(v.value), c.bits);
+    }
+  }
+}
+
+TEST(StageFiles, ReadsTheFirstNumyearsRecordsAsText) {
+  temp_workspace ws;
+  std::string file = "2015     15373099.      Infinity           NaN**************\r\n";
+  file += "2016          12.\n";  // short: the missing columns are blanks
+  file += fixtures::record({"<b>,", {"1.", "2.", "3.", "4."}}) + "   extra columns\n";
+  file += "2018 not read\n";
+  ws.write("Production/totl_a.txt", file);
+  const auto series = ghgreport::read_stage_series(modelio::text24("Production/totl_a.txt"), 3);
+  ASSERT_EQ(series.years.size(), 3u);
+  EXPECT_EQ(series.years[0].year.view(), "2015");
+  EXPECT_EQ(series.years[0].values[0].text(), "15373099.");
+  EXPECT_EQ(series.years[0].values[1].kind, value_kind::infinite);
+  EXPECT_EQ(series.years[0].values[2].kind, value_kind::not_a_number);
+  EXPECT_EQ(series.years[0].values[3].text(), "**************");  // CR of the line end not in it
+  EXPECT_EQ(series.years[1].values[0].text(), "12.");
+  EXPECT_EQ(series.years[1].values[3].text(), "");
+  EXPECT_EQ(series.years[2].year.view(), "<b>,");  // a text: a comma is no separator there
+  EXPECT_EQ(series.years[2].values[3].text(), "4.");
+}
+
+TEST(StageFiles, MissingOrShortFilesNameTheFileAndRecord) {
+  temp_workspace ws;
+  ws.write("Production/totl_a.txt", "2015           1.           1.           1.           1.\n");
+  const struct {
+    const char* name;
+    std::int32_t numyears;
+    const char* message;
+  } cases[] = {
+      {"Production/totl_a.txt", 2, "Production/totl_a.txt: record 2: end of file: the record is missing"},
+      {"Production/totl_b.txt", 2,
+       "Production/totl_b.txt: cannot open for reading: No such file or directory (ghgtally writes this "
+       "file: run it first)"},
+      // No year to read, but ghgtally always makes the file.
+      {"Production/totl_b.txt", 0,
+       "Production/totl_b.txt: cannot open for reading: No such file or directory (ghgtally writes this "
+       "file: run it first)"},
+      {"Production", 1, "Production: cannot open for reading: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ghgreport::read_stage_series(modelio::text24(c.name), c.numyears);
+      ADD_FAILURE() << "expected a failure";
+    } catch (const modelio::model_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST(StageFiles, SubprojectsComeFromTheControlFilesAsGhgtallyReadsThem) {
+  temp_workspace ws;
+  fixtures::write_control_files(ws, {"Production/prod_a.txt", "Production/prod_b.txt"}, {1, 0});
+  const fixtures::row r{"2015", {"3.", "1.", "1.", "1."}};
+  fixtures::write_stage_files(ws, "Production/prod_a.txt", {{{r}, {r}, {r}, {r}}});
+  fixtures::write_stage_files(ws, "Production/prod_b.txt", {});
+  const auto workspace = ghgreport::read_workspace_stages();
+  ASSERT_EQ(workspace.subprojects.size(), 2u);
+  EXPECT_FALSE(workspace.odd_count);
+  EXPECT_EQ(workspace.subprojects[0].number, 1);
+  EXPECT_EQ(workspace.subprojects[0].prodfilename.trimmed(), "Production/prod_a.txt");
+  EXPECT_EQ(workspace.subprojects[0][ghgtally::stage::downstream].filename.trimmed(),
+            "Production/dnst_a.txt");
+  EXPECT_EQ(workspace.subprojects[0].year_count(), 1u);
+  EXPECT_EQ(workspace.subprojects[1].year_count(), 0u);
+
+  // An odd count of names: like ghgtally, that many sub-projects, and the
+  // production list runs past the names given here.
+  ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n 3\n");
+  try {
+    ghgreport::read_workspace_stages();
+    ADD_FAILURE() << "expected the end of project_areas.txt";
+  } catch (const modelio::model_error& e) {
+    EXPECT_STREQ(e.what(), "Processing/project_areas.txt: record 5: end of file: the record is missing");
+  }
+  ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n 1\n");
+  ws.write("Processing/project_areas.txt", "Onsite/onem_0.txt\nProduction/prod_a.txt\n");
+  const auto odd = ghgreport::read_workspace_stages();
+  EXPECT_TRUE(odd.odd_count);
+  ASSERT_EQ(odd.subprojects.size(), 1u);
+  EXPECT_EQ(odd.subprojects[0].prodfilename.trimmed(), "Production/prod_a.txt");
+}
+
+}  // namespace

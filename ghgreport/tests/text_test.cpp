@@ -1,0 +1,111 @@
+// The small text forms: HTML escaping, CSV fields, numbers, arguments.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "ghgreport/arguments.hpp"
+#include "ghgreport/csv.hpp"
+#include "ghgreport/html_text.hpp"
+#include "ghgreport/number_text.hpp"
+
+namespace {
+
+TEST(HtmlText, EscapesMarkupAndShowsBytesThatAreNotText) {
+  const struct {
+    std::string_view text;
+    const char* html;
+  } cases[] = {
+      {"Production/prod_a.txt", "Production/prod_a.txt"},
+      {"<b>&\"x'</b>", "&lt;b&gt;&amp;&quot;x&#39;&lt;/b&gt;"},
+      {"&amp;", "&amp;amp;"},  // escaped again: it is the file's text
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\x8d",
+       "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8c\x8d"},  // UTF-8 kept
+      {"a\tb\x01\x7f", "a\\tb\\x01\\x7f"},
+      {"\xff\xc3", "\\xff\\xc3"},                    // not UTF-8; a lead byte at the end
+      {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong '/'
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
+      {std::string_view("a\0b", 3), "a\\x00b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ghgreport::escaped(c.text), c.html) << c.text;
+}
+
+TEST(CsvField, QuotedOnlyWhenNeededQuotesDoubled) {
+  const struct {
+    std::string_view field;
+    const char* csv;
+  } cases[] = {
+      {"15373099.", "15373099."},
+      {"-Infinity", "-Infinity"},
+      {"**************", "**************"},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"cr\r", "\"cr\r\""},
+      {"  15", "\"  15\""},  // blanks at either end are kept by quoting
+      {"15  ", "\"15  \""},
+      {"    ", "\"    \""},
+      {"in side", "in side"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    ghgreport::append_csv_field(out, c.field);
+    EXPECT_EQ(out, c.csv) << c.field;
+  }
+}
+
+TEST(NumberText, GroupedWholeNumbersAndTickLabels) {
+  EXPECT_EQ(ghgreport::grouped(0.0), "0");
+  EXPECT_EQ(ghgreport::grouped(-0.0), "0");
+  EXPECT_EQ(ghgreport::grouped(-0.4), "0");
+  EXPECT_EQ(ghgreport::grouped(999.0), "999");
+  EXPECT_EQ(ghgreport::grouped(1000.0), "1,000");
+  EXPECT_EQ(ghgreport::grouped(15373099.0), "15,373,099");
+  EXPECT_EQ(ghgreport::grouped(-2.5), "-3");  // halves away from zero
+  EXPECT_EQ(ghgreport::grouped(9999999827968.0 * 999.0), "9,989,999,828,140,032");
+  EXPECT_EQ(ghgreport::grouped(1e20), "100,000,000,000,000,000,000");
+  EXPECT_EQ(ghgreport::grouped(std::numeric_limits<double>::infinity()), "Infinity");
+  EXPECT_EQ(ghgreport::signed_grouped(1.0), "+1");
+  EXPECT_EQ(ghgreport::signed_grouped(-1234.0), "-1,234");
+  EXPECT_EQ(ghgreport::signed_grouped(0.0), "0");
+  EXPECT_EQ(ghgreport::axis_number(2.5e6, 1e6), "2.5");
+  EXPECT_EQ(ghgreport::axis_number(15e6, 1e6), "15");
+  EXPECT_EQ(ghgreport::axis_number(-4e3, 1e3), "-4");
+  EXPECT_EQ(ghgreport::axis_number(-1e-12, 1.0), "0");
+  EXPECT_EQ(ghgreport::axis_number(0.25, 1.0), "0.25");
+}
+
+TEST(Arguments, OneDirectoryHelpAndRefusals) {
+  using action = ghgreport::arguments::action;
+  const struct {
+    std::vector<std::string_view> args;
+    action what;
+    const char* directory_or_problem;
+  } cases[] = {
+      {{}, action::report, "."},
+      {{"ws"}, action::report, "ws"},
+      {{"-"}, action::report, "-"},
+      {{"--", "-ws"}, action::report, "-ws"},
+      {{"--", "--help"}, action::report, "--help"},
+      {{"ws", "--help"}, action::help, ""},
+      {{"-h"}, action::help, ""},
+      {{"a", "b"}, action::refuse, "one working directory at most, got 2"},
+      {{"-x", "ws"}, action::refuse, "unknown option -x"},
+      {{"--dir=ws"}, action::refuse, "unknown option --dir=ws"},
+  };
+  for (const auto& c : cases) {
+    const auto a = ghgreport::parse_arguments(c.args);
+    SCOPED_TRACE(c.directory_or_problem);
+    EXPECT_EQ(a.what, c.what);
+    if (c.what == action::report) {
+      EXPECT_EQ(a.directory, c.directory_or_problem);
+    } else if (c.what == action::refuse) {
+      EXPECT_EQ(a.problem, c.directory_or_problem);
+    }
+  }
+}
+
+}  // namespace
