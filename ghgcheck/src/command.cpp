@@ -1,12 +1,12 @@
 // The program boundary: arguments, entering the directory, printing the
 // report and the exit status.
 
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <exception>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "ghgcheck/check.hpp"
 #include "modelio/error.hpp"
@@ -61,9 +61,11 @@ int run_command(std::span<const std::string_view> args, int out_fd, int err_fd) 
         return cannot_run(err_fd, "cannot write the usage: " + modelio::system_reason(errno));
       return 0;
     } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
-      return cannot_run(err_fd, "unknown option \"" + std::string(arg) + "\" (ghgcheck --help tells how to use it)");
+      return cannot_run(err_fd,
+                        "unknown option \"" + std::string(arg) + "\" (ghgcheck --help tells how to use it)");
     } else if (dir) {
-      return cannot_run(err_fd, "one directory at a time: \"" + *dir + "\", then \"" + std::string(arg) + "\"");
+      return cannot_run(err_fd,
+                        "one directory at a time: \"" + *dir + "\", then \"" + std::string(arg) + "\"");
     } else {
       dir = std::string(arg);
     }
@@ -83,7 +85,8 @@ int run_command(std::span<const std::string_view> args, int out_fd, int err_fd) 
   } catch (const std::exception& e) {
     return cannot_run(err_fd, std::string("internal error: ") + e.what());
   }
-  if (!write_all(out_fd, text)) return cannot_run(err_fd, "cannot write the report: " + modelio::system_reason(errno));
+  if (!write_all(out_fd, text))
+    return cannot_run(err_fd, "cannot write the report: " + modelio::system_reason(errno));
   return r.errors() > 0 ? 1 : 0;
 }
 

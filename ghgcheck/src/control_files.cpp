@@ -67,14 +67,15 @@ void check_subproject_count(course& c) {
   } else {
     // Both programs print their error line and carry on with the count as read.
     c.n = numfiles;
-    std::string course_taken =
-        numfiles > 0 ? "go on with " + std::to_string(numfiles) + " sub-projects, reading " +
-                           std::to_string(2 * numfiles) + " names from " + std::string(modelio::project_areas_path)
-                     : "go on with no sub-project";
+    std::string course_taken = numfiles > 0 ? "go on with " + std::to_string(numfiles) +
+                                                  " sub-projects, reading " + std::to_string(2 * numfiles) +
+                                                  " names from " + std::string(modelio::project_areas_path)
+                                            : "go on with no sub-project";
     c.out.error({fuel_parameters_at.file, 4, 1},
                 "numfiles is " + std::to_string(numfiles) +
                     ", an odd number: there must be as many production as onsite-emission files; both "
-                    "programs print their error line and " + course_taken);
+                    "programs print their error line and " +
+                    course_taken);
   }
   c.out.subprojects = static_cast<int>(entries(*c.n));
   c.fuelswap_pauses(5);  // after the count line, whichever it was
@@ -99,7 +100,8 @@ void check_subproject_lists(course& c) {
     for (std::size_t i = 0; i < 2 * n && names.is_open(); ++i) {
       modelio::text24 name;
       const std::array<modelio::item_target, 1> items{modelio::item(name)};
-      if (read_stopping(c, names, name_layout, items, name_field, names_need, found) == read_outcome::missing) break;
+      if (read_stopping(c, names, name_layout, items, name_field, names_need, found) == read_outcome::missing)
+        break;
       const location at{project_areas_at.file, names.line(), 1};
       const std::string_view record = names.record();
       if (record.size() > name.size() &&

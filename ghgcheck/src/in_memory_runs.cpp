@@ -39,8 +39,9 @@ std::string unprintable(std::string_view name, float value, const modelio::field
 }
 
 template <std::size_t N>
-void look_at(std::optional<value_trouble>& trouble, std::size_t year, const std::array<std::string_view, N>& names,
-             const std::array<float, N>& values, const modelio::field_descriptor& field) {
+void look_at(std::optional<value_trouble>& trouble, std::size_t year,
+             const std::array<std::string_view, N>& names, const std::array<float, N>& values,
+             const modelio::field_descriptor& field) {
   std::string fields;
   for (std::size_t i = 0; i < N; ++i) {
     const std::string one = unprintable(names[i], values[i], field);
@@ -77,8 +78,8 @@ std::array<std::optional<value_trouble>, output_count> run_in_memory(
       const ghgtally::year_emissions e = ghgtally::account_year(*production[i], *onsite[i], tables, lines);
       for (const ghgtally::stage s : ghgtally::stages) {
         const ghgtally::stage_values& v = ghgtally::values_of(e, s);
-        look_at(trouble[static_cast<std::size_t>(s)], i, names, std::array<float, 4>{v.co2e, v.co2, v.ch4, v.n2o},
-                stage_layout.fields[1]);
+        look_at(trouble[static_cast<std::size_t>(s)], i, names,
+                std::array<float, 4>{v.co2e, v.co2, v.ch4, v.n2o}, stage_layout.fields[1]);
       }
     }
   }
@@ -89,9 +90,10 @@ std::array<std::optional<value_trouble>, output_count> run_in_memory(
     for (std::size_t i = 0; i < production.size(); ++i) {
       if (!production[i]) continue;
       const modelio::annual_record& p = *production[i];
-      const fuelswap::substituted_production s = fuelswap::substitute_year(p.value1, p.value2, p.value3, *c.rates);
-      look_at(trouble[4], i, names, std::array<float, 3>{s.oils_substituted, s.ngas_substituted, s.coal_substituted},
-              field);
+      const fuelswap::substituted_production s =
+          fuelswap::substitute_year(p.value1, p.value2, p.value3, *c.rates);
+      look_at(trouble[4], i, names,
+              std::array<float, 3>{s.oils_substituted, s.ngas_substituted, s.coal_substituted}, field);
     }
   }
   return trouble;

@@ -1,7 +1,7 @@
 #include "input_file.hpp"
 
-#include <string>
 #include <sys/stat.h>
+#include <string>
 
 #include "modelio/error.hpp"
 
@@ -18,10 +18,13 @@ std::string_view kind_of(mode_t mode) noexcept {
 
 std::string_view expected(modelio::field_problem problem) noexcept {
   switch (problem) {
-    case modelio::field_problem::malformed_integer: return "a whole number";
-    case modelio::field_problem::integer_overflow: return "a whole number that fits its item";
+    case modelio::field_problem::malformed_integer:
+      return "a whole number";
+    case modelio::field_problem::integer_overflow:
+      return "a whole number that fits its item";
     case modelio::field_problem::malformed_real:
-    case modelio::field_problem::none: break;
+    case modelio::field_problem::none:
+      break;
   }
   return "a number";
 }
@@ -63,7 +66,8 @@ input_file::input_file(std::string_view name, std::string_view role, const locat
   if (identity_) files.file_read(identity_->device, identity_->inode);
 }
 
-read_outcome input_file::read(const modelio::record_layout& layout, std::span<const modelio::item_target> items,
+read_outcome input_file::read(const modelio::record_layout& layout,
+                              std::span<const modelio::item_target> items,
                               std::span<const std::string_view> field_names, const record_need& need,
                               std::vector<finding>& out, std::string_view record_name) {
   if (!file_.is_open() || ended_) return read_outcome::missing;
@@ -93,7 +97,8 @@ read_outcome input_file::read(const modelio::record_layout& layout, std::span<co
     const std::string_view field_name = p.field < field_names.size() ? field_names[p.field] : "field";
     add_error(out, location{name_, file_.records(), p.first_column},
               std::string(field_name) + ": found " + quoted(p.text) + " where " +
-                  modelio::descriptor_text(layout.fields[p.field]) + " expects " + std::string(expected(p.problem)));
+                  modelio::descriptor_text(layout.fields[p.field]) + " expects " +
+                  std::string(expected(p.problem)));
   });
   return bad ? read_outcome::bad : read_outcome::read;
 }

@@ -4,10 +4,10 @@
 // Files are told apart by their identity on disk, never by spelling; an
 // output not made yet is known by its directory's identity and its name.
 
-#include <cerrno>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <string>
 
 #include "checks.hpp"
 #include "modelio/error.hpp"
@@ -22,7 +22,8 @@ file_identity identity(const struct stat& info) {
 }  // namespace
 
 std::string input_description(std::string_view what, std::size_t k, const location& named_at) {
-  return "the " + std::string(what) + " of sub-project " + std::to_string(k + 1) + " (" + place(named_at) + ")";
+  return "the " + std::string(what) + " of sub-project " + std::to_string(k + 1) + " (" + place(named_at) +
+         ")";
 }
 
 bool check_output(course& c, std::string_view name, const output_role& role, std::size_t k,
@@ -69,8 +70,10 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
   } else if (errno == ENOENT) {
     struct stat folder {};
     if (::stat(directory.c_str(), &folder) != 0) {
-      if (errno == ENOENT) error("its directory " + quoted(directory) + " does not exist");
-      else error("cannot open for writing: " + modelio::system_reason(errno));
+      if (errno == ENOENT)
+        error("its directory " + quoted(directory) + " does not exist");
+      else
+        error("cannot open for writing: " + modelio::system_reason(errno));
       return false;
     }
     if (!S_ISDIR(folder.st_mode)) {

@@ -15,7 +15,8 @@ std::string shown_file(std::string_view file, std::string_view prefix) {
 }
 
 std::string shown_place(const location& where, std::string_view prefix) {
-  return shown_file(where.file, prefix) + ":" + std::to_string(where.line) + ":" + std::to_string(where.column);
+  return shown_file(where.file, prefix) + ":" + std::to_string(where.line) + ":" +
+         std::to_string(where.column);
 }
 
 // "45 seconds", "395 seconds (6 min 35 s)", "3725 seconds (1 h 2 min 5 s)"
@@ -37,8 +38,10 @@ void report::add(finding f) {
   key += '\0' + std::to_string(f.where.line) + '\0' + std::to_string(f.where.column) + '\0' +
          (f.level == severity::error ? 'e' : 'w') + f.message;
   if (!seen_.insert(std::move(key)).second) return;
-  if (f.level == severity::error) ++errors_;
-  else ++warnings_;
+  if (f.level == severity::error)
+    ++errors_;
+  else
+    ++warnings_;
   findings_.push_back(std::move(f));
 }
 
@@ -61,8 +64,8 @@ std::string format_pause_note(const pause_estimate& p, std::string_view prefix) 
   const std::string complete =
       p.complete ? (p.at_least ? "at least " : "") + duration(*p.complete) : std::string();
   if (p.stop) {
-    std::string note = "ghgcheck: note: fuelswap would pause " + duration(p.before_stop) + " before it stops at " +
-                       shown_place(*p.stop, prefix);
+    std::string note = "ghgcheck: note: fuelswap would pause " + duration(p.before_stop) +
+                       " before it stops at " + shown_place(*p.stop, prefix);
     if (p.complete) note += "; a complete run pauses " + complete;
     return note;
   }

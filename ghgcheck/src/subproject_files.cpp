@@ -30,8 +30,9 @@ struct annual_file {
   std::vector<std::vector<finding>> findings;
 };
 
-annual_file read_annual_file(course& c, std::string_view name, std::string_view role, const location& named_at,
-                             const std::array<std::string_view, 4>& fields, const subproject& s) {
+annual_file read_annual_file(course& c, std::string_view name, std::string_view role,
+                             const location& named_at, const std::array<std::string_view, 4>& fields,
+                             const subproject& s) {
   annual_file result;
   input_file file(name, role, named_at, result.open_findings, c.out);
   result.opened = file.is_open();
@@ -42,7 +43,8 @@ annual_file read_annual_file(course& c, std::string_view name, std::string_view 
     for (std::int32_t i = 0; i < *s.numyears; ++i) {
       modelio::annual_record r;
       std::vector<finding> found;
-      const read_outcome outcome = file.read(modelio::annual_layout(), modelio::annual_items(r), fields, need, found);
+      const read_outcome outcome =
+          file.read(modelio::annual_layout(), modelio::annual_items(r), fields, need, found);
       result.records.push_back(outcome == read_outcome::read ? std::optional(r) : std::nullopt);
       result.findings.push_back(std::move(found));
       if (outcome == read_outcome::missing) break;
@@ -70,7 +72,8 @@ void gather_inputs(course& c) {
   control(modelio::numyears_path, "the year-count file");
   for (std::size_t k = 0; k < c.subprojects.size(); ++k) {
     const subproject& s = c.subprojects[k];
-    if (s.prodfilename) add_input(c, s.prodfilename->trimmed(), input_description("production file", k, s.prod_at));
+    if (s.prodfilename)
+      add_input(c, s.prodfilename->trimmed(), input_description("production file", k, s.prod_at));
     if (s.onemfilename)
       add_input(c, s.onemfilename->trimmed(), input_description("onsite-emission file", k, s.onem_at));
   }
@@ -109,8 +112,10 @@ void check_subproject(course& c, std::size_t k) {
   // Both programs open the production file first.
   annual_file production = read_annual_file(c, prodname, "production file", s.prod_at, production_fields, s);
   c.add(production.open_findings);
-  if (production.opened || production.skipped) c.fuelswap_pauses(5);
-  else c.fuelswap_stops_at(s.prod_at);
+  if (production.opened || production.skipped)
+    c.fuelswap_pauses(5);
+  else
+    c.fuelswap_stops_at(s.prod_at);
 
   // ghgtally opens the onsite-emission file while the production file is open.
   annual_file onsite;
@@ -135,8 +140,8 @@ void check_subproject(course& c, std::size_t k) {
   for (const ghgtally::stage stage : ghgtally::stages) {
     const auto i = static_cast<std::size_t>(stage);
     stage_roles[i] = std::string(ghgtally::stage_tag(stage)) + " stage file";
-    check_output(c, ghgtally::stage_file_name(*s.prodfilename, stage).trimmed(), {stage_roles[i], "ghgtally"}, k,
-                 s.prod_at, open_inputs, found);
+    check_output(c, ghgtally::stage_file_name(*s.prodfilename, stage).trimmed(), {stage_roles[i], "ghgtally"},
+                 k, s.prod_at, open_inputs, found);
   }
 
   // fuelswap's substituted-production file, opened while the production file is open.
@@ -146,17 +151,20 @@ void check_subproject(course& c, std::size_t k) {
     add_error(found, s.prod_at,
               "production file name " + quoted(prodname) + " has " +
                   counted(static_cast<long>(prodname.size()), "character") +
-                  ": with 11 or fewer its substituted-production file name is " + quoted(outfilename.trimmed()) +
+                  ": with 11 or fewer its substituted-production file name is " +
+                  quoted(outfilename.trimmed()) +
                   ", the directory itself, and fuelswap stops when it opens it");
   } else {
     std::vector<input_entry> open_for_fuelswap;  // fuelswap holds the production file alone
     if (production.identity) open_for_fuelswap.push_back(open_inputs.front());
-    output_opens = check_output(c, outfilename.trimmed(), {"substituted-production file", "fuelswap"}, k, s.prod_at,
-                                open_for_fuelswap, found);
+    output_opens = check_output(c, outfilename.trimmed(), {"substituted-production file", "fuelswap"}, k,
+                                s.prod_at, open_for_fuelswap, found);
   }
   c.add(found);
-  if (output_opens) c.fuelswap_pauses(5);
-  else c.fuelswap_stops_at(s.prod_at);
+  if (output_opens)
+    c.fuelswap_pauses(5);
+  else
+    c.fuelswap_stops_at(s.prod_at);
 
   // Year by year.
   const auto trouble = run_in_memory(c, production.records, onsite.records);
@@ -164,20 +172,22 @@ void check_subproject(course& c, std::size_t k) {
   const std::size_t positions = std::max(production.records.size(), onsite.records.size());
   for (std::size_t i = 0; i < positions; ++i) {
     if (i < production.records.size()) {
-      if (production.records[i]) c.fuelswap_pauses(10);
-      else if (!production.findings[i].empty()) c.fuelswap_stops_at(production.findings[i].front().where);
+      if (production.records[i])
+        c.fuelswap_pauses(10);
+      else if (!production.findings[i].empty())
+        c.fuelswap_stops_at(production.findings[i].front().where);
       c.add(production.findings[i]);
     }
     if (i < onsite.records.size()) c.add(onsite.findings[i]);
     const auto line = static_cast<long>(i) + 1;
     if (mismatch.count > 0 && mismatch.first == i) {
-      c.out.warning({std::string(onemname), line, 1},
-                    "year " + quoted(onsite.records[i]->year.view()) + " differs from " +
-                        quoted(production.records[i]->year.view()) + " at " +
-                        place({std::string(prodname), line, 1}) +
-                        ", the production record it is paired with (ghgtally writes the production year); "
-                        "years differ in " + std::to_string(mismatch.count) + " of " +
-                        std::to_string(mismatch.compared) + " positions");
+      c.out.warning(
+          {std::string(onemname), line, 1},
+          "year " + quoted(onsite.records[i]->year.view()) + " differs from " +
+              quoted(production.records[i]->year.view()) + " at " + place({std::string(prodname), line, 1}) +
+              ", the production record it is paired with (ghgtally writes the production year); "
+              "years differ in " +
+              std::to_string(mismatch.count) + " of " + std::to_string(mismatch.compared) + " positions");
     }
     for (std::size_t o = 0; o < output_count; ++o) {
       const auto& t = trouble[o];
@@ -186,12 +196,14 @@ void check_subproject(course& c, std::size_t k) {
           o < 4 ? std::string(ghgtally::stage_file_name(*s.prodfilename, ghgtally::stages[o]).trimmed())
                 : std::string(outfilename.trimmed());
       // The upstream values are the onsite-emission record's own.
-      const std::string source =
-          o == static_cast<std::size_t>(ghgtally::stage::upstream) ? std::string(onemname) : std::string(prodname);
+      const std::string source = o == static_cast<std::size_t>(ghgtally::stage::upstream)
+                                     ? std::string(onemname)
+                                     : std::string(prodname);
       const auto& year = production.records[i]->year;
-      c.out.warning({source, line, 1}, "year " + quoted(year.view()) + " would be written to " + quoted(written_to) +
-                                           " with " + t->fields + "; such values in " + std::to_string(t->years) +
-                                           " of " + counted(static_cast<long>(positions), "year"));
+      c.out.warning({source, line, 1}, "year " + quoted(year.view()) + " would be written to " +
+                                           quoted(written_to) + " with " + t->fields + "; such values in " +
+                                           std::to_string(t->years) + " of " +
+                                           counted(static_cast<long>(positions), "year"));
     }
   }
 }

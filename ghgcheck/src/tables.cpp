@@ -56,8 +56,9 @@ void check_midstream_parameters(course& c) {
       name_views[f] = names[f];
     }
     std::array<float, 5> v{};
-    const std::array<modelio::item_target, 5> items{modelio::item(v[0]), modelio::item(v[1]), modelio::item(v[2]),
-                                                    modelio::item(v[3]), modelio::item(v[4])};
+    const std::array<modelio::item_target, 5> items{modelio::item(v[0]), modelio::item(v[1]),
+                                                    modelio::item(v[2]), modelio::item(v[3]),
+                                                    modelio::item(v[4])};
     const auto outcome = file.read(layout, items, name_views, need, found, fuel_names[r]);
     if (outcome != read_outcome::read) clean = false;
     if (outcome == read_outcome::missing) break;
@@ -81,8 +82,8 @@ void check_midstream_parameters(course& c) {
       }
       if (!(rec.excluded_share >= 0.0f && rec.excluded_share <= 1.0f)) {
         add_warning(found, location{at.file, line, column_of(layout, 4)},
-                    "excluded_share of " + std::string(fuel_names[r]) + " is " + shortest(rec.excluded_share) +
-                        ", expected 0 to 1");
+                    "excluded_share of " + std::string(fuel_names[r]) + " is " +
+                        shortest(rec.excluded_share) + ", expected 0 to 1");
       }
     }
   }
@@ -122,7 +123,8 @@ void check_substitution_rates(course& c) {
         auto& p = percent[r];
         const std::array<modelio::item_target, 4> items{modelio::item(label), modelio::item(p[0]),
                                                         modelio::item(p[1]), modelio::item(p[2])};
-        if (read_one(line_layout, items, fields, "data line " + std::to_string(r + 1)) == read_outcome::missing)
+        if (read_one(line_layout, items, fields, "data line " + std::to_string(r + 1)) ==
+            read_outcome::missing)
           break;
       }
     }
@@ -145,8 +147,8 @@ void check_substitution_rates(course& c) {
       for (const auto& line : percent) sum = sum + line[f];
       if (!(std::fabs(sum - 100.0f) <= 0.005f)) {
         add_warning(found, location{at.file, 2, column_of(line_layout, f + 1)},
-                    "the " + std::string(fuel_names[f]) + " percentages of data lines 1 to 5 sum to " + shortest(sum) +
-                        ", not 100");
+                    "the " + std::string(fuel_names[f]) + " percentages of data lines 1 to 5 sum to " +
+                        shortest(sum) + ", not 100");
       }
     }
   }
@@ -169,8 +171,9 @@ void check_factor_tables(course& c) {
     const std::optional<std::int16_t>& rows = *rows_of[t];
     bool clean = file.is_open() && rows.has_value();
     if (file.is_open() && rows) {
-      const record_need need{*rows, place({std::string(modelio::fuel_parameters_path), static_cast<long>(t) + 1, 1}) +
-                                        " gives " + std::string(counts[t]) + " " + std::to_string(*rows)};
+      const record_need need{
+          *rows, place({std::string(modelio::fuel_parameters_path), static_cast<long>(t) + 1, 1}) +
+                     " gives " + std::string(counts[t]) + " " + std::to_string(*rows)};
       for (std::int16_t r = 0; r < *rows; ++r) {
         modelio::text22 label;
         std::array<float, 4> v{};
@@ -193,8 +196,10 @@ void check_factor_tables(course& c) {
     }
     if (c.tables[t] && c.tables[t]->rows() > 0 && is_zero(c.tables[t]->column_total)) {
       add_warning(found, location{at.file, 1, column_of(layout, 1)},
-                  "the consumption column of the " + std::string(fuel_names[t]) + " factor table sums to 0 over " +
-                      counted(static_cast<long>(c.tables[t]->rows()), "row") + ": every share becomes NaN or infinite");
+                  "the consumption column of the " + std::string(fuel_names[t]) +
+                      " factor table sums to 0 over " +
+                      counted(static_cast<long>(c.tables[t]->rows()), "row") +
+                      ": every share becomes NaN or infinite");
     }
     c.add(found);
   }

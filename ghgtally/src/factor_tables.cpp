@@ -31,7 +31,8 @@ factor_table_file table_file(fuel which) noexcept {
               "(A22,F7.0,F8.6,F11.9,F11.9)"};
     case fuel::coal: break;
   }
-  return {"Preparing coal emission factors.", "Processing/consemis_coal.txt", "(A22,F7.0,F8.0,F11.0,F11.0)"};
+  return {"Preparing coal emission factors.", "Processing/consemis_coal.txt",
+          "(A22,F7.0,F8.0,F11.0,F11.0)"};
 }
 
 factor_table read_factor_table(fuel which, std::int16_t rows, modelio::console& out) {
