@@ -32,8 +32,7 @@ std::size_t entries(std::int16_t n) { return n > 0 ? static_cast<std::size_t>(n)
 // "Processing/fuel_parameters.txt:4 gives numfiles 6"
 std::string numfiles_origin(const course& c) {
   return place({std::string(modelio::fuel_parameters_path), 4, 1}) + " gives " +
-         ((static_cast<std::uint16_t>(*c.numfiles) & 1u) != 0 ? "the odd numfiles " : "numfiles ") +
-         std::to_string(*c.numfiles);
+         (c.odd_count ? "the odd numfiles " : "numfiles ") + std::to_string(*c.numfiles);
 }
 
 }  // namespace
@@ -62,15 +61,17 @@ void check_fuel_parameters(course& c) {
 void check_subproject_count(course& c) {
   if (!c.numfiles) return;
   const std::int16_t numfiles = *c.numfiles;
-  if ((static_cast<std::uint16_t>(numfiles) & 1u) == 0) {
-    c.n = static_cast<std::int16_t>(numfiles / 2);
-  } else {
+  // The programs' own rule, on a console nobody sees: which line it prints
+  // tells an odd count.
+  modelio::console lines;
+  c.n = modelio::settle_subproject_count(numfiles, "", lines);
+  c.odd_count = lines.captured().find(modelio::odd_count_error) != std::string::npos;
+  if (c.odd_count) {
     // Both programs print their error line and carry on with the count as read.
-    c.n = numfiles;
-    std::string course_taken = numfiles > 0 ? "go on with " + std::to_string(numfiles) +
-                                                  " sub-projects, reading " + std::to_string(2 * numfiles) +
-                                                  " names from " + std::string(modelio::project_areas_path)
-                                            : "go on with no sub-project";
+    std::string course_taken = *c.n > 0 ? "go on with " + std::to_string(*c.n) + " sub-projects, reading " +
+                                              std::to_string(2 * *c.n) + " names from " +
+                                              std::string(modelio::project_areas_path)
+                                        : "go on with no sub-project";
     c.out.error({fuel_parameters_at.file, 4, 1},
                 "numfiles is " + std::to_string(numfiles) +
                     ", an odd number: there must be as many production as onsite-emission files; both "

@@ -59,6 +59,7 @@ struct course {
   // The sub-project count both programs go on with: half of an even
   // numfiles, an odd one as it is.
   std::optional<std::int16_t> n;
+  bool odd_count = false;
 
   // The national tables of ghgtally, each once it has been read without a
   // fault: the midstream records as read, the factor tables with values 2-4
