@@ -1,0 +1,135 @@
+// Every file fuelswap reads, in turn: missing, cut one record short, and with
+// a number spoiled. Each ends the run with one message naming the file and
+// the record, and leaves the output of the sub-projects finished before it as
+// it was written.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "run_binary.hpp"
+#include "swap_workspace.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace swaptest;
+using testsupport::temp_workspace;
+
+struct input_file {
+  const char* path;
+  int records;        // records the run reads from it
+  int number_column;  // first column of a number in its last record read, 0 when it holds only text
+  int number_width;
+  bool a_done;        // the first sub-project is finished before this file is read
+};
+
+const input_file inputs[] = {
+    {"Processing/fuel_parameters.txt", 4, 1, 2, false},
+    {"Processing/substitution_rates.txt", 6, 14, 6, false},
+    {"Processing/project_areas.txt", 4, 0, 0, false},
+    {"Processing/numyears.txt", 2, 1, 3, false},
+    {"Production/prod_a.txt", 2, 5, 13, false},
+    {"Production/prod_b.txt", 1, 5, 13, true},
+};
+
+enum class damage { missing, cut_short, spoiled_number };
+
+struct every_input_case {
+  input_file file;
+  damage kind;
+};
+
+void PrintTo(const every_input_case& c, std::ostream* os) { *os << c.file.path << " " << static_cast<int>(c.kind); }
+
+std::vector<every_input_case> all_cases() {
+  std::vector<every_input_case> out;
+  for (const auto& f : inputs) {
+    out.push_back({f, damage::missing});
+    out.push_back({f, damage::cut_short});
+    if (f.number_column > 0) out.push_back({f, damage::spoiled_number});
+  }
+  return out;
+}
+
+// Offset of the start of record `n` (1-based) in `content`.
+std::size_t record_start(const std::string& content, int n) {
+  std::size_t at = 0;
+  for (int k = 1; k < n; ++k) at = content.find('\n', at) + 1;
+  return at;
+}
+
+class FuelswapEveryInput : public testing::TestWithParam<every_input_case> {};
+
+TEST_P(FuelswapEveryInput, EndsNamingTheFileAndRecord) {
+  const auto& [file, kind] = GetParam();
+  temp_workspace ws;
+  write_two_subprojects(ws);
+  const std::string path = file.path;
+  std::string expected;
+  switch (kind) {
+    case damage::missing:
+      fs::remove(ws.root() / path);
+      expected = path + ": cannot open for reading: No such file or directory";
+      break;
+    case damage::cut_short: {
+      const std::string content = ws.read(path);
+      ws.write(path, content.substr(0, record_start(content, file.records)));
+      expected = path + ": record " + std::to_string(file.records) + ": end of file: the record is missing";
+      break;
+    }
+    case damage::spoiled_number: {
+      std::string content = ws.read(path);
+      content[record_start(content, file.records) + static_cast<std::size_t>(file.number_column - 1)] = '?';
+      ws.write(path, content);
+      expected = path + ": record " + std::to_string(file.records) + ", columns " +
+                 std::to_string(file.number_column) + "-" +
+                 std::to_string(file.number_column + file.number_width - 1) + ": malformed ";
+      break;
+    }
+  }
+  const recorded_run r = run_recorded();
+  EXPECT_TRUE(r.error.starts_with(expected)) << r.error << "\nexpected: " << expected;
+  if (file.a_done) {
+    EXPECT_EQ(ws.read("Input/Substitutes/prod_a.txt"), output_a);
+  }
+}
+
+std::string case_name(const testing::TestParamInfo<every_input_case>& info) {
+  std::string name = info.param.file.path;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  static const char* const kinds[] = {"Missing", "CutShort", "SpoiledNumber"};
+  return std::string(kinds[static_cast<int>(info.param.kind)]) + "_" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FuelswapEveryInput, testing::ValuesIn(all_cases()), case_name);
+
+TEST(FuelswapOutputs, AnOutputThatIsADirectoryEndsTheRunAtItsOpen) {
+  temp_workspace ws;
+  write_two_subprojects(ws);
+  ws.make_dir("Input/Substitutes/prod_b.txt");
+  const recorded_run r = run_recorded();
+  EXPECT_EQ(r.error, "Input/Substitutes/prod_b.txt: cannot open for writing: Is a directory");
+  EXPECT_EQ(ws.read("Input/Substitutes/prod_a.txt"), output_a);
+}
+
+// Standard output that cannot be written fails at the first flush, which
+// comes before the first pause: the real program costs no waiting here.
+TEST(FuelswapOutputs, StandardOutputFullOrClosedIsAFailure) {
+  const struct {
+    const char* redirect;
+    const char* reason;
+  } cases[] = {{" >/dev/full", "No space left on device"}, {" >&-", "Bad file descriptor"}};
+  for (const auto& c : cases) {
+    temp_workspace ws(false);
+    write_two_subprojects(ws);
+    const auto run = testsupport::run_program("fuelswap", ws.root(), {}, c.redirect);
+    EXPECT_EQ(run.status, 2) << c.redirect;
+    EXPECT_EQ(run.err, std::string("fuelswap: standard output: cannot write a console line: ") + c.reason + "\n");
+    EXPECT_FALSE(ws.exists("Input/Substitutes/prod_a.txt")) << "went on past the failed line";
+  }
+}
+
+}  // namespace
