@@ -15,18 +15,6 @@ const location fuel_parameters_at{std::string(modelio::fuel_parameters_path), 1,
 const location project_areas_at{std::string(modelio::project_areas_path), 1, 1};
 const location numyears_at{std::string(modelio::numyears_path), 1, 1};
 
-// Reads one record; a record that is not read cleanly stops fuelswap there
-// (ghgtally too, but only fuelswap's pauses are counted).
-read_outcome read_stopping(course& c, input_file& file, const modelio::record_layout& layout,
-                           std::span<const modelio::item_target> items,
-                           std::span<const std::string_view> names, const record_need& need,
-                           std::vector<finding>& found, std::string_view record_name = {}) {
-  const std::size_t before = found.size();
-  const read_outcome outcome = file.read(layout, items, names, need, found, record_name);
-  if (outcome != read_outcome::read && found.size() > before) c.fuelswap_stops_at(found[before].where);
-  return outcome;
-}
-
 std::size_t entries(std::int16_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
 // "Processing/fuel_parameters.txt:4 gives numfiles 6"
@@ -36,6 +24,16 @@ std::string numfiles_origin(const course& c) {
 }
 
 }  // namespace
+
+read_outcome read_stopping(course& c, input_file& file, const modelio::record_layout& layout,
+                           std::span<const modelio::item_target> items,
+                           std::span<const std::string_view> names, const record_need& need,
+                           std::vector<finding>& found, std::string_view record_name) {
+  const std::size_t before = found.size();
+  const read_outcome outcome = file.read(layout, items, names, need, found, record_name);
+  if (outcome != read_outcome::read && found.size() > before) c.fuelswap_stops_at(found[before].where);
+  return outcome;
+}
 
 std::string place(const location& where) { return where.file + ":" + std::to_string(where.line); }
 

@@ -92,6 +92,14 @@ struct course {
   }
 };
 
+// Reads one record of a file that fuelswap reads too: a record it cannot
+// read cleanly stops fuelswap there (ghgtally as well, but only fuelswap's
+// pauses are counted).
+read_outcome read_stopping(course& c, input_file& file, const modelio::record_layout& layout,
+                           std::span<const modelio::item_target> items,
+                           std::span<const std::string_view> names, const record_need& need,
+                           std::vector<finding>& found, std::string_view record_name = {});
+
 // "Processing/project_areas.txt:5", for messages that point at another line.
 std::string place(const location& where);
 

@@ -38,12 +38,6 @@ std::optional<file_identity> identity_of(std::string_view name) {
   return file_identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-std::string quoted(std::string_view text) { return "\"" + modelio::printable(text) + "\""; }
-
-std::string counted(long n, std::string_view noun) {
-  return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
-}
-
 input_file::input_file(std::string_view name, std::string_view role, const location& named_at,
                        std::vector<finding>& out, report& files)
     : name_(name) {

@@ -14,6 +14,7 @@
 #include "modelio/layout.hpp"
 #include "modelio/record_codec.hpp"
 #include "modelio/record_file.hpp"
+#include "wording.hpp"
 
 namespace ghgcheck::detail {
 
@@ -92,11 +93,5 @@ inline void add_error(std::vector<finding>& out, location where, std::string mes
 inline void add_warning(std::vector<finding>& out, location where, std::string message) {
   out.push_back({std::move(where), severity::warning, std::move(message)});
 }
-
-// Quoted, with control characters shown as escapes: "Production/a\tb.txt".
-std::string quoted(std::string_view text);
-
-// "1 record", "10 records".
-std::string counted(long n, std::string_view noun);
 
 }  // namespace ghgcheck::detail

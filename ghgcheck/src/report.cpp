@@ -1,13 +1,22 @@
 #include "ghgcheck/report.hpp"
 
 #include "modelio/error.hpp"
+#include "wording.hpp"
 
 namespace ghgcheck {
-namespace {
+namespace detail {
+
+std::string quoted(std::string_view text) { return "\"" + modelio::printable(text) + "\""; }
 
 std::string counted(long n, std::string_view noun) {
   return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::counted;
 
 std::string shown_file(std::string_view file, std::string_view prefix) {
   if (file.starts_with('/')) return modelio::printable(file);

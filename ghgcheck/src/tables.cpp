@@ -37,6 +37,19 @@ std::string shortest(float value) {
 
 bool is_zero(float v) noexcept { return std::fpclassify(v) == FP_ZERO; }
 
+// A table that has just read without a fault, read again by its program's
+// own reader; a failure now means the file changed while it was checked.
+template <class Read>
+auto read_again(const location& at, std::vector<finding>& found, Read read)
+    -> std::optional<decltype(read())> {
+  try {
+    return read();
+  } catch (const modelio::model_error& e) {
+    add_error(found, at, std::string("changed while it was checked: ") + e.what());
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void check_midstream_parameters(course& c) {
@@ -64,13 +77,7 @@ void check_midstream_parameters(course& c) {
     if (outcome == read_outcome::missing) break;
   }
   file.close();
-  if (clean) {
-    try {
-      c.midstream = ghgtally::read_overall_parameters();
-    } catch (const modelio::model_error& e) {
-      add_error(found, at, std::string("changed while it was checked: ") + e.what());
-    }
-  }
+  if (clean) c.midstream = read_again(at, found, [] { return ghgtally::read_overall_parameters(); });
   if (c.midstream) {
     for (std::size_t r = 0; r < fuel_names.size(); ++r) {
       const ghgtally::overall_record& rec = (*c.midstream)[r];
@@ -104,14 +111,10 @@ void check_substitution_rates(course& c) {
   const record_need need{6, "fuelswap reads 6, a header and 5 data lines"};
   // The percentages as read, data line by data line.
   std::array<std::array<float, 3>, 5> percent{};
-  auto read_one = [&](const modelio::record_layout& layout, std::span<const modelio::item_target> items,
-                      std::span<const std::string_view> names, const std::string& record_name) {
-    const std::size_t before = found.size();
-    const auto outcome = file.read(layout, items, names, need, found, record_name);
-    if (outcome != read_outcome::read) {
-      clean = false;
-      if (found.size() > before) c.fuelswap_stops_at(found[before].where);
-    }
+  const auto read_one = [&](const modelio::record_layout& layout, std::span<const modelio::item_target> items,
+                            std::span<const std::string_view> names, const std::string& record_name) {
+    const read_outcome outcome = read_stopping(c, file, layout, items, names, need, found, record_name);
+    if (outcome != read_outcome::read) clean = false;
     return outcome;
   };
   if (file.is_open()) {
@@ -123,20 +126,15 @@ void check_substitution_rates(course& c) {
         auto& p = percent[r];
         const std::array<modelio::item_target, 4> items{modelio::item(label), modelio::item(p[0]),
                                                         modelio::item(p[1]), modelio::item(p[2])};
-        if (read_one(line_layout, items, fields, "data line " + std::to_string(r + 1)) ==
-            read_outcome::missing)
-          break;
+        const std::string record_name = "data line " + std::to_string(r + 1);
+        if (read_one(line_layout, items, fields, record_name) == read_outcome::missing) break;
       }
     }
   }
   file.close();
   if (clean) {
-    try {
-      c.rates = fuelswap::read_substitution_rates();
-    } catch (const modelio::model_error& e) {
-      add_error(found, at, std::string("changed while it was checked: ") + e.what());
-      c.fuelswap_stops_at(at);
-    }
+    c.rates = read_again(at, found, [] { return fuelswap::read_substitution_rates(); });
+    if (!c.rates) c.fuelswap_stops_at(at);
   }
   if (c.rates) {
     // Each produced fuel's energy is shared out over the five data lines:
@@ -187,12 +185,10 @@ void check_factor_tables(course& c) {
     }
     file.close();
     if (clean) {
-      try {
+      c.tables[t] = read_again(at, found, [&] {
         modelio::console ignored;
-        c.tables[t] = ghgtally::read_factor_table(fuels[t], *rows, ignored);
-      } catch (const modelio::model_error& e) {
-        add_error(found, at, std::string("changed while it was checked: ") + e.what());
-      }
+        return ghgtally::read_factor_table(fuels[t], *rows, ignored);
+      });
     }
     if (c.tables[t] && c.tables[t]->rows() > 0 && is_zero(c.tables[t]->column_total)) {
       add_warning(found, location{at.file, 1, column_of(layout, 1)},
