@@ -99,15 +99,21 @@ void decode_record_each(std::string_view record, const record_layout& layout,
   decode_fields(record, layout, items, report);
 }
 
-void encode_record(std::string& out, const record_layout& layout, std::span<const item_value> items) {
+void check_items(const record_layout& layout, std::span<const item_value> items) {
   if (items.size() != layout.fields.size()) mismatch(layout, "count");
-  // The whole record at once, then each field in its place.
-  std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(layout.width()));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto want = layout.fields[i].kind == field_kind::text   ? item_value::type::text
+                      : layout.fields[i].kind == field_kind::real ? item_value::type::real
+                                                                  : item_value::type::integer;
+    if (items[i].kind != want) mismatch(layout, "an item of the wrong kind");
+  }
+}
+
+void encode_record_into(char* place, const record_layout& layout, std::span<const item_value> items) {
+  if (items.size() != layout.fields.size()) mismatch(layout, "count");
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const field_descriptor& field = layout.fields[i];
     const item_value& item = items[i];
-    char* place = out.data() + at;
     switch (field.kind) {
       case field_kind::text:
         if (item.kind != item_value::type::text) mismatch(layout, "A field needs a text");
@@ -122,8 +128,14 @@ void encode_record(std::string& out, const record_layout& layout, std::span<cons
         put_integer_field(place, field.width, item.integer);
         break;
     }
-    at += static_cast<std::size_t>(field.width);
+    place += field.width;
   }
+}
+
+void encode_record(std::string& out, const record_layout& layout, std::span<const item_value> items) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(layout.width()));
+  encode_record_into(out.data() + at, layout, items);
 }
 
 }  // namespace modelio

@@ -65,6 +65,7 @@ record_file& record_file::operator=(record_file&& other) noexcept {
     name_ = std::move(other.name_);
     buffer_ = std::move(other.buffer_);
     start_ = other.start_;
+    used_ = other.used_;
   }
   return *this;
 }
@@ -73,14 +74,15 @@ record_file::~record_file() { release(); }
 
 void record_file::release() noexcept {
   if (fd_ < 0) return;
-  if (status_ == file_status::unknown_file && !buffer_.empty()) {
+  if (status_ == file_status::unknown_file && used_ > 0) {
     int ignored = 0;
-    write_all(fd_, buffer_.data(), buffer_.size(), ignored);
+    write_all(fd_, buffer_.data(), used_, ignored);
   }
   ::close(fd_);
   forget_identity(device_, inode_);
   fd_ = -1;
   buffer_.clear();
+  used_ = 0;
 }
 
 record_file open_file(std::string_view name, file_status status) {
@@ -120,7 +122,10 @@ record_file open_file(std::string_view name, file_status status) {
   file.device_ = info.st_dev;
   file.inode_ = info.st_ino;
   file.name_ = path;
-  file.buffer_.reserve(reading ? read_chunk : write_chunk);
+  // Reading grows the buffer as chunks arrive; writing fills a buffer of
+  // fixed size in place (`used_` says how far).
+  if (reading) file.buffer_.reserve(read_chunk);
+  else file.buffer_.resize(write_chunk);
   return file;
 }
 
@@ -173,28 +178,34 @@ void record_file::fail_write(int error_number) const {
   fail({name_, flushed_records_ + 1}, "cannot write: " + system_reason(error_number));
 }
 
-void record_file::append_record(std::string_view record) {
+char* record_file::start_record(std::size_t width) {
   if (records_ == 0 && regular_) {
     // The first record written discards whatever the file held after it.
     if (::ftruncate(fd_, 0) != 0) fail_write(errno);
   }
-  buffer_.append(record);
-  buffer_.push_back('\n');
+  if (used_ + width + 1 > buffer_.size()) {
+    flush();
+    if (width + 1 > buffer_.size()) buffer_.resize(width + 1);
+  }
+  char* place = buffer_.data() + used_;
+  place[width] = '\n';
+  used_ += width + 1;
   ++records_;
-  if (buffer_.size() >= write_chunk) flush();
+  return place;
+}
+
+void record_file::append_record(std::string_view record) {
+  char* place = start_record(record.size());
+  std::copy(record.begin(), record.end(), place);
 }
 
 void record_file::flush() {
-  if (fd_ < 0 || status_ != file_status::unknown_file || buffer_.empty()) return;
+  if (fd_ < 0 || status_ != file_status::unknown_file || used_ == 0) return;
   int error_number = 0;
-  const bool ok = write_all(fd_, buffer_.data(), buffer_.size(), error_number);
-  if (!ok) {
-    // The records are lost for this file; drop them so that closing at the
-    // end of the run does not try again.
-    buffer_.clear();
-    fail_write(error_number);
-  }
-  buffer_.clear();
+  const std::size_t size = std::exchange(used_, 0);
+  // On a failure the records are lost for this file; they are not tried
+  // again when the file is closed at the end of the run.
+  if (!write_all(fd_, buffer_.data(), size, error_number)) fail_write(error_number);
   flushed_records_ = records_;
 }
 

@@ -24,11 +24,11 @@ void write_record_items(record_file& file, const record_layout& layout,
                         std::span<const item_value> items) {
   if (!file.is_open() || file.status() != file_status::unknown_file)
     fail({file.name(), file.records() + 1}, "cannot write: the file is not open for writing");
-  // One buffer for every record written: no allocation per record.
-  static std::string line;
-  line.clear();
-  encode_record(line, layout, items);
-  file.append_record(line);
+  // Built in place in the file's own buffer: no copy, no allocation. The items
+  // are checked first, so that no half-built record is ever left there.
+  check_items(layout, items);
+  file.append_record(static_cast<std::size_t>(layout.width()),
+                     [&](char* place) { encode_record_into(place, layout, items); });
 }
 
 }  // namespace modelio

@@ -78,5 +78,10 @@ void decode_record_each(std::string_view record, const record_layout& layout,
 
 // Appends one record (no line ending) for the items.
 void encode_record(std::string& out, const record_layout& layout, std::span<const item_value> items);
+// Throws std::logic_error when the items do not match the layout's fields
+// (a fault of the calling code, never of the data).
+void check_items(const record_layout& layout, std::span<const item_value> items);
+// The same into exactly layout.width() characters at `place`.
+void encode_record_into(char* place, const record_layout& layout, std::span<const item_value> items);
 
 }  // namespace modelio

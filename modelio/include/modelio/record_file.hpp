@@ -43,6 +43,12 @@ class record_file {
   // Writing: appends `record` and a line feed. The first record written
   // cuts the file after it.
   void append_record(std::string_view record);
+  // The same for a record built in place: `fill` receives the `width`
+  // characters to write, the line feed follows them.
+  template <class Fill>
+  void append_record(std::size_t width, Fill&& fill) {
+    fill(start_record(width));
+  }
 
   // Writes what is buffered; a failure is a model_error.
   void flush();
@@ -53,6 +59,7 @@ class record_file {
   friend record_file open_file(std::string_view name, file_status status);
   void release() noexcept;
   bool fill();
+  char* start_record(std::size_t width);
   [[noreturn]] void fail_write(int error_number) const;
 
   int fd_ = -1;
@@ -66,6 +73,7 @@ class record_file {
   std::string name_;
   std::string buffer_;      // read: bytes from the file; write: records not yet written
   std::size_t start_ = 0;   // read: first byte not yet taken
+  std::size_t used_ = 0;    // write: bytes of the buffer holding records
 };
 
 // Opens `name` (a path relative to the working directory; a text's trailing
