@@ -26,8 +26,9 @@ build/fuzz/bin/record_fuzzer "$work/corpus" \
   -dict=fuzz/record.dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
   >"$work/fuzz.log" 2>&1 || status=$?
-tail -n 25 "$work/fuzz.log"
+tail -n 8 "$work/fuzz.log"
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
+  grep -m 8 -E '^record_fuzzer: |ERROR: |SUMMARY: |runtime error' "$work/fuzz.log" >&2 || true
   echo "fuzz/run.sh: the fuzzer failed (status $status); inputs in $work/artifacts, log in $work/fuzz.log" >&2
   exit 1
 fi
