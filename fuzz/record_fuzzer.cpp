@@ -11,7 +11,6 @@
 // every value read is written back in fields of exactly their width. Any
 // other outcome stops the fuzzer with a message.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
