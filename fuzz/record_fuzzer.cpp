@@ -205,11 +205,8 @@ void check_written_real(float value) {
   CHECK(again == text, "F14.0 output \"" + std::string(text) + "\" rewrites as \"" + again + "\"");
 }
 
-// The outcome of decoding one record, checked against what a problem may be.
-modelio::record_problem decode_checked(std::string_view record, const record_layout& layout,
-                                       const items& into) {
-  const modelio::record_problem p = modelio::decode_record(record, layout, into.targets());
-  if (p.ok()) return p;
+// One problem of a record, checked against what a problem may be.
+void check_problem(const modelio::record_problem& p, std::string_view record, const record_layout& layout) {
   CHECK(p.field < layout.fields.size(), "problem names a field past the layout");
   const field_kind kind = layout.fields[p.field].kind;
   const bool fits_kind = kind == field_kind::real ? p.problem == field_problem::malformed_real
@@ -226,7 +223,31 @@ modelio::record_problem decode_checked(std::string_view record, const record_lay
                            p.text.data() + p.text.size() <= record.data() + record.size()),
         "problem text outside the record");
   CHECK(p.text.find(',') == std::string_view::npos, "problem text holds the comma that ends it");
-  return p;
+}
+
+// Decodes one record twice: with decode_record_each, which reports every bad
+// field in field order, and with decode_record, which gives the first. Both
+// must leave the same values in the items and agree on the first problem.
+void decode_checked(std::string_view record, const record_layout& layout, items& into) {
+  std::vector<modelio::record_problem> all;
+  modelio::decode_record_each(record, layout, into.targets(),
+                              [&](const modelio::record_problem& p) { all.push_back(p); });
+  const std::string each_values = into.fingerprint();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    CHECK(!all[i].ok(), "a report of no problem");
+    check_problem(all[i], record, layout);
+    CHECK(i == 0 || all[i - 1].field < all[i].field, "problems out of field order");
+  }
+  into.reset();
+  const modelio::record_problem first = modelio::decode_record(record, layout, into.targets());
+  CHECK(into.fingerprint() == each_values, "decode_record and decode_record_each read different values");
+  CHECK(first.ok() == all.empty(), "decode_record and decode_record_each disagree on a problem");
+  if (!first.ok()) {
+    const auto& a = all.front();
+    CHECK(first.problem == a.problem && first.field == a.field && first.first_column == a.first_column &&
+              first.last_column == a.last_column && first.text == a.text,
+          "decode_record's problem is not the first that decode_record_each reports");
+  }
 }
 
 // The values whose F14.0 output this input has checked already: most fields
