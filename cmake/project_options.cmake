@@ -13,6 +13,16 @@ if(GHG_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(ghg_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(GHG_FUZZ)
+  # Coverage for libFuzzer in every target, so the library's branches guide it;
+  # the fuzz targets themselves link the fuzzer's runtime.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "GHG_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ (the fuzz preset does)")
+  endif()
+  target_compile_options(ghg_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(ghg_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # ghg_add_test(NAME SOURCES... LIBS ...): a GoogleTest executable with the
 # project's warnings, registered with CTest.

@@ -36,8 +36,9 @@ class record_file {
   long records() const noexcept { return records_; }
 
   // Reading: the next record without its line ending (a carriage return
-  // before the line feed is dropped), or false at the end of the file. The
-  // view stays valid until the next call.
+  // directly before the line feed is dropped; one that ends a last line
+  // without a line feed stays in the record), or false at the end of the
+  // file. The view stays valid until the next call.
   bool next_record(std::string_view& record);
 
   // Writing: appends `record` and a line feed. The first record written
