@@ -10,6 +10,7 @@
 
 #include "ghgcheck/check.hpp"
 #include "modelio/error.hpp"
+#include "modelio/write_all.hpp"
 
 namespace ghgcheck {
 namespace {
@@ -29,17 +30,7 @@ constexpr std::string_view usage =
     "Exit status: 0 when no error was found (warnings may be printed), 1 when at\n"
     "least one error was found, 2 when ghgcheck could not run.\n";
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
+bool write_all(int fd, std::string_view text) { return modelio::write_all(fd, text) == 0; }
 
 int cannot_run(int err_fd, const std::string& message) {
   write_all(err_fd, "ghgcheck: " + modelio::printable(message) + "\n");

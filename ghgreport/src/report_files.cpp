@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "modelio/error.hpp"
+#include "modelio/write_all.hpp"
 
 namespace ghgreport {
 namespace {
@@ -58,17 +59,7 @@ class temporary_file {
 
   void write_all(std::string_view content, mode_t mode) {
     if (::fchmod(fd_, mode) != 0) fail_on(errno);
-    const char* data = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fd_, data, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail_on(errno);
-      }
-      data += n;
-      left -= static_cast<std::size_t>(n);
-    }
+    if (const int e = modelio::write_all(fd_, content); e != 0) fail_on(e);
     // A write that fails at close is a failure like any other.
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) fail_on(errno);

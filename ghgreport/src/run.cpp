@@ -19,23 +19,14 @@
 #include "ghgreport/stage_data.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
+#include "modelio/write_all.hpp"
 
 namespace ghgreport {
 namespace {
 
 constexpr std::string_view program_name = "ghgreport";
 
-bool write_fd(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
+bool write_fd(int fd, std::string_view text) { return modelio::write_all(fd, text) == 0; }
 
 // One line on standard error, in one write.
 void print_error(std::string_view message) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "modelio/error.hpp"
+#include "modelio/write_all.hpp"
 
 namespace modelio {
 namespace {
@@ -75,20 +76,9 @@ void console::text_line(std::string_view t) {
 
 void console::flush() {
   if (fd_ < 0) return;
-  const char* data = buffer_.data();
-  std::size_t size = buffer_.size();
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      buffer_.clear();  // lost; do not try again at the end of the run
-      fail({"standard output"}, "cannot write a console line: " + system_reason(e));
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  buffer_.clear();
+  const int e = write_all(fd_, buffer_);
+  buffer_.clear();  // written, or lost: not tried again at the end of the run
+  if (e != 0) fail({"standard output"}, "cannot write a console line: " + system_reason(e));
 }
 
 void console::flush_quietly() noexcept {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "modelio/error.hpp"
+#include "modelio/write_all.hpp"
 
 namespace modelio {
 namespace {
@@ -34,9 +35,8 @@ void report(std::string_view name, const std::string& message) {
   line += ": ";
   line += printable(message);
   line += '\n';
-  // One write, so the line is whole even when stderr is shared.
-  const ssize_t ignored = ::write(2, line.data(), line.size());
-  (void)ignored;
+  // Built whole first, so the line is written at once even when stderr is shared.
+  write_all(2, line);
 }
 
 }  // namespace

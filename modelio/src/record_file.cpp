@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "modelio/error.hpp"
+#include "modelio/write_all.hpp"
 
 namespace modelio {
 namespace {
@@ -31,20 +32,6 @@ void forget_identity(dev_t device, ino_t inode) {
   auto& ids = open_identities();
   const auto it = std::find(ids.begin(), ids.end(), std::make_pair(device, inode));
   if (it != ids.end()) ids.erase(it);
-}
-
-bool write_all(int fd, const char* data, std::size_t size, int& error_number) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_number = errno;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -75,8 +62,7 @@ record_file::~record_file() { release(); }
 void record_file::release() noexcept {
   if (fd_ < 0) return;
   if (status_ == file_status::unknown_file && used_ > 0) {
-    int ignored = 0;
-    write_all(fd_, buffer_.data(), used_, ignored);
+    write_all(fd_, {buffer_.data(), used_});
   }
   ::close(fd_);
   forget_identity(device_, inode_);
@@ -201,11 +187,10 @@ void record_file::append_record(std::string_view record) {
 
 void record_file::flush() {
   if (fd_ < 0 || status_ != file_status::unknown_file || used_ == 0) return;
-  int error_number = 0;
   const std::size_t size = std::exchange(used_, 0);
   // On a failure the records are lost for this file; they are not tried
   // again when the file is closed at the end of the run.
-  if (!write_all(fd_, buffer_.data(), size, error_number)) fail_write(error_number);
+  if (const int error_number = write_all(fd_, {buffer_.data(), size}); error_number != 0) fail_write(error_number);
   flushed_records_ = records_;
 }
 
