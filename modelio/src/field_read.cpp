@@ -111,39 +111,48 @@ bool exact_fast_path(std::uint64_t mantissa, long k, bool negative, float& out) 
   return false;
 }
 
-// The common field: blanks, an optional sign, digits with at most one point,
-// nothing else, at most 18 digits. False sends the field to the full reader.
+// The common field: leading blanks, an optional sign, digits with at most one
+// point, trailing blanks, at most 18 significant digits. Anything else (an
+// exponent, a blank inside the number, a word) goes to the full reader,
+// which gives the same value for these fields too. Each part is a loop of
+// its own, so the branches stay predictable.
 bool read_plain_real(std::string_view columns, int decimals, float& out) noexcept {
-  bool negative = false, seen_sign = false, seen_point = false, any_digit = false;
+  const char* p = columns.data();
+  const char* const end = p + columns.size();
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  while (p != end && *p == '0') ++p;  // leading zeros are not significant
+  const char* const digits_start = p;
   std::uint64_t mantissa = 0;
-  int digits = 0;
+  while (p != end && static_cast<unsigned char>(*p - '0') < 10) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  bool any_digit = p != digits_start || (digits_start != columns.data() && digits_start[-1] == '0');
   long after_point = 0;
-  for (const char ch : columns) {
-    if (ch == ' ') continue;
-    if (ch >= '0' && ch <= '9') {
-      if (digits == 0 && ch == '0') {
-        // leading zeros do not count against the digit limit
-      } else if (++digits > 18) {
-        return false;
+  bool seen_point = false;
+  long significant = p - digits_start;
+  if (p != end && *p == '.') {
+    seen_point = true;
+    ++p;
+    const char* const fraction_start = p;
+    while (p != end && static_cast<unsigned char>(*p - '0') < 10) {
+      const auto digit = static_cast<std::uint64_t>(*p++ - '0');
+      if (mantissa == 0 && digit == 0) {
+        ++after_point;  // zeros right after the point shift the value only
+        continue;
       }
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(ch - '0');
-      any_digit = true;
-      if (seen_point) ++after_point;
-    } else if (ch == '.' && !seen_point) {
-      seen_point = true;
-    } else if ((ch == '-' || ch == '+') && !seen_sign && !any_digit && !seen_point) {
-      seen_sign = true;
-      negative = ch == '-';
-    } else {
-      return false;
+      mantissa = mantissa * 10 + digit;
+      ++after_point;
+      ++significant;
     }
+    any_digit = any_digit || p != fraction_start;
   }
-  if (!any_digit) return false;  // blank, sign alone, a lone point: the full reader decides
-  const long k = seen_point ? -after_point : -static_cast<long>(decimals);
+  while (p != end && *p == ' ') ++p;
+  if (p != end || !any_digit || significant > 18) return false;
   if (mantissa == 0) {
     out = negative ? -0.0f : 0.0f;
     return true;
   }
+  const long k = seen_point ? -after_point : -static_cast<long>(decimals);
   return exact_fast_path(mantissa, k, negative, out);
 }
 

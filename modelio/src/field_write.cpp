@@ -106,22 +106,36 @@ void put_whole_number(char* field, std::size_t width, bool negative, std::uint64
     std::memset(field, '*', width);
     return;
   }
-  // Blanks first, then the digits straight into place from the right.
+  // Blanks first, then the digits straight into place from the right, two
+  // at a time; the low eight digits of a large number in 32-bit steps.
   blank_field(field, width);
   char* p = field + width;
   *--p = '.';
-  while (whole >= 100) {
-    const auto pair = static_cast<std::size_t>(whole % 100) * 2;
-    whole /= 100;
+  auto put_pairs = [&p](std::uint32_t v, int pairs_to_write) {
+    for (int i = 0; i < pairs_to_write; ++i) {
+      const auto pair = static_cast<std::size_t>(v % 100) * 2;
+      v /= 100;
+      *--p = pairs[pair + 1];
+      *--p = pairs[pair];
+    }
+  };
+  while (whole > 0xFFFFFFFFull) {
+    put_pairs(static_cast<std::uint32_t>(whole % 100000000), 4);
+    whole /= 100000000;
+  }
+  auto small = static_cast<std::uint32_t>(whole);
+  while (small >= 100) {
+    const auto pair = static_cast<std::size_t>(small % 100) * 2;
+    small /= 100;
     *--p = pairs[pair + 1];
     *--p = pairs[pair];
   }
-  if (whole >= 10) {
-    const auto pair = static_cast<std::size_t>(whole) * 2;
+  if (small >= 10) {
+    const auto pair = static_cast<std::size_t>(small) * 2;
     *--p = pairs[pair + 1];
     *--p = pairs[pair];
   } else {
-    *--p = static_cast<char>('0' + whole);
+    *--p = static_cast<char>('0' + small);
   }
   if (negative) *--p = '-';
 }
