@@ -31,7 +31,13 @@ struct fuel_terms {
   std::size_t count = 0;
 };
 
+// Built twice, for AVX2 and for plain x86-64, the one chosen when the program
+// starts: eight lanes instead of four for the divisions, each lane rounding
+// exactly as a scalar would (no fused multiply-add either way).
 template <bool per_thousand>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void form_terms(const factor_table& table, std::size_t first, float lead, float kept_share,
                 fuel_terms& terms) noexcept {
   const std::size_t rows = table.rows();
