@@ -86,15 +86,54 @@ read_outcome input_file::read(const modelio::record_layout& layout,
     return read_outcome::missing;
   }
   bool bad = false;
+  std::vector<bool> bad_field(layout.fields.size(), false);
   modelio::decode_record_each(record, layout, items, [&](const modelio::record_problem& p) {
     bad = true;
+    if (p.field < bad_field.size()) bad_field[p.field] = true;
     const std::string_view field_name = p.field < field_names.size() ? field_names[p.field] : "field";
     add_error(out, location{name_, file_.records(), p.first_column},
               std::string(field_name) + ": found " + quoted(p.text) + " where " +
                   modelio::descriptor_text(layout.fields[p.field]) + " expects " +
                   std::string(expected(p.problem)));
   });
+  warn_of_doubtful_numbers(layout, field_names, bad_field, out);
   return bad ? read_outcome::bad : read_outcome::read;
+}
+
+void input_file::warn_of_doubtful_numbers(const modelio::record_layout& layout,
+                                          std::span<const std::string_view> field_names,
+                                          const std::vector<bool>& bad_field, std::vector<finding>& out) {
+  // Numbers that read, but perhaps not as meant: a comma ends a field early
+  // and moves every later field; a blank inside a number is ignored. Both are
+  // what a decimal comma or a shifted column looks like.
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const modelio::field_place place = modelio::next_field_place(record_, layout.fields[i], pos);
+    pos += place.taken;
+    if (layout.fields[i].kind == modelio::field_kind::text || bad_field[i]) continue;
+    const std::string field_name(i < field_names.size() ? field_names[i] : "field");
+    const location at{name_, file_.records(), static_cast<int>(place.start + 1)};
+    if (place.ended_by_comma) {
+      const auto planned = place.start + static_cast<std::size_t>(layout.fields[i].width);
+      add_warning(out, at,
+                  field_name + ": " + quoted(std::string(place.columns) + ",") +
+                      " ends at a comma, so the fields after it start at column " +
+                      std::to_string(place.start + place.taken + 1) + " instead of " + std::to_string(planned + 1) +
+                      ": a decimal comma?");
+      continue;
+    }
+    const std::string_view c = place.columns;
+    const auto first = c.find_first_not_of(' ');
+    const auto last = c.find_last_not_of(' ');
+    if (first != std::string_view::npos && c.substr(first, last - first + 1).find(' ') != std::string_view::npos) {
+      std::string joined;
+      for (const char ch : c)
+        if (ch != ' ') joined.push_back(ch);
+      add_warning(out, at,
+                  field_name + ": " + quoted(c) + " has a blank inside the number; blanks are ignored, so it reads as " +
+                      joined + ": a shifted column?");
+    }
+  }
 }
 
 void input_file::close() noexcept {

@@ -71,7 +71,9 @@ class input_file {
   // first missing record is an error at the line it would have had:
   //   `record 11 is missing: the file ends after 10 records, and WHY`
   // (`record 4 (numfiles) is missing: ...` when `record_name` is given);
-  // later reads give `missing` without a finding.
+  // later reads give `missing` without a finding. A number that reads but
+  // may not be meant so (it ends at a comma, or has a blank inside) is a
+  // warning at its first column.
   read_outcome read(const modelio::record_layout& layout, std::span<const modelio::item_target> items,
                     std::span<const std::string_view> field_names, const record_need& need,
                     std::vector<finding>& out, std::string_view record_name = {});
@@ -79,6 +81,9 @@ class input_file {
   void close() noexcept;
 
  private:
+  void warn_of_doubtful_numbers(const modelio::record_layout& layout, std::span<const std::string_view> field_names,
+                                const std::vector<bool>& bad_field, std::vector<finding>& out);
+
   modelio::record_file file_;
   std::string name_;
   std::optional<file_identity> identity_;

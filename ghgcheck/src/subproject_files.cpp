@@ -131,6 +131,17 @@ void check_subproject(course& c, std::size_t k) {
 
   // ghgtally's four stage files, opened while both inputs are open.
   std::vector<finding> found;
+  // The stage tag takes columns 12-15: meant for a name whose first 11
+  // columns are its folder ("Production/prod_a.txt"). Any other shape puts
+  // the tag inside the folder or the file name, and a swapped pair of lists
+  // shows this way too.
+  if (prodname.size() > 11 && s.prodfilename->chars[10] != '/') {
+    add_warning(found, s.prod_at,
+                "production file name " + quoted(prodname) + " has no '/' in column 11, so the stage tag in " +
+                    "columns 12-15 lands inside a name: its total stage file is " +
+                    quoted(ghgtally::stage_file_name(*s.prodfilename, ghgtally::stage::total).trimmed()) +
+                    " (are the onsite-emission names listed first?)");
+  }
   std::vector<input_entry> open_inputs;
   if (production.identity)
     open_inputs.push_back({*production.identity, input_description("production file", k, s.prod_at)});

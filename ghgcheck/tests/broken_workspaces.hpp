@@ -246,6 +246,32 @@ inline const std::vector<broken_case>& broken_cases() {
            "Production/prod_a.txt:2:5: error: oil: found \"       12x4  \" where F13.0 expects a number",
            "Production/prod_a.txt:2:31: error: coal: found \"         1e3x\" where F13.0 expects a number",
        }},
+      // A decimal comma ends the gas field early and moves coal; a blank
+      // inside a number is ignored. Both read, both are worth a look.
+      // Production names listed first: the stage tag lands inside the names.
+      {"ListsSwapped",
+       [](auto& ws) {
+           replace(ws, "Processing/project_areas.txt",
+                   "Production/prod_a.txt\nProduction/prod_b.txt\nOnsite/onem_a.txt\nOnsite/onem_b.txt\n");
+       },
+       {
+           "Processing/project_areas.txt:3:1: warning: production file name \"Onsite/onem_a.txt\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file is \"Onsite/onemtotlxt\" (are the onsite-emission names listed first?)",
+           "Processing/project_areas.txt:4:1: warning: production file name \"Onsite/onem_b.txt\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file is \"Onsite/onemtotlxt\" (are the onsite-emission names listed first?)",
+           "Processing/project_areas.txt:4:1: error: totl stage file \"Onsite/onemtotlxt\": is also written as the totl stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
+           "Processing/project_areas.txt:4:1: error: upst stage file \"Onsite/onemupstxt\": is also written as the upst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
+           "Processing/project_areas.txt:4:1: error: mdst stage file \"Onsite/onemmdstxt\": is also written as the mdst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
+           "Processing/project_areas.txt:4:1: error: dnst stage file \"Onsite/onemdnstxt\": is also written as the dnst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
+       }},
+      {"DecimalCommaAndInnerBlank",
+       [](auto& ws) {
+           replace(ws, "Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) +
+                                                    "2016" "       11 00." "     21000," "5       3100.\n");
+       },
+       {
+           "Production/prod_a.txt:2:5: warning: oil: \"       11 00.\" has a blank inside the number; blanks are ignored, so it reads as 1100.: a shifted column?",
+           "Production/prod_a.txt:2:18: warning: natural gas: \"     21000,\" ends at a comma, so the fields after it start at column 29 instead of 31: a decimal comma?",
+           "Production/prod_a.txt:2:29: warning: coal: \"5       3100.\" has a blank inside the number; blanks are ignored, so it reads as 53100.: a shifted column?",
+       }, 0},
       {"ShortOnsite",
        [](auto& ws) { replace(ws, "Onsite/onem_a.txt", ""); },
        {

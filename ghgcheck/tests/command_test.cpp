@@ -94,10 +94,17 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
     staging.write("Production/prod_a.txt", annual_line("2015", 1, 2, 3) + "2016 x\n");
     fs::copy(staging.root(), dir, fs::copy_options::recursive);
   }
-  const std::string body =
-      "Production/prod_a.txt:2:5: error: oil: found \" x\" where F13.0 expects a number\n" + far +
-      ":2:1: error: record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years\n";
-  const std::string summary = "ghgcheck: 2 errors, 0 warnings, 12 files read, 2 sub-projects\n";
+  // Relative names get the folder given; the absolute one stands as it is.
+  // Its stage tag lands inside the folder's name, which is worth a warning.
+  const auto body_in = [&](const std::string& prefix) {
+    return prefix + "Production/prod_a.txt:2:5: error: oil: found \" x\" where F13.0 expects a number\n" + prefix +
+           "Processing/project_areas.txt:4:1: warning: production file name \"" + far +
+           "\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file is \"" +
+           far_dir + "totld_far.txt\" (are the onsite-emission names listed first?)\n" + far +
+           ":2:1: error: record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years\n";
+  };
+  const std::string body = body_in("");
+  const std::string summary = "ghgcheck: 2 errors, 1 warning, 12 files read, 2 sub-projects\n";
 
   const auto inside = run_program("ghgcheck", dir);
   EXPECT_EQ(inside.status, 1);
@@ -110,14 +117,14 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
   for (const char* given : {"runs/2024", "runs/2024/"}) {
     const auto outside = run_program("ghgcheck", parent.root(), {given});
     EXPECT_EQ(outside.status, 1);
-    EXPECT_TRUE(outside.out.starts_with("runs/2024/" + body)) << outside.out;
+    EXPECT_TRUE(outside.out.starts_with(body_in("runs/2024/"))) << outside.out;
     EXPECT_TRUE(outside.out.ends_with("before it stops at runs/2024/Production/prod_a.txt:2:5; "
                                       "a complete run pauses 65 seconds (1 min 5 s)\n" + summary))
         << outside.out;
   }
   const auto after_dashes = run_program("ghgcheck", parent.root(), {"--", "runs/2024"});
   EXPECT_EQ(after_dashes.status, 1);
-  EXPECT_TRUE(after_dashes.out.starts_with("runs/2024/" + body)) << after_dashes.out;
+  EXPECT_TRUE(after_dashes.out.starts_with(body_in("runs/2024/"))) << after_dashes.out;
 }
 
 TEST(Command, ExampleWorkspaceIsCleanAndLeftAsItWas) {

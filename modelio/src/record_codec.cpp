@@ -14,6 +14,27 @@ namespace {
   throw std::logic_error(std::string("items do not match the layout ") + layout.format + ": " + what);
 }
 
+}  // namespace
+
+field_place next_field_place(std::string_view record, const field_descriptor& field, std::size_t start) noexcept {
+  const auto width = static_cast<std::size_t>(field.width);
+  field_place place;
+  place.start = start;
+  place.columns = start < record.size() ? record.substr(start, width) : std::string_view{};
+  place.taken = width;
+  if (field.kind != field_kind::text) {
+    // A comma ends an I or F field early; the next field starts after it.
+    if (const auto comma = place.columns.find(','); comma != std::string_view::npos) {
+      place.columns = place.columns.substr(0, comma);
+      place.taken = comma + 1;
+      place.ended_by_comma = true;
+    }
+  }
+  return place;
+}
+
+namespace {
+
 // Converts every field in order and hands each problem to `report`.
 template <class Report>
 void decode_fields(std::string_view record, const record_layout& layout,
@@ -23,22 +44,11 @@ void decode_fields(std::string_view record, const record_layout& layout,
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const field_descriptor& field = layout.fields[i];
     const item_target& target = items[i];
-    const auto width = static_cast<std::size_t>(field.width);
-    const std::size_t start = pos;
-    std::string_view columns = pos < record.size() ? record.substr(pos, width) : std::string_view{};
-    std::size_t taken = width;  // columns this field occupies, for messages
-    if (field.kind != field_kind::text) {
-      // A comma ends an I or F field early; the next field starts after it.
-      if (const auto comma = columns.find(','); comma != std::string_view::npos) {
-        columns = columns.substr(0, comma);
-        taken = comma + 1;
-        pos += comma + 1;
-      } else {
-        pos += width;
-      }
-    } else {
-      pos += width;
-    }
+    const field_place place = next_field_place(record, field, pos);
+    const std::size_t start = place.start;
+    const std::string_view columns = place.columns;
+    const std::size_t taken = place.taken;
+    pos += taken;
 
     field_problem problem = field_problem::none;
     switch (field.kind) {

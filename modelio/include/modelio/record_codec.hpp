@@ -48,6 +48,19 @@ item_value value_of(const fixed_text<N>& t) noexcept {
   return {item_value::type::text, 0, 0.0f, t.view()};
 }
 
+// Where one field of a record lies. Fields follow one another from column 1;
+// a comma ends an I or F field early, and the next field starts after it.
+struct field_place {
+  std::size_t start = 0;        // 0-based column where the field starts
+  std::string_view columns;     // its columns as found (shorter at the end of the record)
+  std::size_t taken = 0;        // columns it occupies, its comma included
+  bool ended_by_comma = false;
+};
+
+// The place of `field` when it starts at column `start` (0-based) of `record`;
+// the next field starts at start + taken. The one rule the record reader uses.
+field_place next_field_place(std::string_view record, const field_descriptor& field, std::size_t start) noexcept;
+
 // Where a record could not be read.
 struct record_problem {
   field_problem problem = field_problem::none;
