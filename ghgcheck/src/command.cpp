@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: ghgcheck [DIR]\n"
-    "       ghgcheck --help\n"
+    "       ghgcheck --help | -h\n"
     "\n"
     "Checks the working directory DIR (default: the current directory) the way\n"
     "ghgtally and fuelswap will read it, finds every problem in one pass and\n"

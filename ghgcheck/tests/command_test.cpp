@@ -20,7 +20,7 @@ TEST(Command, HelpSaysHowToUseIt) {
   for (const char* option : {"--help", "-h"}) {
     const auto r = run_program("ghgcheck", ws.root(), {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [DIR]\n       ghgcheck --help\n")) << r.out;
+    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [DIR]\n       ghgcheck --help | -h\n")) << r.out;
     EXPECT_NE(r.out.find("Exit status: 0 when no error was found"), std::string::npos);
     EXPECT_EQ(r.err, "");
   }

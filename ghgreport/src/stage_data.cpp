@@ -34,7 +34,8 @@ modelio::record_file open_stage_file(const modelio::text24& name) {
   } catch (const modelio::model_error& e) {
     // The usual reason is plain: the accounting has not been run yet.
     if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT)
-      modelio::fail(e.place(), e.cause() + " (ghgtally writes this file: run it first)");
+      modelio::fail(e.place(),
+                    e.cause() + " (ghgtally writes this file: run it, or see whether it stopped early; ghgcheck tells why)");
     throw;
   }
 }

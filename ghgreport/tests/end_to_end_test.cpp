@@ -242,11 +242,11 @@ TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
   } cases[] = {
       {"ghgtally not run", false, [](const temp_workspace&) {},
        "Production/totl_bakk.txt: cannot open for reading: No such file or directory (ghgtally writes this "
-       "file: run it first)"},
+       "file: run it, or see whether it stopped early; ghgcheck tells why)"},
       {"one stage file missing", true,
        [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/mdst_perm.txt"); },
        "Production/mdst_perm.txt: cannot open for reading: No such file or directory (ghgtally writes this "
-       "file: run it first)"},
+       "file: run it, or see whether it stopped early; ghgcheck tells why)"},
       {"a stage file short", true,
        [](const temp_workspace& ws) {
          const auto lines = reportchecks::lines_of(ws.read("Production/dnst_pwdr.txt"));
@@ -270,7 +270,7 @@ TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
       {"named from elsewhere", true,
        [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/upst_bakk.txt"); },
        "/Production/upst_bakk.txt: cannot open for reading: No such file or directory (ghgtally writes this "
-       "file: run it first)",
+       "file: run it, or see whether it stopped early; ghgcheck tells why)",
        true},
   };
   for (const auto& c : cases) {

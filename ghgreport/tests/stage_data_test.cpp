@@ -77,11 +77,11 @@ TEST(StageFiles, MissingOrShortFilesNameTheFileAndRecord) {
       {"Production/totl_a.txt", 2, "Production/totl_a.txt: record 2: end of file: the record is missing"},
       {"Production/totl_b.txt", 2,
        "Production/totl_b.txt: cannot open for reading: No such file or directory (ghgtally writes this "
-       "file: run it first)"},
+       "file: run it, or see whether it stopped early; ghgcheck tells why)"},
       // No year to read, but ghgtally always makes the file.
       {"Production/totl_b.txt", 0,
        "Production/totl_b.txt: cannot open for reading: No such file or directory (ghgtally writes this "
-       "file: run it first)"},
+       "file: run it, or see whether it stopped early; ghgcheck tells why)"},
       {"Production", 1, "Production: cannot open for reading: Is a directory"},
   };
   for (const auto& c : cases) {

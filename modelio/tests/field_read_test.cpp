@@ -62,9 +62,9 @@ TEST(RealField, RefusesWhatIsNotANumber) {
 // Every decimal string of the reference set, with its correctly rounded bits,
 // read through an F field as written and again with blanks spread inside.
 TEST(RealField, MatchesCorrectlyRoundedReference) {
-  const auto path = testsupport::source_dir() / "../shared/testdata/float32-strings.txt";
+  const auto path = testsupport::source_dir() / "tests/fixtures/float32-strings.txt";
   std::ifstream in(path);
-  if (!in) GTEST_SKIP() << "reference strings not found at " << path;
+  ASSERT_TRUE(in) << "reference strings not found at " << path;
   std::string line;
   int checked = 0;
   while (std::getline(in, line)) {
