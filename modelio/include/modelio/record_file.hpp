@@ -72,9 +72,9 @@ class record_file {
   long records_ = 0;
   long flushed_records_ = 0;
   std::string name_;
-  std::string buffer_;      // read: bytes from the file; write: records not yet written
+  std::string buffer_;      // read: bytes from the file; write: room for records not yet written
   std::size_t start_ = 0;   // read: first byte not yet taken
-  std::size_t used_ = 0;    // write: bytes of the buffer holding records
+  std::size_t used_ = 0;    // write: bytes of that room holding records
 };
 
 // Opens `name` (a path relative to the working directory; a text's trailing
