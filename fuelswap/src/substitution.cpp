@@ -59,6 +59,10 @@ substitute_file substitute_subproject(modelio::record_file& production,
     modelio::pause_after_line(io, pause_seconds);
     modelio::write_annual_record(out.file, {produced.year, s.oils_substituted, s.ngas_substituted,
                                             s.coal_substituted});
+    // One record per ten seconds of pauses: written through at once, so a
+    // write that fails ends the run at its record, and the file grows while
+    // a person watches.
+    out.file.flush();
   }
   return out;
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "run_binary.hpp"
 #include "swap_workspace.hpp"
@@ -113,6 +115,26 @@ TEST(FuelswapOutputs, AnOutputThatIsADirectoryEndsTheRunAtItsOpen) {
   const recorded_run r = run_recorded();
   EXPECT_EQ(r.error, "Input/Substitutes/prod_b.txt: cannot open for writing: Is a directory");
   EXPECT_EQ(ws.read("Input/Substitutes/prod_a.txt"), output_a);
+}
+
+// A disk that fills up (here a file size limit of 50 bytes, room for one
+// 44-byte record) ends the run at the record that does not fit, not at the
+// close: the second year's lines and pauses are the last ones.
+TEST(FuelswapOutputs, AWriteThatFailsEndsTheRunAtItsRecord) {
+  temp_workspace ws;
+  write_two_subprojects(ws);
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 50;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const recorded_run r = run_recorded();
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(r.error, "Input/Substitutes/prod_a.txt: record 2: cannot write: File too large");
+  EXPECT_EQ(r.transcript, count_line_2 + subproject_a_head + subproject_a_years);
+  EXPECT_EQ(ws.read("Input/Substitutes/prod_a.txt"), output_a.substr(0, 44));  // the first record, whole
 }
 
 // Standard output that cannot be written fails at the first flush, which

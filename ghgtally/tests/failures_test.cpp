@@ -132,6 +132,28 @@ TEST(GhgtallyFailure, ShortProductionKeepsTheYearsBeforeIt) {
   EXPECT_TRUE(r.out.ends_with(" Writing downstream emissions to files.\n"));
 }
 
+// The file size limit stands for a disk that fills up part of the way through
+// a buffer: every stage file ends with its last whole record, none with a
+// line cut short, and the message names the record that did not fit.
+TEST(GhgtallyFailure, AFullDiskLeavesWholeRecordsOnly) {
+  temp_workspace ws(false);
+  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 40}});
+  const std::string command = "cd " + testsupport::shell_quote(ws.root().string()) +
+                              " && trap '' XFSZ && ulimit -f 4 && " +
+                              testsupport::shell_quote((testsupport::binary_dir() / "ghgtally").string()) +
+                              " >/dev/null 2>err.txt";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  // 4 blocks of 512 bytes hold 33 records of 61 bytes.
+  EXPECT_EQ(ws.read("err.txt"), "ghgtally: Pr/xxxxxxxxtotl_a.txt: record 34: cannot write: File too large\n");
+  for (const char* tag : {"totl", "upst", "mdst", "dnst"}) {
+    const std::string content = ws.read(std::string("Pr/xxxxxxxx") + tag + "_a.txt");
+    EXPECT_EQ(content.size(), 33u * 61u) << tag;
+    EXPECT_EQ(content.back(), '\n') << tag;
+  }
+}
+
 TEST(GhgtallyFailure, OddCountGoesOnWithTheCountAsRead) {
   temp_workspace ws(false);
   ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 1}});

@@ -4,6 +4,7 @@
 #include "modelio/record_file.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,6 +54,7 @@ record_file& record_file::operator=(record_file&& other) noexcept {
     buffer_ = std::move(other.buffer_);
     start_ = other.start_;
     used_ = other.used_;
+    bytes_written_ = other.bytes_written_;
   }
   return *this;
 }
@@ -61,9 +63,9 @@ record_file::~record_file() { release(); }
 
 void record_file::release() noexcept {
   if (fd_ < 0) return;
-  if (status_ == file_status::unknown_file && used_ > 0) {
-    write_all(fd_, {buffer_.data(), used_});
-  }
+  // The end of a run closes what is still open; a failure here can no longer
+  // be reported, but a line cut short is still cut back.
+  if (status_ == file_status::unknown_file) write_buffer();
   ::close(fd_);
   forget_identity(device_, inode_);
   fd_ = -1;
@@ -164,6 +166,30 @@ void record_file::fail_write(int error_number) const {
   fail({name_, flushed_records_ + 1}, "cannot write: " + system_reason(error_number));
 }
 
+int record_file::write_buffer() noexcept {
+  if (used_ == 0) return 0;
+  const std::size_t size = std::exchange(used_, 0);
+  std::size_t done = 0;
+  const int error_number = write_all(fd_, {buffer_.data(), size}, &done);
+  if (error_number == 0) {
+    bytes_written_ += size;
+    flushed_records_ = records_;
+    return 0;
+  }
+  // Part of the buffer may have reached the file: keep its whole records,
+  // cut a record that got only part of the way, and say which record failed.
+  // The records left in the buffer are lost and are not tried again.
+  const std::string_view reached(buffer_.data(), done);
+  const std::size_t whole = reached.empty() ? 0 : reached.rfind('\n') + 1;  // npos + 1 is 0
+  bytes_written_ += whole;
+  flushed_records_ += static_cast<long>(std::count(reached.begin(), reached.begin() + static_cast<std::ptrdiff_t>(whole), '\n'));
+  if (regular_ && whole != done) {
+    const int ignored = ::ftruncate(fd_, static_cast<off_t>(bytes_written_));
+    (void)ignored;
+  }
+  return error_number;
+}
+
 char* record_file::start_record(std::size_t width) {
   if (records_ == 0 && regular_) {
     // The first record written discards whatever the file held after it.
@@ -183,15 +209,19 @@ char* record_file::start_record(std::size_t width) {
 void record_file::append_record(std::string_view record) {
   char* place = start_record(record.size());
   std::copy(record.begin(), record.end(), place);
+  finish_record();
 }
 
 void record_file::flush() {
-  if (fd_ < 0 || status_ != file_status::unknown_file || used_ == 0) return;
-  const std::size_t size = std::exchange(used_, 0);
-  // On a failure the records are lost for this file; they are not tried
-  // again when the file is closed at the end of the run.
-  if (const int error_number = write_all(fd_, {buffer_.data(), size}); error_number != 0) fail_write(error_number);
-  flushed_records_ = records_;
+  if (fd_ < 0 || status_ != file_status::unknown_file) return;
+  if (const int error_number = write_buffer(); error_number != 0) fail_write(error_number);
+}
+
+void record_file::finish_record() {
+  // The first record goes out at once: a file that cannot be written at all
+  // (a full device, a file too large) ends the run at its first record, not
+  // when it is closed. Later records wait for a full buffer or the close.
+  if (records_ == 1 || used_ >= buffer_.size()) flush();
 }
 
 void record_file::close() {

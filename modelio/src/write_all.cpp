@@ -5,16 +5,20 @@
 
 namespace modelio {
 
-int write_all(int fd, std::string_view bytes) noexcept {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+int write_all(int fd, std::string_view bytes, std::size_t* written) noexcept {
+  std::size_t done = 0;
+  int error_number = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      error_number = errno;
+      break;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    done += static_cast<std::size_t>(n);
   }
-  return 0;
+  if (written != nullptr) *written = done;
+  return error_number;
 }
 
 }  // namespace modelio

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
@@ -120,12 +122,39 @@ TEST(WriteRecord, UnknownOpenKeepsContentUntilTheFirstRecord) {
   EXPECT_EQ(ws.read("new.txt"), "");
 }
 
-TEST(WriteRecord, AFailedWriteIsAFailureAtTheLatestAtClose) {
+TEST(WriteRecord, AFileThatCannotBeWrittenFailsAtItsFirstRecord) {
   temp_workspace ws;
   std::filesystem::create_symlink("/dev/full", ws.root() / "full.txt");
   auto f = modelio::open_file("full.txt", file_status::unknown_file);
-  modelio::write_annual_record(f, {modelio::text4("2015"), 1, 2, 3});
-  EXPECT_EQ(failure_of([&] { modelio::close_file(f); }), "full.txt: record 1: cannot write: No space left on device");
+  EXPECT_EQ(failure_of([&] { modelio::write_annual_record(f, {modelio::text4("2015"), 1, 2, 3}); }),
+            "full.txt: record 1: cannot write: No space left on device");
+}
+
+// A write that fails part of the way (here at a file size limit of 1024
+// bytes, found when the buffer is written at close) keeps the whole records
+// that reached the file, cuts the one that got only part of the way, and
+// names it.
+TEST(WriteRecord, AWriteThatFailsPartWayKeepsWholeRecordsOnly) {
+  temp_workspace ws;
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string failure;
+  {
+    auto f = modelio::open_file("big.txt", file_status::unknown_file);
+    for (int i = 0; i < 40; ++i) modelio::write_annual_record(f, {modelio::text4("2015"), 1, 2, 3});
+    failure = failure_of([&] { modelio::close_file(f); });
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  // 23 records of 44 bytes fit in 1024; the 24th reached the file only in part.
+  EXPECT_EQ(failure, "big.txt: record 24: cannot write: File too large");
+  const std::string content = ws.read("big.txt");
+  EXPECT_EQ(content.size(), 23u * 44u);
+  EXPECT_EQ(content.back(), '\n');
 }
 
 TEST(WriteRecord, RecordsWrittenBeforeAFailureStayWhole) {

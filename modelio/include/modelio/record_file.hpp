@@ -4,9 +4,11 @@
 //
 // "unknown" opens for writing at the start without removing anything: the
 // first record written discards whatever followed, so a file closed with no
-// record written keeps its old content. Records are buffered and reach the
-// file at close at the latest; a write that fails then is a failure like any
-// other. A file is open at most once at a time, judged by its identity on
+// record written keeps its old content. The first record is written at
+// once, later ones are buffered and reach the file at close at the latest; a
+// write that fails then is a failure like any other, and a record that reached
+// the file only in part is cut off, so the file ends with its last whole
+// record. A file is open at most once at a time, judged by its identity on
 // disk (device and inode), not by the spelling of its name.
 
 #include <cstdint>
@@ -49,6 +51,7 @@ class record_file {
   template <class Fill>
   void append_record(std::size_t width, Fill&& fill) {
     fill(start_record(width));
+    finish_record();
   }
 
   // Writes what is buffered; a failure is a model_error.
@@ -61,6 +64,10 @@ class record_file {
   void release() noexcept;
   bool fill();
   char* start_record(std::size_t width);
+  void finish_record();
+  // Writes the buffer; gives 0 or the errno of a failed write, after cutting
+  // the file back to its last whole record.
+  int write_buffer() noexcept;
   [[noreturn]] void fail_write(int error_number) const;
 
   int fd_ = -1;
@@ -75,6 +82,7 @@ class record_file {
   std::string buffer_;      // read: bytes from the file; write: room for records not yet written
   std::size_t start_ = 0;   // read: first byte not yet taken
   std::size_t used_ = 0;    // write: bytes of that room holding records
+  std::size_t bytes_written_ = 0;  // write: bytes that reached the file since its first record
 };
 
 // Opens `name` (a path relative to the working directory; a text's trailing
