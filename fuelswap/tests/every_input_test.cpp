@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
+#include "file_size_limit.hpp"
 #include "run_binary.hpp"
 #include "swap_workspace.hpp"
 
@@ -123,15 +122,10 @@ TEST(FuelswapOutputs, AnOutputThatIsADirectoryEndsTheRunAtItsOpen) {
 TEST(FuelswapOutputs, AWriteThatFailsEndsTheRunAtItsRecord) {
   temp_workspace ws;
   write_two_subprojects(ws);
-  rlimit old_limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 50;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const recorded_run r = run_recorded();
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  const recorded_run r = [] {
+    const testsupport::file_size_limit limit(50);
+    return run_recorded();
+  }();
   EXPECT_EQ(r.error, "Input/Substitutes/prod_a.txt: record 2: cannot write: File too large");
   EXPECT_EQ(r.transcript, count_line_2 + subproject_a_head + subproject_a_years);
   EXPECT_EQ(ws.read("Input/Substitutes/prod_a.txt"), output_a.substr(0, 44));  // the first record, whole

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
+#include "file_size_limit.hpp"
 #include "temp_workspace.hpp"
 
 namespace {
@@ -136,20 +135,13 @@ TEST(WriteRecord, AFileThatCannotBeWrittenFailsAtItsFirstRecord) {
 // names it.
 TEST(WriteRecord, AWriteThatFailsPartWayKeepsWholeRecordsOnly) {
   temp_workspace ws;
-  rlimit old_limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string failure;
   {
+    const testsupport::file_size_limit limit(1024);
     auto f = modelio::open_file("big.txt", file_status::unknown_file);
     for (int i = 0; i < 40; ++i) modelio::write_annual_record(f, {modelio::text4("2015"), 1, 2, 3});
     failure = failure_of([&] { modelio::close_file(f); });
   }
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
   // 23 records of 44 bytes fit in 1024; the 24th reached the file only in part.
   EXPECT_EQ(failure, "big.txt: record 24: cannot write: File too large");
   const std::string content = ws.read("big.txt");
