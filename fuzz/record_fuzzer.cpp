@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "modelio/records.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace {
 
@@ -58,16 +59,16 @@ struct system_layout {
 };
 
 constexpr std::array<system_layout, 10> system_layouts{{
-    {"(i2)", 0, item_target::type::int16},
-    {"(i3)", 0, item_target::type::int32},
-    {"(A24)", 24, item_target::type::int32},
-    {"(A4,F13.0,F13.0,F13.0)", 4, item_target::type::int32},
-    {"(F5.1,F5.1,F5.1,F9.0,F6.3)", 0, item_target::type::int32},
-    {"(A22,F7.0,F8.6,F11.9,F11.9)", 22, item_target::type::int32},
-    {"(A22,F7.0,F8.0,F11.0,F11.0)", 22, item_target::type::int32},
-    {"(A4,F14.0,F14.0,F14.0,F14.0)", 4, item_target::type::int32},
-    {"(A33)", 49, item_target::type::int32},
-    {"(A13,F6.2,F6.2,F6.2)", 13, item_target::type::int32},
+    {modelio::count_format.text(), 0, item_target::type::int16},
+    {modelio::numyears_format.text(), 0, item_target::type::int32},
+    {modelio::name_format.text(), 24, item_target::type::int32},
+    {modelio::annual_format.text(), 4, item_target::type::int32},
+    {modelio::overall_format.text(), 0, item_target::type::int32},
+    {modelio::liquid_gas_factor_format.text(), 22, item_target::type::int32},
+    {modelio::coal_factor_format.text(), 22, item_target::type::int32},
+    {modelio::stage_format.text(), 4, item_target::type::int32},
+    {modelio::rates_header_format.text(), 49, item_target::type::int32},
+    {modelio::rates_line_format.text(), 13, item_target::type::int32},
 }};
 
 const std::vector<record_layout>& parsed_system_layouts() {

@@ -1,14 +1,15 @@
 #include "fuelswap/rates.hpp"
 
 #include "modelio/records.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace fuelswap {
 
 substitution_rates read_substitution_rates() {
-  static const modelio::record_layout header_format = modelio::layout(rates_header_format);
-  static const modelio::record_layout line_format = modelio::layout(rates_line_format);
+  const modelio::record_layout& header_format = modelio::layout_of<modelio::rates_header_format>();
+  const modelio::record_layout& line_format = modelio::layout_of<modelio::rates_line_format>();
   substitution_rates rates;
-  auto file = modelio::open_file(substitution_rates_path, modelio::file_status::old_file);
+  auto file = modelio::open_file(modelio::substitution_rates_path, modelio::file_status::old_file);
   modelio::text49 header;  // read for its place in the file, never used
   modelio::read_record(file, header_format, header);
   for (rate_line& r : rates.line) {

@@ -7,19 +7,20 @@
 
 namespace fuelswap {
 
-int run(modelio::run_io& io) {
+int run(modelio::run_io& io, int pause_seconds) {
   const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
   const substitution_rates rates = read_substitution_rates();
-  const std::int16_t n = modelio::settle_subproject_count(counts.numfiles, "Sub-projects detected:", io.out);
+  const modelio::subproject_count count = modelio::settle_subproject_count(counts.numfiles);
+  modelio::print_subproject_count(io.out, count, "Sub-projects detected:");
   modelio::pause_after_line(io, pause_seconds);
 
-  const modelio::project_areas areas = modelio::read_project_areas(n);
+  const modelio::project_areas areas = modelio::read_project_areas(count.n);
   for (std::size_t k = 0; k < areas.prodfilename.size(); ++k) {
     const modelio::text24& prodfilename = areas.prodfilename[k];
     auto production = modelio::open_file(prodfilename.trimmed(), modelio::file_status::old_file);
     modelio::console_line(io.out, "Estimaing for production file: ", prodfilename);
     modelio::pause_after_line(io, pause_seconds);
-    substitute_file output = substitute_subproject(production, prodfilename, areas.numyears[k], rates, io);
+    substitute_file output = substitute_subproject(production, prodfilename, areas.numyears[k], rates, io, pause_seconds);
     modelio::close_file(production);
     modelio::close_file(output.file);
   }

@@ -1,7 +1,5 @@
 #include "fuelswap/substitution.hpp"
 
-#include <algorithm>
-
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
 
@@ -33,18 +31,11 @@ substituted_production substitute_year(float oil, float gas, float coal,
   return s;
 }
 
-modelio::text31 substitute_filename(const modelio::text24& prodfilename) noexcept {
-  modelio::text31 name;
-  const auto tail = prodfilename.view().substr(11);  // characters 12 to 24
-  std::copy(substitutes_directory.begin(), substitutes_directory.end(), name.chars.begin());
-  std::copy(tail.begin(), tail.end(), name.chars.begin() + substitutes_directory.size());
-  return name;
-}
-
 substitute_file substitute_subproject(modelio::record_file& production,
                                       const modelio::text24& prodfilename, std::int32_t numyears,
-                                      const substitution_rates& rates, modelio::run_io& io) {
-  substitute_file out{substitute_filename(prodfilename), {}};
+                                      const substitution_rates& rates, modelio::run_io& io,
+                                      int pause_seconds) {
+  substitute_file out{modelio::substitute_filename(prodfilename), {}};
   out.file = modelio::open_file(out.outfilename.trimmed(), modelio::file_status::unknown_file);
   modelio::console_line(io.out, "Preparing output file:  ", out.outfilename);
   modelio::pause_after_line(io, pause_seconds);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fuelswap/substitution.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(SubstituteFilename, CharactersTwelveToTwentyFourOfTheProductionName) {
       {"Prod/a.txt", "Input/Substitutes/             "},
   };
   for (const auto& c : cases) {
-    const modelio::text31 name = fuelswap::substitute_filename(modelio::text24(c.prodfilename));
+    const modelio::text31 name = modelio::substitute_filename(modelio::text24(c.prodfilename));
     EXPECT_EQ(name.view(), c.outfilename) << c.prodfilename;
   }
 }

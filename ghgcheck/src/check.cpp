@@ -4,19 +4,21 @@
 
 #include "checks.hpp"
 #include "course.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghgcheck {
 namespace {
 
-// 5 seconds after the count line; per sub-project 10, and 10 per year.
+// The pauses after the count line, then per sub-project and per year.
 void estimate_pauses(detail::course& c) {
   if (!c.n) return;
-  long seconds = 5;
+  const long pause = c.pause_seconds;
+  long seconds = modelio::pauses_after_count * pause;
   for (std::int16_t k = 0; k < *c.n; ++k) {
-    seconds += 10;
+    seconds += modelio::pauses_per_subproject * pause;
     const auto k_index = static_cast<std::size_t>(k);
     if (k_index < c.subprojects.size() && c.subprojects[k_index].numyears) {
-      seconds += 10L * std::max<std::int32_t>(*c.subprojects[k_index].numyears, 0);
+      seconds += modelio::pauses_per_year * pause * std::max<std::int32_t>(*c.subprojects[k_index].numyears, 0);
     } else {
       c.out.pauses.at_least = true;
     }
@@ -26,9 +28,9 @@ void estimate_pauses(detail::course& c) {
 
 }  // namespace
 
-report check_working_directory() {
+report check_working_directory(int pause_seconds) {
   report r;
-  detail::course c(r);
+  detail::course c(r, pause_seconds);
   detail::check_fuel_parameters(c);
   detail::check_midstream_parameters(c);
   detail::check_substitution_rates(c);

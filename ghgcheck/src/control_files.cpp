@@ -38,7 +38,7 @@ read_outcome read_stopping(course& c, input_file& file, const modelio::record_la
 std::string place(const location& where) { return where.file + ":" + std::to_string(where.line); }
 
 void check_fuel_parameters(course& c) {
-  static const modelio::record_layout layout = modelio::layout(modelio::count_format);
+  const modelio::record_layout& layout = modelio::layout_of<modelio::count_format>();
   static constexpr std::array<std::string_view, 4> names{"numoils", "numngas", "numcoal", "numfiles"};
   std::array<std::optional<std::int16_t>*, 4> counts{&c.numoils, &c.numngas, &c.numcoal, &c.numfiles};
   std::vector<finding> found;
@@ -59,11 +59,10 @@ void check_fuel_parameters(course& c) {
 void check_subproject_count(course& c) {
   if (!c.numfiles) return;
   const std::int16_t numfiles = *c.numfiles;
-  // The programs' own rule, on a console nobody sees: which line it prints
-  // tells an odd count.
-  modelio::console lines;
-  c.n = modelio::settle_subproject_count(numfiles, "", lines);
-  c.odd_count = lines.captured().find(modelio::odd_count_error) != std::string::npos;
+  // The programs' own rule.
+  const modelio::subproject_count count = modelio::settle_subproject_count(numfiles);
+  c.n = count.n;
+  c.odd_count = count.odd;
   if (c.odd_count) {
     // Both programs print their error line and carry on with the count as read.
     std::string course_taken = *c.n > 0 ? "go on with " + std::to_string(*c.n) + " sub-projects, reading " +
@@ -77,12 +76,12 @@ void check_subproject_count(course& c) {
                     course_taken);
   }
   c.out.subprojects = static_cast<int>(entries(*c.n));
-  c.fuelswap_pauses(5);  // after the count line, whichever it was
+  c.fuelswap_pauses(modelio::pauses_after_count);  // after the count line, whichever it was
 }
 
 void check_subproject_lists(course& c) {
-  static const modelio::record_layout name_layout = modelio::layout(modelio::name_format);
-  static const modelio::record_layout numyears_layout = modelio::layout(modelio::numyears_format);
+  const modelio::record_layout& name_layout = modelio::layout_of<modelio::name_format>();
+  const modelio::record_layout& numyears_layout = modelio::layout_of<modelio::numyears_format>();
   std::vector<finding> found;
   // Both files are opened before anything is read, also for a count of zero.
   input_file names(modelio::project_areas_path, "file list", project_areas_at, found, c.out);

@@ -50,9 +50,10 @@ struct output_entry {
 };
 
 struct course {
-  explicit course(report& r) : out(r) {}
+  course(report& r, int seconds_per_pause) : out(r), pause_seconds(seconds_per_pause) {}
 
   report& out;
+  int pause_seconds;  // the length of each of fuelswap's pauses
 
   // Processing/fuel_parameters.txt, one by one.
   std::optional<std::int16_t> numoils, numngas, numcoal, numfiles;
@@ -76,8 +77,8 @@ struct course {
   // fuelswap's clock: the seconds paused so far on its course, up to the
   // first place where it would stop.
   long fuelswap_clock = 0;
-  void fuelswap_pauses(long seconds) {
-    if (!out.pauses.stop) fuelswap_clock += seconds;
+  void fuelswap_pauses(long count) {
+    if (!out.pauses.stop) fuelswap_clock += count * pause_seconds;
   }
   void fuelswap_stops_at(const location& where) {
     if (!out.pauses.stop) {

@@ -10,7 +10,6 @@
 #include "fuelswap/substitution.hpp"
 #include "ghgtally/accounting.hpp"
 #include "ghgtally/stage_files.hpp"
-#include "modelio/console.hpp"
 #include "modelio/fields.hpp"
 #include "modelio/records.hpp"
 
@@ -62,20 +61,18 @@ std::array<std::optional<value_trouble>, output_count> run_in_memory(
   std::array<std::optional<value_trouble>, output_count> trouble;
 
   if (c.midstream && c.tables[0] && c.tables[1] && c.tables[2]) {
-    static const modelio::record_layout stage_layout = modelio::layout(ghgtally::stage_format);
+    const modelio::record_layout& stage_layout = modelio::layout_of<modelio::stage_format>();
     static constexpr std::array<std::string_view, 4> names{"CO2e", "CO2", "CH4", "N2O"};
     ghgtally::overall_parameters midstream = *c.midstream;
     ghgtally::derive_midstream_intensities(midstream);
     ghgtally::factor_table oil = *c.tables[0];
     ghgtally::factor_table natural_gas = *c.tables[1];
     ghgtally::factor_table coal = *c.tables[2];
-    modelio::console ignored;
-    ghgtally::compute_national_shares(oil, natural_gas, coal, ignored);
+    ghgtally::compute_national_shares(oil, natural_gas, coal);
     const ghgtally::national_tables tables{oil, natural_gas, coal, midstream};
     for (std::size_t i = 0; i < production.size() && i < onsite.size(); ++i) {
       if (!production[i] || !onsite[i]) continue;
-      modelio::console lines;  // the ten calculation lines of the year, not shown
-      const ghgtally::year_emissions e = ghgtally::account_year(*production[i], *onsite[i], tables, lines);
+      const ghgtally::year_emissions e = ghgtally::account_year(*production[i], *onsite[i], tables);
       for (const ghgtally::stage s : ghgtally::stages) {
         const ghgtally::stage_values& v = ghgtally::values_of(e, s);
         look_at(trouble[static_cast<std::size_t>(s)], i, names,

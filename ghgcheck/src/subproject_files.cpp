@@ -64,10 +64,10 @@ void gather_inputs(course& c) {
     add_input(c, path, std::string(what) + " " + quoted(path));
   };
   control(modelio::fuel_parameters_path, "the count file");
-  control(ghgtally::overall_parameters_path, "the midstream parameter file");
-  for (const auto fuel : {ghgtally::fuel::oil, ghgtally::fuel::natural_gas, ghgtally::fuel::coal})
-    control(ghgtally::table_file(fuel).path, "the factor table");
-  control(fuelswap::substitution_rates_path, "the substitution rate table");
+  control(modelio::overall_parameters_path, "the midstream parameter file");
+  for (const modelio::fuel fuel : modelio::fuels)
+    control(modelio::factor_table_of(fuel).path, "the factor table");
+  control(modelio::substitution_rates_path, "the substitution rate table");
   control(modelio::project_areas_path, "the file list");
   control(modelio::numyears_path, "the year-count file");
   for (std::size_t k = 0; k < c.subprojects.size(); ++k) {
@@ -113,7 +113,7 @@ void check_subproject(course& c, std::size_t k) {
   annual_file production = read_annual_file(c, prodname, "production file", s.prod_at, production_fields, s);
   c.add(production.open_findings);
   if (production.opened || production.skipped)
-    c.fuelswap_pauses(5);
+    c.fuelswap_pauses(1);  // after its "Estimaing" line
   else
     c.fuelswap_stops_at(s.prod_at);
 
@@ -139,7 +139,7 @@ void check_subproject(course& c, std::size_t k) {
     add_warning(found, s.prod_at,
                 "production file name " + quoted(prodname) + " has no '/' in column 11, so the stage tag in " +
                     "columns 12-15 lands inside a name: its total stage file is " +
-                    quoted(ghgtally::stage_file_name(*s.prodfilename, ghgtally::stage::total).trimmed()) +
+                    quoted(modelio::stage_file_name(*s.prodfilename, modelio::stage::total).trimmed()) +
                     " (are the onsite-emission names listed first?)");
   }
   std::vector<input_entry> open_inputs;
@@ -148,17 +148,17 @@ void check_subproject(course& c, std::size_t k) {
   if (onsite.identity)
     open_inputs.push_back({*onsite.identity, input_description("onsite-emission file", k, s.onem_at)});
   std::array<std::string, 4> stage_roles;
-  for (const ghgtally::stage stage : ghgtally::stages) {
+  for (const modelio::stage stage : modelio::stages) {
     const auto i = static_cast<std::size_t>(stage);
-    stage_roles[i] = std::string(ghgtally::stage_tag(stage)) + " stage file";
-    check_output(c, ghgtally::stage_file_name(*s.prodfilename, stage).trimmed(), {stage_roles[i], "ghgtally"},
+    stage_roles[i] = std::string(modelio::stage_tag(stage)) + " stage file";
+    check_output(c, modelio::stage_file_name(*s.prodfilename, stage).trimmed(), {stage_roles[i], "ghgtally"},
                  k, s.prod_at, open_inputs, found);
   }
 
   // fuelswap's substituted-production file, opened while the production file is open.
-  const modelio::text31 outfilename = fuelswap::substitute_filename(*s.prodfilename);
+  const modelio::text31 outfilename = modelio::substitute_filename(*s.prodfilename);
   bool output_opens = false;
-  if (outfilename.trimmed() == modelio::text31(fuelswap::substitutes_directory).trimmed()) {
+  if (outfilename.trimmed() == modelio::text31(modelio::substitutes_directory).trimmed()) {
     add_error(found, s.prod_at,
               "production file name " + quoted(prodname) + " has " +
                   counted(static_cast<long>(prodname.size()), "character") +
@@ -173,7 +173,7 @@ void check_subproject(course& c, std::size_t k) {
   }
   c.add(found);
   if (output_opens)
-    c.fuelswap_pauses(5);
+    c.fuelswap_pauses(modelio::pauses_per_subproject - 1);  // after "Preparing output file:"
   else
     c.fuelswap_stops_at(s.prod_at);
 
@@ -184,7 +184,7 @@ void check_subproject(course& c, std::size_t k) {
   for (std::size_t i = 0; i < positions; ++i) {
     if (i < production.records.size()) {
       if (production.records[i])
-        c.fuelswap_pauses(10);
+        c.fuelswap_pauses(modelio::pauses_per_year);
       else if (!production.findings[i].empty())
         c.fuelswap_stops_at(production.findings[i].front().where);
       c.add(production.findings[i]);
@@ -204,10 +204,10 @@ void check_subproject(course& c, std::size_t k) {
       const auto& t = trouble[o];
       if (!t || t->first_year != i) continue;
       const std::string written_to =
-          o < 4 ? std::string(ghgtally::stage_file_name(*s.prodfilename, ghgtally::stages[o]).trimmed())
+          o < 4 ? std::string(modelio::stage_file_name(*s.prodfilename, modelio::stages[o]).trimmed())
                 : std::string(outfilename.trimmed());
       // The upstream values are the onsite-emission record's own.
-      const std::string source = o == static_cast<std::size_t>(ghgtally::stage::upstream)
+      const std::string source = o == static_cast<std::size_t>(modelio::stage::upstream)
                                      ? std::string(onemname)
                                      : std::string(prodname);
       const auto& year = production.records[i]->year;

@@ -53,12 +53,12 @@ auto read_again(const location& at, std::vector<finding>& found, Read read)
 }  // namespace
 
 void check_midstream_parameters(course& c) {
-  static const modelio::record_layout layout = modelio::layout(ghgtally::overall_format);
+  const modelio::record_layout& layout = modelio::layout_of<modelio::overall_format>();
   static constexpr std::array<std::string_view, 5> fields{"process_co2", "process_ch4", "process_n2o",
                                                           "national_output", "excluded_share"};
-  const location at{ghgtally::overall_parameters_path, 1, 1};
+  const location at{std::string(modelio::overall_parameters_path), 1, 1};
   std::vector<finding> found;
-  input_file file(ghgtally::overall_parameters_path, "midstream parameter file", at, found, c.out);
+  input_file file(modelio::overall_parameters_path, "midstream parameter file", at, found, c.out);
   bool clean = file.is_open();
   const record_need need{3, "ghgtally reads 3, oil, natural gas and coal"};
   for (std::size_t r = 0; r < fuel_names.size() && file.is_open(); ++r) {
@@ -98,14 +98,14 @@ void check_midstream_parameters(course& c) {
 }
 
 void check_substitution_rates(course& c) {
-  static const modelio::record_layout header_layout = modelio::layout(fuelswap::rates_header_format);
-  static const modelio::record_layout line_layout = modelio::layout(fuelswap::rates_line_format);
+  const modelio::record_layout& header_layout = modelio::layout_of<modelio::rates_header_format>();
+  const modelio::record_layout& line_layout = modelio::layout_of<modelio::rates_line_format>();
   static constexpr std::array<std::string_view, 1> header_field{"header"};
   static constexpr std::array<std::string_view, 4> fields{"label", "oil percentage", "natural gas percentage",
                                                           "coal percentage"};
-  const location at{std::string(fuelswap::substitution_rates_path), 1, 1};
+  const location at{std::string(modelio::substitution_rates_path), 1, 1};
   std::vector<finding> found;
-  input_file file(fuelswap::substitution_rates_path, "substitution rate table", at, found, c.out);
+  input_file file(modelio::substitution_rates_path, "substitution rate table", at, found, c.out);
   if (!file.is_open()) c.fuelswap_stops_at(at);
   bool clean = file.is_open();
   const record_need need{6, "fuelswap reads 6, a header and 5 data lines"};
@@ -154,15 +154,14 @@ void check_substitution_rates(course& c) {
 }
 
 void check_factor_tables(course& c) {
-  static constexpr std::array<ghgtally::fuel, 3> fuels{ghgtally::fuel::oil, ghgtally::fuel::natural_gas,
-                                                       ghgtally::fuel::coal};
+  constexpr const auto& fuels = modelio::fuels;
   static constexpr std::array<std::string_view, 3> counts{"numoils", "numngas", "numcoal"};
   static constexpr std::array<std::string_view, 5> fields{"label", "consumption", "CO2 factor", "CH4 factor",
                                                           "N2O factor"};
   const std::array<const std::optional<std::int16_t>*, 3> rows_of{&c.numoils, &c.numngas, &c.numcoal};
   for (std::size_t t = 0; t < fuels.size(); ++t) {
-    const ghgtally::factor_table_file source = ghgtally::table_file(fuels[t]);
-    const modelio::record_layout layout = modelio::layout(source.format);
+    const modelio::factor_table_file source = modelio::factor_table_of(fuels[t]);
+    const modelio::record_layout layout = modelio::layout(source.format.text());
     const location at{std::string(source.path), 1, 1};
     std::vector<finding> found;
     input_file file(source.path, std::string(fuel_names[t]) + " factor table", at, found, c.out);
@@ -186,8 +185,7 @@ void check_factor_tables(course& c) {
     file.close();
     if (clean) {
       c.tables[t] = read_again(at, found, [&] {
-        modelio::console ignored;
-        return ghgtally::read_factor_table(fuels[t], *rows, ignored);
+        return ghgtally::read_factor_table(fuels[t], *rows);
       });
     }
     if (c.tables[t] && c.tables[t]->rows() > 0 && is_zero(c.tables[t]->column_total)) {

@@ -13,7 +13,7 @@
 namespace ghgreport {
 namespace {
 
-using ghgtally::stage;
+using modelio::stage;
 
 // The drawing, in SVG user units; the page scales it to its width.
 constexpr double view_width = 960.0;
@@ -234,7 +234,7 @@ void append_total_points(std::string& d, const std::vector<column>& columns, con
 std::string year_summary(const subproject_stages& sub, std::size_t r) {
   std::string text(sub[stage::total].years[r].year.view());
   text += ':';
-  for (const stage s : ghgtally::stages) {
+  for (const stage s : modelio::stages) {
     const stage_value& v = sub[s].years[r][gas::co2e];
     text += s == stage::total ? " " : "; ";
     text += stage_name(s);

@@ -41,7 +41,7 @@ std::string stages_csv(const workspace_stages& workspace) {
   out += row_end;
   for (const subproject_stages& sub : workspace.subprojects) {
     const std::string number = std::to_string(sub.number);
-    for (const ghgtally::stage s : ghgtally::stages) {
+    for (const modelio::stage s : modelio::stages) {
       for (const stage_year& year : sub[s].years) {
         out += number;
         out.push_back(',');

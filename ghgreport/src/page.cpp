@@ -14,7 +14,7 @@
 namespace ghgreport {
 namespace {
 
-using ghgtally::stage;
+using modelio::stage;
 
 // The notes list at most this many differences, and the values of at most
 // this many years that are not numbers; the CSV has them all.
@@ -184,7 +184,7 @@ void append_summary(std::string& out, const workspace_stages& ws,
     const subproject_stages& sub = ws.subprojects[i];
     const subproject_summary& summary = summaries[i];
     out += "<tbody class=\"subproject\">";
-    for (const stage s : ghgtally::stages) {
+    for (const stage s : modelio::stages) {
       out += s == stage::total ? "<tr class=\"total\">" : "<tr>";
       if (s == stage::total) {
         out += "<td rowspan=\"4\"><a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) +
@@ -215,7 +215,7 @@ void append_summary(std::string& out, const workspace_stages& ws,
 void append_gap_note(std::string& out, const subproject_stages& sub) {
   std::vector<std::size_t> records;
   for (std::size_t r = 0; r < sub.year_count(); ++r) {
-    const bool any = std::any_of(ghgtally::stages.begin(), ghgtally::stages.end(), [&](stage s) {
+    const bool any = std::any_of(modelio::stages.begin(), modelio::stages.end(), [&](stage s) {
       const auto& values = sub[s].years[r].values;
       return std::any_of(values.begin(), values.end(), [](const stage_value& v) { return !v.is_number(); });
     });
@@ -227,7 +227,7 @@ void append_gap_note(std::string& out, const subproject_stages& sub) {
          "<th>Stage</th><th>Gas</th><th>As written</th><th>What it is</th></tr></thead><tbody>";
   for (std::size_t i = 0; i < records.size() && i < most_gap_years; ++i) {
     const std::size_t r = records[i];
-    for (const stage s : ghgtally::stages) {
+    for (const stage s : modelio::stages) {
       for (const gas g : gases) {
         const stage_value& v = sub[s].years[r][g];
         if (v.is_number()) continue;
@@ -311,7 +311,7 @@ void append_year_note(std::string& out, const subproject_stages& sub, const subp
   out += "<div class=\"note warning\"><p>The year texts of the four stage files differ in " +
          plural(summary.year_differences.size(), "record", "records") + "; the first is record " +
          std::to_string(r + 1) + ":";
-  for (const stage s : ghgtally::stages) {
+  for (const stage s : modelio::stages) {
     out += s == stage::total ? " " : ", ";
     out += stage_name(s);
     out += ' ';
@@ -334,7 +334,7 @@ void append_subproject(std::string& out, const subproject_stages& sub, const sub
     out += '.';
   }
   out += "</p><p class=\"files\">Stage files:";
-  for (const stage s : ghgtally::stages) {
+  for (const stage s : modelio::stages) {
     out += s == stage::total ? " " : ", ";
     code(out, sub[s].filename.trimmed());
   }

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <string>
 
-#include "modelio/console.hpp"
 #include "modelio/error.hpp"
 #include "modelio/fields.hpp"
 #include "modelio/records.hpp"
@@ -19,12 +18,8 @@
 namespace ghgreport {
 namespace {
 
-// The count line ghgtally prints; here it goes to a console nobody reads.
-constexpr std::string_view count_label = "Sub-project(s) detected:";
-
 const modelio::record_layout& stage_real_layout() {
-  static const modelio::record_layout l = modelio::layout(ghgtally::stage_format);
-  return l;
+  return modelio::layout_of<modelio::stage_format>();
 }
 
 modelio::record_file open_stage_file(const modelio::text24& name) {
@@ -52,15 +47,6 @@ std::string_view gas_label(gas g) noexcept {
   return "N2O";
 }
 
-std::string_view stage_name(ghgtally::stage s) noexcept {
-  switch (s) {
-    case ghgtally::stage::total: return "total";
-    case ghgtally::stage::upstream: return "upstream";
-    case ghgtally::stage::midstream: return "midstream";
-    case ghgtally::stage::downstream: break;
-  }
-  return "downstream";
-}
 
 std::string_view stage_value::text() const noexcept {
   std::string_view t = field.view();
@@ -126,19 +112,18 @@ stage_series read_stage_series(const modelio::text24& name, std::int32_t numyear
 workspace_stages read_workspace_stages() {
   workspace_stages workspace;
   const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
-  modelio::console unread;
-  const std::int16_t n = modelio::settle_subproject_count(counts.numfiles, count_label, unread);
+  const modelio::subproject_count count = modelio::settle_subproject_count(counts.numfiles);
   workspace.numfiles = counts.numfiles;
-  workspace.odd_count = (static_cast<std::uint16_t>(counts.numfiles) & 1u) != 0;
-  const modelio::project_areas areas = modelio::read_project_areas(n);
+  workspace.odd_count = count.odd;
+  const modelio::project_areas areas = modelio::read_project_areas(count.n);
   workspace.subprojects.reserve(areas.prodfilename.size());
   for (std::size_t i = 0; i < areas.prodfilename.size(); ++i) {
     subproject_stages& sub = workspace.subprojects.emplace_back();
     sub.number = static_cast<int>(i + 1);
     sub.prodfilename = areas.prodfilename[i];
-    for (const ghgtally::stage s : ghgtally::stages) {
+    for (const modelio::stage s : modelio::stages) {
       sub.stages[static_cast<std::size_t>(s)] =
-          read_stage_series(ghgtally::stage_file_name(sub.prodfilename, s), areas.numyears[i]);
+          read_stage_series(modelio::stage_file_name(sub.prodfilename, s), areas.numyears[i]);
     }
   }
   return workspace;

@@ -8,7 +8,7 @@
 namespace ghgreport {
 namespace {
 
-using ghgtally::stage;
+using modelio::stage;
 
 constexpr std::array<stage, 3> parts{stage::upstream, stage::midstream, stage::downstream};
 
@@ -24,7 +24,7 @@ bool subproject_summary::totals_differ(gas g) const noexcept {
 subproject_summary summarize(const subproject_stages& sub) {
   subproject_summary summary;
   const std::size_t years = sub.year_count();
-  for (const stage s : ghgtally::stages) {
+  for (const stage s : modelio::stages) {
     for (const stage_year& year : sub[s].years) {
       for (const gas g : gases) {
         gas_sum& sum = summary.sums[static_cast<std::size_t>(s)][static_cast<std::size_t>(g)];

@@ -44,9 +44,9 @@ inline ghgreport::subproject_stages subproject(int number, std::string_view prod
   ghgreport::subproject_stages sub;
   sub.number = number;
   sub.prodfilename = modelio::text24(prodfilename);
-  for (const ghgtally::stage s : ghgtally::stages) {
+  for (const modelio::stage s : modelio::stages) {
     const auto i = static_cast<std::size_t>(s);
-    sub.stages[i].filename = ghgtally::stage_file_name(sub.prodfilename, s);
+    sub.stages[i].filename = modelio::stage_file_name(sub.prodfilename, s);
     for (const row& r : stages[i]) sub.stages[i].years.push_back(year_of(r));
   }
   return sub;
@@ -80,10 +80,10 @@ inline void write_control_files(const testsupport::temp_workspace& ws,
 // Writes the four stage files named after `prodfilename` from rows by stage.
 inline void write_stage_files(const testsupport::temp_workspace& ws, std::string_view prodfilename,
                               const std::array<std::vector<row>, 4>& stages) {
-  for (const ghgtally::stage s : ghgtally::stages) {
+  for (const modelio::stage s : modelio::stages) {
     std::string text;
     for (const row& r : stages[static_cast<std::size_t>(s)]) text += record(r) + "\n";
-    ws.write(std::string(ghgtally::stage_file_name(modelio::text24(prodfilename), s).trimmed()), text);
+    ws.write(std::string(modelio::stage_file_name(modelio::text24(prodfilename), s).trimmed()), text);
   }
 }
 

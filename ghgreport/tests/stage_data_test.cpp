@@ -106,7 +106,7 @@ TEST(StageFiles, SubprojectsComeFromTheControlFilesAsGhgtallyReadsThem) {
   EXPECT_FALSE(workspace.odd_count);
   EXPECT_EQ(workspace.subprojects[0].number, 1);
   EXPECT_EQ(workspace.subprojects[0].prodfilename.trimmed(), "Production/prod_a.txt");
-  EXPECT_EQ(workspace.subprojects[0][ghgtally::stage::downstream].filename.trimmed(),
+  EXPECT_EQ(workspace.subprojects[0][modelio::stage::downstream].filename.trimmed(),
             "Production/dnst_a.txt");
   EXPECT_EQ(workspace.subprojects[0].year_count(), 1u);
   EXPECT_EQ(workspace.subprojects[1].year_count(), 0u);

@@ -7,7 +7,7 @@
 namespace {
 
 using ghgreport::gas;
-using ghgtally::stage;
+using modelio::stage;
 
 // Three years. 2015: the total is the sum of its stages. 2016: CO2e one
 // above, CH4 two below, the midstream file's year text differs. 2017:

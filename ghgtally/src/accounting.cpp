@@ -118,8 +118,7 @@ float co2_equivalent(float co2, float ch4, float n2o) noexcept {
 }
 
 year_emissions account_year(const modelio::annual_record& production,
-                            const modelio::annual_record& onsite, const national_tables& tables,
-                            modelio::console& out) {
+                            const modelio::annual_record& onsite, const national_tables& tables) noexcept {
   const float oil = production.value1;
   const float gas = production.value2;
   const float coal = production.value3;
@@ -128,38 +127,27 @@ year_emissions account_year(const modelio::annual_record& production,
   const overall_record& coal_mid = tables.midstream[2];
   year_emissions e;
 
-  // The three consumption lines come first, then the sums of all three fuels
-  // at once: each sum depends on its own table alone, so the values are those
-  // of computing one fuel after the other.
-  modelio::console_line(out, "Calculating Oil Consumption Emissions.");
-  modelio::console_line(out, "Calculating Natural Gas Consumption Emissions.");
-  modelio::console_line(out, "Calculating Coal Consumption Emissions");
+  // The sums of all three fuels at once: each sum depends on its own table
+  // alone, so the values are those of computing one fuel after the other.
   const consumption c = consumption_sums(tables, 1.063f * oil, gas, coal);
   const gas_values& oils_dnst = c.oil;
   const gas_values& ngas_dnst = c.natural_gas;
   const gas_values& coal_dnst = c.coal;
 
-  modelio::console_line(out, "Calculating Downstream Emissions");
   e.dnst = stage_of((oils_dnst.co2 + ngas_dnst.co2) + coal_dnst.co2,
                     (oils_dnst.ch4 + ngas_dnst.ch4) + coal_dnst.ch4,
                     (oils_dnst.n2o + ngas_dnst.n2o) + coal_dnst.n2o);
 
-  modelio::console_line(out, "Calculating Oil Refinery Emissions");
   const gas_values oils_mdst = processing(oil, oil_mid);
-  modelio::console_line(out, "Calculating Natural Gas Systems Emissions");
   const gas_values ngas_mdst = processing(gas, gas_mid);
-  modelio::console_line(out, "Calculating Coal Processing Emissions");
   const gas_values coal_mdst = processing(coal, coal_mid);
 
-  modelio::console_line(out, "Calculating Midstream Emissions");
   e.mdst = stage_of((oils_mdst.co2 + ngas_mdst.co2) + coal_mdst.co2,
                     (oils_mdst.ch4 + ngas_mdst.ch4) + coal_mdst.ch4,
                     (oils_mdst.n2o + ngas_mdst.n2o) + coal_mdst.n2o);
 
-  modelio::console_line(out, "Calculating Onsite Emissions");
   e.upst = stage_of(onsite.value1, onsite.value2, onsite.value3);
 
-  modelio::console_line(out, "Calculating Total Emissions.");
   // Seven terms, left to right, from the per-fuel values: not the sum of the
   // stage values, which rounds differently above 2^24.
   const auto total = [&](float upst, float gas_values::*g) {

@@ -5,9 +5,15 @@
 namespace ghgtally {
 namespace {
 
+void divide_by_total(factor_table& table) noexcept {
+  for (float& s : table.share) s = s / table.column_total;
+}
+
+}  // namespace
+
 // Oil factors are per gallon (42 to the barrel); coal factors per metric ton,
 // turned per short ton by a true division.
-float convert(fuel which, float factor) noexcept {
+float convert_factor(fuel which, float factor) noexcept {
   switch (which) {
     case fuel::oil: return 42.0f * factor;
     case fuel::natural_gas: return factor;
@@ -16,29 +22,20 @@ float convert(fuel which, float factor) noexcept {
   return factor / 0.907185f;
 }
 
-void divide_by_total(factor_table& table) noexcept {
-  for (float& s : table.share) s = s / table.column_total;
-}
-
-}  // namespace
-
-factor_table_file table_file(fuel which) noexcept {
+std::string_view table_line(fuel which) noexcept {
   switch (which) {
-    case fuel::oil:
-      return {"Preparing oil emission factors.", "Processing/consemis_oils.txt", "(A22,F7.0,F8.6,F11.9,F11.9)"};
-    case fuel::natural_gas:
-      return {"Preparing natural gas emission factors.", "Processing/consemis_ngas.txt",
-              "(A22,F7.0,F8.6,F11.9,F11.9)"};
+    case fuel::oil: return "Preparing oil emission factors.";
+    case fuel::natural_gas: return "Preparing natural gas emission factors.";
     case fuel::coal: break;
   }
-  return {"Preparing coal emission factors.", "Processing/consemis_coal.txt",
-          "(A22,F7.0,F8.0,F11.0,F11.0)"};
+  return "Preparing coal emission factors.";
 }
 
-factor_table read_factor_table(fuel which, std::int16_t rows, modelio::console& out) {
-  const factor_table_file source = table_file(which);
-  const modelio::record_layout format = modelio::layout(source.format);
-  modelio::console_line(out, source.line);
+factor_table read_factor_table(fuel which, std::int16_t rows) {
+  const modelio::factor_table_file source = modelio::factor_table_of(which);
+  const modelio::record_layout& format = which == fuel::coal
+                                             ? modelio::layout_of<modelio::coal_factor_format>()
+                                             : modelio::layout_of<modelio::liquid_gas_factor_format>();
   auto file = modelio::open_file(source.path, modelio::file_status::old_file);
   factor_table table;
   const std::size_t count = rows > 0 ? static_cast<std::size_t>(rows) : 0;
@@ -51,17 +48,15 @@ factor_table read_factor_table(fuel which, std::int16_t rows, modelio::console& 
     modelio::read_record(file, format, table.name[r], table.share[r], table.co2[r], table.ch4[r],
                          table.n2o[r]);
     table.column_total = table.column_total + table.share[r];
-    table.co2[r] = convert(which, table.co2[r]);
-    table.ch4[r] = convert(which, table.ch4[r]);
-    table.n2o[r] = convert(which, table.n2o[r]);
+    table.co2[r] = convert_factor(which, table.co2[r]);
+    table.ch4[r] = convert_factor(which, table.ch4[r]);
+    table.n2o[r] = convert_factor(which, table.n2o[r]);
   }
   modelio::close_file(file);
   return table;
 }
 
-void compute_national_shares(factor_table& oil, factor_table& natural_gas, factor_table& coal,
-                             modelio::console& out) {
-  modelio::console_line(out, "Calculating national consumption patterns.");
+void compute_national_shares(factor_table& oil, factor_table& natural_gas, factor_table& coal) noexcept {
   divide_by_total(oil);
   divide_by_total(natural_gas);
   divide_by_total(coal);

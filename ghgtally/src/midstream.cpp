@@ -1,13 +1,14 @@
 #include "ghgtally/midstream.hpp"
 
 #include "modelio/records.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghgtally {
 
 overall_parameters read_overall_parameters() {
-  static const modelio::record_layout format = modelio::layout(overall_format);
+  const modelio::record_layout& format = modelio::layout_of<modelio::overall_format>();
   overall_parameters records;
-  auto file = modelio::open_file(overall_parameters_path, modelio::file_status::old_file);
+  auto file = modelio::open_file(modelio::overall_parameters_path, modelio::file_status::old_file);
   for (overall_record& r : records)
     modelio::read_record(file, format, r.process_co2, r.process_ch4, r.process_n2o, r.national_output,
                          r.excluded_share);

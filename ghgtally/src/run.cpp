@@ -20,7 +20,8 @@ void run_subproject(const modelio::text24& prodfilename, const modelio::text24& 
   for (std::int32_t k = 1; k <= numyears; ++k) {
     const modelio::annual_record produced = modelio::read_annual_record(production);
     const modelio::annual_record emitted = modelio::read_annual_record(onsite);
-    const year_emissions e = account_year(produced, emitted, tables, out);
+    for (const std::string_view line : year_calculation_lines) modelio::console_line(out, line);
+    const year_emissions e = account_year(produced, emitted, tables);
     write_stage_year(stages, produced.year, e, out);
   }
   modelio::close_file(production);
@@ -34,15 +35,21 @@ int run(modelio::run_io& io) {
   modelio::console& out = io.out;
   const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
   overall_parameters midstream = read_overall_parameters();
-  const std::int16_t n = modelio::settle_subproject_count(counts.numfiles, "Sub-project(s) detected:", out);
+  const modelio::subproject_count count = modelio::settle_subproject_count(counts.numfiles);
+  modelio::print_subproject_count(out, count, "Sub-project(s) detected:");
   derive_midstream_intensities(midstream);
 
-  factor_table oil = read_factor_table(fuel::oil, counts.numoils, out);
-  factor_table natural_gas = read_factor_table(fuel::natural_gas, counts.numngas, out);
-  factor_table coal = read_factor_table(fuel::coal, counts.numcoal, out);
-  compute_national_shares(oil, natural_gas, coal, out);
+  const auto read_table = [&](fuel which, std::int16_t rows) {
+    modelio::console_line(out, table_line(which));
+    return read_factor_table(which, rows);
+  };
+  factor_table oil = read_table(fuel::oil, counts.numoils);
+  factor_table natural_gas = read_table(fuel::natural_gas, counts.numngas);
+  factor_table coal = read_table(fuel::coal, counts.numcoal);
+  modelio::console_line(out, national_shares_line);
+  compute_national_shares(oil, natural_gas, coal);
 
-  const modelio::project_areas areas = modelio::read_project_areas(n);
+  const modelio::project_areas areas = modelio::read_project_areas(count.n);
   const national_tables tables{oil, natural_gas, coal, midstream};
   for (std::size_t i = 0; i < areas.prodfilename.size(); ++i)
     run_subproject(areas.prodfilename[i], areas.onemfilename[i], areas.numyears[i], tables, out);

@@ -1,29 +1,23 @@
 #include "ghgtally/stage_files.hpp"
 
-#include <algorithm>
-
 #include "modelio/records.hpp"
 
 namespace ghgtally {
 namespace {
 
 struct stage_text {
-  std::string_view tag;
   std::string_view opening;  // after the file is opened, followed by its name
   std::string_view writing;  // before each record
 };
 
 constexpr std::array<stage_text, 4> texts{{
-    {"totl", "Preparing main output file:", "Writing total emissions to files."},
-    {"upst", "Preparing upsteam output file:", "Writing upstream emissions to files."},
-    {"mdst", "Preparing midstream output file:", "Writing midstream emissions to files."},
-    {"dnst", "Preparing downstream output file:", "Writing downstream emissions to files."},
+    {"Preparing main output file:", "Writing total emissions to files."},
+    {"Preparing upsteam output file:", "Writing upstream emissions to files."},
+    {"Preparing midstream output file:", "Writing midstream emissions to files."},
+    {"Preparing downstream output file:", "Writing downstream emissions to files."},
 }};
 
-const modelio::record_layout& stage_layout() {
-  static const modelio::record_layout l = modelio::layout(stage_format);
-  return l;
-}
+const modelio::record_layout& stage_layout() { return modelio::layout_of<modelio::stage_format>(); }
 
 }  // namespace
 
@@ -37,20 +31,11 @@ const stage_values& values_of(const year_emissions& e, stage s) noexcept {
   return e.dnst;
 }
 
-std::string_view stage_tag(stage s) noexcept { return texts[static_cast<std::size_t>(s)].tag; }
-
-modelio::text24 stage_file_name(const modelio::text24& prodfilename, stage s) noexcept {
-  modelio::text24 name = prodfilename;
-  const std::string_view tag = stage_tag(s);
-  std::copy(tag.begin(), tag.end(), name.chars.begin() + 11);  // columns 12-15
-  return name;
-}
-
 stage_files open_stage_files(const modelio::text24& prodfilename, modelio::console& out) {
   stage_files files;
   for (const stage s : stages) {
     const auto i = static_cast<std::size_t>(s);
-    files.name[i] = stage_file_name(prodfilename, s);
+    files.name[i] = modelio::stage_file_name(prodfilename, s);
     files.file[i] = modelio::open_file(files.name[i].trimmed(), modelio::file_status::unknown_file);
     modelio::console_line(out, texts[i].opening, files.name[i]);
   }

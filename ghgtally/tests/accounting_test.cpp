@@ -24,33 +24,19 @@ factor_table one_row(float share, float co2, float ch4 = 0.0f, float n2o = 0.0f)
 
 modelio::annual_record record(float a, float b, float c) { return {modelio::text4("2015"), a, b, c}; }
 
-const char* const year_lines =
-    " Calculating Oil Consumption Emissions.\n"
-    " Calculating Natural Gas Consumption Emissions.\n"
-    " Calculating Coal Consumption Emissions\n"
-    " Calculating Downstream Emissions\n"
-    " Calculating Oil Refinery Emissions\n"
-    " Calculating Natural Gas Systems Emissions\n"
-    " Calculating Coal Processing Emissions\n"
-    " Calculating Midstream Emissions\n"
-    " Calculating Onsite Emissions\n"
-    " Calculating Total Emissions.\n";
-
 TEST(AccountYear, ConsumptionPerFuelInTheAccountingOrder) {
   // 1.063 x 1000 = 1063 in single precision, x 420, / 1000.
   const auto table = one_row(1.0f, 420.0f);
   const factor_table empty;
   const overall_parameters mid{};
-  modelio::console out;
   const auto oil_only = ghgtally::account_year(record(1000, 0, 0), record(0, 0, 0),
-                                               {table, empty, empty, mid}, out);
+                                               {table, empty, empty, mid});
   EXPECT_EQ(bits(oil_only.dnst.co2), bits(446.459991455078125f));
-  EXPECT_EQ(out.captured(), year_lines);  // every line, also for empty tables
   const auto gas_only = ghgtally::account_year(record(0, 1000, 0), record(0, 0, 0),
-                                               {empty, table, empty, mid}, out);
+                                               {empty, table, empty, mid});
   EXPECT_EQ(gas_only.dnst.co2, 420000.0f);  // neither 1.063 nor the division by 1000
   const auto coal_only = ghgtally::account_year(record(0, 0, 1000), record(0, 0, 0),
-                                                {empty, empty, table, mid}, out);
+                                                {empty, empty, table, mid});
   EXPECT_EQ(coal_only.dnst.co2, 420.0f);
 }
 
@@ -59,8 +45,7 @@ TEST(AccountYear, ExcludedShareWeighsOnlyTheDownstreamStage) {
   overall_parameters mid{};
   mid[0].process_co2 = 2.0f;
   mid[0].excluded_share = 1.0f;
-  modelio::console out;
-  const auto e = ghgtally::account_year(record(1000, 0, 0), record(100, 2, 1), {table, table, table, mid}, out);
+  const auto e = ghgtally::account_year(record(1000, 0, 0), record(100, 2, 1), {table, table, table, mid});
   EXPECT_EQ(e.dnst.co2, 0.0f);
   EXPECT_EQ(e.mdst.co2, 2000.0f);
   EXPECT_EQ(e.upst.co2e, 448.0f);  // 100 + 25 x 2 + 298 x 1
@@ -76,8 +61,7 @@ TEST(AccountYear, TotalsAddSevenTermsNotTheStages) {
     r.excluded_share = 1.0f;
   }
   const factor_table empty;
-  modelio::console out;
-  const auto e = ghgtally::account_year(record(1, 1, 1), record(16777216.0f, 0, 0), {empty, empty, empty, mid}, out);
+  const auto e = ghgtally::account_year(record(1, 1, 1), record(16777216.0f, 0, 0), {empty, empty, empty, mid});
   EXPECT_EQ(e.mdst.co2, 3.0f);
   EXPECT_EQ(e.totl.co2, 16777216.0f);
   EXPECT_EQ(e.upst.co2 + e.mdst.co2, 16777220.0f);
@@ -93,9 +77,8 @@ TEST(AccountYear, RowsAddInTableOrderAndNothingCarriesOver) {
   t.n2o = {0, 0, 0};
   const factor_table empty;
   const overall_parameters mid{};
-  modelio::console out;
-  const auto first = ghgtally::account_year(record(0, 1, 0), record(0, 0, 0), {empty, t, empty, mid}, out);
-  const auto second = ghgtally::account_year(record(0, 1, 0), record(0, 0, 0), {empty, t, empty, mid}, out);
+  const auto first = ghgtally::account_year(record(0, 1, 0), record(0, 0, 0), {empty, t, empty, mid});
+  const auto second = ghgtally::account_year(record(0, 1, 0), record(0, 0, 0), {empty, t, empty, mid});
   EXPECT_EQ(first.dnst.co2, 16777216.0f);
   EXPECT_EQ(bits(second.dnst.co2), bits(first.dnst.co2));
 }
@@ -105,8 +88,7 @@ TEST(AccountYear, NonFiniteSharesAndIntensitiesFlowThrough) {
   overall_parameters mid{};
   mid[2].process_ch4 = std::numeric_limits<float>::infinity();
   const factor_table empty;
-  modelio::console out;
-  const auto e = ghgtally::account_year(record(5, 0, 2), record(0, 0, 0), {nan_share, empty, empty, mid}, out);
+  const auto e = ghgtally::account_year(record(5, 0, 2), record(0, 0, 0), {nan_share, empty, empty, mid});
   EXPECT_TRUE(std::isnan(e.dnst.co2));
   EXPECT_TRUE(std::isinf(e.mdst.ch4));
   EXPECT_TRUE(std::isinf(e.mdst.co2e));

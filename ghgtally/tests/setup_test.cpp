@@ -46,10 +46,9 @@ TEST(FactorTables, ConversionsTotalsAndShares) {
                                            "Commercial                1.       0          0          0\n"
                                            "Electric power            1.       0          0          0\n");
   ws.write("Processing/consemis_coal.txt", "Electric power            5.    100.         1.         0.\n");
-  modelio::console out;
-  auto oil = ghgtally::read_factor_table(fuel::oil, 2, out);
-  auto gas = ghgtally::read_factor_table(fuel::natural_gas, 3, out);
-  auto coal = ghgtally::read_factor_table(fuel::coal, 1, out);
+  auto oil = ghgtally::read_factor_table(fuel::oil, 2);
+  auto gas = ghgtally::read_factor_table(fuel::natural_gas, 3);
+  auto coal = ghgtally::read_factor_table(fuel::coal, 1);
   EXPECT_EQ(oil.column_total, 4.0f);
   EXPECT_EQ(bits(oil.co2[0]), bits(42.0f * 0.01f));       // 0.42
   EXPECT_EQ(bits(oil.co2[1]), bits(42.0f * 0.01f));       // 10000 with six implied decimals
@@ -58,15 +57,10 @@ TEST(FactorTables, ConversionsTotalsAndShares) {
   EXPECT_EQ(bits(coal.co2[0]), 0x42dc7652u);               // 110.23109..., a division by 0.907185
   EXPECT_EQ(bits(coal.ch4[0]), bits(1.102311f));
   EXPECT_EQ(oil.name[1].view(), "Transportation        ");
-  ghgtally::compute_national_shares(oil, gas, coal, out);
+  ghgtally::compute_national_shares(oil, gas, coal);
   EXPECT_EQ(oil.share, (std::vector<float>{0.75f, 0.25f}));
   EXPECT_EQ(gas.share, (std::vector<float>{0.5f, 0.25f, 0.25f}));
   EXPECT_EQ(coal.share[0], 1.0f);
-  EXPECT_EQ(out.captured(),
-            " Preparing oil emission factors.\n"
-            " Preparing natural gas emission factors.\n"
-            " Preparing coal emission factors.\n"
-            " Calculating national consumption patterns.\n");
 }
 
 TEST(FactorTables, EmptyAndZeroTotalTables) {
@@ -74,12 +68,11 @@ TEST(FactorTables, EmptyAndZeroTotalTables) {
   ws.write("Processing/consemis_oils.txt", "Residential               0.    0.01          0          0\n"
                                            "Other                     0.    0.01          0          0\n");
   ws.write("Processing/consemis_coal.txt", "");
-  modelio::console out;
-  auto oil = ghgtally::read_factor_table(fuel::oil, 2, out);
-  auto none = ghgtally::read_factor_table(fuel::coal, -1, out);  // opened, nothing read
+  auto oil = ghgtally::read_factor_table(fuel::oil, 2);
+  auto none = ghgtally::read_factor_table(fuel::coal, -1);  // opened, nothing read
   EXPECT_EQ(none.rows(), 0u);
   auto gas = none;
-  ghgtally::compute_national_shares(oil, gas, none, out);
+  ghgtally::compute_national_shares(oil, gas, none);
   EXPECT_TRUE(std::isnan(oil.share[0]));
   EXPECT_TRUE(std::isnan(oil.share[1]));
 }

@@ -3,21 +3,22 @@
 #include <limits>
 
 #include "ghgtally/stage_files.hpp"
+#include "modelio/workspace_files.hpp"
 #include "temp_workspace.hpp"
 
 namespace {
 
-using ghgtally::stage;
+using modelio::stage;
 using modelio::text24;
 
 TEST(StageFiles, NamesReplaceColumnsTwelveToFifteen) {
-  EXPECT_EQ(ghgtally::stage_file_name(text24("Production/prod_bakk.txt"), stage::total).view(),
+  EXPECT_EQ(modelio::stage_file_name(text24("Production/prod_bakk.txt"), stage::total).view(),
             "Production/totl_bakk.txt");
-  EXPECT_EQ(ghgtally::stage_file_name(text24("Production/prod_bakk.txt"), stage::downstream).view(),
+  EXPECT_EQ(modelio::stage_file_name(text24("Production/prod_bakk.txt"), stage::downstream).view(),
             "Production/dnst_bakk.txt");
   // A short name still gets its tag in columns 12-15, blanks kept in between.
-  EXPECT_EQ(ghgtally::stage_file_name(text24("abc"), stage::upstream).view(), "abc        upst         ");
-  EXPECT_EQ(ghgtally::stage_file_name(text24("abc"), stage::upstream).trimmed(), "abc        upst");
+  EXPECT_EQ(modelio::stage_file_name(text24("abc"), stage::upstream).view(), "abc        upst         ");
+  EXPECT_EQ(modelio::stage_file_name(text24("abc"), stage::upstream).trimmed(), "abc        upst");
 }
 
 TEST(StageFiles, OpenWriteCloseInStageOrder) {

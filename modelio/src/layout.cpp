@@ -7,19 +7,19 @@
 namespace modelio {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads an unsigned number at `pos`; false when there is none or it is too big.
-bool take_number(std::string_view s, std::size_t& pos, int& value) {
-  if (pos >= s.size() || !is_digit(s[pos])) return false;
-  long v = 0;
-  while (pos < s.size() && is_digit(s[pos])) {
-    v = v * 10 + (s[pos] - '0');
-    if (v > max_field_width) return false;
-    ++pos;
+std::string fault_text(const format_scan& scan) {
+  switch (scan.fault) {
+    case format_fault::none: break;
+    case format_fault::no_parentheses: return "a format is a list of descriptors in parentheses";
+    case format_fault::missing_descriptor: return "a descriptor is missing";
+    case format_fault::unknown_descriptor: return "unknown descriptor at position " + std::to_string(scan.position);
+    case format_fault::bad_width: return "descriptor needs a width from 1 to " + std::to_string(max_field_width);
+    case format_fault::no_point: return "F descriptor needs .d";
+    case format_fault::no_decimals: return "F descriptor needs its decimals";
+    case format_fault::too_wide: return "record wider than " + std::to_string(max_field_width);
+    case format_fault::no_comma: return "descriptors are separated by commas";
   }
-  value = static_cast<int>(v);
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -30,40 +30,13 @@ int record_layout::width() const noexcept {
 }
 
 std::optional<record_layout> parse_format(std::string_view format, std::string* problem) {
-  auto refuse = [&](std::string why) -> std::optional<record_layout> {
-    if (problem) *problem = std::move(why);
-    return std::nullopt;
-  };
   record_layout result;
   result.format = std::string(format);
-  if (format.size() < 2 || format.front() != '(' || format.back() != ')')
-    return refuse("a format is a list of descriptors in parentheses");
-  const std::string_view body = format.substr(1, format.size() - 2);
-  std::size_t pos = 0;
-  long total = 0;
-  while (true) {
-    if (pos >= body.size()) return refuse("a descriptor is missing");
-    field_descriptor field;
-    switch (body[pos]) {
-      case 'I': case 'i': field.kind = field_kind::integer; break;
-      case 'A': case 'a': field.kind = field_kind::text; break;
-      case 'F': case 'f': field.kind = field_kind::real; break;
-      default: return refuse("unknown descriptor at position " + std::to_string(pos + 2));
-    }
-    ++pos;
-    if (!take_number(body, pos, field.width) || field.width == 0)
-      return refuse("descriptor needs a width from 1 to " + std::to_string(max_field_width));
-    if (field.kind == field_kind::real) {
-      if (pos >= body.size() || body[pos] != '.') return refuse("F descriptor needs .d");
-      ++pos;
-      if (!take_number(body, pos, field.decimals)) return refuse("F descriptor needs its decimals");
-    }
-    total += field.width;
-    if (total > max_field_width) return refuse("record wider than " + std::to_string(max_field_width));
-    result.fields.push_back(field);
-    if (pos == body.size()) break;
-    if (body[pos] != ',') return refuse("descriptors are separated by commas");
-    ++pos;
+  const format_scan scan =
+      scan_format(format, [&](const field_descriptor& field) { result.fields.push_back(field); });
+  if (!scan.ok()) {
+    if (problem) *problem = fault_text(scan);
+    return std::nullopt;
   }
   return result;
 }

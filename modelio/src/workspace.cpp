@@ -2,53 +2,64 @@
 
 #include "modelio/workspace.hpp"
 
+#include "modelio/error.hpp"
 #include "modelio/records.hpp"
 
 namespace modelio {
 namespace {
 
-const record_layout& count_layout() {
-  static const record_layout l = layout(count_format);
-  return l;
-}
-const record_layout& name_layout() {
-  static const record_layout l = layout(name_format);
-  return l;
-}
-const record_layout& numyears_layout() {
-  static const record_layout l = layout(numyears_format);
-  return l;
-}
-
 std::size_t entries(std::int16_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
 }  // namespace
 
-const record_layout& annual_layout() {
-  static const record_layout l = layout(annual_format);
-  return l;
-}
+const record_layout& annual_layout() { return layout_of<annual_format>(); }
 
 fuel_parameters read_fuel_parameters() {
   fuel_parameters counts;
   record_file file = open_file(fuel_parameters_path, file_status::old_file);
-  read_record(file, count_layout(), counts.numoils);
-  read_record(file, count_layout(), counts.numngas);
-  read_record(file, count_layout(), counts.numcoal);
-  read_record(file, count_layout(), counts.numfiles);
+  read_record(file, layout_of<count_format>(), counts.numoils);
+  read_record(file, layout_of<count_format>(), counts.numngas);
+  read_record(file, layout_of<count_format>(), counts.numcoal);
+  read_record(file, layout_of<count_format>(), counts.numfiles);
   close_file(file);
   return counts;
 }
 
-std::int16_t settle_subproject_count(std::int16_t numfiles, std::string_view label, console& out) {
+subproject_count settle_subproject_count(std::int16_t numfiles) noexcept {
   // The lowest bit of the two's-complement value: odd for negatives too.
-  if ((static_cast<std::uint16_t>(numfiles) & 1u) == 0) {
-    const auto n = static_cast<std::int16_t>(numfiles / 2);
-    console_line(out, label, n);
-    return n;
+  if ((static_cast<std::uint16_t>(numfiles) & 1u) == 0) return {static_cast<std::int16_t>(numfiles / 2), false};
+  return {numfiles, true};
+}
+
+void print_subproject_count(console& out, const subproject_count& count, std::string_view label) {
+  if (count.odd)
+    console_line(out, odd_count_error);
+  else
+    console_line(out, label, count.n);
+}
+
+pause_setting pause_seconds_from(const char* text) {
+  pause_setting setting;
+  if (text == nullptr) return setting;
+  const std::string_view value(text);
+  constexpr int most = 86400;
+  long seconds = 0;
+  bool digits = !value.empty();
+  for (const char ch : value) {
+    if (ch < '0' || ch > '9') {
+      digits = false;
+      break;
+    }
+    seconds = seconds * 10 + (ch - '0');
+    if (seconds > most) break;
   }
-  console_line(out, odd_count_error);
-  return numfiles;
+  if (!digits || seconds > most) {
+    setting.problem = std::string(pause_seconds_variable) + " is \"" + printable(value) +
+                      "\": give the pause as a whole number of seconds from 0 to " + std::to_string(most);
+    return setting;
+  }
+  setting.seconds = static_cast<int>(seconds);
+  return setting;
 }
 
 project_areas read_project_areas(std::int16_t n) {
@@ -59,9 +70,9 @@ project_areas read_project_areas(std::int16_t n) {
   areas.numyears.resize(count);
   record_file names = open_file(project_areas_path, file_status::old_file);
   record_file years = open_file(numyears_path, file_status::old_file);
-  for (auto& name : areas.onemfilename) read_record(names, name_layout(), name);
-  for (auto& name : areas.prodfilename) read_record(names, name_layout(), name);
-  for (auto& numyears : areas.numyears) read_record(years, numyears_layout(), numyears);
+  for (auto& name : areas.onemfilename) read_record(names, layout_of<name_format>(), name);
+  for (auto& name : areas.prodfilename) read_record(names, layout_of<name_format>(), name);
+  for (auto& numyears : areas.numyears) read_record(years, layout_of<numyears_format>(), numyears);
   close_file(names);
   close_file(years);
   return areas;

@@ -12,17 +12,21 @@ TEST(SubprojectCount, EvenHalvesOddPrintsTheErrorAndKeepsTheCount) {
   const struct {
     std::int16_t numfiles;
     std::int16_t n;
+    bool odd;
     const char* line;
   } cases[] = {
-      {4, 2, " Sub-project(s) detected:      2\n"},
-      {0, 0, " Sub-project(s) detected:      0\n"},
-      {-4, -2, " Sub-project(s) detected:     -2\n"},
-      {5, 5, " Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.\n"},
-      {-3, -3, " Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.\n"},
+      {4, 2, false, " Sub-project(s) detected:      2\n"},
+      {0, 0, false, " Sub-project(s) detected:      0\n"},
+      {-4, -2, false, " Sub-project(s) detected:     -2\n"},
+      {5, 5, true, " Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.\n"},
+      {-3, -3, true, " Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.\n"},
   };
   for (const auto& c : cases) {
     modelio::console out;
-    EXPECT_EQ(modelio::settle_subproject_count(c.numfiles, "Sub-project(s) detected:", out), c.n);
+    const modelio::subproject_count count = modelio::settle_subproject_count(c.numfiles);
+    EXPECT_EQ(count.n, c.n);
+    EXPECT_EQ(count.odd, c.odd);
+    modelio::print_subproject_count(out, count, "Sub-project(s) detected:");
     EXPECT_EQ(out.captured(), c.line);
   }
 }

@@ -18,10 +18,6 @@
 
 namespace fuelswap {
 
-inline constexpr std::string_view substitution_rates_path = "Processing/substitution_rates.txt";
-inline constexpr std::string_view rates_header_format = "(A33)";
-inline constexpr std::string_view rates_line_format = "(A13,F6.2,F6.2,F6.2)";
-
 // One data line, as fractions: the shares of the produced oil, natural gas
 // and coal energy that it takes in.
 struct rate_line {
@@ -37,7 +33,7 @@ struct substitution_rates {
   std::array<rate_line, 5> line;
 };
 
-// Opens the file, skips the header (an empty header line will do, a missing
+// Opens modelio::substitution_rates_path, skips the header (an empty header line will do, a missing
 // one will not), reads the five data lines, closes the file. Each value is the
 // percentage divided by 100.0f, a single-precision division, not a product
 // with 0.01f: "100.00" gives 1.0f, "50.00" gives 0.5f. Nothing is checked

@@ -11,6 +11,7 @@
 #include "modelio/console.hpp"
 #include "modelio/fixed_text.hpp"
 #include "modelio/record_file.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace fuelswap {
 
@@ -18,11 +19,6 @@ namespace fuelswap {
 inline constexpr float oils_energy_factor = 5800.0f;   // per barrel
 inline constexpr float ngas_energy_factor = 1028.0f;   // per Mcf
 inline constexpr float coal_energy_factor = 18495.0f;  // per short ton
-
-inline constexpr std::string_view substitutes_directory = "Input/Substitutes/";
-
-// Seconds of each pause of the run.
-inline constexpr int pause_seconds = 5;
 
 struct substituted_production {
   float oils_substituted = 0.0f;  // barrels
@@ -44,31 +40,25 @@ struct substituted_production {
 substituted_production substitute_year(float oil, float gas, float coal,
                                        const substitution_rates& rates) noexcept;
 
-// The output name: "Input/Substitutes/" and characters 12 to 24 of the
-// production name (counted from 1), 31 characters with trailing blanks:
-//   "Production/site01.txt   " -> "Input/Substitutes/site01.txt   "
-// A production name of 11 characters or fewer leaves characters 19 to 31
-// blank, naming the directory itself, which the open then refuses.
-modelio::text31 substitute_filename(const modelio::text24& prodfilename) noexcept;
-
 struct substitute_file {
   modelio::text31 outfilename;
   modelio::record_file file;  // open for writing
 };
 
 // One sub-project, with its production file open at its first record:
-// opens the output file (status "unknown": created when missing, an old
+// opens the output file, named by modelio::substitute_filename (status "unknown": created when missing, an old
 // content is cut after the first record written and kept when none is),
 // prints " Preparing output file:  " and the full 31-character name, pauses,
 // then for each of `numyears` records (none when below 1) reads it, prints
 // " Calculating substituted production.", pauses, prints the three
 // "Substituted ..." lines, pauses and writes the year as read with the three
 // substituted values. Returns with the output file still open, for the
-// caller to close after the production file. Every pause follows a flush of
-// the console. A failed open, a missing record or a bad field is a
+// caller to close after the production file. Every pause lasts
+// `pause_seconds` and follows a flush of the console. A failed open, a missing record or a bad field is a
 // modelio::model_error; records written before it stay in the file.
 substitute_file substitute_subproject(modelio::record_file& production,
                                       const modelio::text24& prodfilename, std::int32_t numyears,
-                                      const substitution_rates& rates, modelio::run_io& io);
+                                      const substitution_rates& rates, modelio::run_io& io,
+                                      int pause_seconds);
 
 }  // namespace fuelswap

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ghgcheck/report.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghgcheck {
 
@@ -17,7 +18,8 @@ namespace ghgcheck {
 // sub-project count, the factor tables, the sub-project lists, then each
 // sub-project: its production and onsite-emission files, its outputs, and
 // year by year its records and the values they would give.
-report check_working_directory();
+// `pause_seconds` is the length of each of fuelswap's pauses, for the note.
+report check_working_directory(int pause_seconds = modelio::default_pause_seconds);
 
 // The command line: `ghgcheck [DIR]` checks DIR (the current directory when
 // none is given), `ghgcheck --help` says how to use it. DIR is entered as

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ghgtally/stage_files.hpp"
+#include "modelio/workspace_files.hpp"
 #include "modelio/fixed_text.hpp"
 #include "modelio/layout.hpp"
 
@@ -30,7 +30,7 @@ inline constexpr std::array<gas, 4> gases{gas::co2e, gas::co2, gas::ch4, gas::n2
 std::string_view gas_label(gas g) noexcept;  // "CO2e", "CO2", "CH4", "N2O"
 
 // Stage names as the report writes them: "total", "upstream", ...
-std::string_view stage_name(ghgtally::stage s) noexcept;
+using modelio::stage_name;
 
 enum class value_kind : std::uint8_t {
   number,        // finite
@@ -74,9 +74,9 @@ struct stage_series {
 struct subproject_stages {
   int number = 0;  // 1-based position in the control files
   modelio::text24 prodfilename;
-  std::array<stage_series, 4> stages;  // by ghgtally::stage: total, upstream, midstream, downstream
+  std::array<stage_series, 4> stages;  // by modelio::stage: total, upstream, midstream, downstream
 
-  const stage_series& operator[](ghgtally::stage s) const noexcept {
+  const stage_series& operator[](modelio::stage s) const noexcept {
     return stages[static_cast<std::size_t>(s)];
   }
   std::size_t year_count() const noexcept { return stages[0].years.size(); }

@@ -48,7 +48,7 @@ struct subproject_summary {
   // are paired by position, as ghgtally wrote them).
   std::vector<std::size_t> year_differences;
 
-  const gas_sum& sum(ghgtally::stage s, gas g) const noexcept {
+  const gas_sum& sum(modelio::stage s, gas g) const noexcept {
     return sums[static_cast<std::size_t>(s)][static_cast<std::size_t>(g)];
   }
   // In some year the total of this gas differs from its stages.

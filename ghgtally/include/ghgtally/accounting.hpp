@@ -4,9 +4,11 @@
 // operation is single precision and rounded on its own, in the accounting
 // order; the printed whole numbers depend on it.
 
+#include <array>
+#include <string_view>
+
 #include "ghgtally/factor_tables.hpp"
 #include "ghgtally/midstream.hpp"
-#include "modelio/console.hpp"
 #include "modelio/workspace.hpp"
 
 namespace ghgtally {
@@ -35,10 +37,25 @@ struct national_tables {
   const overall_parameters& midstream;
 };
 
-// Prints the ten calculation lines of a year and returns its emissions.
-// `production` holds oil, natural gas and coal; `onsite` CO2, CH4 and N2O.
+// The emissions of one year. `production` holds oil, natural gas and coal;
+// `onsite` CO2, CH4 and N2O. Prints nothing: the run prints
+// year_calculation_lines around it.
 year_emissions account_year(const modelio::annual_record& production,
-                            const modelio::annual_record& onsite, const national_tables& tables,
-                            modelio::console& out);
+                            const modelio::annual_record& onsite, const national_tables& tables) noexcept;
+
+// The ten lines the run prints for each year, in the order of the
+// calculation they announce.
+inline constexpr std::array<std::string_view, 10> year_calculation_lines{
+    "Calculating Oil Consumption Emissions.",
+    "Calculating Natural Gas Consumption Emissions.",
+    "Calculating Coal Consumption Emissions",
+    "Calculating Downstream Emissions",
+    "Calculating Oil Refinery Emissions",
+    "Calculating Natural Gas Systems Emissions",
+    "Calculating Coal Processing Emissions",
+    "Calculating Midstream Emissions",
+    "Calculating Onsite Emissions",
+    "Calculating Total Emissions.",
+};
 
 }  // namespace ghgtally

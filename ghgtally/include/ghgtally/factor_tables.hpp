@@ -7,25 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "modelio/console.hpp"
 #include "modelio/fixed_text.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghgtally {
 
-enum class fuel : std::uint8_t { oil, natural_gas, coal };
+using modelio::fuel;
 
-// Where each fuel's table lives and how it is read:
-//   oil:         "Processing/consemis_oils.txt", "(A22,F7.0,F8.6,F11.9,F11.9)"
-//   natural gas: "Processing/consemis_ngas.txt", the same format
-//   coal:        "Processing/consemis_coal.txt", "(A22,F7.0,F8.0,F11.0,F11.0)"
-// with the console line printed before the file is opened.
-struct factor_table_file {
-  std::string_view line;
-  std::string_view path;
-  std::string_view format;
-};
-
-factor_table_file table_file(fuel which) noexcept;
+// The line the run prints before it reads a fuel's table (the file and its
+// format are modelio::factor_table_of(which)):
+//   fuel::oil -> "Preparing oil emission factors."
+std::string_view table_line(fuel which) noexcept;
 
 // Columns of the table, held per column so that the yearly sums walk them
 // contiguously.
@@ -40,14 +32,18 @@ struct factor_table {
   std::size_t rows() const noexcept { return share.size(); }
 };
 
-// Prints the fuel's line, opens its file, reads `rows` rows (none when zero
-// or less), converts values 2-4 of each row right after reading it, sums
-// value 1 in file order, closes the file.
-factor_table read_factor_table(fuel which, std::int16_t rows, modelio::console& out);
+// Opens the fuel's file, reads `rows` rows (none when zero or less),
+// converts values 2-4 of each row right after reading it, sums value 1 in
+// file order, closes the file.
+factor_table read_factor_table(fuel which, std::int16_t rows);
 
-// Prints its line, then divides value 1 of every row by its table's column
-// total: oil, natural gas, coal. A zero total gives infinities and NaN.
-void compute_national_shares(factor_table& oil, factor_table& natural_gas, factor_table& coal,
-                             modelio::console& out);
+// Factor value as read -> factor as the accounting uses it: oil's times 42,
+// natural gas's as it is, coal's divided by 0.907185.
+float convert_factor(fuel which, float factor) noexcept;
+
+// Divides value 1 of every row by its table's column total: oil, natural
+// gas, coal. A zero total gives infinities and NaN.
+inline constexpr std::string_view national_shares_line = "Calculating national consumption patterns.";
+void compute_national_shares(factor_table& oil, factor_table& natural_gas, factor_table& coal) noexcept;
 
 }  // namespace ghgtally

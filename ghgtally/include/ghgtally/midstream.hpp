@@ -7,9 +7,6 @@
 
 namespace ghgtally {
 
-inline constexpr const char* overall_parameters_path = "Processing/overall_parameters.txt";
-inline constexpr const char* overall_format = "(F5.1,F5.1,F5.1,F9.0,F6.3)";
-
 struct overall_record {
   float process_co2 = 0.0f;      // national CO2 (millions), then CO2 per unit of production
   float process_ch4 = 0.0f;      // national CH4 (millions), then CH4 per unit
@@ -21,7 +18,7 @@ struct overall_record {
 // Oil, natural gas, coal.
 using overall_parameters = std::array<overall_record, 3>;
 
-// Opens the file, reads the oil, natural gas and coal lines, closes it.
+// Opens modelio::overall_parameters_path, reads the oil, natural gas and coal lines, closes it.
 overall_parameters read_overall_parameters();
 
 // Fields 1-3 of each record become intensities, in place, each as written:

@@ -1,9 +1,6 @@
 #pragma once
 // The four stage files of a sub-project (total, upstream, midstream,
-// downstream), named after its production file: columns 1-11 of the
-// production name, the stage tag in columns 12-15, columns 16-24.
-//   stage_file_name(text24("Production/prod_bakk.txt"), "totl")
-//       -> "Production/totl_bakk.txt"
+// downstream), named after its production file by modelio::stage_file_name.
 
 #include <array>
 #include <string_view>
@@ -12,18 +9,12 @@
 #include "modelio/console.hpp"
 #include "modelio/fixed_text.hpp"
 #include "modelio/record_file.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghgtally {
 
-enum class stage : std::uint8_t { total, upstream, midstream, downstream };
-inline constexpr std::array<stage, 4> stages{stage::total, stage::upstream, stage::midstream,
-                                             stage::downstream};
-
-std::string_view stage_tag(stage s) noexcept;  // "totl", "upst", "mdst", "dnst"
-
-inline constexpr const char* stage_format = "(A4,F14.0,F14.0,F14.0,F14.0)";
-
-modelio::text24 stage_file_name(const modelio::text24& prodfilename, stage s) noexcept;
+using modelio::stage;
+using modelio::stages;
 
 // The four values a stage's file receives for a year: e.totl for stage::total, ...
 const stage_values& values_of(const year_emissions& e, stage s) noexcept;

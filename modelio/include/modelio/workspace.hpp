@@ -5,6 +5,7 @@
 // directory.
 
 #include <array>
+#include <string>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -14,19 +15,11 @@
 #include "modelio/layout.hpp"
 #include "modelio/record_codec.hpp"
 #include "modelio/record_file.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace modelio {
 
-inline constexpr std::string_view fuel_parameters_path = "Processing/fuel_parameters.txt";
-inline constexpr std::string_view project_areas_path = "Processing/project_areas.txt";
-inline constexpr std::string_view numyears_path = "Processing/numyears.txt";
-
-inline constexpr std::string_view count_format = "(i2)";
-inline constexpr std::string_view name_format = "(A24)";
-inline constexpr std::string_view numyears_format = "(i3)";
-inline constexpr std::string_view annual_format = "(A4,F13.0,F13.0,F13.0)";
-
-// The parsed layouts, built once.
+// The parsed layout of annual records, built once.
 const record_layout& annual_layout();
 
 // The four counts of Processing/fuel_parameters.txt, in file order.
@@ -40,14 +33,33 @@ struct fuel_parameters {
 // Opens Processing/fuel_parameters.txt, reads its four (i2) records, closes it.
 fuel_parameters read_fuel_parameters();
 
-// The sub-project count: numfiles / 2 when even, printed after `label`;
-// numfiles itself when odd, with the error line instead, and the run goes on.
-//   settle_subproject_count(4, "Sub-project(s) detected:", out) -> 2
-//   settle_subproject_count(5, ...) -> 5, after " Error: prod and onem files ..."
-std::int16_t settle_subproject_count(std::int16_t numfiles, std::string_view label, console& out);
+// The sub-project count: numfiles / 2 when numfiles is even; numfiles itself
+// when it is odd (negative values too), and the run goes on with it.
+//   settle_subproject_count(4)  -> {2, false}
+//   settle_subproject_count(5)  -> {5, true}
+//   settle_subproject_count(-3) -> {-3, true}
+struct subproject_count {
+  std::int16_t n = 0;
+  bool odd = false;
+};
+subproject_count settle_subproject_count(std::int16_t numfiles) noexcept;
 
+// The programs print the count after their own label when it is even, and
+// this line instead when it is odd.
 inline constexpr std::string_view odd_count_error =
     "Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.";
+void print_subproject_count(console& out, const subproject_count& count, std::string_view label);
+
+// fuelswap's pause length from the text of FUELSWAP_PAUSE_SECONDS (null when
+// the variable is unset): a whole number from 0 to 86400, or a problem that
+// says what is wrong.
+//   pause_seconds_from(nullptr) -> 5     pause_seconds_from("0") -> 0
+//   pause_seconds_from("2.5")   -> problem
+struct pause_setting {
+  int seconds = default_pause_seconds;
+  std::string problem;  // empty when the setting is usable
+};
+pause_setting pause_seconds_from(const char* text);
 
 // The sub-project lists, n entries each, paired by position.
 struct project_areas {

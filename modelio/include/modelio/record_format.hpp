@@ -1,0 +1,42 @@
+#pragma once
+// A record format that the system names in its code, checked when the program
+// is built: a malformed string does not compile, the way {fmt} refuses a bad
+// format string.
+//
+//   inline constexpr modelio::record_format annual_format{"(A4,F13.0,F13.0,F13.0)"};
+//   const modelio::record_layout& l = modelio::layout_of<annual_format>();  // parsed once
+//   inline constexpr modelio::record_format bad{"(A4,F13)"};               // error: not a constant
+
+#include <cstddef>
+#include <string_view>
+
+#include "modelio/layout.hpp"
+
+namespace modelio {
+
+class record_format {
+ public:
+  template <std::size_t N>
+  consteval record_format(const char (&text)[N]) : text_(text, N - 1) {  // NOLINT: implicit on purpose
+    std::size_t fields = 0;
+    if (!scan_format(text_, [&](const field_descriptor&) { ++fields; }).ok())
+      throw "malformed record format";  // reached only while compiling: the build stops here
+    fields_ = fields;
+  }
+
+  constexpr std::string_view text() const noexcept { return text_; }
+  constexpr std::size_t field_count() const noexcept { return fields_; }
+
+ private:
+  std::string_view text_;
+  std::size_t fields_ = 0;
+};
+
+// The layout of a named format, parsed on first use and kept for the run.
+template <const record_format& Format>
+const record_layout& layout_of() {
+  static const record_layout parsed = layout(Format.text());
+  return parsed;
+}
+
+}  // namespace modelio

@@ -1,0 +1,134 @@
+#pragma once
+// The facts of the working directory, each stated once: where every file
+// lies, how its records are laid out, how outputs are named after their
+// production file, and how long fuelswap pauses. The programs, ghgcheck,
+// ghgreport and the fuzzer all take them from here. Paths are relative to
+// the working directory.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "modelio/fixed_text.hpp"
+#include "modelio/record_format.hpp"
+
+namespace modelio {
+
+// --- Control files, read by both programs ---------------------------------
+
+// Four (i2) counts: rows of the oil, natural gas and coal factor tables,
+// then the number of file names in the file list.
+inline constexpr std::string_view fuel_parameters_path = "Processing/fuel_parameters.txt";
+inline constexpr record_format count_format{"(i2)"};
+
+// (A24) names: every onsite-emission file first, then every production file.
+inline constexpr std::string_view project_areas_path = "Processing/project_areas.txt";
+inline constexpr record_format name_format{"(A24)"};
+
+// (i3) year counts, one per sub-project.
+inline constexpr std::string_view numyears_path = "Processing/numyears.txt";
+inline constexpr record_format numyears_format{"(i3)"};
+
+// Production, onsite-emission and substituted-production files: a year and
+// three values per line.
+inline constexpr record_format annual_format{"(A4,F13.0,F13.0,F13.0)"};
+
+// --- ghgtally's parameter files --------------------------------------------
+
+// Oil, natural gas and coal midstream parameters, one line each.
+inline constexpr std::string_view overall_parameters_path = "Processing/overall_parameters.txt";
+inline constexpr record_format overall_format{"(F5.1,F5.1,F5.1,F9.0,F6.3)"};
+
+// The fuels, in the fixed order of every table and sum.
+enum class fuel : std::uint8_t { oil, natural_gas, coal };
+inline constexpr std::array<fuel, 3> fuels{fuel::oil, fuel::natural_gas, fuel::coal};
+
+// The national consumption factor tables, one per fuel.
+inline constexpr record_format liquid_gas_factor_format{"(A22,F7.0,F8.6,F11.9,F11.9)"};
+inline constexpr record_format coal_factor_format{"(A22,F7.0,F8.0,F11.0,F11.0)"};
+
+struct factor_table_file {
+  std::string_view path;
+  const record_format& format;
+};
+
+constexpr factor_table_file factor_table_of(fuel which) noexcept {
+  switch (which) {
+    case fuel::oil: return {"Processing/consemis_oils.txt", liquid_gas_factor_format};
+    case fuel::natural_gas: return {"Processing/consemis_ngas.txt", liquid_gas_factor_format};
+    case fuel::coal: break;
+  }
+  return {"Processing/consemis_coal.txt", coal_factor_format};
+}
+
+// --- ghgtally's outputs: four stage files per sub-project -----------------
+
+enum class stage : std::uint8_t { total, upstream, midstream, downstream };
+inline constexpr std::array<stage, 4> stages{stage::total, stage::upstream, stage::midstream,
+                                             stage::downstream};
+
+// The tag that names a stage's file: "totl", "upst", "mdst", "dnst".
+constexpr std::string_view stage_tag(stage s) noexcept {
+  constexpr std::array<std::string_view, 4> tags{"totl", "upst", "mdst", "dnst"};
+  return tags[static_cast<std::size_t>(s)];
+}
+
+// The stage in words, for people: "total", "upstream", "midstream", "downstream".
+constexpr std::string_view stage_name(stage s) noexcept {
+  constexpr std::array<std::string_view, 4> names{"total", "upstream", "midstream", "downstream"};
+  return names[static_cast<std::size_t>(s)];
+}
+
+// The year, then CO2e, CO2, CH4 and N2O.
+inline constexpr record_format stage_format{"(A4,F14.0,F14.0,F14.0,F14.0)"};
+
+// Columns 12-15 of a stage file's name hold its tag; the others are those
+// of the production file's name:
+//   stage_file_name(text24("Production/prod_bakk.txt"), stage::total)
+//       -> "Production/totl_bakk.txt"
+inline constexpr std::size_t stage_tag_column = 12;
+
+constexpr text24 stage_file_name(const text24& prodfilename, stage s) noexcept {
+  text24 name = prodfilename;
+  const std::string_view tag = stage_tag(s);
+  std::copy(tag.begin(), tag.end(), name.chars.begin() + (stage_tag_column - 1));
+  return name;
+}
+
+// --- fuelswap's files ------------------------------------------------------
+
+// A header line, then five lines of percentages.
+inline constexpr std::string_view substitution_rates_path = "Processing/substitution_rates.txt";
+inline constexpr record_format rates_header_format{"(A33)"};
+inline constexpr record_format rates_line_format{"(A13,F6.2,F6.2,F6.2)"};
+
+// A substituted-production file is this directory (which must exist) and
+// characters 12 to 24 of the production name, 31 characters in all:
+//   substitute_filename(text24("Production/site01.txt")) -> "Input/Substitutes/site01.txt"
+// A production name of 11 characters or fewer names the directory itself,
+// which the open then refuses.
+inline constexpr std::string_view substitutes_directory = "Input/Substitutes/";
+inline constexpr std::size_t substitute_name_column = 12;
+
+constexpr text31 substitute_filename(const text24& prodfilename) noexcept {
+  text31 name;
+  const auto tail = prodfilename.view().substr(substitute_name_column - 1);
+  std::copy(substitutes_directory.begin(), substitutes_directory.end(), name.chars.begin());
+  std::copy(tail.begin(), tail.end(), name.chars.begin() + substitutes_directory.size());
+  return name;
+}
+
+// --- fuelswap's pauses -----------------------------------------------------
+
+// Every pause lasts the same: 5 seconds unless the environment variable
+// FUELSWAP_PAUSE_SECONDS gives another whole number of seconds (0 or more).
+inline constexpr int default_pause_seconds = 5;
+inline constexpr std::string_view pause_seconds_variable = "FUELSWAP_PAUSE_SECONDS";
+
+// How many pauses follow each step of a run.
+inline constexpr int pauses_after_count = 1;     // the sub-project count line
+inline constexpr int pauses_per_subproject = 2;  // its "Estimaing ..." and "Preparing output file:" lines
+inline constexpr int pauses_per_year = 2;        // "Calculating ..." and the three substituted values
+
+}  // namespace modelio
