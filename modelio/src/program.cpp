@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "modelio/error.hpp"
+#include "modelio/interruption.hpp"
 #include "modelio/write_all.hpp"
 
 namespace modelio {
@@ -51,6 +52,7 @@ int run_program(std::string_view name, const std::function<int(run_io&)>& body) 
   hold_standard_descriptors();
   // A closed pipe on standard output is a failed write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  handle_interruptions(name);
   console out(1);
   run_io io{out, sleep_seconds};
   try {
