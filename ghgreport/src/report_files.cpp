@@ -86,7 +86,7 @@ class temporary_file {
 };
 
 [[noreturn]] void fail_to_replace(const std::string& target, const std::string& why) {
-  modelio::fail({target}, "cannot replace the file: " + why + "; no report file was changed");
+  modelio::fail({target}, "cannot replace the file: " + why);
 }
 
 // A target the rename cannot replace: a folder at its name, or a name that
