@@ -168,7 +168,14 @@ bool record_file::fill() {
 }
 
 bool record_file::next_record(std::string_view& record) {
+  // Only a line feed ends a record: without a bound a file that has none
+  // would be taken into memory whole, or without end from a device.
+  const auto refuse_long_record = [&] {
+    fail({name_, records_ + 1}, "the record is far too long: no line feed in its first " +
+                                    std::to_string(max_record_length >> 20) + " MiB (is it a text file?)");
+  };
   auto take = [&](std::size_t end, std::size_t next, bool line_feed) {
+    if (end - start_ > max_record_length) refuse_long_record();
     if (line_feed && end > start_ && buffer_[end - 1] == '\r') --end;  // CR LF reads like LF
     record = std::string_view(buffer_).substr(start_, end - start_);
     start_ = next;
@@ -180,13 +187,7 @@ bool record_file::next_record(std::string_view& record) {
     const std::size_t newline = buffer_.find('\n', scan_from);
     if (newline != std::string::npos) return take(newline, newline + 1, true);
     const std::size_t unread = buffer_.size() - start_;
-    // Only a line feed ends a record: without this bound a file that has
-    // none would be taken into memory whole, or without end from a device.
-    if (unread > max_record_length) {
-      fail({name_, records_ + 1}, "the record is far too long: no line feed in its first " +
-                                      std::to_string(max_record_length >> 20) +
-                                      " MiB (is it a text file?)");
-    }
+    if (unread > max_record_length) refuse_long_record();
     if (at_end_ || !fill()) {
       if (start_ >= buffer_.size()) return false;
       // A last line without a line feed is still a record; a carriage
