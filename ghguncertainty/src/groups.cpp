@@ -92,6 +92,8 @@ class line_reader {
 
   bool at_end() const noexcept { return next_ >= tokens_.size(); }
   const token& peek() const { return tokens_[next_]; }
+  // The token after the next one, or none.
+  const token* peek_second() const { return next_ + 1 < tokens_.size() ? &tokens_[next_ + 1] : nullptr; }
   const token& take() { return tokens_[next_++]; }
 
   // The next token, or an error just after the last one.
@@ -226,8 +228,19 @@ bool same_inputs(const group& a, const group& b) noexcept {
 group parse_line(line_reader& in, const workspace_shape& shape) {
   group g;
   g.kind = in.take_word(kind_words, "input", "production, onsite, factor, consumption, midstream or excluded");
-  // The word before the distribution, when there is one, picks a sub-project or a row.
-  const auto selector_follows = [&] { return !in.at_end() && !is_distribution(in.peek().text); };
+  // The word before the distribution, when there is one, picks a sub-project
+  // or a row: a word that is a whole number or a production name, or any
+  // word followed by a distribution. Any other word is a misspelt
+  // distribution, and is reported as one.
+  const auto selector_follows = [&] {
+    if (in.at_end() || is_distribution(in.peek().text)) return false;
+    const std::string_view word = in.peek().text;
+    const token* after = in.peek_second();
+    return whole_number(word).has_value() ||
+           std::find(shape.production_names.begin(), shape.production_names.end(), word) !=
+               shape.production_names.end() ||
+           (after != nullptr && is_distribution(after->text));
+  };
   switch (g.kind) {
     case group_kind::production:
       g.which_fuel = in.take_word(fuel_words, "fuel", fuel_choice);
@@ -244,8 +257,12 @@ group parse_line(line_reader& in, const workspace_shape& shape) {
       break;
     case group_kind::consumption:
       g.which_fuel = in.take_word(fuel_words, "fuel", fuel_choice);
-      if (!selector_follows())
-        in.fail_after_end("consumption needs a row: one multiplier on every row leaves the shares as they are");
+      if (in.at_end() || is_distribution(in.peek().text)) {
+        const std::string cause = "consumption needs a row of the " + std::string(fuel_table_name(g.which_fuel)) +
+                                  " table: one multiplier on every row leaves the shares as they are";
+        if (in.at_end()) in.fail_after_end(cause);
+        in.fail_at(in.peek(), cause);
+      }
       g.row = take_row(in, shape, g.which_fuel);
       break;
     case group_kind::midstream:
