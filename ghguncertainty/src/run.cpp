@@ -2,10 +2,8 @@
 
 #include "ghguncertainty/run.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,14 +17,8 @@
 #include "modelio/program.hpp"
 #include "modelio/write_all.hpp"
 
-#ifndef GHG_VERSION
-#define GHG_VERSION "unknown"
-#endif
-
 namespace ghguncertainty {
 namespace {
-
-constexpr std::string_view program_name = "ghguncertainty";
 
 // A path of the working directory as the user named it: "ws/Production/x".
 std::string in_workspace(std::string_view directory, std::string_view file) {
@@ -36,33 +28,7 @@ std::string in_workspace(std::string_view directory, std::string_view file) {
   return path + std::string(file);
 }
 
-// Enters a directory for the length of a scope and goes back afterwards.
-class working_directory {
- public:
-  explicit working_directory(const std::string& directory)
-      : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (::chdir(directory.c_str()) != 0) {
-      const int e = errno;
-      if (previous_ >= 0) ::close(previous_);
-      previous_ = -1;
-      modelio::fail({directory}, "cannot enter the working directory: " + modelio::system_reason(e));
-    }
-  }
-  working_directory(const working_directory&) = delete;
-  working_directory& operator=(const working_directory&) = delete;
-  ~working_directory() {
-    if (previous_ < 0) return;
-    const int ignored = ::fchdir(previous_);
-    (void)ignored;
-    ::close(previous_);
-  }
-
- private:
-  int previous_;
-};
-
 int body(const arguments& a, modelio::console& out, bool show_progress) {
-  working_directory entered(a.directory);
   const workspace_inputs in = read_workspace();
   if (in.count.odd) modelio::console_line(out, modelio::odd_count_error);
   const std::vector<group> groups = read_groups(in.shape());
@@ -76,17 +42,9 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     result = run_monte_carlo(in, groups, a.settings, &counter);
   }
   write_result_files(in, groups, *result);
-  modelio::console_line(out, "Wrote ", std::string(uncertainty_csv_path));
-  modelio::console_line(out, "Wrote ", std::string(drivers_csv_path));
+  for (const std::string_view path : {uncertainty_csv_path, drivers_csv_path})
+    modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(a.directory, path)));
   return 0;
-}
-
-void print_error(std::string_view message) {
-  std::string line(program_name);
-  line += ": ";
-  line += modelio::printable(message);
-  line += '\n';
-  modelio::write_all(2, line);
 }
 
 }  // namespace
@@ -97,30 +55,23 @@ int run_uncertainty(const arguments& a, modelio::console& out, bool show_progres
   } catch (const modelio::model_error& e) {
     modelio::failure_place place = e.place();
     place.file = in_workspace(a.directory, place.file);
-    // The directory itself was named as given.
-    if (e.place().file == a.directory) place.file = a.directory;
     throw modelio::model_error(std::move(place), e.cause());
   }
 }
 
-int run(std::span<const std::string_view> args) {
-  const arguments a = parse_arguments(args);
-  switch (a.what) {
-    case arguments::action::help:
-      return modelio::write_all(1, help_text) == 0 ? 0 : 2;
-    case arguments::action::version:
-      return modelio::write_all(1, std::string(program_name) + " " + GHG_VERSION + "\n") == 0 ? 0 : 2;
-    case arguments::action::print_template:
-      return modelio::write_all(1, template_text) == 0 ? 0 : 2;
-    case arguments::action::refuse:
-      print_error(a.problem + " (ghguncertainty --help tells the usage)");
-      return 2;
-    case arguments::action::run:
-      break;
+int run(modelio::run_io& io, const modelio::command_line& line) {
+  const arguments a = arguments_from(line);
+  if (!a.problem.empty()) {
+    modelio::report_failure(command.program, a.problem + " (ghguncertainty --help tells how to use it)");
+    return modelio::exit_cannot_run;
   }
-  const bool show_progress = a.progress || ::isatty(2) == 1;
-  return modelio::run_program(program_name,
-                              [&](modelio::run_io& io) { return run_uncertainty(a, io.out, show_progress); });
+  if (a.print_template) {
+    io.out.flush();
+    if (const int e = modelio::write_all(1, template_text); e != 0)
+      modelio::fail({"standard output"}, "cannot write: " + modelio::system_reason(e));
+    return modelio::exit_success;
+  }
+  return run_uncertainty(a, io.out, a.progress || ::isatty(2) == 1);
 }
 
 }  // namespace ghguncertainty

@@ -329,12 +329,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "name\n"},
         failure_case{"zero_draws", nothing, {"ws", "--draws", "0"},
                      "ghguncertainty: bad --draws \"0\": a whole number from 1 to 100000000 (ghguncertainty --help "
-                     "tells the usage)\n"},
+                     "tells how to use it)\n"},
         failure_case{"unknown_option", nothing, {"--drawz=5", "ws"},
-                     "ghguncertainty: unknown option --drawz=5 (ghguncertainty --help tells the usage)\n"},
+                     "ghguncertainty: unknown option \"--drawz=5\" (ghguncertainty --help tells how to use it)\n"},
         failure_case{"two_directories", nothing, {"ws", "ws"},
-                     "ghguncertainty: one working directory at most, got 2 (ghguncertainty --help tells the "
-                     "usage)\n"}));
+                     "ghguncertainty: one working directory at a time: \"ws\", then \"ws\" (ghguncertainty --help "
+                     "tells how to use it)\n"}));
 
 TEST(Help, TouchesNoWorkspace) {
   temp_workspace ws(false);
