@@ -336,11 +336,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "ghguncertainty: one working directory at a time: \"ws\", then \"ws\" (ghguncertainty --help "
                      "tells how to use it)\n"}));
 
-TEST(Help, TouchesNoWorkspace) {
+TEST(Help, HelpAndVersionTouchNoWorkspace) {
   temp_workspace ws(false);
-  const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--help", "--draws", "0"});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help", "--draws", "0"}, {"-h"}, {"--drawz", "--help"}}) {
+    const auto r = testsupport::run_program("ghguncertainty", ws.root(), args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("Usage: ghguncertainty [DIR]")) << r.out;
+  }
+  const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Usage: ghguncertainty [DIR]", 0), 0u);
+  EXPECT_TRUE(r.out.starts_with("ghguncertainty 1.")) << r.out;
   EXPECT_TRUE(fs::is_empty(ws.root()));
 }
 
