@@ -3,7 +3,7 @@
 // console lines and the one error type, with read_record and write_record
 // over typed items.
 //
-//   const modelio::record_reading production =
+//   const modelio::record_reading production =   // the fields of workspace_files.hpp
 //       modelio::reading_of<modelio::production_record>({12, "year", modelio::numyears_path, 1});
 //   auto file = modelio::open_file("Production/prod_a.txt", modelio::file_status::old_file);
 //   modelio::text4 year; float oil, gas, coal;
