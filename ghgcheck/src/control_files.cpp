@@ -39,16 +39,17 @@ std::string place(const location& where) { return where.file + ":" + std::to_str
 
 void check_fuel_parameters(course& c) {
   const modelio::record_layout& layout = modelio::layout_of<modelio::count_format>();
-  static constexpr std::array<std::string_view, 4> names{"numoils", "numngas", "numcoal", "numfiles"};
+  const auto& records = modelio::fuel_parameters_records;
   std::array<std::optional<std::int16_t>*, 4> counts{&c.numoils, &c.numngas, &c.numcoal, &c.numfiles};
   std::vector<finding> found;
   input_file file(modelio::fuel_parameters_path, "count file", fuel_parameters_at, found, c.out);
   if (!file.is_open()) c.fuelswap_stops_at(fuel_parameters_at);
   const record_need need{4, "both programs read 4"};
-  for (std::size_t i = 0; i < names.size() && file.is_open(); ++i) {
+  for (std::size_t i = 0; i < records.size() && file.is_open(); ++i) {
     std::int16_t value = 0;
     const std::array<modelio::item_target, 1> items{modelio::item(value)};
-    const auto outcome = read_stopping(c, file, layout, items, {&names[i], 1}, need, found, names[i]);
+    const auto& names = records[i]->names();
+    const auto outcome = read_stopping(c, file, layout, items, names, need, found, names[0]);
     if (outcome == read_outcome::read) *counts[i] = value;
     if (outcome == read_outcome::missing) break;
   }
@@ -92,12 +93,13 @@ void check_subproject_lists(course& c) {
   if (c.n) {
     const std::size_t n = entries(*c.n);
     c.subprojects.resize(n);
-    static constexpr std::array<std::string_view, 1> name_field{"file name"};
     const record_need names_need{static_cast<long>(2 * n),
                                  numfiles_origin(c) + ": " + std::to_string(2 * n) + " names are read"};
     for (std::size_t i = 0; i < 2 * n && names.is_open(); ++i) {
       modelio::text24 name;
       const std::array<modelio::item_target, 1> items{modelio::item(name)};
+      const auto& name_field =
+          i < n ? modelio::onsite_name_record.names() : modelio::production_name_record.names();
       if (read_stopping(c, names, name_layout, items, name_field, names_need, found) == read_outcome::missing)
         break;
       const location at{project_areas_at.file, names.line(), 1};
@@ -117,7 +119,7 @@ void check_subproject_lists(course& c) {
         s.prod_at = at;
       }
     }
-    static constexpr std::array<std::string_view, 1> numyears_field{"numyears"};
+    const auto& numyears_field = modelio::numyears_record.names();
     const record_need years_need{static_cast<long>(n),
                                  numfiles_origin(c) + ": " + std::to_string(n) + " year counts are read"};
     for (std::size_t k = 0; k < n && years.is_open(); ++k) {

@@ -32,7 +32,7 @@ struct annual_file {
 };
 
 annual_file read_annual_file(course& c, std::string_view name, std::string_view role,
-                             const location& named_at, const std::array<std::string_view, 4>& fields,
+                             const location& named_at, std::span<const std::string_view> fields,
                              const subproject& s) {
   annual_file result;
   input_file file(name, role, named_at, result.open_findings, c.out);
@@ -105,8 +105,8 @@ year_mismatch compare_years(const annual_file& production, const annual_file& on
 void check_subproject(course& c, std::size_t k) {
   const subproject& s = c.subprojects[k];
   if (!s.prodfilename || !s.onemfilename) return;  // the list ended before its names
-  static constexpr std::array<std::string_view, 4> production_fields{"year", "oil", "natural gas", "coal"};
-  static constexpr std::array<std::string_view, 4> onsite_fields{"year", "CO2", "CH4", "N2O"};
+  const auto& production_fields = modelio::production_record.names();
+  const auto& onsite_fields = modelio::onsite_record.names();
   const std::string_view prodname = s.prodfilename->trimmed();
   const std::string_view onemname = s.onemfilename->trimmed();
 

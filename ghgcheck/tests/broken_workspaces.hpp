@@ -100,12 +100,12 @@ inline const std::vector<broken_case>& broken_cases() {
       {"ShortCountFile",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n"); },
        {
-           "Processing/fuel_parameters.txt:4:1: error: record 4 (numfiles) is missing: the file ends after 3 records, and both programs read 4",
+           "Processing/fuel_parameters.txt:4:1: error: record 4 (number of file names) is missing: the file ends after 3 records, and both programs read 4",
        }},
       {"BadCount",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\nx1\n 1\n 4\n"); },
        {
-           "Processing/fuel_parameters.txt:2:1: error: numngas: found \"x1\" where I2 expects a whole number",
+           "Processing/fuel_parameters.txt:2:1: error: rows of the natural gas table: found \"x1\" where I2 expects a whole number",
        }},
       {"OddCountAndTooFewNames",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 3\n"); },
@@ -138,8 +138,8 @@ inline const std::vector<broken_case>& broken_cases() {
                    "178.9  0.7  0.4  6022500 0.100\n 34.5  abc  0.1 3400x000 0.050\n");
        },
        {
-           "Processing/overall_parameters.txt:2:6: error: process_ch4 of natural gas: found \"  abc\" where F5.1 expects a number",
-           "Processing/overall_parameters.txt:2:16: error: national_output of natural gas: found \" 3400x000\" where F9.0 expects a number",
+           "Processing/overall_parameters.txt:2:6: error: national CH4 of natural gas systems: found \"  abc\" where F5.1 expects a number",
+           "Processing/overall_parameters.txt:2:16: error: national natural gas output: found \" 3400x000\" where F9.0 expects a number",
            "Processing/overall_parameters.txt:3:1: error: record 3 (coal) is missing: the file ends after 2 records, and ghgtally reads 3, oil, natural gas and coal",
        }},
       {"ZeroOutputAndExcludedShareAboveOne",
@@ -184,7 +184,7 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Other          0.00  0.00  0.00\n");
        },
        {
-           "Processing/substitution_rates.txt:3:20: error: natural gas percentage: found \" 85.0O\" where F6.2 expects a number",
+           "Processing/substitution_rates.txt:3:20: error: percentage of natural gas energy: found \" 85.0O\" where F6.2 expects a number",
        }},
       // The factor tables.
       {"ShortFactorTable",
@@ -217,7 +217,7 @@ inline const std::vector<broken_case>& broken_cases() {
       {"BadNumyears",
        [](auto& ws) { replace(ws, "Processing/numyears.txt", "  2\n1.5\n"); },
        {
-           "Processing/numyears.txt:2:1: error: numyears: found \"1.5\" where I3 expects a whole number",
+           "Processing/numyears.txt:2:1: error: number of years: found \"1.5\" where I3 expects a whole number",
        }},
       {"NameLongerThan24",
        [](auto& ws) {
@@ -243,8 +243,8 @@ inline const std::vector<broken_case>& broken_cases() {
            replace(ws, "Production/prod_a.txt", annual_line("2015", 1, 2, 3) + "2016       12x4         20000          1e3x\n");
        },
        {
-           "Production/prod_a.txt:2:5: error: oil: found \"       12x4  \" where F13.0 expects a number",
-           "Production/prod_a.txt:2:31: error: coal: found \"         1e3x\" where F13.0 expects a number",
+           "Production/prod_a.txt:2:5: error: oil produced: found \"       12x4  \" where F13.0 expects a number",
+           "Production/prod_a.txt:2:31: error: coal produced: found \"         1e3x\" where F13.0 expects a number",
        }},
       // A decimal comma ends the gas field early and moves coal; a blank
       // inside a number is ignored. Both read, both are worth a look.
@@ -268,9 +268,9 @@ inline const std::vector<broken_case>& broken_cases() {
                                                     "2016" "       11 00." "     21000," "5       3100.\n");
        },
        {
-           "Production/prod_a.txt:2:5: warning: oil: \"       11 00.\" has a blank inside the number; blanks are ignored, so it reads as 1100.: a shifted column?",
-           "Production/prod_a.txt:2:18: warning: natural gas: \"     21000,\" ends at a comma, so the fields after it start at column 29 instead of 31: a decimal comma?",
-           "Production/prod_a.txt:2:29: warning: coal: \"5       3100.\" has a blank inside the number; blanks are ignored, so it reads as 53100.: a shifted column?",
+           "Production/prod_a.txt:2:5: warning: oil produced: \"       11 00.\" has a blank inside the number; blanks are ignored, so it reads as 1100.: a shifted column?",
+           "Production/prod_a.txt:2:18: warning: natural gas produced: \"     21000,\" ends at a comma, so the fields after it start at column 29 instead of 31: a decimal comma?",
+           "Production/prod_a.txt:2:29: warning: coal produced: \"5       3100.\" has a blank inside the number; blanks are ignored, so it reads as 53100.: a shifted column?",
        }, 0},
       {"ShortOnsite",
        [](auto& ws) { replace(ws, "Onsite/onem_a.txt", ""); },
@@ -439,7 +439,7 @@ inline const std::vector<broken_case>& broken_cases() {
            replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016       2.0E12         95000            0\n");
        },
        {
-           "Production/prod_b.txt:2:1: warning: year \"2016\" would be written to \"Input/Substitutes/prod_b.txt\" with oil ************* for 1.80000011E+12 (F13.0); such values in 1 of 2 years",
+           "Production/prod_b.txt:2:1: warning: year \"2016\" would be written to \"Input/Substitutes/prod_b.txt\" with substituted oil ************* for 1.80000011E+12 (F13.0); such values in 1 of 2 years",
        }, 0},
   };
   return cases;

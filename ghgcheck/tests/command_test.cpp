@@ -106,7 +106,7 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
     return lines;
   };
   const auto body_in = [&](const std::string& prefix) {
-    return prefix + "Production/prod_a.txt:2:5: error: oil: found \" x\" where F13.0 expects a number\n" + prefix +
+    return prefix + "Production/prod_a.txt:2:5: error: oil produced: found \" x\" where F13.0 expects a number\n" + prefix +
            "Processing/project_areas.txt:4:1: warning: production file name \"" + far +
            "\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file is \"" +
            far_dir + "totld_far.txt\" (are the onsite-emission names listed first?)\n" + outside_warnings(prefix) + far +

@@ -14,7 +14,7 @@ workspace_inputs read_workspace() {
   in.oil = ghgtally::read_factor_table(fuel::oil, in.counts.numoils);
   in.natural_gas = ghgtally::read_factor_table(fuel::natural_gas, in.counts.numngas);
   in.coal = ghgtally::read_factor_table(fuel::coal, in.counts.numcoal);
-  const modelio::project_areas areas = modelio::read_project_areas(in.count.n);
+  const modelio::project_areas areas = modelio::read_project_areas(in.count.n, in.count.odd);
   in.subprojects.resize(areas.prodfilename.size());
   for (std::size_t k = 0; k < areas.prodfilename.size(); ++k) {
     subproject_inputs& sub = in.subprojects[k];
@@ -23,9 +23,11 @@ workspace_inputs read_workspace() {
     auto production = modelio::open_file(sub.prodfilename.trimmed(), modelio::file_status::old_file);
     auto onsite = modelio::open_file(sub.onemfilename.trimmed(), modelio::file_status::old_file);
     const std::int32_t years = areas.numyears[k];
+    const auto production_reading = modelio::annual_reading<modelio::production_record>(years, k + 1);
+    const auto onsite_reading = modelio::annual_reading<modelio::onsite_record>(years, k + 1);
     for (std::int32_t y = 1; y <= years; ++y) {
-      sub.production.push_back(modelio::read_annual_record(production));
-      sub.onsite.push_back(modelio::read_annual_record(onsite));
+      sub.production.push_back(modelio::read_annual_record(production, production_reading));
+      sub.onsite.push_back(modelio::read_annual_record(onsite, onsite_reading));
     }
     modelio::close_file(production);
     modelio::close_file(onsite);

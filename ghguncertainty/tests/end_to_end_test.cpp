@@ -320,7 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const temp_workspace& p) { p.write("ws/Production/prod_perm.txt", "2015    58300000.   191500000.           0.\n");
                      },
                      in_ws,
-                     "ghguncertainty: ws/Production/prod_perm.txt: record 2: end of file: the record is missing\n"},
+                     "ghguncertainty: ws/Production/prod_perm.txt: record 2: missing: Processing/numyears.txt line 2 asks for 12 "
+                     "years; the file has 1\n"},
         failure_case{"no_directory", nothing, {"nowhere"},
                      "ghguncertainty: nowhere: cannot enter the working directory: No such file or directory\n"},
         failure_case{"report_is_a_file",

@@ -28,7 +28,7 @@ TEST(ReadRecord, LineEndingsShortRecordsAndCommas) {
   temp_workspace ws;
   ws.write("in.txt", "2010,1,2,3\r\n\n2015       12.5\r\n2016 7 8 9");
   auto f = modelio::open_file("in.txt", file_status::old_file);
-  const auto& annual = modelio::annual_layout();
+  const modelio::record_reading annual{modelio::annual_layout(), {}, {}};
   modelio::text4 year;
   float a = -1, b = -1, c = -1;
   modelio::read_record(f, annual, year, a, b, c);  // comma ends the field: first real is empty
@@ -47,7 +47,7 @@ TEST(ReadRecord, LineEndingsShortRecordsAndCommas) {
   EXPECT_EQ(year.view(), "2016");
   EXPECT_EQ(a, 789.0f);  // blanks inside a number are ignored
   EXPECT_EQ(failure_of([&] { modelio::read_record(f, annual, year, a, b, c); }),
-            "in.txt: record 5: end of file: the record is missing");
+            "in.txt: record 5: missing: the file has 4");
   modelio::close_file(f);
 }
 
@@ -55,7 +55,8 @@ TEST(ReadRecord, CarriageReturnOnlyBeforeALineFeedEndsTheLine) {
   temp_workspace ws;
   ws.write("cr.txt", "ab\r\r\ncd\r");
   auto f = modelio::open_file("cr.txt", file_status::old_file);
-  const auto a4 = modelio::layout("(A4)");
+  const auto a4_layout = modelio::layout("(A4)");
+  const modelio::record_reading a4{a4_layout, {}, {}};
   modelio::text4 t;
   modelio::read_record(f, a4, t);
   EXPECT_EQ(t.view(), "ab\r ");  // one CR before the LF dropped, the other kept
@@ -63,17 +64,45 @@ TEST(ReadRecord, CarriageReturnOnlyBeforeALineFeedEndsTheLine) {
   EXPECT_EQ(t.view(), "cd\r ");  // no line feed follows: the CR is text
 }
 
-TEST(ReadRecord, BadFieldsNameTheirColumnsAndText) {
+// A field that cannot be read is named in plain words first, the format
+// after them; a record the file lacks names the count that asked for it.
+TEST(ReadRecord, FailuresSayWhatTheFieldIsAndWhatWasWrong) {
   temp_workspace ws;
-  ws.write("bad.txt", "2015       12x4\n1.5\n");
+  ws.write("bad.txt", "2015       12x4\n1.5\n99999\n");
   auto f = modelio::open_file("bad.txt", file_status::old_file);
   modelio::text4 year;
   float a, b, c;
-  EXPECT_EQ(failure_of([&] { modelio::read_record(f, modelio::annual_layout(), year, a, b, c); }),
-            "bad.txt: record 1, columns 5-17: malformed real \"       12x4\" for F13.0 in (A4,F13.0,F13.0,F13.0)");
+  const auto production = modelio::reading_of<modelio::production_record>();
+  EXPECT_EQ(failure_of([&] { modelio::read_record(f, production, year, a, b, c); }),
+            "bad.txt: record 1, columns 5-17 (oil produced): \"       12x4\" is not a number "
+            "(F13.0 in (A4,F13.0,F13.0,F13.0))");
   std::int16_t n;
-  EXPECT_EQ(failure_of([&] { modelio::read_record(f, modelio::layout("(i2)"), n); }),
-            "bad.txt: record 2, columns 1-2: malformed integer \"1.\" for I2 in (i2)");
+  EXPECT_EQ(failure_of([&] { modelio::read_record(f, modelio::reading_of<modelio::coal_rows_record>(), n); }),
+            "bad.txt: record 2, columns 1-2 (rows of the coal table): \"1.\" is not a whole number (I2 in (i2))");
+  const auto wide_layout = modelio::layout("(i5)");
+  EXPECT_EQ(failure_of([&] { modelio::read_record(f, {wide_layout, {}, {}}, n); }),
+            "bad.txt: record 3, columns 1-5: \"99999\" is a whole number out of range (I5 in (i5))");
+
+  const struct {
+    modelio::record_demand demand;
+    const char* cause;
+  } missing[] = {
+      {{12, "year", modelio::numyears_path, 2},
+       "missing: Processing/numyears.txt line 2 asks for 12 years; the file has 3"},
+      {{1, "row", modelio::fuel_parameters_path, 3},
+       "missing: Processing/fuel_parameters.txt line 3 asks for 1 row; the file has 3"},
+      {{3, "line", {}, 0, " (oil, natural gas, coal)"},
+       "missing: 3 lines are read (oil, natural gas, coal); the file has 3"},
+      {{}, "missing: the file has 3"},
+  };
+  for (const auto& m : missing) {
+    EXPECT_EQ(failure_of([&] { modelio::read_record(f, {wide_layout, {}, m.demand}, n); }),
+              std::string("bad.txt: record 4: ") + m.cause);
+  }
+  ws.write("empty.txt", "");
+  auto e = modelio::open_file("empty.txt", file_status::old_file);
+  EXPECT_EQ(failure_of([&] { modelio::read_record(e, production, year, a, b, c); }),
+            "empty.txt: record 1: missing: the file is empty");
 }
 
 TEST(OpenFile, FailuresNameTheFileAndTheReason) {
