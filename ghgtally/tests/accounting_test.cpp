@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ios>
+#include <vector>
 
 #include "ghgtally/accounting.hpp"
 
@@ -146,6 +148,67 @@ TEST(AccountYear, EachShortcutChangesAResultHere) {
     EXPECT_EQ(bits(got), bits(c.expected))
         << c.name << ": " << std::hexfloat << got << " instead of " << c.expected;
   }
+}
+
+// Tables of 300, 129 and 7 rows (more than two blocks of terms, lanes left
+// over): both copies of the term loop give the bits of adding each row's
+// term to its fuel's sum one row after another.
+TEST(AccountYear, BothTermLoopsAddEveryRowInTableOrder) {
+  std::uint32_t state = 12345;
+  const auto next = [&state](float scale) {
+    state = state * 1664525u + 1013904223u;
+    return scale * static_cast<float>(state >> 8) / 16777216.0f;
+  };
+  const auto table_of = [&](std::size_t rows) {
+    factor_table t;
+    t.name.resize(rows);
+    for (std::size_t j = 0; j < rows; ++j) {
+      t.share.push_back(next(1.0f));
+      t.co2.push_back(next(500.0f));
+      t.ch4.push_back(next(0.05f));
+      t.n2o.push_back(next(0.002f));
+    }
+    return t;
+  };
+  const factor_table oil = table_of(300), gas = table_of(129), coal = table_of(7);
+  overall_parameters mid{};
+  mid[0].excluded_share = 0.1f;
+  mid[1].excluded_share = 0.2f;
+  mid[2].excluded_share = 0.3f;
+  const auto sequential = [](const factor_table& t, float lead, float excluded, bool per_thousand,
+                             const std::vector<float>& factor) {
+    float sum = 0.0f;
+    for (std::size_t j = 0; j < t.rows(); ++j) {
+      float term = ((lead * t.share[j]) * (1.0f - excluded)) * factor[j];
+      if (per_thousand) term = term / 1000.0f;
+      sum = term + sum;
+    }
+    return sum;
+  };
+  const bool avx2 = ghgtally::term_loop_runs_here(ghgtally::term_loop::avx2);
+  for (const auto& production : {record(28441000.0f, 33815000.0f, 88086000.0f), record(1.5f, 7.25f, 0.125f)}) {
+    const auto plain = ghgtally::account_year(production, record(0, 0, 0), {oil, gas, coal, mid},
+                                              ghgtally::term_loop::plain);
+    const float oil_lead = 1.063f * production.value1;
+    const auto want = [&](const std::vector<float> factor_table::*gas_factor) {
+      return (sequential(oil, oil_lead, 0.1f, true, oil.*gas_factor) +
+              sequential(gas, production.value2, 0.2f, false, gas.*gas_factor)) +
+             sequential(coal, production.value3, 0.3f, true, coal.*gas_factor);
+    };
+    EXPECT_EQ(bits(plain.dnst.co2), bits(want(&factor_table::co2)));
+    EXPECT_EQ(bits(plain.dnst.ch4), bits(want(&factor_table::ch4)));
+    EXPECT_EQ(bits(plain.dnst.n2o), bits(want(&factor_table::n2o)));
+    if (!avx2) continue;
+    const auto wide = ghgtally::account_year(production, record(0, 0, 0), {oil, gas, coal, mid},
+                                             ghgtally::term_loop::avx2);
+    for (const auto stage : {&ghgtally::year_emissions::dnst, &ghgtally::year_emissions::totl}) {
+      EXPECT_EQ(bits((wide.*stage).co2e), bits((plain.*stage).co2e));
+      EXPECT_EQ(bits((wide.*stage).co2), bits((plain.*stage).co2));
+      EXPECT_EQ(bits((wide.*stage).ch4), bits((plain.*stage).ch4));
+      EXPECT_EQ(bits((wide.*stage).n2o), bits((plain.*stage).n2o));
+    }
+  }
+  if (!avx2) GTEST_SKIP() << "no AVX2 here: only the plain copy ran";
 }
 
 TEST(AccountYear, NonFiniteSharesAndIntensitiesFlowThrough) {
