@@ -7,8 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-10}
-cmake --preset release -S "$root" >/dev/null
-cmake --build --preset release --target ghgtally ghgreport >/dev/null
+# Presets are read from the checkout, wherever the script is started.
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target ghgtally ghgreport >/dev/null)
 bin=$root/build/release/bin
 if [ $# -ge 2 ]; then
   work=$2

@@ -4,10 +4,14 @@
 add_library(ghg_options INTERFACE)
 target_compile_options(ghg_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-  -Wdouble-promotion -Wfloat-equal -Wnon-virtual-dtor
+  -Wdouble-promotion -Wfloat-equal -Wnon-virtual-dtor -Wmissing-declarations
   -ffp-contract=off -fno-fast-math
   # GCC 12 reports std::string concatenations falsely at -O3 (its bug 105329).
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
+# CI builds with warnings as errors, so that a new warning cannot land.
+if(GHG_WARNINGS_AS_ERRORS)
+  target_compile_options(ghg_options INTERFACE -Werror)
+endif()
 if(GHG_SANITIZE)
   target_compile_options(ghg_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Builds the programs and runs ghgcheck, ghgtally and ghgreport on a scratch
-# copy of the example workspace, so the checkout stays clean. The copy's folder is printed at the
-# end; pass a folder to use instead of a new temporary one.
+# Builds the programs (no tests, so no GoogleTest needed) and runs ghgcheck,
+# ghgtally and ghgreport on a scratch copy of the example workspace, so the
+# checkout stays clean. Works from any directory. The copy's folder is printed
+# at the end; pass a folder to use instead of a new temporary one.
+# usage: scripts/run_example.sh [DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake --preset release -S "$root" >/dev/null
-cmake --build --preset release >/dev/null
+jobs=$(nproc 2>/dev/null || echo 2)
+echo "Building the programs in $root/build/programs ($jobs jobs) ..." >&2
+(
+  cd "$root"
+  cmake --preset programs >/dev/null
+  # Only the progress lines of the build, so that it shows it is working.
+  cmake --build --preset programs --parallel "$jobs" | grep --line-buffered -E '^\[ *[0-9]+%\] (Built target|Linking)' >&2
+)
+bin=$root/build/programs/bin
 work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/ghg-example-XXXXXX")}
 mkdir -p "$work"
 cp -R "$root/examples/workspace/." "$work/"
 cd "$work"
 # Check the copy first, then account, then make the report pages.
-"$root/build/release/bin/ghgcheck"
-"$root/build/release/bin/ghgtally"
-"$root/build/release/bin/ghgreport"
+echo "Checking $work ..." >&2
+"$bin/ghgcheck"
+echo "Accounting (ghgtally) ..." >&2
+"$bin/ghgtally"
+"$bin/ghgreport"
 echo "Done. Stage files: $work/Production; report: $work/Report/index.html" >&2

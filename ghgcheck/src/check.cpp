@@ -31,6 +31,7 @@ void estimate_pauses(detail::course& c) {
 report check_working_directory(int pause_seconds) {
   report r;
   detail::course c(r, pause_seconds);
+  r.pauses.seconds_per_pause = pause_seconds;
   detail::check_fuel_parameters(c);
   detail::check_midstream_parameters(c);
   detail::check_substitution_rates(c);

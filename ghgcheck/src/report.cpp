@@ -1,5 +1,7 @@
 #include "ghgcheck/report.hpp"
 
+#include "modelio/workspace_files.hpp"
+
 #include "modelio/error.hpp"
 #include "wording.hpp"
 
@@ -79,8 +81,11 @@ std::string format_pause_note(const pause_estimate& p, std::string_view prefix) 
     return note;
   }
   if (!p.complete) return {};
-  return "ghgcheck: note: fuelswap will pause " + complete +
-         " in all: 5 after the count line, 10 per sub-project and 10 per year";
+  const long each = p.seconds_per_pause;
+  return "ghgcheck: note: fuelswap will pause " + complete + " in all: " +
+         std::to_string(modelio::pauses_after_count * each) + " after the count line, " +
+         std::to_string(modelio::pauses_per_subproject * each) + " per sub-project and " +
+         std::to_string(modelio::pauses_per_year * each) + " per year";
 }
 
 std::string format_summary(const report& r) {

@@ -20,7 +20,7 @@ TEST(Command, HelpSaysHowToUseIt) {
   for (const char* option : {"--help", "-h"}) {
     const auto r = run_program("ghgcheck", ws.root(), {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [DIR]\n       ghgcheck --help | -h\n")) << r.out;
+    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [DIR]\n       ghgcheck --help | -h | --version\n")) << r.out;
     EXPECT_NE(r.out.find("Exit status: 0 when no error was found"), std::string::npos);
     EXPECT_EQ(r.err, "");
   }
@@ -36,10 +36,11 @@ TEST(Command, CannotRunIsStatusTwoWithOneMessage) {
     const char* message;
   } cases[] = {
       {{"-x"}, "ghgcheck: unknown option \"-x\" (ghgcheck --help tells how to use it)\n"},
-      {{"one", "two"}, "ghgcheck: one directory at a time: \"one\", then \"two\"\n"},
-      {{"nowhere"}, "ghgcheck: cannot enter \"nowhere\": No such file or directory\n"},
-      {{"a_file"}, "ghgcheck: cannot enter \"a_file\": Not a directory\n"},
-      {{""}, "ghgcheck: cannot enter \"\": No such file or directory\n"},
+      {{"one", "two"},
+       "ghgcheck: one working directory at a time: \"one\", then \"two\" (ghgcheck --help tells how to use it)\n"},
+      {{"nowhere"}, "ghgcheck: nowhere: cannot enter the working directory: No such file or directory\n"},
+      {{"a_file"}, "ghgcheck: a_file: cannot enter the working directory: Not a directory\n"},
+      {{""}, "ghgcheck: (blank file name): cannot enter the working directory: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const auto r = run_program("ghgcheck", ws.root(), c.args);
@@ -54,7 +55,7 @@ TEST(Command, AReportThatCannotBeWrittenIsStatusTwo) {
   write_base(ws);
   const auto r = run_program("ghgcheck", ws.root(), {}, " >/dev/full");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "ghgcheck: cannot write the report: No space left on device\n");
+  EXPECT_EQ(r.err, "ghgcheck: standard output: cannot write a console line: No space left on device\n");
 }
 
 TEST(Command, CleanDirectoryGivesTheNoteAndTheSummaryOnly) {

@@ -3,7 +3,6 @@
 
 #include "ghgreport/run.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,30 +11,19 @@
 #include <string>
 #include <utility>
 
-#include "ghgreport/arguments.hpp"
+#include "ghgreport/command.hpp"
 #include "ghgreport/csv.hpp"
 #include "ghgreport/page.hpp"
 #include "ghgreport/report_files.hpp"
 #include "ghgreport/stage_data.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
-#include "modelio/write_all.hpp"
 
 namespace ghgreport {
 namespace {
 
-constexpr std::string_view program_name = "ghgreport";
-
-bool write_fd(int fd, std::string_view text) { return modelio::write_all(fd, text) == 0; }
-
 // One line on standard error, in one write.
-void print_error(std::string_view message) {
-  std::string line(program_name);
-  line += ": ";
-  line += modelio::printable(message);
-  line += '\n';
-  write_fd(2, line);
-}
+void print_error(std::string_view message) { modelio::report_failure(command.program, message); }
 
 // A path of the working directory as the user named it: "ws/Production/x".
 std::string in_workspace(std::string_view directory, std::string_view file) {
@@ -51,41 +39,16 @@ modelio::model_error named_in_workspace(const modelio::model_error& e, std::stri
   return {std::move(place), e.cause()};
 }
 
-// Enters a directory for the length of a scope and goes back afterwards.
-class working_directory {
- public:
-  explicit working_directory(const std::string& directory)
-      : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (::chdir(directory.c_str()) != 0) {
-      const int e = errno;
-      if (previous_ >= 0) ::close(previous_);
-      modelio::fail({directory}, "cannot enter the working directory: " + modelio::system_reason(e));
-    }
-  }
-  working_directory(const working_directory&) = delete;
-  working_directory& operator=(const working_directory&) = delete;
-  ~working_directory() {
-    if (previous_ < 0) return;
-    const int ignored = ::fchdir(previous_);
-    (void)ignored;
-    ::close(previous_);
-  }
-
-  // The directory entered, as an absolute path when the system can tell it.
-  static std::string current(const std::string& fallback) {
-    char buffer[PATH_MAX];
-    return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : fallback;
-  }
-
- private:
-  int previous_;
-};
+// The directory entered, as an absolute path when the system can tell it.
+std::string current_directory(const std::string& fallback) {
+  char buffer[PATH_MAX];
+  return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : fallback;
+}
 
 }  // namespace
 
 int report(std::string_view directory, modelio::console& out) {
   const std::string dir(directory);
-  working_directory entered(dir);
 
   workspace_stages workspace;
   try {
@@ -104,7 +67,7 @@ int report(std::string_view directory, modelio::console& out) {
   }
 
   const std::string csv = stages_csv(workspace);
-  const std::string page = report_page(workspace, working_directory::current(dir));
+  const std::string page = report_page(workspace, current_directory(dir));
   const std::array<report_file, 2> files{{{csv_name, csv}, {page_name, page}}};
   try {
     replace_report_files(files);
@@ -116,18 +79,6 @@ int report(std::string_view directory, modelio::console& out) {
   return 0;
 }
 
-int run(std::span<const std::string_view> args) {
-  const arguments a = parse_arguments(args);
-  switch (a.what) {
-    case arguments::action::help:
-      return write_fd(1, help_text) ? 0 : 2;
-    case arguments::action::refuse:
-      print_error(a.problem + " (ghgreport --help tells the usage)");
-      return 2;
-    case arguments::action::report:
-      break;
-  }
-  return modelio::run_program(program_name, [&](modelio::run_io& io) { return report(a.directory, io.out); });
-}
+int run(modelio::run_io& io, const modelio::command_line& line) { return report(line.directory, io.out); }
 
 }  // namespace ghgreport

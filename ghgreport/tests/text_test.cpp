@@ -1,10 +1,9 @@
-// The small text forms: HTML escaping, CSV fields, numbers, arguments.
+// The small text forms: HTML escaping, CSV fields, numbers.
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "ghgreport/arguments.hpp"
 #include "ghgreport/csv.hpp"
 #include "ghgreport/html_text.hpp"
 #include "ghgreport/number_text.hpp"
@@ -76,36 +75,6 @@ TEST(NumberText, GroupedWholeNumbersAndTickLabels) {
   EXPECT_EQ(ghgreport::axis_number(-4e3, 1e3), "-4");
   EXPECT_EQ(ghgreport::axis_number(-1e-12, 1.0), "0");
   EXPECT_EQ(ghgreport::axis_number(0.25, 1.0), "0.25");
-}
-
-TEST(Arguments, OneDirectoryHelpAndRefusals) {
-  using action = ghgreport::arguments::action;
-  const struct {
-    std::vector<std::string_view> args;
-    action what;
-    const char* directory_or_problem;
-  } cases[] = {
-      {{}, action::report, "."},
-      {{"ws"}, action::report, "ws"},
-      {{"-"}, action::report, "-"},
-      {{"--", "-ws"}, action::report, "-ws"},
-      {{"--", "--help"}, action::report, "--help"},
-      {{"ws", "--help"}, action::help, ""},
-      {{"-h"}, action::help, ""},
-      {{"a", "b"}, action::refuse, "one working directory at most, got 2"},
-      {{"-x", "ws"}, action::refuse, "unknown option -x"},
-      {{"--dir=ws"}, action::refuse, "unknown option --dir=ws"},
-  };
-  for (const auto& c : cases) {
-    const auto a = ghgreport::parse_arguments(c.args);
-    SCOPED_TRACE(c.directory_or_problem);
-    EXPECT_EQ(a.what, c.what);
-    if (c.what == action::report) {
-      EXPECT_EQ(a.directory, c.directory_or_problem);
-    } else if (c.what == action::refuse) {
-      EXPECT_EQ(a.problem, c.directory_or_problem);
-    }
-  }
 }
 
 }  // namespace

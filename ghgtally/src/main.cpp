@@ -1,13 +1,10 @@
 // ghgtally: emissions of every sub-project of the working directory, stage
 // by stage and year by year.
 
-#include <cstdio>
-#include <unistd.h>
-
 #include "ghgtally/run.hpp"
-#include "modelio/error.hpp"
 #include "modelio/program.hpp"
 
-int main() {
-  return modelio::run_program("ghgtally", [](modelio::run_io& io) { return ghgtally::run(io); });
+int main(int argc, char** argv) {
+  return modelio::run_program(ghgtally::command, argc, argv,
+                              [](modelio::run_io& io, const modelio::command_line&) { return ghgtally::run(io); });
 }

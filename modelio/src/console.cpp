@@ -74,6 +74,12 @@ void console::text_line(std::string_view t) {
   if (fd_ >= 0 && buffer_.size() >= console_chunk) flush();
 }
 
+void console::write(std::string_view bytes) {
+  buffer_.append(bytes);
+  last_ = last_item::none;
+  if (fd_ >= 0 && buffer_.size() >= console_chunk) flush();
+}
+
 void console::flush() {
   if (fd_ < 0) return;
   const int e = write_all(fd_, buffer_);

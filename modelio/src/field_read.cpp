@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "modelio/fields.hpp"
+#include "powers_of_ten.hpp"
 
 namespace modelio {
 namespace {
@@ -87,24 +88,20 @@ field_result<std::int32_t> read_integer_field(std::string_view columns, std::int
 
 namespace {
 
-constexpr std::uint64_t powers_of_ten[] = {
-    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
-    1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
-    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
-    1000000000000000000ULL};
+using detail::powers_of_ten;
 
 // mantissa x 10^k when one correctly rounded operation on exact operands gives
 // the nearest float: the conversion of an exact whole number below 2^62, or
 // the quotient of a whole number up to 2^24 by a power of ten up to 10^10
 // (both exact floats). False when neither applies.
 bool exact_fast_path(std::uint64_t mantissa, long k, bool negative, float& out) noexcept {
-  if (k >= 0 && k <= 18 && mantissa <= (std::uint64_t{1} << 62) / powers_of_ten[k]) {
-    const float v = static_cast<float>(mantissa * powers_of_ten[k]);
+  if (k >= 0 && k <= 18 && mantissa <= (std::uint64_t{1} << 62) / powers_of_ten[static_cast<std::size_t>(k)]) {
+    const float v = static_cast<float>(mantissa * powers_of_ten[static_cast<std::size_t>(k)]);
     out = negative ? -v : v;
     return true;
   }
   if (k < 0 && k >= -10 && mantissa <= (std::uint64_t{1} << 24)) {
-    const float v = static_cast<float>(mantissa) / static_cast<float>(powers_of_ten[-k]);
+    const float v = static_cast<float>(mantissa) / static_cast<float>(powers_of_ten[static_cast<std::size_t>(-k)]);
     out = negative ? -v : v;
     return true;
   }

@@ -1,5 +1,6 @@
 // Field output: F w.d, I w and A w, each exactly w characters.
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "modelio/fields.hpp"
+#include "powers_of_ten.hpp"
 
 namespace modelio {
 namespace {
@@ -38,53 +40,28 @@ void append_field(std::string& out, int width, Fill&& fill) {
   fill(out.data() + at, w);
 }
 
-// The whole number nearest to `value` (ties to even, from the exact value) as
-// "digits." with its sign, written backwards from `end`; `negative` is the
-// sign of the value itself, so -0.3 gives "-0.". Returns the first character.
-char* whole_number_text(char* end, float value) {
-  const bool negative = std::signbit(value);
-  float magnitude = std::fabs(value);
-  constexpr float two_23 = 8388608.0f;
-  if (magnitude < two_23) {
-    // Adding and removing 2^23 rounds to a whole number in the current
-    // (nearest, ties to even) mode; both steps are exact otherwise.
-    magnitude = (magnitude + two_23) - two_23;
-  }
+// The exact whole number of a float of 10^19 or more (every such float is
+// whole), with its sign, written backwards from `end`. Returns the first
+// character.
+char* huge_whole_number_text(char* end, float value) {
+  char digits[64];
+  const int n = std::snprintf(digits, sizeof digits, "%.0f", static_cast<double>(std::fabs(value)));
   char* p = end;
   *--p = '.';
-  if (magnitude < 1.0e19f) {
-    // Every float from 2^23 up is whole; below 2^64 it converts exactly.
-    auto whole = static_cast<unsigned long long>(magnitude);
-    do {
-      *--p = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
-  } else {
-    // Print the exact whole number of a huge float.
-    char digits[64];
-    const int n = std::snprintf(digits, sizeof digits, "%.0f", static_cast<double>(magnitude));
-    p -= n;
-    std::memcpy(p, digits, static_cast<std::size_t>(n));
-  }
-  if (negative) *--p = '-';
+  p -= n;
+  std::memcpy(p, digits, static_cast<std::size_t>(n));
+  if (std::signbit(value)) *--p = '-';
   return p;
 }
 
-}  // namespace
-
-// F w.0 of a finite value whose rounded magnitude is below 10^19, written
-// straight into its field: blanks, sign, digits, point.
 // Decimal digits of `v` (1 for 0).
 std::size_t decimal_digits(std::uint64_t v) noexcept {
-  static constexpr std::uint64_t powers[] = {
-      10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
-      10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
-      1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
-      10000000000000000000ULL};
+  using detail::powers_of_ten;
   // log10 from the bit length (1233/4096 ~ log10 2), then one correction.
-  const int bits = 64 - __builtin_clzll(v | 1);
-  const auto guess = static_cast<std::size_t>((bits * 1233) >> 12);
-  return guess + 1 + (guess < 19 && v >= powers[guess] ? 1 : 0) - (guess > 0 && v < powers[guess - 1] ? 1 : 0);
+  const auto bits = static_cast<std::size_t>(std::bit_width(v | 1));
+  const std::size_t guess = (bits * 1233) >> 12;
+  return guess + 1 + (guess < 19 && v >= powers_of_ten[guess + 1] ? 1 : 0) -
+         (guess > 0 && v < powers_of_ten[guess] ? 1 : 0);
 }
 
 // Blanks across a field; the widths of the system's records get fixed-size
@@ -96,6 +73,8 @@ void blank_field(char* field, std::size_t width) noexcept {
   else std::memset(field, ' ', width);
 }
 
+// F w.0 of a finite value whose rounded magnitude is below 10^19, written
+// straight into its field: blanks, sign, digits, point.
 void put_whole_number(char* field, std::size_t width, bool negative, std::uint64_t whole) {
   static constexpr char pairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -140,6 +119,8 @@ void put_whole_number(char* field, std::size_t width, bool negative, std::uint64
   if (negative) *--p = '-';
 }
 
+}  // namespace
+
 void put_real_field(char* field, int width, int decimals, float value) {
   const auto w = static_cast<std::size_t>(width);
   if (std::isnan(value)) return right_aligned(field, w, "NaN");
@@ -154,7 +135,7 @@ void put_real_field(char* field, int width, int decimals, float value) {
     if (magnitude < 1.0e19f) return put_whole_number(field, w, negative, static_cast<std::uint64_t>(magnitude));
     char buffer[96];
     char* const end = buffer + sizeof buffer;
-    const char* first = whole_number_text(end, value);
+    const char* first = huge_whole_number_text(end, value);
     return right_aligned(field, w, {first, static_cast<std::size_t>(end - first)});
   }
   // F w.d with decimals, from the exact value; the system writes none of these

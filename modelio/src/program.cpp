@@ -2,15 +2,19 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "modelio/error.hpp"
 #include "modelio/write_all.hpp"
+
+#ifndef GHG_VERSION
+#define GHG_VERSION "unknown"
+#endif
 
 namespace modelio {
 namespace {
@@ -30,16 +34,35 @@ void hold_standard_descriptors() {
   }
 }
 
-void report(std::string_view name, const std::string& message) {
-  std::string line(name);
-  line += ": ";
-  line += printable(message);
-  line += '\n';
-  // Built whole first, so the line is written at once even when stderr is shared.
-  write_all(2, line);
+// Help and version go through the console too, so that a failed write of
+// them is reported like any other.
+int print_text(console& out, std::string_view program, std::string_view text) {
+  try {
+    out.write(text);
+    out.flush();
+    return exit_success;
+  } catch (const model_error& e) {
+    report_failure(program, e.what());
+    return exit_cannot_run;
+  }
 }
 
 }  // namespace
+
+std::string_view program_version() noexcept { return GHG_VERSION; }
+
+void report_failure(std::string_view program, std::string_view message) noexcept {
+  try {
+    std::string line(program);
+    line += ": ";
+    line += printable(message);
+    line += '\n';
+    // Built whole first, so the line is written at once even when stderr is shared.
+    write_all(2, line);
+  } catch (...) {
+    // Out of memory while building one line: nothing more can be said.
+  }
+}
 
 void sleep_seconds(int seconds) {
   timespec left{seconds, 0};
@@ -47,24 +70,63 @@ void sleep_seconds(int seconds) {
   }
 }
 
-int run_program(std::string_view name, const std::function<int(run_io&)>& body) {
+working_directory::working_directory(const std::string& directory)
+    : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (directory.find('\0') != std::string::npos || ::chdir(directory.c_str()) != 0) {
+    const int e = directory.find('\0') != std::string::npos ? ENOENT : errno;
+    if (previous_ >= 0) ::close(previous_);
+    previous_ = -1;
+    fail({directory}, "cannot enter the working directory: " + system_reason(e));
+  }
+}
+
+working_directory::~working_directory() {
+  if (previous_ < 0) return;
+  const int ignored = ::fchdir(previous_);
+  (void)ignored;
+  ::close(previous_);
+}
+
+int run_program(const command_spec& spec, std::span<const std::string_view> args, const program_body& body) {
   hold_standard_descriptors();
   // A closed pipe on standard output is a failed write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   console out(1);
+  const command_line line = parse_command_line(spec, args);
+  switch (line.what) {
+    case command_line::action::help: return print_text(out, spec.program, spec.usage);
+    case command_line::action::version:
+      return print_text(out, spec.program, std::string(spec.program) + " " + std::string(program_version()) + "\n");
+    case command_line::action::refuse:
+      report_failure(spec.program,
+                     line.problem + " (" + std::string(spec.program) + " --help tells how to use it)");
+      return exit_cannot_run;
+    case command_line::action::run: break;
+  }
   run_io io{out, sleep_seconds};
   try {
-    const int status = body(io);
+    int status = exit_success;
+    if (spec.takes_directory) {
+      const working_directory entered(line.directory);
+      status = body(io, line);
+    } else {
+      status = body(io, line);
+    }
     out.flush();
     return status;
   } catch (const model_error& e) {
     out.flush_quietly();
-    report(name, e.what());
+    report_failure(spec.program, e.what());
   } catch (const std::exception& e) {
     out.flush_quietly();
-    report(name, std::string("internal error: ") + e.what());
+    report_failure(spec.program, std::string("internal error: ") + e.what());
   }
-  return 2;
+  return exit_cannot_run;
+}
+
+int run_program(const command_spec& spec, int argc, char** argv, const program_body& body) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  return run_program(spec, args, body);
 }
 
 }  // namespace modelio

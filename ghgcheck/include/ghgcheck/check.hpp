@@ -4,10 +4,9 @@
 // own record rules and readers, follows both programs' course (also past
 // the first fault, and with an odd file count as read), and writes nothing.
 
-#include <span>
-#include <string_view>
-
 #include "ghgcheck/report.hpp"
+#include "modelio/command_line.hpp"
+#include "modelio/console.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghgcheck {
@@ -21,13 +20,15 @@ namespace ghgcheck {
 // `pause_seconds` is the length of each of fuelswap's pauses, for the note.
 report check_working_directory(int pause_seconds = modelio::default_pause_seconds);
 
-// The command line: `ghgcheck [DIR]` checks DIR (the current directory when
-// none is given), `ghgcheck --help` says how to use it. DIR is entered as
-// given; findings name files as seen from where the command was started
-// (DIR/...). Prints the findings, the pause note and the summary on `out_fd`
-// and returns 0 when no error was found, 1 when one was; returns 2 with a
-// message on `err_fd` when it could not run at all (a bad argument, a DIR it
-// cannot enter, output it cannot write).
-int run_command(std::span<const std::string_view> args, int out_fd, int err_fd);
+// The program's name, usage and options: `ghgcheck [DIR]` checks DIR (the
+// current directory when none is given).
+extern const modelio::command_spec command;
+
+// The program, run in the working directory: prints the findings, the pause
+// note and the summary on io.out, with files named as seen from where the
+// command was started (DIR/...), and returns 0 when no error was found, 1
+// when one was. A FUELSWAP_PAUSE_SECONDS that fuelswap would refuse is
+// reported on standard error with status 2.
+int run(modelio::run_io& io, const modelio::command_line& line);
 
 }  // namespace ghgcheck

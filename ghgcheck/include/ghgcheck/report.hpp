@@ -45,6 +45,7 @@ struct pause_estimate {
   bool at_least = false;         // some year counts could not be read and count as 0
   std::optional<location> stop;  // where fuelswap would stop, if it would
   long before_stop = 0;          // seconds paused before it gets there
+  int seconds_per_pause = 5;     // the length of each pause
 };
 
 class report {

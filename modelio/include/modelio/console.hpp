@@ -40,6 +40,9 @@ class console {
   void end_line();
   // A whole line of one text: the common case, kept short.
   void text_line(std::string_view text);
+  // Bytes as they are, for output that is not console lines (a report, the
+  // usage text); `bytes` carries its own line ends.
+  void write(std::string_view bytes);
 
   void flush();
   // For the error path: writes what it can, reports nothing.

@@ -3,7 +3,7 @@
 // console lines and the one error type, with read_record and write_record
 // over typed items.
 //
-//   static const auto annual = modelio::layout("(A4,F13.0,F13.0,F13.0)");
+//   const auto& annual = modelio::layout_of<modelio::annual_format>();  // workspace_files.hpp
 //   auto file = modelio::open_file("Production/prod_a.txt", modelio::file_status::old_file);
 //   modelio::text4 year; float oil, gas, coal;
 //   modelio::read_record(file, annual, year, oil, gas, coal);

@@ -1,13 +1,13 @@
 // The command line.
 
-#include "ghgreport/arguments.hpp"
-
-#include <vector>
+#include "ghgreport/command.hpp"
 
 namespace ghgreport {
+namespace {
 
-const std::string_view help_text =
+constexpr std::string_view usage =
     R"(Usage: ghgreport [DIR]
+       ghgreport --help | -h | --version
 
 Reads the stage files that ghgtally wrote in the working directory DIR (the
 current directory when none is given) and writes
@@ -29,34 +29,12 @@ arguments, DIR cannot be entered, Report/ cannot be written).
 
 Options:
   -h, --help   show this text
+  --version    show the version
   --           end of options: a DIR that begins with - follows
 )";
 
-arguments parse_arguments(std::span<const std::string_view> args) {
-  arguments result;
-  std::vector<std::string_view> directories;
-  bool options = true;
-  for (const std::string_view a : args) {
-    if (options && a == "--") {
-      options = false;
-    } else if (options && (a == "--help" || a == "-h")) {
-      result.what = arguments::action::help;
-      return result;
-    } else if (options && a.size() > 1 && a.front() == '-') {
-      result.what = arguments::action::refuse;
-      result.problem = "unknown option " + std::string(a);
-    } else {
-      directories.push_back(a);
-    }
-  }
-  if (result.what == arguments::action::refuse) return result;
-  if (directories.size() > 1) {
-    result.what = arguments::action::refuse;
-    result.problem = "one working directory at most, got " + std::to_string(directories.size());
-    return result;
-  }
-  if (!directories.empty()) result.directory = std::string(directories.front());
-  return result;
-}
+}  // namespace
+
+const modelio::command_spec command{"ghgreport", usage, true};
 
 }  // namespace ghgreport

@@ -1,0 +1,100 @@
+// Every program's command line, run for real: asking for help or the version
+// prints, exits 0 and leaves the working directory exactly as it was, also
+// for the two programs that take no other argument.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_binary.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::run_program;
+using testsupport::temp_workspace;
+
+// Every file below `root` with its content and modification time.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    const auto stamp = std::to_string(entry.last_write_time().time_since_epoch().count());
+    files[name] = entry.is_regular_file() ? stamp + "\n" + temp_workspace::read_file(entry.path()) : stamp;
+  }
+  return files;
+}
+
+TEST(Command, HelpAndVersionTouchNothing) {
+  temp_workspace ws(false);
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.make_dir("Input/Substitutes");
+  const auto before = snapshot(ws.root());
+  for (const std::string program : {"ghgtally", "fuelswap", "ghgcheck", "ghgreport"}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"ignored", "--help"}, {"-x", "--help"}}) {
+      SCOPED_TRACE(program + " " + args.back());
+      const auto r = run_program(program, ws.root(), args);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_TRUE(r.out.starts_with("Usage: " + program)) << r.out;
+      EXPECT_EQ(r.err, "");
+    }
+    const auto r = run_program(program, ws.root(), {"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(program + " [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(snapshot(ws.root()), before);
+}
+
+// Sets an environment variable for the length of a scope; the programs the
+// test starts inherit it.
+class environment_setting {
+ public:
+  environment_setting(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+  environment_setting(const environment_setting&) = delete;
+  environment_setting& operator=(const environment_setting&) = delete;
+  ~environment_setting() { ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+TEST(Command, FuelswapPauseSetting) {
+  temp_workspace ws(false);
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.make_dir("Input/Substitutes");
+  {
+    // No pause at all: the whole example in moments, the same lines and files.
+    const environment_setting none("FUELSWAP_PAUSE_SECONDS", "0");
+    const auto r = run_program("fuelswap", ws.root());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, temp_workspace::read_file(testsupport::source_dir() / "tests/golden/example/fuelswap.stdout"));
+    const auto check = run_program("ghgcheck", ws.root());
+    EXPECT_NE(check.out.find("ghgcheck: note: fuelswap will pause 0 seconds in all: 0 after the count line, "
+                             "0 per sub-project and 0 per year\n"),
+              std::string::npos)
+        << check.out;
+  }
+  fs::remove_all(ws.root() / "Input/Substitutes");
+  ws.make_dir("Input/Substitutes");
+  for (const char* bad : {"", "-1", "1.5", "5s", "100000"}) {
+    SCOPED_TRACE(bad);
+    const environment_setting setting("FUELSWAP_PAUSE_SECONDS", bad);
+    for (const std::string program : {"fuelswap", "ghgcheck"}) {
+      const auto r = run_program(program, ws.root());
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, program + ": FUELSWAP_PAUSE_SECONDS is \"" + bad +
+                           "\": give the pause as a whole number of seconds from 0 to 86400\n");
+    }
+    EXPECT_TRUE(fs::is_empty(ws.root() / "Input/Substitutes"));
+  }
+}
+
+}  // namespace
