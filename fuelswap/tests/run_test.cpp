@@ -148,6 +148,11 @@ TEST(FuelswapGolden, EdgeCaseFixture) {
                         testsupport::source_dir() / "tests/golden/small");
 }
 
+TEST(FuelswapGolden, LargeValueFixture) {
+  expect_matches_golden(testsupport::source_dir() / "tests/fixtures/large",
+                        testsupport::source_dir() / "tests/golden/large");
+}
+
 // Runs with the console on a real descriptor; at each pause takes what has
 // reached its other end. A line still in the console's buffer at a pause
 // would show up after the pause marker instead of before it.

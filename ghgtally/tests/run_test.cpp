@@ -44,6 +44,13 @@ TEST(GhgtallyRun, EdgeCaseFixtureMatchesTheIndependentModel) {
                         testsupport::source_dir() / "tests/golden/small");
 }
 
+// Values near the top of their columns: a change in the last bit of a
+// result shows in its printed digits.
+TEST(GhgtallyRun, LargeValueFixtureMatchesTheIndependentModel) {
+  expect_matches_golden(testsupport::source_dir() / "tests/fixtures/large",
+                        testsupport::source_dir() / "tests/golden/large");
+}
+
 TEST(GhgtallyRun, ConsoleSequenceOfTwoSubprojects) {
   temp_workspace ws(false);
   ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 3}});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "modelio/error.hpp"
+#include "modelio/file_system.hpp"
 #include "modelio/write_all.hpp"
 
 namespace modelio {
@@ -89,7 +90,7 @@ void record_file::release() noexcept {
   // Out of the handler's table before the descriptor can be reused.
   guard_.release();
   forget_output(this);
-  ::close(fd_);
+  file_system.close(fd_);
   forget_identity(device_, inode_);
   fd_ = -1;
   buffer_.clear();
@@ -103,25 +104,25 @@ record_file open_file(std::string_view name, file_status status) {
   const bool reading = status == file_status::old_file;
   // No O_TRUNC: an "unknown" open removes nothing; the first record written does.
   const int flags = (reading ? O_RDONLY : (O_WRONLY | O_CREAT)) | O_CLOEXEC;
-  const int fd = ::open(path.empty() ? "" : path.c_str(), flags, 0666);
+  const int fd = file_system.open(path.empty() ? "" : path.c_str(), flags, 0666);
   if (fd < 0) {
     fail({path}, std::string(reading ? "cannot open for reading: " : "cannot open for writing: ") +
                      system_reason(errno));
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (file_system.fstat(fd, &info) != 0) {
     const int e = errno;
-    ::close(fd);
+    file_system.close(fd);
     fail({path}, "cannot open: " + system_reason(e));
   }
   if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
+    file_system.close(fd);
     fail({path}, std::string(reading ? "cannot open for reading: " : "cannot open for writing: ") +
                      system_reason(EISDIR));
   }
   auto& ids = open_identities();
   if (std::find(ids.begin(), ids.end(), std::make_pair(info.st_dev, info.st_ino)) != ids.end()) {
-    ::close(fd);
+    file_system.close(fd);
     fail({path}, "cannot open: the file is already open in this run");
   }
   ids.emplace_back(info.st_dev, info.st_ino);
@@ -155,7 +156,7 @@ bool record_file::fill() {
   buffer_.resize(old_size + read_chunk);
   ssize_t n;
   do {
-    n = ::read(fd_, buffer_.data() + old_size, read_chunk);
+    n = file_system.read(fd_, buffer_.data() + old_size, read_chunk);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     const int e = errno;
@@ -236,7 +237,7 @@ int record_file::write_buffer() noexcept {
   bytes_written_ += whole;
   flushed_records_ += static_cast<long>(std::count(reached.begin(), reached.begin() + static_cast<std::ptrdiff_t>(whole), '\n'));
   if (regular_ && whole != done) {
-    const int ignored = ::ftruncate(fd_, static_cast<off_t>(bytes_written_));
+    const int ignored = file_system.ftruncate(fd_, static_cast<off_t>(bytes_written_));
     (void)ignored;
   }
   note_whole_records();
@@ -246,7 +247,7 @@ int record_file::write_buffer() noexcept {
 char* record_file::start_record(std::size_t width) {
   if (records_ == 0 && regular_) {
     // The first record written discards whatever the file held after it.
-    if (::ftruncate(fd_, 0) != 0) fail_write(errno);
+    if (file_system.ftruncate(fd_, 0) != 0) fail_write(errno);
     note_whole_records();  // from now on an interruption cuts back to whole records
   }
   if (used_ + width + 1 > buffer_.size()) {
@@ -285,7 +286,7 @@ void record_file::close() {
   forget_output(this);
   const int fd = std::exchange(fd_, -1);
   forget_identity(device_, inode_);
-  if (::close(fd) != 0 && status_ == file_status::unknown_file) fail_write(errno);
+  if (file_system.close(fd) != 0 && status_ == file_status::unknown_file) fail_write(errno);
 }
 
 void close_file(record_file& file) { file.close(); }

@@ -7,9 +7,11 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "modelio/console.hpp"
 #include "modelio/fixed_text.hpp"
+#include "temp_workspace.hpp"
 
 namespace {
 
@@ -61,13 +63,48 @@ TEST(Console, RealsInSixteenColumnsWithNineDigits) {
   for (const auto& c : cases) EXPECT_EQ(real_form(c.value), c.expected) << c.value;
 }
 
+// A console on a scratch file: what has reached the file is what a person
+// watching standard output has seen.
+struct console_on_file {
+  testsupport::temp_workspace ws;
+  int fd = ::open("console.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::string seen() const { return ws.read("console.txt"); }
+  ~console_on_file() { ::close(fd); }
+};
+
 TEST(Console, PauseComesAfterTheLineIsFlushed) {
-  modelio::console out;
+  console_on_file file;
+  ASSERT_GE(file.fd, 0);
   std::vector<std::string> seen_at_pause;
-  modelio::run_io io{out, [&](int s) { seen_at_pause.push_back(out.captured() + std::to_string(s)); }};
-  modelio::console_line(out, "Calculating substituted production.");
-  modelio::pause_after_line(io, 5);
-  EXPECT_EQ(seen_at_pause, std::vector<std::string>{" Calculating substituted production.\n5"});
+  {
+    modelio::console out(file.fd);
+    modelio::run_io io{out, [&](int s) { seen_at_pause.push_back(file.seen() + std::to_string(s)); }};
+    modelio::console_line(out, "Calculating substituted production.");
+    modelio::pause_after_line(io, 5);
+    modelio::console_line(out, "Substituted Oil:", 1.0f, " bbls.");
+    modelio::pause_after_line(io, 5);
+  }
+  EXPECT_EQ(seen_at_pause, (std::vector<std::string>{
+                               " Calculating substituted production.\n5",
+                               " Calculating substituted production.\n Substituted Oil:   1.00000000      bbls.\n5"}));
+}
+
+// Lines wait in memory until 1 MiB of them is there; then all of them go
+// out at once, the last line whole.
+TEST(Console, AFullBufferIsWrittenOut) {
+  console_on_file file;
+  ASSERT_GE(file.fd, 0);
+  modelio::console out(file.fd);
+  const std::string text(1022, 'x');  // a line of 1024 bytes
+  for (int i = 0; i < 1023; ++i) modelio::console_line(out, text);
+  modelio::console_line(out, "Substituted Oil:", 1.0f, " bbls.");
+  EXPECT_EQ(file.seen(), "");
+  modelio::console_line(out, text);
+  const std::string seen = file.seen();
+  EXPECT_EQ(seen.size(), 1023u * 1024u + 42u + 1024u);
+  EXPECT_EQ(seen.substr(seen.size() - 1024 - 42, 42), " Substituted Oil:   1.00000000      bbls.\n");
+  out.flush();
+  EXPECT_EQ(file.seen(), seen);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <unistd.h>
 
+#include "modelio/file_system.hpp"
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
 #include "file_size_limit.hpp"
@@ -105,6 +110,25 @@ TEST(ReadRecord, FailuresSayWhatTheFieldIsAndWhatWasWrong) {
             "empty.txt: record 1: missing: the file is empty");
 }
 
+// Records read in 64 KiB chunks: one that a chunk ends inside, one longer
+// than two chunks and a last one without a line feed come out whole.
+TEST(ReadRecord, RecordsAcrossReadChunks) {
+  temp_workspace ws;
+  const std::string first(65530, 'a');
+  const std::string crossing = "2015      12345.";  // bytes 65531 to 65546
+  const std::string long_one(150000, 'b');
+  ws.write("chunks.txt", first + "\n" + crossing + "\r\n" + long_one + "\nlast");
+  auto f = modelio::open_file("chunks.txt", file_status::old_file);
+  std::string_view record;
+  for (const std::string& expected : {first, crossing, long_one, std::string("last")}) {
+    ASSERT_TRUE(f.next_record(record));
+    EXPECT_EQ(record.size(), expected.size());
+    EXPECT_EQ(record, expected);
+  }
+  EXPECT_FALSE(f.next_record(record));
+  EXPECT_EQ(f.records(), 4);
+}
+
 TEST(OpenFile, FailuresNameTheFileAndTheReason) {
   temp_workspace ws;
   ws.make_dir("dir");
@@ -187,6 +211,36 @@ TEST(WriteRecord, RecordsWrittenBeforeAFailureStayWhole) {
   }
   const std::string content = ws.read("out.txt");
   EXPECT_EQ(content.size(), 5000u * 44u);
+}
+
+// While it lives, the system's close closes and then reports EIO.
+struct failing_close {
+  modelio::file_system_calls saved = modelio::file_system;
+  failing_close() {
+    modelio::file_system.close = [](int fd) {
+      ::close(fd);
+      errno = EIO;
+      return -1;
+    };
+  }
+  failing_close(const failing_close&) = delete;
+  failing_close& operator=(const failing_close&) = delete;
+  ~failing_close() { modelio::file_system = saved; }
+};
+
+// The system's close fails after the records went out (as a network file
+// system may report a lost write): for an output that is a failure, for an
+// input it is not.
+TEST(WriteRecord, AFailedCloseOfAnOutputIsAFailure) {
+  temp_workspace ws;
+  ws.write("in.txt", "x\n");
+  const failing_close failing;
+  auto in = modelio::open_file("in.txt", file_status::old_file);
+  EXPECT_EQ(failure_of([&] { modelio::close_file(in); }), "");
+  auto out = modelio::open_file("out.txt", file_status::unknown_file);
+  for (float v : {1.0f, 2.0f}) modelio::write_annual_record(out, {modelio::text4("2015"), v, v, v});
+  EXPECT_EQ(failure_of([&] { modelio::close_file(out); }), "out.txt: record 3: cannot write: Input/output error");
+  EXPECT_FALSE(out.is_open());
 }
 
 }  // namespace
