@@ -29,9 +29,9 @@ TEST(ChartScale, RoundStepsAroundZero) {
     EXPECT_DOUBLE_EQ(s.high, c.want_high);
     EXPECT_DOUBLE_EQ(s.step, c.want_step);
   }
-  EXPECT_EQ(ghgreport::unit_for(20e6).words, "millions");
+  EXPECT_EQ(ghgreport::unit_for(20e6).words, "million");
   EXPECT_EQ(ghgreport::unit_for(8000).words, "");
-  EXPECT_EQ(ghgreport::unit_for(1.25e13).words, "trillions");
+  EXPECT_EQ(ghgreport::unit_for(1.25e13).words, "trillion");
 }
 
 TEST(ChartScale, YearLabelsThinnedToRoundSteps) {
@@ -90,7 +90,7 @@ TEST(Chart, FewYearsAreBarsManyAreSteppedAreasWithThinnedLabels) {
   EXPECT_EQ(occurrences(series_path(few, "total"), "L"), 11u);
   EXPECT_NE(few.find(">2000</text>"), std::string::npos);
   EXPECT_NE(few.find(">2011</text>"), std::string::npos);
-  EXPECT_NE(few.find("CO2e, thousands"), std::string::npos);  // stacks reach 15000
+  EXPECT_NE(few.find(">CO2e, thousand t</text>"), std::string::npos);  // stacks reach 15000
 
   const auto many =
       chart_of(fixtures::same_in_every_stage(1, "Production/prod_a.txt", years(999, "5000000.").rows));
