@@ -462,7 +462,7 @@ void append_gap_marks(std::string& out, const subproject_stages& sub, const std:
     attr(out, "height", plot_bottom - plot_top);
     out += " fill=\"";
     out += gap_colour;
-    out += "\" fill-opacity=\"0.22\"><title>";
+    out += "\" fill-opacity=\"0.12\"><title>";
     append_escaped(out, year_summary(sub, i));
     out += "</title></rect>";
     triangles += 'M';

@@ -321,9 +321,25 @@ void append_gap_note(std::string& out, const subproject_stages& sub) {
     if (any) records.push_back(r);
   }
   if (records.empty()) return;
+  // The stages concerned, for the one sentence that stays in view.
+  std::vector<std::string_view> stages_with_gaps;
+  for (const stage s : modelio::stages) {
+    const bool any = std::any_of(records.begin(), records.end(), [&](std::size_t r) {
+      const auto& values = sub[s].years[r].values;
+      return std::any_of(values.begin(), values.end(), [](const stage_value& v) { return !v.is_number(); });
+    });
+    if (any) stages_with_gaps.push_back(stage_name(s));
+  }
   out += "<div class=\"note gaps\"><p>" + plural(records.size(), "year holds", "years hold") +
-         " values that are not numbers; they are left out of the sums:</p><table><thead><tr><th>Year</th>"
-         "<th>Stage</th><th>Gas</th><th>As written</th><th>What it is</th></tr></thead><tbody>";
+         " values that are not numbers, in ";
+  for (std::size_t i = 0; i < stages_with_gaps.size(); ++i) {
+    if (i > 0) out += i + 1 == stages_with_gaps.size() ? " and " : ", ";
+    out += stages_with_gaps[i];
+  }
+  out +=
+      "; they are left out of the sums, and the other stages of those years are drawn.</p><details><summary>"
+      "What the files hold there</summary><table><thead><tr><th>Year</th><th>Stage</th><th>Gas</th><th>As "
+      "written</th><th>What it is</th></tr></thead><tbody>";
   for (std::size_t i = 0; i < records.size() && i < most_gap_years; ++i) {
     const std::size_t r = records[i];
     for (const stage s : modelio::stages) {
@@ -348,7 +364,7 @@ void append_gap_note(std::string& out, const subproject_stages& sub) {
   if (records.size() > most_gap_years)
     out += "<p>The first " + std::to_string(most_gap_years) + " years are listed; " +
            plural(records.size() - most_gap_years, "more is", "more are") + " in stages.csv.</p>";
-  out += "</div>";
+  out += "</details></div>";
 }
 
 void append_mismatch_note(std::string& out, const subproject_stages& sub, const subproject_summary& summary) {

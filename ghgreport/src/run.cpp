@@ -52,7 +52,7 @@ std::string unit_problem(std::string_view unit) {
   bool control = false;
   for (const char c : unit) control = control || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
   if (unit.empty() || unit.size() > most_unit_characters || control)
-    return "--unit " + modelio::printable(std::string(unit)) + ": the unit must be 1 to " +
+    return "--unit \"" + modelio::printable(std::string(unit)) + "\": the unit must be 1 to " +
            std::to_string(most_unit_characters) + " characters, none of them a control character";
   return {};
 }
