@@ -2,6 +2,7 @@
 
 #include "fuelswap/rates.hpp"
 #include "fuelswap/substitution.hpp"
+#include "modelio/output_clashes.hpp"
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
 
@@ -15,6 +16,7 @@ int run(modelio::run_io& io, int pause_seconds) {
   modelio::pause_after_line(io, pause_seconds);
 
   const modelio::project_areas areas = modelio::read_project_areas(count.n);
+  modelio::refuse_output_clashes(modelio::fuelswap_files(areas), io.out.descriptor());
   for (std::size_t k = 0; k < areas.prodfilename.size(); ++k) {
     const modelio::text24& prodfilename = areas.prodfilename[k];
     auto production = modelio::open_file(prodfilename.trimmed(), modelio::file_status::old_file);

@@ -90,6 +90,23 @@ const failure_case cases[] = {
      "Input/Substitutes/prod_b.txt: record 1: cannot write: No space left on device",
      count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head + subproject_b_years,
      {{"prod_a.txt", output_a}}},
+    // Outputs that would destroy another file of the run: refused after the
+    // lists are read, before any sub-project, so nothing is written.
+    {"SharedOutputName",
+     [](auto& ws) {
+       ws.write("Processing/project_areas.txt",
+                "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nArchive/v1/prod_a.txt\n");
+       ws.write("Archive/v1/prod_a.txt", annual_line("2030", "28441000.", "33815000.", "88086000."));
+     },
+     "Input/Substitutes/prod_a.txt: the substituted-production file of sub-project 2 is also the "
+     "substituted-production file of sub-project 1 Input/Substitutes/prod_a.txt: one would replace the other's "
+     "records; nothing has been written",
+     count_line_2, {}, {"prod_a.txt", "prod_b.txt"}},
+    {"OutputLinkedToTheYearCounts",
+     [](auto& ws) { fs::create_symlink("../../Processing/numyears.txt", ws.root() / "Input/Substitutes/prod_b.txt"); },
+     "Input/Substitutes/prod_b.txt: the substituted-production file of sub-project 2 is also the year-count file "
+     "Processing/numyears.txt, which this run reads: writing it would destroy it; nothing has been written",
+     count_line_2, {}, {"prod_a.txt"}},
 };
 
 class FuelswapFailure : public testing::TestWithParam<failure_case> {};

@@ -13,6 +13,7 @@
 #include "ghgtally/factor_tables.hpp"
 #include "ghgtally/midstream.hpp"
 #include "ghgtally/stage_files.hpp"
+#include "modelio/output_clashes.hpp"
 #include "modelio/workspace.hpp"
 
 namespace ghgcheck::detail {
@@ -219,10 +220,29 @@ void check_subproject(course& c, std::size_t k) {
   }
 }
 
+// fuelswap holds its outputs against its other files once the lists are
+// read, before its first sub-project: a clash stops it there, at the
+// sub-project whose output it is (whose error check_output gives).
+void check_fuelswap_clashes(course& c) {
+  modelio::project_areas areas;
+  std::vector<std::size_t> listed;
+  for (std::size_t k = 0; k < c.subprojects.size(); ++k) {
+    const subproject& s = c.subprojects[k];
+    if (!s.prodfilename) continue;
+    areas.prodfilename.push_back(*s.prodfilename);
+    areas.onemfilename.push_back(s.onemfilename.value_or(modelio::text24{}));
+    areas.numyears.push_back(s.numyears.value_or(0));
+    listed.push_back(k);
+  }
+  if (const auto clash = modelio::find_output_clash(modelio::fuelswap_files(areas), -1))
+    c.fuelswap_stops_at(c.subprojects[listed[clash->subproject]].prod_at);
+}
+
 }  // namespace
 
 void check_subprojects(course& c) {
   gather_inputs(c);
+  check_fuelswap_clashes(c);
   for (std::size_t k = 0; k < c.subprojects.size(); ++k) check_subproject(c, k);
 }
 

@@ -398,6 +398,41 @@ inline const std::vector<broken_case>& broken_cases() {
        {
            "Processing/fuel_parameters.txt:4:1: error: numfiles is -3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with no sub-project",
        }},
+      // Outputs that are no regular file, or not where they seem.
+      {"StageFileIsAFifo",
+       [](auto& ws) { ::mkfifo((ws.root() / "Production/mdst_a.txt").c_str(), 0644); },
+       {
+           "Processing/project_areas.txt:3:1: error: mdst stage file \"Production/mdst_a.txt\": is a FIFO, not a regular file: ghgtally would wait at its open until something reads it",
+       }, 1, false},
+      {"SubstitutedFileIsADevice",
+       [](auto& ws) { fs::create_symlink("/dev/null", ws.root() / "Input/Substitutes/prod_a.txt"); },
+       {
+           "Processing/project_areas.txt:3:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": is a character device, not a regular file: fuelswap would write its records into it",
+       }},
+      {"StageFileThroughALink",
+       [](auto& ws) {
+           ws.write("Archive/totl_b.txt", "an old result\n");
+           fs::create_symlink("../Archive/totl_b.txt", ws.root() / "Production/totl_b.txt");
+       },
+       {
+           "Processing/project_areas.txt:4:1: warning: totl stage file \"Production/totl_b.txt\": is reached through the symbolic link \"Production/totl_b.txt\", so it is written where that link leads",
+       }, 0},
+      {"SubstitutesFolderThroughALink",
+       [](auto& ws) {
+           remove(ws, "Input/Substitutes");
+           ws.make_dir("Elsewhere");
+           fs::create_directory_symlink("../Elsewhere", ws.root() / "Input/Substitutes");
+       },
+       {
+           "Processing/project_areas.txt:3:1: warning: substituted-production file \"Input/Substitutes/prod_a.txt\": is reached through the symbolic link \"Input/Substitutes\", so it is written where that link leads",
+           "Processing/project_areas.txt:4:1: warning: substituted-production file \"Input/Substitutes/prod_b.txt\": is reached through the symbolic link \"Input/Substitutes\", so it is written where that link leads",
+       }, 0},
+      // A file with no line feed is refused after a few MiB, as the programs refuse it.
+      {"ProductionWithoutLineFeeds",
+       [](auto& ws) { replace(ws, "Production/prod_b.txt", std::string(5u << 20, '1')); },
+       {
+           "Production/prod_b.txt:1:1: error: the record is far too long: no line feed in its first 4 MiB (is it a text file?)",
+       }},
       // Values that would not print as numbers.
       {"HugeProduction",
        [](auto& ws) {

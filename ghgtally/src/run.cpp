@@ -4,6 +4,7 @@
 #include "ghgtally/factor_tables.hpp"
 #include "ghgtally/midstream.hpp"
 #include "ghgtally/stage_files.hpp"
+#include "modelio/output_clashes.hpp"
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
 
@@ -50,6 +51,7 @@ int run(modelio::run_io& io) {
   compute_national_shares(oil, natural_gas, coal);
 
   const modelio::project_areas areas = modelio::read_project_areas(count.n);
+  modelio::refuse_output_clashes(modelio::ghgtally_files(areas), out.descriptor());
   const national_tables tables{oil, natural_gas, coal, midstream};
   for (std::size_t i = 0; i < areas.prodfilename.size(); ++i)
     run_subproject(areas.prodfilename[i], areas.onemfilename[i], areas.numyears[i], tables, out);

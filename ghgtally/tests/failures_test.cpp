@@ -84,7 +84,8 @@ const failure_case cases[] = {
      "Pr/xxxxxxxxmdst_b.txt: cannot open for writing: Is a directory", true},
     {"StageFileOnAFullDevice",
      [](auto& ws) { fs::create_symlink("/dev/full", ws.root() / "Pr/xxxxxxxxdnst_b.txt"); },
-     "Pr/xxxxxxxxdnst_b.txt: record 1: cannot write: No space left on device", true},
+     "Pr/xxxxxxxxdnst_b.txt: record 1: cannot write: No space left on device; the other output files open hold "
+     "Pr/xxxxxxxxtotl_b.txt 1 record, Pr/xxxxxxxxupst_b.txt 1 record, Pr/xxxxxxxxmdst_b.txt 1 record", true},
     {"StandardOutputFull", [](auto&) {}, "standard output: cannot write a console line: No space left on device",
      false, " >/dev/full"},
     {"StandardOutputClosed", [](auto&) {}, "standard output: cannot write a console line: Bad file descriptor",
@@ -146,7 +147,11 @@ TEST(GhgtallyFailure, AFullDiskLeavesWholeRecordsOnly) {
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 2);
   // 4 blocks of 512 bytes hold 33 records of 61 bytes.
-  EXPECT_EQ(ws.read("err.txt"), "ghgtally: Pr/xxxxxxxxtotl_a.txt: record 34: cannot write: File too large\n");
+  // The message says how far each of the sub-project's files got.
+  EXPECT_EQ(ws.read("err.txt"),
+            "ghgtally: Pr/xxxxxxxxtotl_a.txt: record 34: cannot write: File too large; the other output files open "
+            "hold Pr/xxxxxxxxupst_a.txt 33 records, Pr/xxxxxxxxmdst_a.txt 33 records, Pr/xxxxxxxxdnst_a.txt 33 "
+            "records\n");
   for (const char* tag : {"totl", "upst", "mdst", "dnst"}) {
     const std::string content = ws.read(std::string("Pr/xxxxxxxx") + tag + "_a.txt");
     EXPECT_EQ(content.size(), 33u * 61u) << tag;

@@ -66,19 +66,6 @@ TEST(GhgtallyRun, ConsoleSequenceOfTwoSubprojects) {
     EXPECT_EQ(ws.read(f).size(), 3u * 61u) << f;
 }
 
-TEST(GhgtallyRun, SharedProductionFileIsReadAnewAndItsStageFilesRewritten) {
-  temp_workspace ws(false);
-  ws.write("Pr/xxxxxxxxprod_s.txt", ghgtest::years_of(5));
-  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_s.txt", 5}, {"On/b.txt", "Pr/xxxxxxxxprod_s.txt", 2}});
-  const auto r = run_program("ghgtally", ws.root());
-  ASSERT_EQ(r.status, 0) << r.err;
-  // The second sub-project read from the first record and left exactly its two years.
-  const std::string total = ws.read("Pr/xxxxxxxxtotl_s.txt");
-  EXPECT_EQ(total.size(), 2u * 61u);
-  EXPECT_EQ(total.substr(0, 4), "2015");
-  EXPECT_EQ(total.substr(61, 4), "2016");
-}
-
 TEST(GhgtallyRun, ZeroYearsLeaveAnOldStageFileAsItWas) {
   temp_workspace ws(false);
   ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_z.txt", 0}});

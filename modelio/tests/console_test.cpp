@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <limits>
+#include <string>
 
 #include "modelio/console.hpp"
 #include "modelio/fixed_text.hpp"
@@ -65,3 +71,43 @@ TEST(Console, PauseComesAfterTheLineIsFlushed) {
 }
 
 }  // namespace
+
+// A console on a terminal (here a pseudo-terminal) against one on a pipe:
+// each line reaches the terminal at once and a name's control characters
+// are shown as escapes; the pipe gets the bytes as they are, at the flush.
+namespace {
+
+std::string drain(int fd) {
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  return got;
+}
+
+}  // namespace
+
+TEST(Console, OnATerminalEachLineAtOnceAndNamesEscaped) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  termios raw{};
+  ::tcgetattr(terminal, &raw);
+  ::cfmakeraw(&raw);  // no echo, no line-ending translation
+  ::tcsetattr(terminal, TCSANOW, &raw);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_NONBLOCK), 0);
+
+  const modelio::text24 name("Pr/a\tb\x1b[31m\xc2\x85\xc3\xa9.txt");
+  {
+    modelio::console tty(terminal);
+    modelio::console piped(pipe_fds[1]);
+    for (modelio::console* c : {&tty, &piped}) modelio::console_line(*c, "Matching production file:  ", name);
+    EXPECT_EQ(drain(master), " Matching production file:  Pr/a\\tb\\x1b[31m\\xc2\\x85\xc3\xa9.txt     \n");
+    EXPECT_EQ(drain(pipe_fds[0]), "");  // kept in the buffer
+    piped.flush();
+    EXPECT_EQ(drain(pipe_fds[0]), " Matching production file:  " + std::string(name.view()) + "\n");
+  }
+  for (const int fd : {master, terminal, pipe_fds[0], pipe_fds[1]}) ::close(fd);
+}

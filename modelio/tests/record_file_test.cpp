@@ -161,3 +161,39 @@ TEST(WriteRecord, RecordsWrittenBeforeAFailureStayWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failed write writes out what the other open outputs hold in their
+// buffers and says how far each got, since they may differ.
+TEST(WriteRecord, AFailedWriteSaysHowFarTheOtherOpenOutputsGot) {
+  temp_workspace ws;
+  std::filesystem::create_symlink("/dev/full", ws.root() / "full.txt");
+  ws.write("kept.txt", "an earlier run\n");
+  auto a = modelio::open_file("a.txt", file_status::unknown_file);
+  auto kept = modelio::open_file("kept.txt", file_status::unknown_file);
+  for (int i = 0; i < 3; ++i) modelio::write_annual_record(a, {modelio::text4("2015"), 1, 2, 3});
+  auto moved = std::move(a);  // still known as open after a move
+  auto full = modelio::open_file("full.txt", file_status::unknown_file);
+  EXPECT_EQ(failure_of([&] { modelio::write_annual_record(full, {modelio::text4("2015"), 1, 2, 3}); }),
+            "full.txt: record 1: cannot write: No space left on device; the other output files open hold a.txt 3 "
+            "records, kept.txt none written");
+  EXPECT_EQ(ws.read("a.txt").size(), 3u * 44u);
+  EXPECT_EQ(ws.read("kept.txt"), "an earlier run\n");
+}
+
+TEST(ReadRecord, ARecordFarTooLongIsRefusedNotTakenIntoMemory) {
+  temp_workspace ws;
+  ws.write("long.txt", "2015\n" + std::string(modelio::max_record_length + 1, 'x') + "\n");
+  ws.write("limit.txt", std::string(modelio::max_record_length, 'x') + "\n");
+  auto f = modelio::open_file("long.txt", file_status::old_file);
+  std::string_view record;
+  EXPECT_TRUE(f.next_record(record));
+  EXPECT_EQ(failure_of([&] { f.next_record(record); }),
+            "long.txt: record 2: the record is far too long: no line feed in its first 4 MiB (is it a text file?)");
+  auto g = modelio::open_file("limit.txt", file_status::old_file);
+  EXPECT_TRUE(g.next_record(record));  // a record of the limit itself is read
+  EXPECT_EQ(record.size(), modelio::max_record_length);
+}
+
+}  // namespace
