@@ -9,8 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 draws_one=${1:-200}
 draws_all=${2:-1000}
 cores=$(nproc)
-cmake --preset release -S "$root" >/dev/null
-cmake --build --preset release --target ghguncertainty >/dev/null
+# Presets are read from the checkout, wherever the script is started.
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target ghguncertainty >/dev/null)
 bin=$root/build/release/bin/ghguncertainty
 work=$(mktemp -d "${TMPDIR:-/tmp}/ghg-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -82,7 +82,8 @@ mutant substitution-reciprocal fuelswap/src/substitution.cpp \
 mutant pause-before-flush modelio/src/console.cpp \
   '/^  io.out.flush();$/{N;s|\(.*\)\n\(.*\)|\2\n\1|}' modelio_tests
 mutant console-never-flushed-when-full modelio/src/console.cpp \
-  's|if (fd_ >= 0 \&\& buffer_.size() >= console_chunk) flush();||' modelio_tests
+  's#if (fd_ >= 0 && (terminal_ || buffer_.size() >= console_chunk)) flush();#if (fd_ >= 0 \&\& terminal_) flush();#' \
+  modelio_tests
 mutant failed-close-ignored modelio/src/record_file.cpp \
   's|if (file_system.close(fd) != 0 \&\& status_ == file_status::unknown_file) fail_write(errno);|file_system.close(fd);|' \
   modelio_tests
