@@ -100,19 +100,20 @@ inline const std::vector<broken_case>& broken_cases() {
       {"ShortCountFile",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n"); },
        {
-           "Processing/fuel_parameters.txt:4:1: error: record 4 (numfiles) is missing: the file ends after 3 records, and both programs read 4",
+           "Processing/fuel_parameters.txt:4:1: error: record 4 (file-name count) is missing: the file ends after 3 records, and both programs read 4",
        }},
       {"BadCount",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\nx1\n 1\n 4\n"); },
        {
-           "Processing/fuel_parameters.txt:2:1: error: numngas: found \"x1\" where I2 expects a whole number",
+           "Processing/fuel_parameters.txt:2:1: error: rows of the natural gas factor table: found \"x1\" where I2 expects a whole number",
        }},
       {"OddCountAndTooFewNames",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 3\n"); },
        {
-           "Processing/fuel_parameters.txt:4:1: error: numfiles is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt",
-           "Processing/project_areas.txt:5:1: error: record 5 is missing: the file ends after 4 records, and Processing/fuel_parameters.txt:4 gives the odd numfiles 3: 6 names are read",
-           "Processing/numyears.txt:3:1: error: record 3 is missing: the file ends after 2 records, and Processing/fuel_parameters.txt:4 gives the odd numfiles 3: 3 year counts are read",
+           "Processing/fuel_parameters.txt:4:1: error: the file-name count is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt; give the number of names in Processing/project_areas.txt, twice the number of sub-projects",
+           "Processing/project_areas.txt:5:1: error: record 5 is missing: the file ends after 4 records, and Processing/fuel_parameters.txt:4 gives 3 file names, an odd count taken as 3 sub-projects: 6 names are read",
+           "Processing/numyears.txt:3:1: error: record 3 is missing: the file ends after 2 records, and Processing/fuel_parameters.txt:4 gives 3 file names, an odd count taken as 3 sub-projects: 3 year counts are read",
+           "Processing/project_areas.txt:1:1: warning: onsite-emission file \"Onsite/onem_a.txt\" is paired with production file \"Production/prod_b.txt\" (Processing/project_areas.txt:4), but their names differ after the folder (\"a\" and \"b\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
        }},
       {"OddCountWithNamesForIt",
        [](auto& ws) {
@@ -124,13 +125,14 @@ inline const std::vector<broken_case>& broken_cases() {
            ws.write("Production/prod_c.txt", production_a);
        },
        {
-           "Processing/fuel_parameters.txt:4:1: error: numfiles is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt",
+           "Processing/fuel_parameters.txt:4:1: error: the file-name count is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt; give the number of names in Processing/project_areas.txt, twice the number of sub-projects",
+           "Processing/project_areas.txt:3:1: warning: onsite-emission file \"Onsite/onem_a.txt\" is paired with production file \"Production/prod_c.txt\" (Processing/project_areas.txt:6), but their names differ after the folder (\"a\" and \"c\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
        }},
       // Each program's second file.
       {"MissingMidstreamParameters",
        [](auto& ws) { remove(ws, "Processing/overall_parameters.txt"); },
        {
-           "Processing/overall_parameters.txt:1:1: error: midstream parameter file \"Processing/overall_parameters.txt\": cannot open for reading: No such file or directory",
+           "Processing/overall_parameters.txt:1:1: error: midstream parameter file \"Processing/overall_parameters.txt\": cannot open for reading: No such file or directory [ghgtally]",
        }},
       {"BadMidstreamFields",
        [](auto& ws) {
@@ -138,27 +140,27 @@ inline const std::vector<broken_case>& broken_cases() {
                    "178.9  0.7  0.4  6022500 0.100\n 34.5  abc  0.1 3400x000 0.050\n");
        },
        {
-           "Processing/overall_parameters.txt:2:6: error: process_ch4 of natural gas: found \"  abc\" where F5.1 expects a number",
-           "Processing/overall_parameters.txt:2:16: error: national_output of natural gas: found \" 3400x000\" where F9.0 expects a number",
-           "Processing/overall_parameters.txt:3:1: error: record 3 (coal) is missing: the file ends after 2 records, and ghgtally reads 3, oil, natural gas and coal",
+           "Processing/overall_parameters.txt:2:6: error: process CH4 of natural gas: found \"  abc\" where F5.1 expects a number [ghgtally]",
+           "Processing/overall_parameters.txt:2:16: error: national output of natural gas: found \" 3400x000\" where F9.0 expects a number [ghgtally]",
+           "Processing/overall_parameters.txt:3:1: error: record 3 (coal) is missing: the file ends after 2 records, and ghgtally reads 3, oil, natural gas and coal [ghgtally]",
        }},
       {"ZeroOutputAndExcludedShareAboveOne",
        [](auto& ws) {
            replace(ws, "Processing/overall_parameters.txt",
-                   "178.9  0.7  0.4  6022500 0.100\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0        0  1500\n");
+                   "178.9  0.7  0.4  6022500 0.100\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0        0 1.500\n");
        },
        {
-           "Processing/overall_parameters.txt:3:16: warning: national_output of coal is 0: its midstream intensities become infinite or NaN",
-           "Processing/overall_parameters.txt:3:25: warning: excluded_share of coal is 1.5, expected 0 to 1",
-           "Production/prod_a.txt:1:1: warning: year \"2015\" would be written to \"Production/totl_a.txt\" with CO2e NaN, CO2 Infinity, CH4 Infinity, N2O NaN (F14.0); such values in 2 of 2 years",
-           "Production/prod_a.txt:1:1: warning: year \"2015\" would be written to \"Production/mdst_a.txt\" with CO2e NaN, CO2 Infinity, CH4 Infinity, N2O NaN (F14.0); such values in 2 of 2 years",
-           "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/totl_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years",
-           "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/mdst_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years",
-       }, 0},
+           "Processing/overall_parameters.txt:3:16: warning: national output of coal is 0: its midstream intensities become infinite or NaN [ghgtally]",
+           "Processing/overall_parameters.txt:3:25: warning: excluded share of coal is 1.5, expected 0 to 1 [ghgtally]",
+           "Production/prod_a.txt:1:1: warning: year \"2015\" would be written to \"Production/totl_a.txt\" with CO2e NaN, CO2 Infinity, CH4 Infinity, N2O NaN (F14.0); such values in 2 of 2 years [ghgtally]",
+           "Production/prod_a.txt:1:1: warning: year \"2015\" would be written to \"Production/mdst_a.txt\" with CO2e NaN, CO2 Infinity, CH4 Infinity, N2O NaN (F14.0); such values in 2 of 2 years [ghgtally]",
+           "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/totl_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years [ghgtally]",
+           "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/mdst_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years [ghgtally]",
+       }},
       {"ShortRateTable",
        [](auto& ws) { replace(ws, "Processing/substitution_rates.txt", "Substitute\nOil           90.00\n"); },
        {
-           "Processing/substitution_rates.txt:3:1: error: record 3 (data line 2) is missing: the file ends after 2 records, and fuelswap reads 6, a header and 5 data lines",
+           "Processing/substitution_rates.txt:3:1: error: record 3 (data line 2) is missing: the file ends after 2 records, and fuelswap reads 6, a header and 5 data lines [fuelswap]",
        }},
       {"RateColumnOff",
        [](auto& ws) {
@@ -171,8 +173,8 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Other          0.00  0.00  0.00\n");
        },
        {
-           "Processing/substitution_rates.txt:2:14: warning: the oil percentages of data lines 1 to 5 sum to 105, not 100",
-       }, 0},
+           "Processing/substitution_rates.txt:2:14: warning: the oil percentages of data lines 1 to 5 sum to 105, not 100 [fuelswap]",
+       }},
       {"BadRate",
        [](auto& ws) {
            replace(ws, "Processing/substitution_rates.txt",
@@ -184,29 +186,29 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Other          0.00  0.00  0.00\n");
        },
        {
-           "Processing/substitution_rates.txt:3:20: error: natural gas percentage: found \" 85.0O\" where F6.2 expects a number",
+           "Processing/substitution_rates.txt:3:20: error: natural gas percentage: found \" 85.0O\" where F6.2 expects a number [fuelswap]",
        }},
       // The factor tables.
       {"ShortFactorTable",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 2\n 1\n 1\n 4\n"); },
        {
-           "Processing/consemis_oils.txt:2:1: error: record 2 is missing: the file ends after 1 record, and Processing/fuel_parameters.txt:1 gives numoils 2",
+           "Processing/consemis_oils.txt:2:1: error: record 2 is missing: the file ends after 1 record, and Processing/fuel_parameters.txt:1 gives 2 rows for the oil factor table [ghgtally]",
        }},
       {"ZeroConsumptionColumn",
        [](auto& ws) {
            replace(ws, "Processing/consemis_ngas.txt", "Residential                0. 0.05444 .000005168 .000000103\n");
        },
        {
-           "Processing/consemis_ngas.txt:1:23: warning: the consumption column of the natural gas factor table sums to 0 over 1 row: every share becomes NaN or infinite",
-           "Production/prod_a.txt:1:1: warning: year \"2015\" would be written to \"Production/totl_a.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years",
-           "Production/prod_a.txt:1:1: warning: year \"2015\" would be written to \"Production/dnst_a.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years",
-           "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/totl_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years",
-           "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/dnst_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years",
-       }, 0},
+           "Processing/consemis_ngas.txt:1:23: warning: the consumption column of the natural gas factor table sums to 0 over 1 row: every share becomes NaN or infinite [ghgtally]",
+           "Production/prod_a.txt:1:1: warning: year \"2015\" would be written to \"Production/totl_a.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years [ghgtally]",
+           "Production/prod_a.txt:1:1: warning: year \"2015\" would be written to \"Production/dnst_a.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years [ghgtally]",
+           "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/totl_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years [ghgtally]",
+           "Production/prod_b.txt:1:1: warning: year \"2015\" would be written to \"Production/dnst_b.txt\" with CO2e NaN, CO2 NaN, CH4 NaN, N2O NaN (F14.0); such values in 2 of 2 years [ghgtally]",
+       }},
       {"MissingCoalTable",
        [](auto& ws) { remove(ws, "Processing/consemis_coal.txt"); },
        {
-           "Processing/consemis_coal.txt:1:1: error: coal factor table \"Processing/consemis_coal.txt\": cannot open for reading: No such file or directory",
+           "Processing/consemis_coal.txt:1:1: error: coal factor table \"Processing/consemis_coal.txt\": cannot open for reading: No such file or directory [ghgtally]",
        }},
       // The sub-project lists.
       {"MissingNumyears",
@@ -217,7 +219,7 @@ inline const std::vector<broken_case>& broken_cases() {
       {"BadNumyears",
        [](auto& ws) { replace(ws, "Processing/numyears.txt", "  2\n1.5\n"); },
        {
-           "Processing/numyears.txt:2:1: error: numyears: found \"1.5\" where I3 expects a whole number",
+           "Processing/numyears.txt:2:1: error: year count: found \"1.5\" where I3 expects a whole number",
        }},
       {"NameLongerThan24",
        [](auto& ws) {
@@ -226,7 +228,7 @@ inline const std::vector<broken_case>& broken_cases() {
        },
        {
            "Processing/project_areas.txt:4:25: warning: the name goes on past column 24: both programs use only its first 24 characters, \"Production/prod_b.txt\"",
-       }, 0},
+       }},
       // The files of the sub-projects.
       {"MissingProduction",
        [](auto& ws) { remove(ws, "Production/prod_b.txt"); },
@@ -245,6 +247,7 @@ inline const std::vector<broken_case>& broken_cases() {
        {
            "Production/prod_a.txt:2:5: error: oil: found \"       12x4  \" where F13.0 expects a number",
            "Production/prod_a.txt:2:31: error: coal: found \"         1e3x\" where F13.0 expects a number",
+           "Production/prod_a.txt:2:25: warning: natural gas: \"20000\" ends in column 29, where the file's other lines end it in column 30, the last of its field; it reads as 20000: move it 1 column to the right",
        }},
       // A decimal comma ends the gas field early and moves coal; a blank
       // inside a number is ignored. Both read, both are worth a look.
@@ -255,12 +258,12 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Production/prod_a.txt\nProduction/prod_b.txt\nOnsite/onem_a.txt\nOnsite/onem_b.txt\n");
        },
        {
-           "Processing/project_areas.txt:3:1: warning: production file name \"Onsite/onem_a.txt\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file is \"Onsite/onemtotlxt\" (are the onsite-emission names listed first?)",
-           "Processing/project_areas.txt:4:1: warning: production file name \"Onsite/onem_b.txt\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file is \"Onsite/onemtotlxt\" (are the onsite-emission names listed first?)",
-           "Processing/project_areas.txt:4:1: error: totl stage file \"Onsite/onemtotlxt\": is also written as the totl stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
-           "Processing/project_areas.txt:4:1: error: upst stage file \"Onsite/onemupstxt\": is also written as the upst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
-           "Processing/project_areas.txt:4:1: error: mdst stage file \"Onsite/onemmdstxt\": is also written as the mdst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
-           "Processing/project_areas.txt:4:1: error: dnst stage file \"Onsite/onemdnstxt\": is also written as the dnst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
+           "Processing/project_areas.txt:3:1: warning: production file name \"Onsite/onem_a.txt\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file would be \"Onsite/onemtotlxt\"; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production names come first in the list, put the onsite-emission names first [ghgtally]",
+           "Processing/project_areas.txt:4:1: warning: production file name \"Onsite/onem_b.txt\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file would be \"Onsite/onemtotlxt\"; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production names come first in the list, put the onsite-emission names first [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: totl stage file \"Onsite/onemtotlxt\": is also written as the totl stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: upst stage file \"Onsite/onemupstxt\": is also written as the upst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: mdst stage file \"Onsite/onemmdstxt\": is also written as the mdst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: dnst stage file \"Onsite/onemdnstxt\": is also written as the dnst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
        }},
       {"DecimalCommaAndInnerBlank",
        [](auto& ws) {
@@ -268,14 +271,13 @@ inline const std::vector<broken_case>& broken_cases() {
                                                     "2016" "       11 00." "     21000," "5       3100.\n");
        },
        {
-           "Production/prod_a.txt:2:5: warning: oil: \"       11 00.\" has a blank inside the number; blanks are ignored, so it reads as 1100.: a shifted column?",
-           "Production/prod_a.txt:2:18: warning: natural gas: \"     21000,\" ends at a comma, so the fields after it start at column 29 instead of 31: a decimal comma?",
-           "Production/prod_a.txt:2:29: warning: coal: \"5       3100.\" has a blank inside the number; blanks are ignored, so it reads as 53100.: a shifted column?",
-       }, 0},
+           "Production/prod_a.txt:2:5: warning: oil: \"       11 00.\" has a blank inside the number, and blanks in a number are ignored, so it reads as 1100: remove the blank, or move the digits into their field",
+           "Production/prod_a.txt:2:23: warning: natural gas: \"21000,5\" has a decimal comma, and a comma ends a number: it reads as 21000, and the fields after it start at column 29, not 31; write a decimal point: 21000.5",
+       }},
       {"ShortOnsite",
        [](auto& ws) { replace(ws, "Onsite/onem_a.txt", ""); },
        {
-           "Onsite/onem_a.txt:1:1: error: record 1 is missing: the file ends after 0 records, and Processing/numyears.txt:1 gives 2 years",
+           "Onsite/onem_a.txt:1:1: error: record 1 is missing: the file is empty, and Processing/numyears.txt:1 gives 2 years [ghgtally]",
        }},
       {"OnsiteIsTheProductionFile",
        [](auto& ws) {
@@ -283,12 +285,12 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Onsite/onem_a.txt\nProduction/./prod_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
        },
        {
-           "Processing/project_areas.txt:2:1: error: onsite-emission file \"Production/./prod_b.txt\" is the production file of this sub-project (Processing/project_areas.txt:4): ghgtally stops when it opens it a second time",
+           "Processing/project_areas.txt:2:1: error: onsite-emission file \"Production/./prod_b.txt\" is the production file of this sub-project (Processing/project_areas.txt:4): ghgtally stops when it opens it a second time [ghgtally]",
        }},
       {"OnsiteIsADirectory",
        [](auto& ws) { remove(ws, "Onsite/onem_b.txt"); ws.make_dir("Onsite/onem_b.txt"); },
        {
-           "Processing/project_areas.txt:2:1: error: onsite-emission file \"Onsite/onem_b.txt\": cannot open for reading: Is a directory",
+           "Processing/project_areas.txt:2:1: error: onsite-emission file \"Onsite/onem_b.txt\": cannot open for reading: Is a directory [ghgtally]",
        }},
       {"OnsiteIsAFifo",
        [](auto& ws) {
@@ -296,15 +298,15 @@ inline const std::vector<broken_case>& broken_cases() {
            ::mkfifo((ws.root() / "Onsite/onem_b.txt").c_str(), 0644);
        },
        {
-           "Processing/project_areas.txt:2:1: warning: onsite-emission file \"Onsite/onem_b.txt\" is a FIFO, not a regular file: it is not read here, the programs would read it",
-       }, 0, false},
+           "Processing/project_areas.txt:2:1: warning: onsite-emission file \"Onsite/onem_b.txt\" is a FIFO, not a regular file: it is not read here, the programs would read it [ghgtally]",
+       }, 1, false},
       {"YearsDiffer",
        [](auto& ws) {
            replace(ws, "Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
        },
        {
-           "Onsite/onem_b.txt:2:1: warning: year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions",
-       }, 0},
+           "Onsite/onem_b.txt:2:1: warning: year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",
+       }},
       // Output names.
       {"ProductionNameCarriesTheTotalTag",
        [](auto& ws) {
@@ -313,7 +315,7 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/totl_b.txt\n");
        },
        {
-           "Processing/project_areas.txt:4:1: error: totl stage file \"Production/totl_b.txt\": is the production file of sub-project 2 (Processing/project_areas.txt:4), open at that moment: ghgtally stops when it opens it again",
+           "Processing/project_areas.txt:4:1: error: totl stage file \"Production/totl_b.txt\": is the production file of sub-project 2 (Processing/project_areas.txt:4), open at that moment: ghgtally stops when it opens it again [ghgtally]",
        }},
       {"StageFileIsAnotherInput",
        [](auto& ws) {
@@ -322,7 +324,8 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Onsite/onem_a.txt\nProduction/mdst_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
        },
        {
-           "Processing/project_areas.txt:3:1: error: mdst stage file \"Production/mdst_a.txt\": is the onsite-emission file of sub-project 2 (Processing/project_areas.txt:2): ghgtally would overwrite that input",
+           "Processing/project_areas.txt:3:1: error: mdst stage file \"Production/mdst_a.txt\": is the onsite-emission file of sub-project 2 (Processing/project_areas.txt:2): ghgtally would overwrite that input [ghgtally]",
+           "Processing/project_areas.txt:2:1: warning: onsite-emission file \"Production/mdst_a.txt\" is paired with production file \"Production/prod_b.txt\" (Processing/project_areas.txt:4), but their names differ after the folder (\"a\" and \"b\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
        }},
       {"SubstitutedNameShared",
        [](auto& ws) {
@@ -331,7 +334,8 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProductio2/prod_a.txt\n");
        },
        {
-           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": is also written as the substituted-production file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
+           "Processing/project_areas.txt:2:1: warning: onsite-emission file \"Onsite/onem_b.txt\" is paired with production file \"Productio2/prod_a.txt\" (Processing/project_areas.txt:4), but their names differ after the folder (\"b\" and \"a\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": is also written as the substituted-production file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [fuelswap]",
        }},
       {"SameProductionTwice",
        [](auto& ws) {
@@ -339,11 +343,12 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_a.txt\n");
        },
        {
-           "Processing/project_areas.txt:4:1: error: totl stage file \"Production/totl_a.txt\": is also written as the totl stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
-           "Processing/project_areas.txt:4:1: error: upst stage file \"Production/upst_a.txt\": is also written as the upst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
-           "Processing/project_areas.txt:4:1: error: mdst stage file \"Production/mdst_a.txt\": is also written as the mdst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
-           "Processing/project_areas.txt:4:1: error: dnst stage file \"Production/dnst_a.txt\": is also written as the dnst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
-           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": is also written as the substituted-production file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records",
+           "Processing/project_areas.txt:2:1: warning: onsite-emission file \"Onsite/onem_b.txt\" is paired with production file \"Production/prod_a.txt\" (Processing/project_areas.txt:4), but their names differ after the folder (\"b\" and \"a\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: totl stage file \"Production/totl_a.txt\": is also written as the totl stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: upst stage file \"Production/upst_a.txt\": is also written as the upst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: mdst stage file \"Production/mdst_a.txt\": is also written as the mdst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: dnst stage file \"Production/dnst_a.txt\": is also written as the dnst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": is also written as the substituted-production file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [fuelswap]",
        }},
       {"StageDirectoryMissing",
        [](auto& ws) {
@@ -352,22 +357,22 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nPr/xxxxxxx/prod/b.txt\n");
        },
        {
-           "Processing/project_areas.txt:4:1: error: totl stage file \"Pr/xxxxxxx/totl/b.txt\": its directory \"Pr/xxxxxxx/totl\" does not exist",
-           "Processing/project_areas.txt:4:1: error: upst stage file \"Pr/xxxxxxx/upst/b.txt\": its directory \"Pr/xxxxxxx/upst\" does not exist",
-           "Processing/project_areas.txt:4:1: error: mdst stage file \"Pr/xxxxxxx/mdst/b.txt\": its directory \"Pr/xxxxxxx/mdst\" does not exist",
-           "Processing/project_areas.txt:4:1: error: dnst stage file \"Pr/xxxxxxx/dnst/b.txt\": its directory \"Pr/xxxxxxx/dnst\" does not exist",
-           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod/b.txt\": its directory \"Input/Substitutes/prod\" does not exist",
+           "Processing/project_areas.txt:4:1: error: totl stage file \"Pr/xxxxxxx/totl/b.txt\": its directory \"Pr/xxxxxxx/totl\" does not exist [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: upst stage file \"Pr/xxxxxxx/upst/b.txt\": its directory \"Pr/xxxxxxx/upst\" does not exist [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: mdst stage file \"Pr/xxxxxxx/mdst/b.txt\": its directory \"Pr/xxxxxxx/mdst\" does not exist [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: dnst stage file \"Pr/xxxxxxx/dnst/b.txt\": its directory \"Pr/xxxxxxx/dnst\" does not exist [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod/b.txt\": its directory \"Input/Substitutes/prod\" does not exist [fuelswap]",
        }},
       {"StageFileIsADirectory",
        [](auto& ws) { ws.make_dir("Production/dnst_b.txt"); },
        {
-           "Processing/project_areas.txt:4:1: error: dnst stage file \"Production/dnst_b.txt\": is a directory: ghgtally cannot open it for writing",
+           "Processing/project_areas.txt:4:1: error: dnst stage file \"Production/dnst_b.txt\": is a directory: ghgtally cannot open it for writing [ghgtally]",
        }},
       {"SubstitutesDirectoryMissing",
        [](auto& ws) { remove(ws, "Input"); },
        {
-           "Processing/project_areas.txt:3:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": its directory \"Input/Substitutes\" does not exist",
-           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_b.txt\": its directory \"Input/Substitutes\" does not exist",
+           "Processing/project_areas.txt:3:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": its directory \"Input/Substitutes\" does not exist [fuelswap]",
+           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_b.txt\": its directory \"Input/Substitutes\" does not exist [fuelswap]",
        }},
       {"ProductionNameOfElevenCharacters",
        [](auto& ws) {
@@ -376,14 +381,15 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProd/11.txt\n");
        },
        {
-           "Processing/project_areas.txt:4:1: error: production file name \"Prod/11.txt\" has 11 characters: with 11 or fewer its substituted-production file name is \"Input/Substitutes/\", the directory itself, and fuelswap stops when it opens it",
+           "Processing/project_areas.txt:2:1: warning: onsite-emission file \"Onsite/onem_b.txt\" is paired with production file \"Prod/11.txt\" (Processing/project_areas.txt:4), but their names differ after the folder (\"b\" and \"11\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: production file name \"Prod/11.txt\" has 11 characters: with 11 or fewer its substituted-production file name is \"Input/Substitutes/\", the directory itself, and fuelswap stops when it opens it [fuelswap]",
        }},
       {"SubstitutedFileLinksToItsProduction",
        [](auto& ws) {
            fs::create_symlink("../../Production/prod_b.txt", ws.root() / "Input/Substitutes/prod_b.txt");
        },
        {
-           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_b.txt\": is the production file of sub-project 2 (Processing/project_areas.txt:4), open at that moment: fuelswap stops when it opens it again",
+           "Processing/project_areas.txt:4:1: error: substituted-production file \"Input/Substitutes/prod_b.txt\": is the production file of sub-project 2 (Processing/project_areas.txt:4), open at that moment: fuelswap stops when it opens it again [fuelswap]",
        }},
       {"ListsMissingWithNoSubproject",
        [](auto& ws) {
@@ -396,16 +402,16 @@ inline const std::vector<broken_case>& broken_cases() {
       {"OddNegativeCount",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n-3\n"); },
        {
-           "Processing/fuel_parameters.txt:4:1: error: numfiles is -3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with no sub-project",
+           "Processing/fuel_parameters.txt:4:1: error: the file-name count is -3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with no sub-project; give the number of names in Processing/project_areas.txt, twice the number of sub-projects",
        }},
       // Values that would not print as numbers.
       {"HugeProduction",
        [](auto& ws) {
-           replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016       2.0E12         95000            0\n");
+           replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016       2.0E12       95000.           0.\n");
        },
        {
-           "Production/prod_b.txt:2:1: warning: year \"2016\" would be written to \"Input/Substitutes/prod_b.txt\" with oil ************* for 1.80000011E+12 (F13.0); such values in 1 of 2 years",
-       }, 0},
+           "Production/prod_b.txt:2:1: warning: year \"2016\" would be written to \"Input/Substitutes/prod_b.txt\" with oil ************* for 1.80000011E+12 (F13.0); such values in 1 of 2 years [fuelswap]",
+       }},
   };
   return cases;
 }

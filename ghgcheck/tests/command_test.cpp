@@ -20,8 +20,11 @@ TEST(Command, HelpSaysHowToUseIt) {
   for (const char* option : {"--help", "-h"}) {
     const auto r = run_program("ghgcheck", ws.root(), {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [DIR]\n       ghgcheck --help | -h | --version\n")) << r.out;
-    EXPECT_NE(r.out.find("Exit status: 0 when no error was found"), std::string::npos);
+    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [--program ghgtally|fuelswap] [--accept-warnings] [DIR]\n"
+                                  "       ghgcheck --help | -h | --version\n"))
+        << r.out;
+    EXPECT_NE(r.out.find("Exit status: 0 when nothing or only notes were found, 1 when an error or a\nwarning"),
+              std::string::npos);
     EXPECT_EQ(r.err, "");
   }
 }
@@ -77,15 +80,15 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
   temp_workspace parent(false);
   const fs::path dir = parent.root() / "runs" / "2024";
   fs::create_directories(dir);
-  // An absolute production name within 24 characters: /tmp/XXXXXX/prod_far.txt,
-  // whose stage files would go to /tmp and its substituted file to Input/Substitutes//prod_far.txt.
+  // An absolute production name within 24 characters: /tmp/XXXXXX/prod_b.txt,
+  // whose stage files would go to /tmp and its substituted file to Input/Substitutes//prod_b.txt.
   std::string far_dir = "/tmp/XXXXXX";
   if (::mkdtemp(far_dir.data()) == nullptr) GTEST_SKIP() << "no folder can be made in /tmp";
   struct removed {
     std::string dir;
     ~removed() { fs::remove_all(dir); }
   } cleanup{far_dir};
-  const std::string far = far_dir + "/prod_far.txt";
+  const std::string far = far_dir + "/prod_b.txt";
   std::ofstream(far) << annual_line("2015", 1, 2, 3);
   {
     temp_workspace staging(false);
@@ -100,8 +103,9 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
   const auto body_in = [&](const std::string& prefix) {
     return prefix + "Production/prod_a.txt:2:5: error: oil: found \" x\" where F13.0 expects a number\n" + prefix +
            "Processing/project_areas.txt:4:1: warning: production file name \"" + far +
-           "\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file is \"" +
-           far_dir + "totld_far.txt\" (are the onsite-emission names listed first?)\n" + far +
+           "\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file would be \"" +
+           far_dir + "totld_b.txt\"; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production "
+           "names come first in the list, put the onsite-emission names first [ghgtally]\n" + far +
            ":2:1: error: record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years\n";
   };
   const std::string body = body_in("");
@@ -146,15 +150,16 @@ TEST(Command, ExampleWorkspaceIsCleanAndLeftAsItWas) {
 // and NaN; its outputs, made by the independent reference model, are kept
 // under tests/golden/small. Every output with such fields has one warning at
 // its first such year with the number of such years, and no other output has one.
+// The fixture has no error, only warnings, which the modeller accepts here.
 TEST(Command, ValueWarningsMatchTheOutputsOfTheProgramsAsKept) {
   temp_workspace ws(false);
   ws.copy_from(testsupport::source_dir() / "tests/fixtures/small");
-  const auto r = run_program("ghgcheck", ws.root());
+  const auto r = run_program("ghgcheck", ws.root(), {"--accept-warnings"});
   EXPECT_EQ(r.status, 0) << r.out;
 
   std::map<std::string, std::pair<long, long>> warned;  // output -> first line, years
   const std::regex value_warning(R"re(^[^:]+:(\d+):1: warning: year "[^"]*" would be written to "([^"]+)" with .*; )re"
-                                 R"re(such values in (\d+) of \d+ years$)re");
+                                 R"re(such values in (\d+) of \d+ years \[(ghgtally|fuelswap)\]$)re");
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
