@@ -33,7 +33,7 @@ void warn_of_rest(input_file& file, std::size_t read, std::string_view what, con
   const input_file::rest rest = file.read_rest();
   if (rest.lines == 0) return;
   add_warning(found, location{file.name(), rest.first_line, 1},
-              "the file goes on past the " + std::to_string(read) + " " + std::string(what) + " read (" + why +
+              "the file goes on past the " + counted(static_cast<long>(read), what) + " read (" + why +
                   "): both programs ignore " + counted(rest.lines, "more line") + " from here on; " +
                   fix);
 }
@@ -145,7 +145,7 @@ void check_subproject_lists(course& c) {
     }
     merge_by_line(names_found, names.survey_findings());
     if (n > 0)
-      warn_of_rest(names, 2 * n, "names", numfiles_origin(c),
+      warn_of_rest(names, 2 * n, "name", numfiles_origin(c),
                  "give the number of names in " + place({fuel_parameters_at.file, 4, 1}) + ", or remove the lines",
                  names_found);
     static constexpr std::array<std::string_view, 1> numyears_field{"year count"};
@@ -162,7 +162,7 @@ void check_subproject_lists(course& c) {
     }
     merge_by_line(years_found, years.survey_findings());
     if (n > 0)
-      warn_of_rest(years, n, "year counts", "one per sub-project",
+      warn_of_rest(years, n, "year count", "one per sub-project",
                  "remove the lines, or list the sub-projects they are for", years_found);
   }
   names.close();

@@ -148,7 +148,10 @@ read_outcome input_file::read(const modelio::record_layout& layout,
     add_error(out, location{name_, line, p.first_column}, std::move(message));
   });
   warn_of_tabs_in_text(record, layout, field_names, line, out, name_);
-  if (!marked) survey_.add(survey_record(name_, line, record, layout, field_names, bad_field, years_));
+  // A byte-order mark or a tab moves what follows it: such a line is not
+  // compared with the others.
+  if (!marked && record.find('\t') == std::string_view::npos)
+    survey_.add(survey_record(name_, line, record, layout, field_names, bad_field, years_));
   return bad ? read_outcome::bad : read_outcome::read;
 }
 

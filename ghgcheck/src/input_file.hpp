@@ -86,7 +86,7 @@ class input_file {
 
   // The warnings on how the records read so far write their numbers, in line
   // order (see number_survey.hpp). A line that begins with a byte-order mark
-  // is left out: the mark shifts all of it.
+  // or holds a tab is left out: its columns are not where they look.
   std::vector<finding> survey_findings() const { return survey_.findings(name_); }
 
   // The lines after the last record read that hold more than blanks: how

@@ -59,6 +59,7 @@ bool grouped_digits(std::string_view t) {
     const auto comma = whole.find(',', start);
     const std::string_view group = whole.substr(start, comma == std::string_view::npos ? whole.npos : comma - start);
     if (group.empty() || group.size() > 3 || (groups > 0 && group.size() != 3)) return false;
+    if (groups == 0 && group.front() == '0') return false;  // "0,100" groups nothing
     for (const char c : group)
       if (!is_digit(c)) return false;
     ++groups;
@@ -93,7 +94,8 @@ std::string comma_message(std::string_view name, std::string_view token, const s
   if (grouped_digits(token) && !(one_comma && after.size() == 3 && after.find('.') == std::string_view::npos)) {
     return head + " groups its digits with commas" + effect + "write it without commas: " + without(token, ',');
   }
-  if (one_comma && digits_before && digits_after && after.size() == 3 && before.size() <= 4) {
+  if (one_comma && digits_before && digits_after && after.size() == 3 && before.size() <= 4 &&
+      grouped_digits(token)) {
     std::string point(token);
     point[comma] = '.';
     return head + " has a comma" + effect + "write " + without(token, ',') + " if it groups digits, or " + point +
@@ -153,7 +155,33 @@ surveyed_line survey_record(std::string_view file, long line, std::string_view r
                           comma_message(name, token, reading(c, field).first, moved)});
       continue;
     }
-    if (after_comma || first_nonblank == std::string_view::npos) continue;
+    if (after_comma) continue;
+    if (first_nonblank == std::string_view::npos) {
+      // A blank field whose number lies just past it, as a count written one
+      // column too far right ("   2" for an I3 field) does: it reads as 0.
+      const std::size_t field_end = place.start + static_cast<std::size_t>(field.width);  // first column after it
+      std::size_t begin = field_end;
+      while (begin < record.size() && begin < field_end + max_run_on && record[begin] == ' ') ++begin;
+      std::size_t end = begin;
+      while (end < record.size() && !ends_token(record[end])) ++end;
+      if (begin == end || end > field_end + max_run_on || (end < record.size() && record[end] == ',')) continue;
+      written_number n;
+      n.field = i;
+      n.name = name;
+      n.columns = std::string(c);
+      n.first = static_cast<int>(place.start + 1);
+      n.last = static_cast<int>(field_end);
+      n.token = std::string(record.substr(begin, end - begin));
+      n.token_first = static_cast<int>(begin + 1);
+      n.token_last = static_cast<int>(end);
+      for (const char ch : n.token) n.digits = n.digits || is_digit(ch);
+      n.point = n.token.find('.') != std::string::npos;
+      n.implied = field.kind == modelio::field_kind::real ? field.decimals : 0;
+      n.descriptor = modelio::descriptor_text(field);
+      std::tie(n.value, n.zero) = reading(c, field);
+      if (n.digits) s.numbers.push_back(std::move(n));
+      continue;
+    }
 
     written_number n;
     n.field = i;
@@ -228,8 +256,9 @@ std::vector<finding> number_survey::findings(std::string_view file) const {
       warn(l.line, n.token_first,
            "the line is shifted " + counted(by, "column") + " to the " + side + " of the file's other lines: " +
                n.name + " " + quoted(n.token) + " ends in column " + std::to_string(n.token_last) +
-               ", where they end it in column " + std::to_string(n.last) + ", the last of its field; move the line " +
-               counted(by, "column") + " to the " + back);
+               ", where they end it in column " + std::to_string(n.last) + ", the last of its field" +
+               (shift > 0 ? ", and reads as " + n.value : std::string()) + "; move the line " + counted(by, "column") +
+               " to the " + back);
     } else {
       if (l.has_year) {
         bool four_digits = l.year.size() == 4;

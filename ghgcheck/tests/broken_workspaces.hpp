@@ -404,6 +404,114 @@ inline const std::vector<broken_case>& broken_cases() {
        {
            "Processing/fuel_parameters.txt:4:1: error: the file-name count is -3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with no sub-project; give the number of names in Processing/project_areas.txt, twice the number of sub-projects",
        }},
+      // The slips of hand-made working directories that read without a
+      // fault but give wrong numbers.
+      {"DecimalCommaInLastParameter",
+       [](auto& ws) {
+           replace(ws, "Processing/overall_parameters.txt",
+                   "178.9  0.7  0.4  6022500 0,100\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0   706300 0.060\n");
+       },
+       {
+           "Processing/overall_parameters.txt:1:26: warning: excluded share of oil: \"0,100\" has a decimal comma, and a comma ends a number: it reads as 0; write a decimal point: 0.100 [ghgtally]",
+       }},
+      {"ThousandsSeparators",
+       [](auto& ws) {
+           replace(ws, "Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) +
+                                                    "2016   1,590,000.       21000.        3100.\n");
+           replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) +
+                                                    "2016        1,500        95000.           0.\n");
+       },
+       {
+           "Production/prod_a.txt:2:8: warning: oil: \"1,590,000.\" groups its digits with commas, and a comma ends a number: it reads as 1, and the fields after it start at column 10, not 18; write it without commas: 1590000.",
+           "Production/prod_b.txt:2:13: warning: oil: \"1,500\" has a comma, and a comma ends a number: it reads as 1, and the fields after it start at column 15, not 18; write 1500 if it groups digits, or 1.500 if it is a decimal comma",
+       }},
+      {"ProductionLineShiftedRight",
+       [](auto& ws) {
+           replace(ws, "Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + " " +
+                                                    annual_line("2016", 1100, 21000, 3100));
+       },
+       {
+           "Production/prod_a.txt:2:14: warning: the line is shifted 1 column to the right of the file's other lines: oil \"1100.\" ends in column 18, where they end it in column 17, the last of its field, and reads as 61100; move the line 1 column to the left",
+           "Onsite/onem_a.txt:2:1: warning: year \"2016\" differs from \" 201\" at Production/prod_a.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",
+       }},
+      {"ParameterLineShiftedLeft",
+       [](auto& ws) {
+           replace(ws, "Processing/overall_parameters.txt",
+                   "178.9  0.7  0.4  6022500 0.100\n34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0   706300 0.060\n");
+       },
+       {
+           "Processing/overall_parameters.txt:2:1: warning: the line is shifted 1 column to the left of the file's other lines: process CO2 of natural gas \"34.5\" ends in column 4, where they end it in column 5, the last of its field; move the line 1 column to the right [ghgtally]",
+       }},
+      {"YearCountShiftedOutOfItsField",
+       [](auto& ws) { replace(ws, "Processing/numyears.txt", "  2\n   2\n"); },
+       {
+           "Processing/numyears.txt:2:4: warning: the line is shifted 1 column to the right of the file's other lines: year count \"2\" ends in column 4, where they end it in column 3, the last of its field, and reads as 0; move the line 1 column to the left",
+       }},
+      {"FactorWithoutItsPoint",
+       [](auto& ws) {
+           replace(ws, "Processing/fuel_parameters.txt", " 2\n 1\n 1\n 4\n");
+           replace(ws, "Processing/consemis_oils.txt",
+                   "Transportation          4975.   9.080    0.00035   0.000220\n"
+                   "Residential              148.   10210    0.00138   0.000083\n");
+       },
+       {
+           "Processing/consemis_oils.txt:2:33: warning: CO2 factor: \"10210\" has no decimal point, so F8.6 reads it as 0.01021 (6 implied decimals), where other lines of the file write a point in this field: write the value with its point [ghgtally]",
+       }},
+      {"FactorTableLongerThanItsCount",
+       [](auto& ws) {
+           replace(ws, "Processing/consemis_oils.txt",
+                   "Transportation          4975.   9.080    0.00035   0.000220\n"
+                   "Residential              148.  10.210    0.00138   0.000083\n\n");
+       },
+       {
+           "Processing/consemis_oils.txt:2:1: warning: the table goes on past its 1 row (Processing/fuel_parameters.txt:1 gives 1): ghgtally ignores 1 more line from here on; make the count 2, or remove the lines [ghgtally]",
+       }},
+      {"OnsiteFilesSwappedBetweenSubprojects",
+       [](auto& ws) {
+           replace(ws, "Processing/project_areas.txt",
+                   "Onsite/onem_b.txt\nOnsite/onem_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
+       },
+       {
+           "Processing/project_areas.txt:1:1: warning: onsite-emission file \"Onsite/onem_b.txt\" is paired with production file \"Production/prod_a.txt\" (Processing/project_areas.txt:3), but their names differ after the folder (\"b\" and \"a\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
+           "Processing/project_areas.txt:2:1: warning: onsite-emission file \"Onsite/onem_a.txt\" is paired with production file \"Production/prod_b.txt\" (Processing/project_areas.txt:4), but their names differ after the folder (\"a\" and \"b\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
+       }},
+      {"ByteOrderMarkInProduction",
+       [](auto& ws) { replace(ws, "Production/prod_a.txt", "\xEF\xBB\xBF" + production_a); },
+       {
+           "Production/prod_a.txt:1:1: warning: the file begins with a UTF-8 byte-order mark (bytes EF BB BF), which both programs read as 3 characters of the first field, moving the whole line: save it as UTF-8 without BOM, or as plain ASCII",
+           "Onsite/onem_a.txt:1:1: warning: year \"2015\" differs from \"\\xef\\xbb\\xbf2\" at Production/prod_a.txt:1, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",
+       }},
+      // Too small a count: the second onsite-emission name is read as sub-project 1's production file.
+      {"FileCountTooSmall",
+       [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 2\n"); },
+       {
+           "Processing/project_areas.txt:3:1: warning: the file goes on past the 2 names read (Processing/fuel_parameters.txt:4 gives 2 file names): both programs ignore 2 more lines from here on; give the number of names in Processing/fuel_parameters.txt:4, or remove the lines",
+           "Processing/numyears.txt:2:1: warning: the file goes on past the 1 year count read (one per sub-project): both programs ignore 1 more line from here on; remove the lines, or list the sub-projects they are for",
+           "Processing/project_areas.txt:1:1: warning: onsite-emission file \"Onsite/onem_a.txt\" is paired with production file \"Onsite/onem_b.txt\" (Processing/project_areas.txt:2), but their names differ after the folder (\"a\" and \"b\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
+           "Processing/project_areas.txt:2:1: warning: production file name \"Onsite/onem_b.txt\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file would be \"Onsite/onemtotlxt\"; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production names come first in the list, put the onsite-emission names first [ghgtally]",
+       }},
+      {"TabInANumber",
+       [](auto& ws) {
+           replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016\t600.       95000.           0.\n");
+       },
+       {
+           "Production/prod_b.txt:2:5: error: oil: found \"\\t600.       9\" where F13.0 expects a number: use blanks, not tabs",
+       }},
+      {"TabInALabel",
+       [](auto& ws) {
+           replace(ws, "Processing/consemis_coal.txt", "Electric\tPower          637.9   1885.      0.220      0.032\n");
+       },
+       {
+           "Processing/consemis_coal.txt:1:9: warning: label: \"Electric\\tPower        \" holds a tab, which the programs take as one character, not as blanks: use blanks, not tabs [ghgtally]",
+       }},
+      {"YearNotFourDigits",
+       [](auto& ws) {
+           replace(ws, "Onsite/onem_a.txt", annual_line("2015", 400, 3, 1) + annual_line("16", 410, 3, 1));
+       },
+       {
+           "Onsite/onem_a.txt:2:1: warning: year: \"16  \" is not four digits: both programs take it as the year as it stands; write the year in columns 1-4 [ghgtally]",
+           "Onsite/onem_a.txt:2:1: warning: year \"16  \" differs from \"2016\" at Production/prod_a.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",
+       }},
       // Values that would not print as numbers.
       {"HugeProduction",
        [](auto& ws) {
