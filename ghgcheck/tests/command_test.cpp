@@ -72,6 +72,59 @@ TEST(Command, CleanDirectoryGivesTheNoteAndTheSummaryOnly) {
             "ghgcheck: 0 errors, 0 warnings, 12 files read, 2 sub-projects\n");
 }
 
+// Exit status like a linter: a warning fails the check unless it is
+// accepted; an error always does.
+TEST(Command, WarningsFailTheCheckUnlessAccepted) {
+  temp_workspace ws(false);
+  write_base(ws);
+  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+  EXPECT_EQ(run_program("ghgcheck", ws.root()).status, 1);
+  const auto accepted = run_program("ghgcheck", ws.root(), {"--accept-warnings"});
+  EXPECT_EQ(accepted.status, 0) << accepted.out;
+  EXPECT_TRUE(accepted.out.ends_with("ghgcheck: 0 errors, 1 warning, 12 files read, 2 sub-projects\n")) << accepted.out;
+
+  ws.write("Processing/numyears.txt", "  2\n  x\n");
+  EXPECT_EQ(run_program("ghgcheck", ws.root(), {"--accept-warnings"}).status, 1);
+}
+
+// A check for one program: what only the other one reads or writes is left
+// alone, so a workspace without Input/Substitutes/ passes before ghgtally.
+TEST(Command, ProgramOptionChecksForOneProgram) {
+  temp_workspace ws(false);
+  write_base(ws);
+  fs::remove_all(ws.root() / "Input");
+  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+  ws.write("Processing/substitution_rates.txt", "Substitute\n");
+
+  const auto tally = run_program("ghgcheck", ws.root(), {"--program", "ghgtally", "--accept-warnings"});
+  EXPECT_EQ(tally.status, 0) << tally.out;
+  EXPECT_EQ(tally.out,
+            "Onsite/onem_b.txt:2:1: warning: year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the "
+            "production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 "
+            "positions [ghgtally]\n"
+            "ghgcheck: 0 errors, 1 warning, 11 files read, 2 sub-projects\n");
+
+  const auto swap = run_program("ghgcheck", ws.root(), {"--program=fuelswap"});
+  EXPECT_EQ(swap.status, 1);
+  EXPECT_EQ(swap.out.find("Onsite/"), std::string::npos) << "fuelswap does not read the onsite-emission files";
+  EXPECT_NE(swap.out.find("Processing/substitution_rates.txt:2:1: error: record 2 (data line 1) is missing"),
+            std::string::npos)
+      << swap.out;
+  EXPECT_NE(swap.out.find("its directory \"Input/Substitutes\" does not exist [fuelswap]"), std::string::npos);
+  EXPECT_TRUE(swap.out.ends_with("ghgcheck: 3 errors, 0 warnings, 6 files read, 2 sub-projects\n")) << swap.out;
+
+  const auto both = run_program("ghgcheck", ws.root());
+  EXPECT_EQ(both.status, 1);
+  EXPECT_NE(both.out.find("[ghgtally]"), std::string::npos);
+  EXPECT_NE(both.out.find("[fuelswap]"), std::string::npos);
+
+  const auto wrong = run_program("ghgcheck", ws.root(), {"--program", "ghgreport"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_EQ(wrong.err,
+            "ghgcheck: --program takes ghgtally or fuelswap, not \"ghgreport\" (ghgcheck --help tells how to use it)\n");
+}
+
 // The same faults checked from inside the directory and from its parent:
 // findings point at the files as seen from where ghgcheck was started, the
 // names in the messages stay those of the working directory, and a file
