@@ -319,14 +319,14 @@ void read_through_file(std::string_view bytes, const std::vector<std::string_vie
     items& by_file = system_items(i % layouts.size());
     std::string failure;
     try {
-      modelio::read_record_items(file, layout, by_file.targets());
+      modelio::read_record_items(file, {layout, {}, {}}, by_file.targets());
     } catch (const modelio::model_error& e) {
       failure = e.what();
       CHECK(e.place().file == path && e.place().record == static_cast<long>(i + 1),
             "failure names the wrong place: " + failure);
     }
     if (i == records.size()) {
-      CHECK(failure.find("end of file") != std::string::npos,
+      CHECK(failure.find(": missing: the file ") != std::string::npos,
             "a read past the last of " + std::to_string(records.size()) + " records gives: " + failure);
       break;
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the programs (no tests, so no GoogleTest needed) and runs ghgcheck,
-# ghgtally and ghgreport on a scratch copy of the example workspace, so the
+# ghgtally, ghguncertainty and ghgreport on a scratch copy of the example workspace, so the
 # checkout stays clean. Works from any directory. The copy's folder is printed
 # at the end; pass a folder to use instead of a new temporary one.
 # usage: scripts/run_example.sh [DIR]
@@ -24,5 +24,7 @@ echo "Checking $work ..." >&2
 "$bin/ghgcheck"
 echo "Accounting (ghgtally) ..." >&2
 "$bin/ghgtally"
+echo "Uncertainty (ghguncertainty) ..." >&2
+"$bin/ghguncertainty"
 "$bin/ghgreport"
 echo "Done. Stage files: $work/Production; report: $work/Report/index.html" >&2

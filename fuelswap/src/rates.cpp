@@ -6,8 +6,9 @@
 namespace fuelswap {
 
 substitution_rates read_substitution_rates() {
-  const modelio::record_layout& header_format = modelio::layout_of<modelio::rates_header_format>();
-  const modelio::record_layout& line_format = modelio::layout_of<modelio::rates_line_format>();
+  constexpr modelio::record_demand six{6, "line", {}, 0, " (a heading and 5 data lines)"};
+  const modelio::record_reading header_format = modelio::reading_of<modelio::rates_header_record>(six);
+  const modelio::record_reading line_format = modelio::reading_of<modelio::rates_line_record>(six);
   substitution_rates rates;
   auto file = modelio::open_file(modelio::substitution_rates_path, modelio::file_status::old_file);
   modelio::text49 header;  // read for its place in the file, never used

@@ -32,6 +32,7 @@ substituted_production substitute_year(float oil, float gas, float coal,
 }
 
 substitute_file substitute_subproject(modelio::record_file& production,
+                                      const modelio::record_reading& production_reading,
                                       const modelio::text24& prodfilename, std::int32_t numyears,
                                       const substitution_rates& rates, modelio::run_io& io,
                                       int pause_seconds) {
@@ -40,7 +41,7 @@ substitute_file substitute_subproject(modelio::record_file& production,
   modelio::console_line(io.out, "Preparing output file:  ", out.outfilename);
   modelio::pause_after_line(io, pause_seconds);
   for (std::int32_t i = 1; i <= numyears; ++i) {
-    const modelio::annual_record produced = modelio::read_annual_record(production);
+    const modelio::annual_record produced = modelio::read_annual_record(production, production_reading);
     modelio::console_line(io.out, "Calculating substituted production.");
     modelio::pause_after_line(io, pause_seconds);
     const substituted_production s = substitute_year(produced.value1, produced.value2, produced.value3, rates);

@@ -21,18 +21,24 @@ using testsupport::temp_workspace;
 struct input_file {
   const char* path;
   int records;        // records the run reads from it
+  const char* asked;  // why the last of them is read
   int number_column;  // first column of a number in its last record read, 0 when it holds only text
   int number_width;
+  const char* field;  // that number's name
   bool a_done;        // the first sub-project is finished before this file is read
 };
 
 const input_file inputs[] = {
-    {"Processing/fuel_parameters.txt", 4, 1, 2, false},
-    {"Processing/substitution_rates.txt", 6, 14, 6, false},
-    {"Processing/project_areas.txt", 4, 0, 0, false},
-    {"Processing/numyears.txt", 2, 1, 3, false},
-    {"Production/prod_a.txt", 2, 5, 13, false},
-    {"Production/prod_b.txt", 1, 5, 13, true},
+    {"Processing/fuel_parameters.txt", 4,
+     "4 counts are read (rows of the oil, natural gas and coal tables, then the number of file names)", 1, 2,
+     "number of file names", false},
+    {"Processing/substitution_rates.txt", 6, "6 lines are read (a heading and 5 data lines)", 14, 6,
+     "percentage of oil energy", false},
+    {"Processing/project_areas.txt", 4, "Processing/fuel_parameters.txt line 4 asks for 4 names", 0, 0, "", false},
+    {"Processing/numyears.txt", 2, "Processing/fuel_parameters.txt line 4 asks for 2 year counts (one per sub-project)",
+     1, 3, "number of years", false},
+    {"Production/prod_a.txt", 2, "Processing/numyears.txt line 1 asks for 2 years", 5, 13, "oil produced", false},
+    {"Production/prod_b.txt", 1, "Processing/numyears.txt line 2 asks for 1 year", 5, 13, "oil produced", true},
 };
 
 enum class damage { missing, cut_short, spoiled_number };
@@ -77,7 +83,9 @@ TEST_P(FuelswapEveryInput, EndsNamingTheFileAndRecord) {
     case damage::cut_short: {
       const std::string content = ws.read(path);
       ws.write(path, content.substr(0, record_start(content, file.records)));
-      expected = path + ": record " + std::to_string(file.records) + ": end of file: the record is missing";
+      const int kept = file.records - 1;
+      expected = path + ": record " + std::to_string(file.records) + ": missing: " + file.asked + "; " +
+                 (kept == 0 ? std::string("the file is empty") : "the file has " + std::to_string(kept));
       break;
     }
     case damage::spoiled_number: {
@@ -86,12 +94,18 @@ TEST_P(FuelswapEveryInput, EndsNamingTheFileAndRecord) {
       ws.write(path, content);
       expected = path + ": record " + std::to_string(file.records) + ", columns " +
                  std::to_string(file.number_column) + "-" +
-                 std::to_string(file.number_column + file.number_width - 1) + ": malformed ";
+                 std::to_string(file.number_column + file.number_width - 1) + " (" + file.field + "): \"?";
       break;
     }
   }
   const recorded_run r = run_recorded();
   EXPECT_TRUE(r.error.starts_with(expected)) << r.error << "\nexpected: " << expected;
+  if (kind == damage::cut_short) {
+    EXPECT_EQ(r.error, expected);
+  }
+  if (kind == damage::spoiled_number) {
+    EXPECT_NE(r.error.find("\" is not a "), std::string::npos) << r.error;
+  }
   if (file.a_done) {
     EXPECT_EQ(ws.read("Input/Substitutes/prod_a.txt"), output_a);
   }

@@ -31,7 +31,7 @@ struct failure_case {
 
 void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
 
-const std::string eof = "end of file: the record is missing";
+const std::string six_lines = "missing: 6 lines are read (a heading and 5 data lines)";
 const std::string rates_file = "Processing/substitution_rates.txt";
 
 const failure_case cases[] = {
@@ -39,19 +39,22 @@ const failure_case cases[] = {
     // line or pause.
     {"MissingRateFile", [](auto& ws) { fs::remove(ws.root() / rates_file); },
      rates_file + ": cannot open for reading: No such file or directory", ""},
-    {"EmptyRateFile", [](auto& ws) { ws.write(rates_file, ""); }, rates_file + ": record 1: " + eof, ""},
+    {"EmptyRateFile", [](auto& ws) { ws.write(rates_file, ""); }, rates_file + ": record 1: " + six_lines + "; the file is empty", ""},
     {"RateFileOfFiveLines",
      [](auto& ws) { ws.write(rates_file, std::string(worked_rates.substr(0, worked_rates.rfind("Other")))); },
-     rates_file + ": record 6: " + eof, ""},
+     rates_file + ": record 6: " + six_lines + "; the file has 5", ""},
     {"RateNotANumber",
      [](auto& ws) {
        std::string rates(worked_rates);
        rates.replace(rates.find("100.00 10.00"), 6, "  x.00");
        ws.write(rates_file, rates);
      },
-     rates_file + ": record 3, columns 20-25: malformed real \"  x.00\" for F6.2 in (A13,F6.2,F6.2,F6.2)", ""},
+     rates_file + ": record 3, columns 20-25 (percentage of natural gas energy): \"  x.00\" is not a number "
+                  "(F6.2 in (A13,F6.2,F6.2,F6.2))",
+     ""},
     {"OddCountNamesRunOut", [](auto& ws) { ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n 3\n"); },
-     "Processing/project_areas.txt: record 6: " + eof,
+     "Processing/project_areas.txt: record 6: missing: Processing/fuel_parameters.txt line 4 asks for 6 names (its "
+     "odd count is taken as the number of sub-projects); the file has 5",
      " Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.\n"
      "[pause 5]\n",
      {}, {"prod_a.txt", "prod_b.txt"}},
@@ -74,13 +77,13 @@ const failure_case cases[] = {
      count_line_2 + subproject_a_head + subproject_a_years, {{"prod_a.txt", output_a}}, {"prod_b.txt"}},
     // The year written before the failure stays in the file.
     {"ProductionShorterThanItsYearCount", [](auto& ws) { ws.write("Processing/numyears.txt", "  2\n  3\n"); },
-     "Production/prod_b.txt: record 2: " + eof,
+     "Production/prod_b.txt: record 2: missing: Processing/numyears.txt line 2 asks for 3 years; the file has 1",
      count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head + subproject_b_years,
      {{"prod_a.txt", output_a}, {"prod_b.txt", output_b}}},
     {"ProductionFieldNotANumber",
      [](auto& ws) { ws.write("Production/prod_b.txt", annual_line("2030", "28441000.", "3381x000.", "88086000.")); },
-     "Production/prod_b.txt: record 1, columns 18-30: malformed real \"    3381x000.\" for F13.0 in "
-     "(A4,F13.0,F13.0,F13.0)",
+     "Production/prod_b.txt: record 1, columns 18-30 (natural gas produced): \"    3381x000.\" is not a number "
+     "(F13.0 in (A4,F13.0,F13.0,F13.0))",
      count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head,
      {{"prod_a.txt", output_a}, {"prod_b.txt", ""}}},
     // A write that fails shows at the latest when the output file is closed,
@@ -90,6 +93,23 @@ const failure_case cases[] = {
      "Input/Substitutes/prod_b.txt: record 1: cannot write: No space left on device",
      count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head + subproject_b_years,
      {{"prod_a.txt", output_a}}},
+    // Outputs that would destroy another file of the run: refused after the
+    // lists are read, before any sub-project, so nothing is written.
+    {"SharedOutputName",
+     [](auto& ws) {
+       ws.write("Processing/project_areas.txt",
+                "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nArchive/v1/prod_a.txt\n");
+       ws.write("Archive/v1/prod_a.txt", annual_line("2030", "28441000.", "33815000.", "88086000."));
+     },
+     "Input/Substitutes/prod_a.txt: the substituted-production file of sub-project 2 is also the "
+     "substituted-production file of sub-project 1 Input/Substitutes/prod_a.txt: one would replace the other's "
+     "records; nothing has been written",
+     count_line_2, {}, {"prod_a.txt", "prod_b.txt"}},
+    {"OutputLinkedToTheYearCounts",
+     [](auto& ws) { fs::create_symlink("../../Processing/numyears.txt", ws.root() / "Input/Substitutes/prod_b.txt"); },
+     "Input/Substitutes/prod_b.txt: the substituted-production file of sub-project 2 is also the year-count file "
+     "Processing/numyears.txt, which this run reads: writing it would destroy it; nothing has been written",
+     count_line_2, {}, {"prod_a.txt"}},
 };
 
 class FuelswapFailure : public testing::TestWithParam<failure_case> {};

@@ -79,18 +79,6 @@ const course_case courses[] = {
      "[pause 5]\n" +
          subproject_a_head + subproject_a_years + subproject_b_head + subproject_b_years + subproject_a_head,
      {{"prod_a.txt", output_a}, {"prod_b.txt", output_b}}},
-    // Two production names alike in characters 12 to 24 share one output file.
-    {"SharedOutputName",
-     [](auto& ws) {
-       ws.write("Processing/project_areas.txt",
-                "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nArchive/v1/prod_a.txt\n");
-       ws.write("Archive/v1/prod_a.txt", annual_line("2030", "28441000.", "33815000.", "88086000."));
-     },
-     count_line_2 + subproject_a_head + subproject_a_years +
-         " Estimaing for production file: Archive/v1/prod_a.txt   \n[pause 5]\n"
-         " Preparing output file:  Input/Substitutes/prod_a.txt   \n[pause 5]\n" +
-         subproject_b_years,
-     {{"prod_a.txt", output_b}}, {"prod_b.txt"}},
 };
 
 void PrintTo(const course_case& c, std::ostream* os) { *os << c.name; }
@@ -158,6 +146,11 @@ TEST(FuelswapGolden, ExampleWorkspace) {
 TEST(FuelswapGolden, EdgeCaseFixture) {
   expect_matches_golden(testsupport::source_dir() / "tests/fixtures/small",
                         testsupport::source_dir() / "tests/golden/small");
+}
+
+TEST(FuelswapGolden, LargeValueFixture) {
+  expect_matches_golden(testsupport::source_dir() / "tests/fixtures/large",
+                        testsupport::source_dir() / "tests/golden/large");
 }
 
 // Runs with the console on a real descriptor; at each pause takes what has

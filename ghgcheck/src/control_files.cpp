@@ -60,18 +60,17 @@ std::string place(const location& where) { return where.file + ":" + std::to_str
 
 void check_fuel_parameters(course& c) {
   const modelio::record_layout& layout = modelio::layout_of<modelio::count_format>();
-  static constexpr std::array<std::string_view, 4> names{"rows of the oil factor table",
-                                                         "rows of the natural gas factor table",
-                                                         "rows of the coal factor table", "file-name count"};
+  const auto& records = modelio::fuel_parameters_records;
   std::array<std::optional<std::int16_t>*, 4> counts{&c.numoils, &c.numngas, &c.numcoal, &c.numfiles};
   std::vector<finding> found;
   input_file file(modelio::fuel_parameters_path, "count file", fuel_parameters_at, found, c.out);
   if (!file.is_open()) c.fuelswap_stops_at(fuel_parameters_at);
   const record_need need{4, "both programs read 4"};
-  for (std::size_t i = 0; i < names.size() && file.is_open(); ++i) {
+  for (std::size_t i = 0; i < records.size() && file.is_open(); ++i) {
     std::int16_t value = 0;
     const std::array<modelio::item_target, 1> items{modelio::item(value)};
-    const auto outcome = read_stopping(c, file, layout, items, {&names[i], 1}, need, found, names[i]);
+    const auto& names = records[i]->names();
+    const auto outcome = read_stopping(c, file, layout, items, names, need, found, names[0]);
     if (outcome == read_outcome::read) *counts[i] = value;
     if (outcome == read_outcome::missing) break;
   }
@@ -94,7 +93,7 @@ void check_subproject_count(course& c) {
                                               std::string(modelio::project_areas_path)
                                         : "go on with no sub-project";
     c.out.error({fuel_parameters_at.file, 4, 1},
-                "the file-name count is " + std::to_string(numfiles) +
+                "the number of file names is " + std::to_string(numfiles) +
                     ", an odd number: there must be as many production as onsite-emission files; both "
                     "programs print their error line and " +
                     course_taken + "; give the number of names in " + std::string(modelio::project_areas_path) +
@@ -117,14 +116,15 @@ void check_subproject_lists(course& c) {
   if (c.n) {
     const std::size_t n = entries(*c.n);
     c.subprojects.resize(n);
-    static constexpr std::array<std::string_view, 1> name_field{"file name"};
     const record_need names_need{static_cast<long>(2 * n),
                                  numfiles_origin(c) + ": " + std::to_string(2 * n) + " names are read"};
     for (std::size_t i = 0; i < 2 * n && names.is_open(); ++i) {
       modelio::text24 name;
       const std::array<modelio::item_target, 1> items{modelio::item(name)};
-      if (read_stopping(c, names, name_layout, items, name_field, names_need, names_found) ==
-          read_outcome::missing)
+      const auto& name_field =
+          i < n ? modelio::onsite_name_record.names() : modelio::production_name_record.names();
+      if (read_stopping(c, names, name_layout, items, name_field, names_need,
+                       names_found) == read_outcome::missing)
         break;
       const location at{project_areas_at.file, names.line(), 1};
       const std::string_view record = names.record();
@@ -148,7 +148,7 @@ void check_subproject_lists(course& c) {
       warn_of_rest(names, 2 * n, "name", numfiles_origin(c),
                  "give the number of names in " + place({fuel_parameters_at.file, 4, 1}) + ", or remove the lines",
                  names_found);
-    static constexpr std::array<std::string_view, 1> numyears_field{"year count"};
+    const auto& numyears_field = modelio::numyears_record.names();
     const record_need years_need{static_cast<long>(n),
                                  numfiles_origin(c) + ": " + std::to_string(n) + " year counts are read"};
     for (std::size_t k = 0; k < n && years.is_open(); ++k) {

@@ -37,9 +37,10 @@ std::string unprintable(std::string_view name, float value, const modelio::field
   return {};
 }
 
+// `names` are those of the record's fields after its year.
 template <std::size_t N>
 void look_at(std::optional<value_trouble>& trouble, std::size_t year,
-             const std::array<std::string_view, N>& names, const std::array<float, N>& values,
+             std::span<const std::string_view, N> names, const std::array<float, N>& values,
              const modelio::field_descriptor& field) {
   std::string fields;
   for (std::size_t i = 0; i < N; ++i) {
@@ -62,7 +63,7 @@ std::array<std::optional<value_trouble>, output_count> run_in_memory(
 
   if (c.midstream && c.tables[0] && c.tables[1] && c.tables[2]) {
     const modelio::record_layout& stage_layout = modelio::layout_of<modelio::stage_format>();
-    static constexpr std::array<std::string_view, 4> names{"CO2e", "CO2", "CH4", "N2O"};
+    const auto names = std::span(modelio::stage_record.names()).subspan<1>();
     ghgtally::overall_parameters midstream = *c.midstream;
     ghgtally::derive_midstream_intensities(midstream);
     ghgtally::factor_table oil = *c.tables[0];
@@ -82,7 +83,7 @@ std::array<std::optional<value_trouble>, output_count> run_in_memory(
   }
 
   if (c.rates) {
-    static constexpr std::array<std::string_view, 3> names{"oil", "natural gas", "coal"};
+    const auto names = std::span(modelio::substitute_record.names()).subspan<1>();
     const modelio::field_descriptor& field = modelio::annual_layout().fields[1];
     for (std::size_t i = 0; i < production.size(); ++i) {
       if (!production[i]) continue;

@@ -3,10 +3,16 @@
 // what would make it destroy an input, and two outputs that are one file.
 // Files are told apart by their identity on disk, never by spelling; an
 // output not made yet is known by its directory's identity and its name.
+// An output that is no regular file (a FIFO the program would wait on, a
+// device) is an error; one that lies outside the working directory or is
+// reached through a symbolic link is a warning, when nothing worse is wrong.
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
+#include <optional>
+#include <cstdlib>
 #include <string>
 
 #include "checks.hpp"
@@ -17,6 +23,46 @@ namespace {
 
 file_identity identity(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::string_view kind_of(mode_t mode) noexcept {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The first part of `path` (itself included) that is a symbolic link.
+std::optional<std::string> first_link_of(const std::string& path) {
+  for (std::size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    struct stat info {};
+    if (::lstat(part.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return part;
+    if (end == std::string::npos) return std::nullopt;
+  }
+}
+
+// Whether the folder `directory` (which exists) lies inside the working directory.
+bool inside_working_directory(const std::string& directory) {
+  char here[PATH_MAX];
+  char there[PATH_MAX];
+  if (::realpath(".", here) == nullptr || ::realpath(directory.c_str(), there) == nullptr) return true;
+  const std::string h(here);
+  const std::string t(there);
+  return t == h || (t.starts_with(h) && (h == "/" || t[h.size()] == '/'));
+}
+
+// Warnings of an output that the program can write, but perhaps not where
+// the modeller thinks.
+void warn_of_place(std::string_view what, const std::string& path, const std::string& directory,
+                   const location& named_at, std::vector<finding>& out) {
+  if (!inside_working_directory(directory)) {
+    add_warning(out, named_at, std::string(what) + ": lies outside the working directory");
+  } else if (const auto link = first_link_of(path)) {
+    add_warning(out, named_at, std::string(what) + ": is reached through the symbolic link " + quoted(*link) +
+                                   ", so it is written where that link leads");
+  }
 }
 
 }  // namespace
@@ -31,6 +77,7 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
                   std::vector<finding>& out) {
   const std::string what = std::string(role.what) + " " + quoted(name);
   const auto error = [&](const std::string& why) { add_error(out, named_at, what + ": " + why); };
+  const std::size_t found_before = out.size();
   const std::string path(name);
   const auto slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -47,6 +94,13 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
     if (S_ISDIR(info.st_mode)) {
       error("is a directory: " + std::string(role.program) + " cannot open it for writing");
       return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      error("is " + std::string(kind_of(info.st_mode)) + ", not a regular file: " + std::string(role.program) +
+            (S_ISFIFO(info.st_mode) ? " would wait at its open until something reads it"
+                                    : " would write its records into it"));
+      // A FIFO stops the program there (it waits); a device takes the records.
+      return !S_ISFIFO(info.st_mode);
     }
     const file_identity id = identity(info);
     for (const input_entry& open : open_inputs) {
@@ -97,6 +151,7 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
     }
   }
   c.outputs.push_back({key, input_description(role.what, k, named_at)});
+  if (out.size() == found_before) warn_of_place(what, path, directory, named_at, out);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "ghgtally/factor_tables.hpp"
 #include "ghgtally/midstream.hpp"
 #include "ghgtally/stage_files.hpp"
+#include "modelio/output_clashes.hpp"
 #include "modelio/workspace.hpp"
 
 namespace ghgcheck::detail {
@@ -31,7 +32,7 @@ struct annual_file {
 };
 
 annual_file read_annual_file(course& c, std::string_view name, std::string_view role,
-                             const location& named_at, const std::array<std::string_view, 4>& fields,
+                             const location& named_at, std::span<const std::string_view> fields,
                              const subproject& s) {
   annual_file result;
   input_file file(name, role, named_at, result.open_findings, c.out);
@@ -146,8 +147,8 @@ year_mismatch compare_years(const annual_file& production, const annual_file& on
 void check_subproject(course& c, std::size_t k) {
   const subproject& s = c.subprojects[k];
   if (!s.prodfilename || !s.onemfilename) return;  // the list ended before its names
-  static constexpr std::array<std::string_view, 4> production_fields{"year", "oil", "natural gas", "coal"};
-  static constexpr std::array<std::string_view, 4> onsite_fields{"year", "CO2", "CH4", "N2O"};
+  const auto& production_fields = modelio::production_record.names();
+  const auto& onsite_fields = modelio::onsite_record.names();
   const std::string_view prodname = s.prodfilename->trimmed();
   const std::string_view onemname = s.onemfilename->trimmed();
   const bool for_ghgtally = c.checks_for(program_scope::ghgtally);
@@ -274,10 +275,29 @@ void check_subproject(course& c, std::size_t k) {
   }
 }
 
+// fuelswap holds its outputs against its other files once the lists are
+// read, before its first sub-project: a clash stops it there, at the
+// sub-project whose output it is (whose error check_output gives).
+void check_fuelswap_clashes(course& c) {
+  modelio::project_areas areas;
+  std::vector<std::size_t> listed;
+  for (std::size_t k = 0; k < c.subprojects.size(); ++k) {
+    const subproject& s = c.subprojects[k];
+    if (!s.prodfilename) continue;
+    areas.prodfilename.push_back(*s.prodfilename);
+    areas.onemfilename.push_back(s.onemfilename.value_or(modelio::text24{}));
+    areas.numyears.push_back(s.numyears.value_or(0));
+    listed.push_back(k);
+  }
+  if (const auto clash = modelio::find_output_clash(modelio::fuelswap_files(areas), -1))
+    c.fuelswap_stops_at(c.subprojects[listed[clash->subproject]].prod_at);
+}
+
 }  // namespace
 
 void check_subprojects(course& c) {
   gather_inputs(c);
+  check_fuelswap_clashes(c);
   for (std::size_t k = 0; k < c.subprojects.size(); ++k) check_subproject(c, k);
 }
 

@@ -55,20 +55,13 @@ auto read_again(const location& at, std::vector<finding>& found, Read read)
 void check_midstream_parameters(course& c) {
   if (!c.checks_for(program_scope::ghgtally)) return;
   const modelio::record_layout& layout = modelio::layout_of<modelio::overall_format>();
-  static constexpr std::array<std::string_view, 5> fields{"process CO2", "process CH4", "process N2O",
-                                                          "national output", "excluded share"};
   const location at{std::string(modelio::overall_parameters_path), 1, 1};
   std::vector<finding> found;
   input_file file(modelio::overall_parameters_path, "midstream parameter file", at, found, c.out);
   bool clean = file.is_open();
   const record_need need{3, "ghgtally reads 3, oil, natural gas and coal"};
   for (std::size_t r = 0; r < fuel_names.size() && file.is_open(); ++r) {
-    std::array<std::string, 5> names;
-    std::array<std::string_view, 5> name_views;
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-      names[f] = std::string(fields[f]) + " of " + std::string(fuel_names[r]);
-      name_views[f] = names[f];
-    }
+    const auto& name_views = modelio::midstream_record_of(modelio::fuels[r]).names();
     std::array<float, 5> v{};
     const std::array<modelio::item_target, 5> items{modelio::item(v[0]), modelio::item(v[1]),
                                                     modelio::item(v[2]), modelio::item(v[3]),
@@ -103,9 +96,8 @@ void check_substitution_rates(course& c) {
   if (!c.checks_for(program_scope::fuelswap)) return;
   const modelio::record_layout& header_layout = modelio::layout_of<modelio::rates_header_format>();
   const modelio::record_layout& line_layout = modelio::layout_of<modelio::rates_line_format>();
-  static constexpr std::array<std::string_view, 1> header_field{"header"};
-  static constexpr std::array<std::string_view, 4> fields{"label", "oil percentage", "natural gas percentage",
-                                                          "coal percentage"};
+  const auto& header_field = modelio::rates_header_record.names();
+  const auto& fields = modelio::rates_line_record.names();
   const location at{std::string(modelio::substitution_rates_path), 1, 1};
   std::vector<finding> found;
   input_file file(modelio::substitution_rates_path, "substitution rate table", at, found, c.out);
@@ -160,8 +152,6 @@ void check_substitution_rates(course& c) {
 void check_factor_tables(course& c) {
   if (!c.checks_for(program_scope::ghgtally)) return;
   constexpr const auto& fuels = modelio::fuels;
-  static constexpr std::array<std::string_view, 5> fields{"label", "consumption", "CO2 factor", "CH4 factor",
-                                                          "N2O factor"};
   const std::array<const std::optional<std::int16_t>*, 3> rows_of{&c.numoils, &c.numngas, &c.numcoal};
   for (std::size_t t = 0; t < fuels.size(); ++t) {
     const modelio::factor_table_file source = modelio::factor_table_of(fuels[t]);
@@ -181,7 +171,7 @@ void check_factor_tables(course& c) {
         const std::array<modelio::item_target, 5> items{modelio::item(label), modelio::item(v[0]),
                                                         modelio::item(v[1]), modelio::item(v[2]),
                                                         modelio::item(v[3])};
-        const auto outcome = file.read(layout, items, fields, need, found);
+        const auto outcome = file.read(layout, items, source.fields.names(), need, found);
         if (outcome != read_outcome::read) clean = false;
         if (outcome == read_outcome::missing) break;
       }

@@ -100,17 +100,17 @@ inline const std::vector<broken_case>& broken_cases() {
       {"ShortCountFile",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n"); },
        {
-           "Processing/fuel_parameters.txt:4:1: error: record 4 (file-name count) is missing: the file ends after 3 records, and both programs read 4",
+           "Processing/fuel_parameters.txt:4:1: error: record 4 (number of file names) is missing: the file ends after 3 records, and both programs read 4",
        }},
       {"BadCount",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\nx1\n 1\n 4\n"); },
        {
-           "Processing/fuel_parameters.txt:2:1: error: rows of the natural gas factor table: found \"x1\" where I2 expects a whole number",
+           "Processing/fuel_parameters.txt:2:1: error: rows of the natural gas table: found \"x1\" where I2 expects a whole number",
        }},
       {"OddCountAndTooFewNames",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 3\n"); },
        {
-           "Processing/fuel_parameters.txt:4:1: error: the file-name count is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt; give the number of names in Processing/project_areas.txt, twice the number of sub-projects",
+           "Processing/fuel_parameters.txt:4:1: error: the number of file names is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt; give the number of names in Processing/project_areas.txt, twice the number of sub-projects",
            "Processing/project_areas.txt:5:1: error: record 5 is missing: the file ends after 4 records, and Processing/fuel_parameters.txt:4 gives 3 file names, an odd count taken as 3 sub-projects: 6 names are read",
            "Processing/numyears.txt:3:1: error: record 3 is missing: the file ends after 2 records, and Processing/fuel_parameters.txt:4 gives 3 file names, an odd count taken as 3 sub-projects: 3 year counts are read",
            "Processing/project_areas.txt:1:1: warning: onsite-emission file \"Onsite/onem_a.txt\" is paired with production file \"Production/prod_b.txt\" (Processing/project_areas.txt:4), but their names differ after the folder (\"a\" and \"b\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
@@ -125,7 +125,7 @@ inline const std::vector<broken_case>& broken_cases() {
            ws.write("Production/prod_c.txt", production_a);
        },
        {
-           "Processing/fuel_parameters.txt:4:1: error: the file-name count is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt; give the number of names in Processing/project_areas.txt, twice the number of sub-projects",
+           "Processing/fuel_parameters.txt:4:1: error: the number of file names is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt; give the number of names in Processing/project_areas.txt, twice the number of sub-projects",
            "Processing/project_areas.txt:3:1: warning: onsite-emission file \"Onsite/onem_a.txt\" is paired with production file \"Production/prod_c.txt\" (Processing/project_areas.txt:6), but their names differ after the folder (\"a\" and \"c\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
        }},
       // Each program's second file.
@@ -140,8 +140,8 @@ inline const std::vector<broken_case>& broken_cases() {
                    "178.9  0.7  0.4  6022500 0.100\n 34.5  abc  0.1 3400x000 0.050\n");
        },
        {
-           "Processing/overall_parameters.txt:2:6: error: process CH4 of natural gas: found \"  abc\" where F5.1 expects a number [ghgtally]",
-           "Processing/overall_parameters.txt:2:16: error: national output of natural gas: found \" 3400x000\" where F9.0 expects a number [ghgtally]",
+           "Processing/overall_parameters.txt:2:6: error: national CH4 of natural gas systems: found \"  abc\" where F5.1 expects a number [ghgtally]",
+           "Processing/overall_parameters.txt:2:16: error: national natural gas output: found \" 3400x000\" where F9.0 expects a number [ghgtally]",
            "Processing/overall_parameters.txt:3:1: error: record 3 (coal) is missing: the file ends after 2 records, and ghgtally reads 3, oil, natural gas and coal [ghgtally]",
        }},
       {"ZeroOutputAndExcludedShareAboveOne",
@@ -186,7 +186,7 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Other          0.00  0.00  0.00\n");
        },
        {
-           "Processing/substitution_rates.txt:3:20: error: natural gas percentage: found \" 85.0O\" where F6.2 expects a number [fuelswap]",
+           "Processing/substitution_rates.txt:3:20: error: percentage of natural gas energy: found \" 85.0O\" where F6.2 expects a number [fuelswap]",
        }},
       // The factor tables.
       {"ShortFactorTable",
@@ -219,7 +219,7 @@ inline const std::vector<broken_case>& broken_cases() {
       {"BadNumyears",
        [](auto& ws) { replace(ws, "Processing/numyears.txt", "  2\n1.5\n"); },
        {
-           "Processing/numyears.txt:2:1: error: year count: found \"1.5\" where I3 expects a whole number",
+           "Processing/numyears.txt:2:1: error: number of years: found \"1.5\" where I3 expects a whole number",
        }},
       {"NameLongerThan24",
        [](auto& ws) {
@@ -245,9 +245,9 @@ inline const std::vector<broken_case>& broken_cases() {
            replace(ws, "Production/prod_a.txt", annual_line("2015", 1, 2, 3) + "2016       12x4         20000          1e3x\n");
        },
        {
-           "Production/prod_a.txt:2:5: error: oil: found \"       12x4  \" where F13.0 expects a number",
-           "Production/prod_a.txt:2:31: error: coal: found \"         1e3x\" where F13.0 expects a number",
-           "Production/prod_a.txt:2:25: warning: natural gas: \"20000\" ends in column 29, where the file's other lines end it in column 30, the last of its field; it reads as 20000: move it 1 column to the right",
+           "Production/prod_a.txt:2:5: error: oil produced: found \"       12x4  \" where F13.0 expects a number",
+           "Production/prod_a.txt:2:31: error: coal produced: found \"         1e3x\" where F13.0 expects a number",
+           "Production/prod_a.txt:2:25: warning: natural gas produced: \"20000\" ends in column 29, where the file's other lines end it in column 30, the last of its field; it reads as 20000: move it 1 column to the right",
        }},
       // A decimal comma ends the gas field early and moves coal; a blank
       // inside a number is ignored. Both read, both are worth a look.
@@ -271,8 +271,8 @@ inline const std::vector<broken_case>& broken_cases() {
                                                     "2016" "       11 00." "     21000," "5       3100.\n");
        },
        {
-           "Production/prod_a.txt:2:5: warning: oil: \"       11 00.\" has a blank inside the number, and blanks in a number are ignored, so it reads as 1100: remove the blank, or move the digits into their field",
-           "Production/prod_a.txt:2:23: warning: natural gas: \"21000,5\" has a decimal comma, and a comma ends a number: it reads as 21000, and the fields after it start at column 29, not 31; write a decimal point: 21000.5",
+           "Production/prod_a.txt:2:5: warning: oil produced: \"       11 00.\" has a blank inside the number, and blanks in a number are ignored, so it reads as 1100: remove the blank, or move the digits into their field",
+           "Production/prod_a.txt:2:23: warning: natural gas produced: \"21000,5\" has a decimal comma, and a comma ends a number: it reads as 21000, and the fields after it start at column 29, not 31; write a decimal point: 21000.5",
        }},
       {"ShortOnsite",
        [](auto& ws) { replace(ws, "Onsite/onem_a.txt", ""); },
@@ -402,7 +402,7 @@ inline const std::vector<broken_case>& broken_cases() {
       {"OddNegativeCount",
        [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n-3\n"); },
        {
-           "Processing/fuel_parameters.txt:4:1: error: the file-name count is -3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with no sub-project; give the number of names in Processing/project_areas.txt, twice the number of sub-projects",
+           "Processing/fuel_parameters.txt:4:1: error: the number of file names is -3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with no sub-project; give the number of names in Processing/project_areas.txt, twice the number of sub-projects",
        }},
       // The slips of hand-made working directories that read without a
       // fault but give wrong numbers.
@@ -412,7 +412,7 @@ inline const std::vector<broken_case>& broken_cases() {
                    "178.9  0.7  0.4  6022500 0,100\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0   706300 0.060\n");
        },
        {
-           "Processing/overall_parameters.txt:1:26: warning: excluded share of oil: \"0,100\" has a decimal comma, and a comma ends a number: it reads as 0; write a decimal point: 0.100 [ghgtally]",
+           "Processing/overall_parameters.txt:1:26: warning: share of oil left out of downstream: \"0,100\" has a decimal comma, and a comma ends a number: it reads as 0; write a decimal point: 0.100 [ghgtally]",
        }},
       {"ThousandsSeparators",
        [](auto& ws) {
@@ -422,8 +422,8 @@ inline const std::vector<broken_case>& broken_cases() {
                                                     "2016        1,500        95000.           0.\n");
        },
        {
-           "Production/prod_a.txt:2:8: warning: oil: \"1,590,000.\" groups its digits with commas, and a comma ends a number: it reads as 1, and the fields after it start at column 10, not 18; write it without commas: 1590000.",
-           "Production/prod_b.txt:2:13: warning: oil: \"1,500\" has a comma, and a comma ends a number: it reads as 1, and the fields after it start at column 15, not 18; write 1500 if it groups digits, or 1.500 if it is a decimal comma",
+           "Production/prod_a.txt:2:8: warning: oil produced: \"1,590,000.\" groups its digits with commas, and a comma ends a number: it reads as 1, and the fields after it start at column 10, not 18; write it without commas: 1590000.",
+           "Production/prod_b.txt:2:13: warning: oil produced: \"1,500\" has a comma, and a comma ends a number: it reads as 1, and the fields after it start at column 15, not 18; write 1500 if it groups digits, or 1.500 if it is a decimal comma",
        }},
       {"ProductionLineShiftedRight",
        [](auto& ws) {
@@ -431,7 +431,7 @@ inline const std::vector<broken_case>& broken_cases() {
                                                     annual_line("2016", 1100, 21000, 3100));
        },
        {
-           "Production/prod_a.txt:2:14: warning: the line is shifted 1 column to the right of the file's other lines: oil \"1100.\" ends in column 18, where they end it in column 17, the last of its field, and reads as 61100; move the line 1 column to the left",
+           "Production/prod_a.txt:2:14: warning: the line is shifted 1 column to the right of the file's other lines: oil produced \"1100.\" ends in column 18, where they end it in column 17, the last of its field, and reads as 61100; move the line 1 column to the left",
            "Onsite/onem_a.txt:2:1: warning: year \"2016\" differs from \" 201\" at Production/prod_a.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",
        }},
       {"ParameterLineShiftedLeft",
@@ -440,12 +440,12 @@ inline const std::vector<broken_case>& broken_cases() {
                    "178.9  0.7  0.4  6022500 0.100\n34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0   706300 0.060\n");
        },
        {
-           "Processing/overall_parameters.txt:2:1: warning: the line is shifted 1 column to the left of the file's other lines: process CO2 of natural gas \"34.5\" ends in column 4, where they end it in column 5, the last of its field; move the line 1 column to the right [ghgtally]",
+           "Processing/overall_parameters.txt:2:1: warning: the line is shifted 1 column to the left of the file's other lines: national CO2 of natural gas systems \"34.5\" ends in column 4, where they end it in column 5, the last of its field; move the line 1 column to the right [ghgtally]",
        }},
       {"YearCountShiftedOutOfItsField",
        [](auto& ws) { replace(ws, "Processing/numyears.txt", "  2\n   2\n"); },
        {
-           "Processing/numyears.txt:2:4: warning: the line is shifted 1 column to the right of the file's other lines: year count \"2\" ends in column 4, where they end it in column 3, the last of its field, and reads as 0; move the line 1 column to the left",
+           "Processing/numyears.txt:2:4: warning: the line is shifted 1 column to the right of the file's other lines: number of years \"2\" ends in column 4, where they end it in column 3, the last of its field, and reads as 0; move the line 1 column to the left",
        }},
       {"FactorWithoutItsPoint",
        [](auto& ws) {
@@ -495,14 +495,14 @@ inline const std::vector<broken_case>& broken_cases() {
            replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016\t600.       95000.           0.\n");
        },
        {
-           "Production/prod_b.txt:2:5: error: oil: found \"\\t600.       9\" where F13.0 expects a number: use blanks, not tabs",
+           "Production/prod_b.txt:2:5: error: oil produced: found \"\\t600.       9\" where F13.0 expects a number: use blanks, not tabs",
        }},
       {"TabInALabel",
        [](auto& ws) {
            replace(ws, "Processing/consemis_coal.txt", "Electric\tPower          637.9   1885.      0.220      0.032\n");
        },
        {
-           "Processing/consemis_coal.txt:1:9: warning: label: \"Electric\\tPower        \" holds a tab, which the programs take as one character, not as blanks: use blanks, not tabs [ghgtally]",
+           "Processing/consemis_coal.txt:1:9: warning: end use: \"Electric\\tPower        \" holds a tab, which the programs take as one character, not as blanks: use blanks, not tabs [ghgtally]",
        }},
       {"YearNotFourDigits",
        [](auto& ws) {
@@ -512,13 +512,48 @@ inline const std::vector<broken_case>& broken_cases() {
            "Onsite/onem_a.txt:2:1: warning: year: \"16  \" is not four digits: both programs take it as the year as it stands; write the year in columns 1-4 [ghgtally]",
            "Onsite/onem_a.txt:2:1: warning: year \"16  \" differs from \"2016\" at Production/prod_a.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",
        }},
+      // Outputs that are no regular file, or not where they seem.
+      {"StageFileIsAFifo",
+       [](auto& ws) { ::mkfifo((ws.root() / "Production/mdst_a.txt").c_str(), 0644); },
+       {
+           "Processing/project_areas.txt:3:1: error: mdst stage file \"Production/mdst_a.txt\": is a FIFO, not a regular file: ghgtally would wait at its open until something reads it [ghgtally]",
+       }, 1, false},
+      {"SubstitutedFileIsADevice",
+       [](auto& ws) { fs::create_symlink("/dev/null", ws.root() / "Input/Substitutes/prod_a.txt"); },
+       {
+           "Processing/project_areas.txt:3:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": is a character device, not a regular file: fuelswap would write its records into it [fuelswap]",
+       }},
+      {"StageFileThroughALink",
+       [](auto& ws) {
+           ws.write("Archive/totl_b.txt", "an old result\n");
+           fs::create_symlink("../Archive/totl_b.txt", ws.root() / "Production/totl_b.txt");
+       },
+       {
+           "Processing/project_areas.txt:4:1: warning: totl stage file \"Production/totl_b.txt\": is reached through the symbolic link \"Production/totl_b.txt\", so it is written where that link leads [ghgtally]",
+       }},
+      {"SubstitutesFolderThroughALink",
+       [](auto& ws) {
+           remove(ws, "Input/Substitutes");
+           ws.make_dir("Elsewhere");
+           fs::create_directory_symlink("../Elsewhere", ws.root() / "Input/Substitutes");
+       },
+       {
+           "Processing/project_areas.txt:3:1: warning: substituted-production file \"Input/Substitutes/prod_a.txt\": is reached through the symbolic link \"Input/Substitutes\", so it is written where that link leads [fuelswap]",
+           "Processing/project_areas.txt:4:1: warning: substituted-production file \"Input/Substitutes/prod_b.txt\": is reached through the symbolic link \"Input/Substitutes\", so it is written where that link leads [fuelswap]",
+       }},
+      // A file with no line feed is refused after a few MiB, as the programs refuse it.
+      {"ProductionWithoutLineFeeds",
+       [](auto& ws) { replace(ws, "Production/prod_b.txt", std::string(5u << 20, '1')); },
+       {
+           "Production/prod_b.txt:1:1: error: the record is far too long: no line feed in its first 4 MiB (is it a text file?)",
+       }},
       // Values that would not print as numbers.
       {"HugeProduction",
        [](auto& ws) {
            replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016       2.0E12       95000.           0.\n");
        },
        {
-           "Production/prod_b.txt:2:1: warning: year \"2016\" would be written to \"Input/Substitutes/prod_b.txt\" with oil ************* for 1.80000011E+12 (F13.0); such values in 1 of 2 years [fuelswap]",
+           "Production/prod_b.txt:2:1: warning: year \"2016\" would be written to \"Input/Substitutes/prod_b.txt\" with substituted oil ************* for 1.80000011E+12 (F13.0); such values in 1 of 2 years [fuelswap]",
        }},
   };
   return cases;

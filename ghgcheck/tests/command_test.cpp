@@ -153,16 +153,25 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
   }
   // Relative names get the folder given; the absolute one stands as it is.
   // Its stage tag lands inside the folder's name, which is worth a warning.
+  // The four stage files land in /tmp, outside the working directory.
+  const auto outside_warnings = [&](const std::string& prefix) {
+    std::string lines;
+    for (const char* tag : {"totl", "upst", "mdst", "dnst"})
+      lines += prefix + "Processing/project_areas.txt:4:1: warning: " + tag + " stage file \"" + far_dir + tag +
+               "d_b.txt\": lies outside the working directory [ghgtally]\n";
+    return lines;
+  };
   const auto body_in = [&](const std::string& prefix) {
-    return prefix + "Production/prod_a.txt:2:5: error: oil: found \" x\" where F13.0 expects a number\n" + prefix +
+    return prefix + "Production/prod_a.txt:2:5: error: oil produced: found \" x\" where F13.0 expects a number\n" + prefix +
            "Processing/project_areas.txt:4:1: warning: production file name \"" + far +
            "\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file would be \"" +
            far_dir + "totld_b.txt\"; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production "
-           "names come first in the list, put the onsite-emission names first [ghgtally]\n" + far +
+           "names come first in the list, put the onsite-emission names first [ghgtally]\n" +
+           outside_warnings(prefix) + far +
            ":2:1: error: record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years\n";
   };
   const std::string body = body_in("");
-  const std::string summary = "ghgcheck: 2 errors, 1 warning, 12 files read, 2 sub-projects\n";
+  const std::string summary = "ghgcheck: 2 errors, 5 warnings, 12 files read, 2 sub-projects\n";
 
   const auto inside = run_program("ghgcheck", dir);
   EXPECT_EQ(inside.status, 1);

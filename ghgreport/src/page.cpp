@@ -128,7 +128,9 @@ void append_header(std::string& out, const workspace_stages& ws, std::string_vie
 void append_reading(std::string& out) {
   out +=
       "<section id=\"reading\"><h2>Reading this page</h2><ul class=\"reading\">\n"
-      "<li>Values are in the mass unit of the stage files, the unit of the onsite-emission files. CO2e is "
+      "<li>Values are in the mass unit of the onsite-emission files, which ghgtally carries into every stage "
+      "file when the parameter and factor files hold the units of the table in docs/workspace.md (Units); "
+      "coal factors entered in kg per short ton give the coal part in short tons, 10.2 % above tonnes. CO2e is "
       "CO2 + 25 &#215; CH4 + 298 &#215; N2O, for each stage from its own three gases.</li>\n"
       "<li>Sums over the years are sums of the printed values: the whole numbers as the stage files hold "
       "them, added up for this page only.</li>\n"

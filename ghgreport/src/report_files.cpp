@@ -1,4 +1,4 @@
-// Report/ and the replacement of its two files.
+// Report/ and the replacement of its files, all of them or none.
 
 #include "ghgreport/report_files.hpp"
 
@@ -65,12 +65,13 @@ class temporary_file {
     if (::close(fd) != 0) fail_on(errno);
   }
 
-  void put_in_place() {
-    if (::rename(path_.c_str(), target_.c_str()) != 0) {
-      const int e = errno;
-      modelio::fail({target_}, "cannot replace the file: " + modelio::system_reason(e));
-    }
+  const std::string& target() const noexcept { return target_; }
+
+  // Renames the temporary over the target; gives 0 or the errno.
+  int put_in_place() noexcept {
+    if (::rename(path_.c_str(), target_.c_str()) != 0) return errno;
     placed_ = true;
+    return 0;
   }
 
  private:
@@ -84,18 +85,86 @@ class temporary_file {
   bool placed_ = false;
 };
 
+[[noreturn]] void fail_to_replace(const std::string& target, const std::string& why) {
+  modelio::fail({target}, "cannot replace the file: " + why);
+}
+
+// A target the rename cannot replace: a folder at its name, or a name that
+// cannot be looked at.
+void check_replaceable(const std::string& target) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) {
+    if (errno == ENOENT) return;
+    fail_to_replace(target, modelio::system_reason(errno));
+  }
+  if (S_ISDIR(info.st_mode)) fail_to_replace(target, modelio::system_reason(EISDIR));
+}
+
+// The old file kept under a second name (a hard link) while the new ones go
+// in, so that a rename that still fails can be undone. Where no link can be
+// made (a file system without them) the old file simply has none.
+class old_file {
+ public:
+  explicit old_file(const std::string& target) : target_(target) {
+    struct stat info {};
+    existed_ = ::lstat(target_.c_str(), &info) == 0;
+    if (!existed_) return;
+    const auto slash = target_.rfind('/');
+    for (int attempt = 0; attempt < 100 && kept_.empty(); ++attempt) {
+      std::string name = target_.substr(0, slash + 1) + "." + target_.substr(slash + 1) + ".old." +
+                         std::to_string(::getpid()) + "." + std::to_string(attempt);
+      if (::link(target_.c_str(), name.c_str()) == 0) kept_ = std::move(name);
+      else if (errno != EEXIST) break;
+    }
+  }
+  old_file(old_file&& other) noexcept
+      : target_(std::move(other.target_)), kept_(std::exchange(other.kept_, {})), existed_(other.existed_) {}
+  old_file(const old_file&) = delete;
+  old_file& operator=(const old_file&) = delete;
+  old_file& operator=(old_file&&) = delete;
+  ~old_file() {
+    if (!kept_.empty()) ::unlink(kept_.c_str());
+  }
+
+  // Puts the old content back after its replacement (best effort).
+  void restore() noexcept {
+    if (!kept_.empty()) {
+      if (::rename(kept_.c_str(), target_.c_str()) == 0) kept_.clear();
+    } else if (!existed_) {
+      ::unlink(target_.c_str());
+    }
+  }
+
+ private:
+  std::string target_;
+  std::string kept_;
+  bool existed_ = false;
+};
+
 }  // namespace
 
 void replace_report_files(std::span<const report_file> files) {
   make_report_dir();
   const mode_t mode = new_file_mode();
+  // Every file written in full first, then every target checked, and only
+  // then one rename after the other: a failure before the renames leaves all
+  // old files as they were, one during them puts back those already renamed.
   std::vector<temporary_file> written;
   written.reserve(files.size());
   for (const report_file& f : files) {
     written.emplace_back(f.path);
     written.back().write_all(f.content, mode);
   }
-  for (temporary_file& t : written) t.put_in_place();
+  for (const temporary_file& t : written) check_replaceable(t.target());
+  std::vector<old_file> old;
+  old.reserve(written.size());
+  for (const temporary_file& t : written) old.emplace_back(t.target());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (const int e = written[i].put_in_place(); e != 0) {
+      for (std::size_t j = 0; j < i; ++j) old[j].restore();
+      fail_to_replace(written[i].target(), modelio::system_reason(e));
+    }
+  }
 }
 
 }  // namespace ghgreport

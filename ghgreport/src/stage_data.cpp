@@ -94,15 +94,18 @@ const modelio::record_layout& stage_text_layout() {
   return l;
 }
 
-stage_series read_stage_series(const modelio::text24& name, std::int32_t numyears) {
+stage_series read_stage_series(const modelio::text24& name, std::int32_t numyears, std::size_t k) {
   stage_series series;
   series.filename = name;
   modelio::record_file file = open_stage_file(name);
   if (numyears > 0) series.years.reserve(static_cast<std::size_t>(numyears));
   std::array<modelio::fixed_text<stage_field_width>, 4> fields;
-  for (std::int32_t k = 0; k < numyears; ++k) {
+  // As many years as line k of numyears.txt asks, every field read as text.
+  const modelio::record_reading reading{stage_text_layout(), modelio::stage_record.names(),
+                                        {numyears, "year", modelio::numyears_path, static_cast<long>(k)}};
+  for (std::int32_t y = 0; y < numyears; ++y) {
     stage_year& year = series.years.emplace_back();
-    modelio::read_record(file, stage_text_layout(), year.year, fields[0], fields[1], fields[2], fields[3]);
+    modelio::read_record(file, reading, year.year, fields[0], fields[1], fields[2], fields[3]);
     for (std::size_t g = 0; g < fields.size(); ++g) year.values[g] = read_stage_value(fields[g].view());
   }
   modelio::close_file(file);
@@ -115,7 +118,7 @@ workspace_stages read_workspace_stages() {
   const modelio::subproject_count count = modelio::settle_subproject_count(counts.numfiles);
   workspace.numfiles = counts.numfiles;
   workspace.odd_count = count.odd;
-  const modelio::project_areas areas = modelio::read_project_areas(count.n);
+  const modelio::project_areas areas = modelio::read_project_areas(count.n, count.odd);
   workspace.subprojects.reserve(areas.prodfilename.size());
   for (std::size_t i = 0; i < areas.prodfilename.size(); ++i) {
     subproject_stages& sub = workspace.subprojects.emplace_back();
@@ -123,7 +126,7 @@ workspace_stages read_workspace_stages() {
     sub.prodfilename = areas.prodfilename[i];
     for (const modelio::stage s : modelio::stages) {
       sub.stages[static_cast<std::size_t>(s)] =
-          read_stage_series(modelio::stage_file_name(sub.prodfilename, s), areas.numyears[i]);
+          read_stage_series(modelio::stage_file_name(sub.prodfilename, s), areas.numyears[i], i + 1);
     }
   }
   return workspace;

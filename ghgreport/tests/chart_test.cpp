@@ -123,14 +123,20 @@ TEST(Chart, YearsThatAreNotNumbersAreMarkedAndBreakTheLine) {
 }
 
 TEST(Chart, NegativeStagesStackBelowZero) {
+  const fixtures::row total{"2015", {"300.", "0.", "0.", "0."}};
   const fixtures::row up{"2015", {"-400.", "0.", "0.", "0."}};
   const fixtures::row mid{"2015", {"1000.", "0.", "0.", "0."}};
-  const fixtures::row total{"2015", {"600.", "0.", "0.", "0."}};
-  const auto svg = chart_of(fixtures::subproject(1, "p", {{{total}, {up}, {mid}, {mid}}}));
-  // Zero line and a tick label below it.
-  EXPECT_NE(svg.find(">-500</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">2000</text>"), std::string::npos);
+  const fixtures::row down{"2015", {"-300.", "0.", "0.", "0."}};
+  const auto svg = chart_of(fixtures::subproject(1, "p", {{{total}, {up}, {mid}, {down}}}));
   EXPECT_EQ(reportchecks::xml_problem(svg), "");
+  // From -1000 to 1000: zero at y 187, -400 at 244.2, -700 at 287.1, 1000 at 44.
+  EXPECT_NE(svg.find(">-1000</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">1000</text>"), std::string::npos);
+  // Upstream from zero down to -400, downstream on below it to -700; the
+  // positive midstream from zero up, whatever the order of the stages.
+  EXPECT_EQ(series_path(svg, "upstream"), "M207.8,187h616.3V244.2h-616.3Z");
+  EXPECT_EQ(series_path(svg, "midstream"), "M207.8,44h616.3V187h-616.3Z");
+  EXPECT_EQ(series_path(svg, "downstream"), "M207.8,244.2h616.3V287.1h-616.3Z");
 }
 
 TEST(Chart, NoYearsSaysSo) {

@@ -254,19 +254,23 @@ TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
          for (std::size_t i = 0; i < 9; ++i) nine += lines[i] + "\n";
          ws.write("Production/dnst_pwdr.txt", nine);
        },
-       "Production/dnst_pwdr.txt: record 10: end of file: the record is missing"},
+       "Production/dnst_pwdr.txt: record 10: missing: Processing/numyears.txt line 3 asks for 10 years; the file "
+       "has 9"},
       {"more years asked than written", true,
        [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 13\n 12\n 10\n"); },
-       "Production/totl_bakk.txt: record 13: end of file: the record is missing"},
+       "Production/totl_bakk.txt: record 13: missing: Processing/numyears.txt line 1 asks for 13 years; the file "
+       "has 12"},
       {"no fuel parameters", true,
        [](const temp_workspace& ws) { fs::remove(ws.root() / "Processing/fuel_parameters.txt"); },
        "Processing/fuel_parameters.txt: cannot open for reading: No such file or directory"},
       {"project areas short", true,
        [](const temp_workspace& ws) { ws.write("Processing/project_areas.txt", "Onsite/onem_bakk.txt\n"); },
-       "Processing/project_areas.txt: record 2: end of file: the record is missing"},
+       "Processing/project_areas.txt: record 2: missing: Processing/fuel_parameters.txt line 4 asks for 6 names; "
+       "the file has 1"},
       {"year count not a number", true,
        [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 12\n1x\n 10\n"); },
-       "Processing/numyears.txt: record 2, columns 1-3: malformed integer \"1x\" for I3 in (i3)"},
+       "Processing/numyears.txt: record 2, columns 1-3 (number of years): \"1x\" is not a whole number (I3 in "
+       "(i3))"},
       {"named from elsewhere", true,
        [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/upst_bakk.txt"); },
        "/Production/upst_bakk.txt: cannot open for reading: No such file or directory (ghgtally writes this "

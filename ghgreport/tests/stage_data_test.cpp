@@ -53,7 +53,7 @@ TEST(StageFiles, ReadsTheFirstNumyearsRecordsAsText) {
   file += fixtures::record({"<b>,", {"1.", "2.", "3.", "4."}}) + "   extra columns\n";
   file += "2018 not read\n";
   ws.write("Production/totl_a.txt", file);
-  const auto series = ghgreport::read_stage_series(modelio::text24("Production/totl_a.txt"), 3);
+  const auto series = ghgreport::read_stage_series(modelio::text24("Production/totl_a.txt"), 3, 1);
   ASSERT_EQ(series.years.size(), 3u);
   EXPECT_EQ(series.years[0].year.view(), "2015");
   EXPECT_EQ(series.years[0].values[0].text(), "15373099.");
@@ -74,7 +74,8 @@ TEST(StageFiles, MissingOrShortFilesNameTheFileAndRecord) {
     std::int32_t numyears;
     const char* message;
   } cases[] = {
-      {"Production/totl_a.txt", 2, "Production/totl_a.txt: record 2: end of file: the record is missing"},
+      {"Production/totl_a.txt", 2,
+       "Production/totl_a.txt: record 2: missing: Processing/numyears.txt line 2 asks for 2 years; the file has 1"},
       {"Production/totl_b.txt", 2,
        "Production/totl_b.txt: cannot open for reading: No such file or directory (ghgtally writes this "
        "file: run it, or see whether it stopped early; ghgcheck tells why)"},
@@ -87,7 +88,7 @@ TEST(StageFiles, MissingOrShortFilesNameTheFileAndRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      ghgreport::read_stage_series(modelio::text24(c.name), c.numyears);
+      ghgreport::read_stage_series(modelio::text24(c.name), c.numyears, 2);
       ADD_FAILURE() << "expected a failure";
     } catch (const modelio::model_error& e) {
       EXPECT_STREQ(e.what(), c.message);
@@ -118,7 +119,9 @@ TEST(StageFiles, SubprojectsComeFromTheControlFilesAsGhgtallyReadsThem) {
     ghgreport::read_workspace_stages();
     ADD_FAILURE() << "expected the end of project_areas.txt";
   } catch (const modelio::model_error& e) {
-    EXPECT_STREQ(e.what(), "Processing/project_areas.txt: record 5: end of file: the record is missing");
+    EXPECT_STREQ(e.what(),
+                 "Processing/project_areas.txt: record 5: missing: Processing/fuel_parameters.txt line 4 asks for 6 "
+                 "names (its odd count is taken as the number of sub-projects); the file has 4");
   }
   ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n 1\n");
   ws.write("Processing/project_areas.txt", "Onsite/onem_0.txt\nProduction/prod_a.txt\n");

@@ -31,15 +31,13 @@ struct fuel_terms {
   std::size_t count = 0;
 };
 
-// Built twice, for AVX2 and for plain x86-64, the one chosen when the program
-// starts: eight lanes instead of four for the divisions, each lane rounding
-// exactly as a scalar would (no fused multiply-add either way).
+// The loop of one block's terms. It is built twice, plain and for AVX2
+// (eight lanes instead of four for the divisions), each lane rounding exactly
+// as a scalar would (no fused multiply-add either way), so both give the same
+// bits; account_year takes the AVX2 copy where the processor has it.
 template <bool per_thousand>
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void form_terms(const factor_table& table, std::size_t first, float lead, float kept_share,
-                fuel_terms& terms) noexcept {
+[[gnu::always_inline]] inline void form_terms_body(const factor_table& table, std::size_t first, float lead,
+                                                   float kept_share, fuel_terms& terms) noexcept {
   const std::size_t rows = table.rows();
   const std::size_t n = first < rows ? std::min(fuel_terms::block, rows - first) : 0;
   const float* share = table.share.data() + first;
@@ -60,6 +58,33 @@ void form_terms(const factor_table& table, std::size_t first, float lead, float 
   terms.count = n;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GHGTALLY_AVX2_COPY 1
+#else
+#define GHGTALLY_AVX2_COPY 0
+#endif
+
+template <term_loop loop, bool per_thousand>
+void form_terms(const factor_table& table, std::size_t first, float lead, float kept_share,
+                fuel_terms& terms) noexcept {
+  form_terms_body<per_thousand>(table, first, lead, kept_share, terms);
+}
+
+#if GHGTALLY_AVX2_COPY
+template <>
+__attribute__((target("avx2"))) void form_terms<term_loop::avx2, true>(const factor_table& table, std::size_t first,
+                                                                        float lead, float kept_share,
+                                                                        fuel_terms& terms) noexcept {
+  form_terms_body<true>(table, first, lead, kept_share, terms);
+}
+template <>
+__attribute__((target("avx2"))) void form_terms<term_loop::avx2, false>(const factor_table& table, std::size_t first,
+                                                                         float lead, float kept_share,
+                                                                         fuel_terms& terms) noexcept {
+  form_terms_body<false>(table, first, lead, kept_share, terms);
+}
+#endif
+
 // Past its last row a table's terms are -0, which leaves every sum exactly
 // as it is (x + -0 is x for every x, -0 and NaN included), so the nine sums
 // can run over the longest table without a test per row.
@@ -77,6 +102,7 @@ struct consumption {
   gas_values oil, natural_gas, coal;
 };
 
+template <term_loop loop>
 consumption consumption_sums(const national_tables& tables, float oil_lead, float gas, float coal) noexcept {
   const float oil_kept = 1.0f - tables.midstream[0].excluded_share;
   const float gas_kept = 1.0f - tables.midstream[1].excluded_share;
@@ -85,9 +111,9 @@ consumption consumption_sums(const national_tables& tables, float oil_lead, floa
   consumption sums;
   fuel_terms oil_terms, gas_terms, coal_terms;
   for (std::size_t first = 0; first < rows; first += fuel_terms::block) {
-    form_terms<true>(tables.oil, first, oil_lead, oil_kept, oil_terms);
-    form_terms<false>(tables.natural_gas, first, gas, gas_kept, gas_terms);
-    form_terms<true>(tables.coal, first, coal, coal_kept, coal_terms);
+    form_terms<loop, true>(tables.oil, first, oil_lead, oil_kept, oil_terms);
+    form_terms<loop, false>(tables.natural_gas, first, gas, gas_kept, gas_terms);
+    form_terms<loop, true>(tables.coal, first, coal, coal_kept, coal_terms);
     const std::size_t n = std::max({oil_terms.count, gas_terms.count, coal_terms.count});
     pad_terms(oil_terms, n);
     pad_terms(gas_terms, n);
@@ -109,16 +135,9 @@ stage_values stage_of(float co2, float ch4, float n2o) noexcept {
   return {co2_equivalent(co2, ch4, n2o), co2, ch4, n2o};
 }
 
-}  // namespace
-
-float co2_equivalent(float co2, float ch4, float n2o) noexcept {
-  const float ch4_term = 25.0f * ch4;
-  const float n2o_term = 298.0f * n2o;
-  return (co2 + ch4_term) + n2o_term;
-}
-
-year_emissions account_year(const modelio::annual_record& production,
-                            const modelio::annual_record& onsite, const national_tables& tables) noexcept {
+template <term_loop loop>
+year_emissions year_of(const modelio::annual_record& production, const modelio::annual_record& onsite,
+                       const national_tables& tables) noexcept {
   const float oil = production.value1;
   const float gas = production.value2;
   const float coal = production.value3;
@@ -129,7 +148,7 @@ year_emissions account_year(const modelio::annual_record& production,
 
   // The sums of all three fuels at once: each sum depends on its own table
   // alone, so the values are those of computing one fuel after the other.
-  const consumption c = consumption_sums(tables, 1.063f * oil, gas, coal);
+  const consumption c = consumption_sums<loop>(tables, 1.063f * oil, gas, coal);
   const gas_values& oils_dnst = c.oil;
   const gas_values& ngas_dnst = c.natural_gas;
   const gas_values& coal_dnst = c.coal;
@@ -157,6 +176,39 @@ year_emissions account_year(const modelio::annual_record& production,
   e.totl = stage_of(total(e.upst.co2, &gas_values::co2), total(e.upst.ch4, &gas_values::ch4),
                     total(e.upst.n2o, &gas_values::n2o));
   return e;
+}
+
+}  // namespace
+
+float co2_equivalent(float co2, float ch4, float n2o) noexcept {
+  const float ch4_term = 25.0f * ch4;
+  const float n2o_term = 298.0f * n2o;
+  return (co2 + ch4_term) + n2o_term;
+}
+
+bool term_loop_runs_here(term_loop which) noexcept {
+  if (which == term_loop::plain) return true;
+#if GHGTALLY_AVX2_COPY
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+year_emissions account_year(const modelio::annual_record& production, const modelio::annual_record& onsite,
+                            const national_tables& tables, term_loop which) noexcept {
+  if (which == term_loop::avx2 && term_loop_runs_here(term_loop::avx2))
+    return year_of<term_loop::avx2>(production, onsite, tables);
+  return year_of<term_loop::plain>(production, onsite, tables);
+}
+
+year_emissions account_year(const modelio::annual_record& production, const modelio::annual_record& onsite,
+                            const national_tables& tables) noexcept {
+  // Chosen once, when the first year is accounted.
+  static const bool avx2 = term_loop_runs_here(term_loop::avx2);
+  return avx2 ? year_of<term_loop::avx2>(production, onsite, tables)
+              : year_of<term_loop::plain>(production, onsite, tables);
 }
 
 }  // namespace ghgtally

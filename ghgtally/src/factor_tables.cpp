@@ -33,9 +33,12 @@ std::string_view table_line(fuel which) noexcept {
 
 factor_table read_factor_table(fuel which, std::int16_t rows) {
   const modelio::factor_table_file source = modelio::factor_table_of(which);
-  const modelio::record_layout& format = which == fuel::coal
-                                             ? modelio::layout_of<modelio::coal_factor_format>()
-                                             : modelio::layout_of<modelio::liquid_gas_factor_format>();
+  // As many rows as their line of fuel_parameters.txt asks.
+  const modelio::record_demand demand{rows, "row", modelio::fuel_parameters_path,
+                                      static_cast<long>(source.rows_line)};
+  const modelio::record_reading reading = which == fuel::coal
+                                              ? modelio::reading_of<modelio::coal_factor_record>(demand)
+                                              : modelio::reading_of<modelio::liquid_gas_factor_record>(demand);
   auto file = modelio::open_file(source.path, modelio::file_status::old_file);
   factor_table table;
   const std::size_t count = rows > 0 ? static_cast<std::size_t>(rows) : 0;
@@ -45,7 +48,7 @@ factor_table read_factor_table(fuel which, std::int16_t rows) {
   table.ch4.resize(count);
   table.n2o.resize(count);
   for (std::size_t r = 0; r < count; ++r) {
-    modelio::read_record(file, format, table.name[r], table.share[r], table.co2[r], table.ch4[r],
+    modelio::read_record(file, reading, table.name[r], table.share[r], table.co2[r], table.ch4[r],
                          table.n2o[r]);
     table.column_total = table.column_total + table.share[r];
     table.co2[r] = convert_factor(which, table.co2[r]);

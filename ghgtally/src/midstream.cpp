@@ -6,12 +6,18 @@
 namespace ghgtally {
 
 overall_parameters read_overall_parameters() {
-  const modelio::record_layout& format = modelio::layout_of<modelio::overall_format>();
+  constexpr modelio::record_demand three{3, "line", {}, 0, " (oil, natural gas, coal)"};
+  const std::array<modelio::record_reading, 3> lines{
+      modelio::reading_of<modelio::oil_midstream_record>(three),
+      modelio::reading_of<modelio::natural_gas_midstream_record>(three),
+      modelio::reading_of<modelio::coal_midstream_record>(three)};
   overall_parameters records;
   auto file = modelio::open_file(modelio::overall_parameters_path, modelio::file_status::old_file);
-  for (overall_record& r : records)
-    modelio::read_record(file, format, r.process_co2, r.process_ch4, r.process_n2o, r.national_output,
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    overall_record& r = records[i];
+    modelio::read_record(file, lines[i], r.process_co2, r.process_ch4, r.process_n2o, r.national_output,
                          r.excluded_share);
+  }
   modelio::close_file(file);
   return records;
 }

@@ -4,22 +4,25 @@
 #include "ghgtally/factor_tables.hpp"
 #include "ghgtally/midstream.hpp"
 #include "ghgtally/stage_files.hpp"
+#include "modelio/output_clashes.hpp"
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
 
 namespace ghgtally {
 namespace {
 
-void run_subproject(const modelio::text24& prodfilename, const modelio::text24& onemfilename,
+void run_subproject(std::size_t k, const modelio::text24& prodfilename, const modelio::text24& onemfilename,
                     std::int32_t numyears, const national_tables& tables, modelio::console& out) {
   modelio::console_line(out, "Matching production file:  ", prodfilename);
   modelio::console_line(out, "with onsite emission file: ", onemfilename);
   auto production = modelio::open_file(prodfilename.trimmed(), modelio::file_status::old_file);
   auto onsite = modelio::open_file(onemfilename.trimmed(), modelio::file_status::old_file);
   stage_files stages = open_stage_files(prodfilename, out);
-  for (std::int32_t k = 1; k <= numyears; ++k) {
-    const modelio::annual_record produced = modelio::read_annual_record(production);
-    const modelio::annual_record emitted = modelio::read_annual_record(onsite);
+  const auto production_reading = modelio::annual_reading<modelio::production_record>(numyears, k);
+  const auto onsite_reading = modelio::annual_reading<modelio::onsite_record>(numyears, k);
+  for (std::int32_t year = 1; year <= numyears; ++year) {
+    const modelio::annual_record produced = modelio::read_annual_record(production, production_reading);
+    const modelio::annual_record emitted = modelio::read_annual_record(onsite, onsite_reading);
     for (const std::string_view line : year_calculation_lines) modelio::console_line(out, line);
     const year_emissions e = account_year(produced, emitted, tables);
     write_stage_year(stages, produced.year, e, out);
@@ -49,10 +52,11 @@ int run(modelio::run_io& io) {
   modelio::console_line(out, national_shares_line);
   compute_national_shares(oil, natural_gas, coal);
 
-  const modelio::project_areas areas = modelio::read_project_areas(count.n);
+  const modelio::project_areas areas = modelio::read_project_areas(count.n, count.odd);
+  modelio::refuse_output_clashes(modelio::ghgtally_files(areas), out.descriptor());
   const national_tables tables{oil, natural_gas, coal, midstream};
   for (std::size_t i = 0; i < areas.prodfilename.size(); ++i)
-    run_subproject(areas.prodfilename[i], areas.onemfilename[i], areas.numyears[i], tables, out);
+    run_subproject(i + 1, areas.prodfilename[i], areas.onemfilename[i], areas.numyears[i], tables, out);
   return 0;
 }
 

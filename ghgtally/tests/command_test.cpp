@@ -35,7 +35,7 @@ TEST(Command, HelpAndVersionTouchNothing) {
   ws.copy_from(testsupport::source_dir() / "examples/workspace");
   ws.make_dir("Input/Substitutes");
   const auto before = snapshot(ws.root());
-  for (const std::string program : {"ghgtally", "fuelswap", "ghgcheck", "ghgreport"}) {
+  for (const std::string program : {"ghgtally", "fuelswap", "ghgcheck", "ghgreport", "ghguncertainty"}) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, {"-h"}, {"ignored", "--help"}, {"-x", "--help"}}) {
       SCOPED_TRACE(program + " " + args.back());

@@ -18,7 +18,7 @@ using testsupport::temp_workspace;
 struct failure_case {
   const char* name;
   std::function<void(const temp_workspace&)> damage;
-  const char* message;          // the whole line on standard error, without "ghgtally: "
+  std::string message;          // the whole line on standard error, without "ghgtally: "
   bool first_done = false;      // sub-project a finished before the failure
   const char* redirect = "";    // for standard output itself
   bool message_prefix = false;  // `message` is the start of the line only
@@ -30,7 +30,8 @@ void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
 void remove(const temp_workspace& ws, const char* f) { fs::remove(ws.root() / f); }
 void replace(const temp_workspace& ws, const char* f, const char* content) { ws.write(f, content); }
 
-const std::string eof = "end of file: the record is missing";
+const std::string four_counts =
+    "missing: 4 counts are read (rows of the oil, natural gas and coal tables, then the number of file names)";
 
 const failure_case cases[] = {
     {"MissingFuelParameters", [](auto& ws) { remove(ws, "Processing/fuel_parameters.txt"); },
@@ -46,25 +47,31 @@ const failure_case cases[] = {
     {"MissingFirstOnsite", [](auto& ws) { remove(ws, "On/a.txt"); },
      "On/a.txt: cannot open for reading: No such file or directory"},
     {"ShortFuelParameters", [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n"); },
-     "Processing/fuel_parameters.txt: record 4: end of file: the record is missing"},
+     "Processing/fuel_parameters.txt: record 4: " + four_counts + "; the file has 3"},
     {"ShortOverallParameters", [](auto& ws) { replace(ws, "Processing/overall_parameters.txt", "  1.0\n  1.0\n"); },
-     "Processing/overall_parameters.txt: record 3: end of file: the record is missing"},
+     "Processing/overall_parameters.txt: record 3: missing: 3 lines are read (oil, natural gas, coal); the file has 2"},
     {"ShortCoalTable", [](auto& ws) { replace(ws, "Processing/consemis_coal.txt", ""); },
-     "Processing/consemis_coal.txt: record 1: end of file: the record is missing"},
+     "Processing/consemis_coal.txt: record 1: missing: Processing/fuel_parameters.txt line 3 asks for 1 row; the "
+     "file is empty"},
     {"ShortProjectAreas", [](auto& ws) { replace(ws, "Processing/project_areas.txt", "On/a.txt\nOn/b.txt\nPr/xxxxxxxxprod_a.txt\n"); },
-     "Processing/project_areas.txt: record 4: end of file: the record is missing"},
+     "Processing/project_areas.txt: record 4: missing: Processing/fuel_parameters.txt line 4 asks for 4 names; the "
+     "file has 3"},
     {"ShortSecondProduction", [](auto& ws) { ws.write("Pr/xxxxxxxxprod_b.txt", ghgtest::years_of(2)); },
-     "Pr/xxxxxxxxprod_b.txt: record 3: end of file: the record is missing", true},
+     "Pr/xxxxxxxxprod_b.txt: record 3: missing: Processing/numyears.txt line 2 asks for 3 years; the file has 2", true},
     {"BadCount", [](auto& ws) { replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\nx1\n 4\n"); },
-     "Processing/fuel_parameters.txt: record 3, columns 1-2: malformed integer \"x1\" for I2 in (i2)"},
+     "Processing/fuel_parameters.txt: record 3, columns 1-2 (rows of the coal table): \"x1\" is not a whole number "
+     "(I2 in (i2))"},
     {"BadOverallField", [](auto& ws) { replace(ws, "Processing/overall_parameters.txt", "  1.0\n  1.0  abc\n  1.0\n"); },
-     "Processing/overall_parameters.txt: record 2, columns 6-10: malformed real \"  abc\" for F5.1 in (F5.1,F5.1,F5.1,F9.0,F6.3)"},
+     "Processing/overall_parameters.txt: record 2, columns 6-10 (national CH4 of natural gas systems): \"  abc\" is "
+     "not a number (F5.1 in (F5.1,F5.1,F5.1,F9.0,F6.3))"},
     {"BadFactorField", [](auto& ws) { replace(ws, "Processing/consemis_oils.txt", "Transportation        1.2.3    0.01          0          0\n"); },
-     "Processing/consemis_oils.txt: record 1, columns 23-29: malformed real \"1.2.3  \" for F7.0 in (A22,F7.0,F8.6,F11.9,F11.9)"},
+     "Processing/consemis_oils.txt: record 1, columns 23-29 (national consumption): \"1.2.3  \" is not a number "
+     "(F7.0 in (A22,F7.0,F8.6,F11.9,F11.9))"},
     {"BadNumyears", [](auto& ws) { replace(ws, "Processing/numyears.txt", "3\n1.5\n"); },
-     "Processing/numyears.txt: record 2, columns 1-3: malformed integer \"1.5\" for I3 in (i3)"},
+     "Processing/numyears.txt: record 2, columns 1-3 (number of years): \"1.5\" is not a whole number (I3 in (i3))"},
     {"BadOnsiteField", [](auto& ws) { ws.write("On/b.txt", ghgtest::years_of(1) + "2016       12x4\n"); },
-     "On/b.txt: record 2, columns 5-17: malformed real \"       12x4\" for F13.0 in (A4,F13.0,F13.0,F13.0)", true},
+     "On/b.txt: record 2, columns 5-17 (onsite CO2): \"       12x4\" is not a number (F13.0 in (A4,F13.0,F13.0,F13.0))",
+     true},
     {"OnsiteIsTheProductionFile",
      [](auto& ws) { replace(ws, "Processing/project_areas.txt", "Pr/xxxxxxxxprod_a.txt\nOn/b.txt\nPr/xxxxxxxxprod_a.txt\nPr/xxxxxxxxprod_b.txt\n"); },
      "Pr/xxxxxxxxprod_a.txt: cannot open: the file is already open in this run"},
@@ -84,7 +91,8 @@ const failure_case cases[] = {
      "Pr/xxxxxxxxmdst_b.txt: cannot open for writing: Is a directory", true},
     {"StageFileOnAFullDevice",
      [](auto& ws) { fs::create_symlink("/dev/full", ws.root() / "Pr/xxxxxxxxdnst_b.txt"); },
-     "Pr/xxxxxxxxdnst_b.txt: record 1: cannot write: No space left on device", true},
+     "Pr/xxxxxxxxdnst_b.txt: record 1: cannot write: No space left on device; the other output files open hold "
+     "Pr/xxxxxxxxtotl_b.txt 1 record, Pr/xxxxxxxxupst_b.txt 1 record, Pr/xxxxxxxxmdst_b.txt 1 record", true},
     {"StandardOutputFull", [](auto&) {}, "standard output: cannot write a console line: No space left on device",
      false, " >/dev/full"},
     {"StandardOutputClosed", [](auto&) {}, "standard output: cannot write a console line: Bad file descriptor",
@@ -103,6 +111,7 @@ TEST_P(GhgtallyFailure, EndsWithStatusTwoAndOneLineKeepingWhatWasWritten) {
   EXPECT_EQ(r.status, 2);
   if (c.message_prefix) {
     EXPECT_TRUE(r.err.starts_with(std::string("ghgtally: ") + c.message)) << r.err;
+    EXPECT_NE(r.err.find("\" is not a "), std::string::npos) << r.err;  // the plain cause, then the format
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   } else {
     EXPECT_EQ(r.err, std::string("ghgtally: ") + c.message + "\n");
@@ -146,7 +155,11 @@ TEST(GhgtallyFailure, AFullDiskLeavesWholeRecordsOnly) {
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 2);
   // 4 blocks of 512 bytes hold 33 records of 61 bytes.
-  EXPECT_EQ(ws.read("err.txt"), "ghgtally: Pr/xxxxxxxxtotl_a.txt: record 34: cannot write: File too large\n");
+  // The message says how far each of the sub-project's files got.
+  EXPECT_EQ(ws.read("err.txt"),
+            "ghgtally: Pr/xxxxxxxxtotl_a.txt: record 34: cannot write: File too large; the other output files open "
+            "hold Pr/xxxxxxxxupst_a.txt 33 records, Pr/xxxxxxxxmdst_a.txt 33 records, Pr/xxxxxxxxdnst_a.txt 33 "
+            "records\n");
   for (const char* tag : {"totl", "upst", "mdst", "dnst"}) {
     const std::string content = ws.read(std::string("Pr/xxxxxxxx") + tag + "_a.txt");
     EXPECT_EQ(content.size(), 33u * 61u) << tag;
@@ -165,32 +178,47 @@ TEST(GhgtallyFailure, OddCountGoesOnWithTheCountAsRead) {
   EXPECT_TRUE(r.out.starts_with(
       " Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.\n"
       " Preparing oil emission factors.\n"));
-  EXPECT_EQ(r.err, "ghgtally: Processing/project_areas.txt: record 2: end of file: the record is missing\n");
+  EXPECT_EQ(r.err,
+            "ghgtally: Processing/project_areas.txt: record 2: missing: Processing/fuel_parameters.txt line 4 asks "
+            "for 2 names (its odd count is taken as the number of sub-projects); the file has 1\n");
 }
 
 // Every input file of the run in turn: missing, cut one record short, and
 // (where it has a number to spoil) with its last needed record's first number
-// spoiled. Each names the file and the record.
+// spoiled. Each names the file and the record; a short file names the count
+// that asked for the missing record, a spoiled number its field.
 struct input_file {
   const char* path;
   int records;            // records the run reads from it
+  const char* asked;      // why the last of them is read
   int bad_column;         // first column of the first number, 0 for text-only files
   int bad_width;
+  const char* field;      // that number's name
   bool first_done;        // sub-project a is finished before the file is read
 };
 
+const char* const oils_rows = "Processing/fuel_parameters.txt line 1 asks for 1 row";
+const char* const first_years = "Processing/numyears.txt line 1 asks for 3 years";
+const char* const second_years = "Processing/numyears.txt line 2 asks for 3 years";
+
 const input_file inputs[] = {
-    {"Processing/fuel_parameters.txt", 4, 1, 2, false},
-    {"Processing/overall_parameters.txt", 3, 1, 5, false},
-    {"Processing/consemis_oils.txt", 1, 23, 7, false},
-    {"Processing/consemis_ngas.txt", 1, 23, 7, false},
-    {"Processing/consemis_coal.txt", 1, 23, 7, false},
-    {"Processing/project_areas.txt", 4, 0, 0, false},
-    {"Processing/numyears.txt", 2, 1, 3, false},
-    {"Pr/xxxxxxxxprod_a.txt", 3, 5, 13, false},
-    {"On/a.txt", 3, 5, 13, false},
-    {"Pr/xxxxxxxxprod_b.txt", 3, 5, 13, true},
-    {"On/b.txt", 3, 5, 13, true},
+    {"Processing/fuel_parameters.txt", 4,
+     "4 counts are read (rows of the oil, natural gas and coal tables, then the number of file names)", 1, 2,
+     "number of file names", false},
+    {"Processing/overall_parameters.txt", 3, "3 lines are read (oil, natural gas, coal)", 1, 5,
+     "national CO2 of coal processing", false},
+    {"Processing/consemis_oils.txt", 1, oils_rows, 23, 7, "national consumption", false},
+    {"Processing/consemis_ngas.txt", 1, "Processing/fuel_parameters.txt line 2 asks for 1 row", 23, 7,
+     "national consumption", false},
+    {"Processing/consemis_coal.txt", 1, "Processing/fuel_parameters.txt line 3 asks for 1 row", 23, 7,
+     "national consumption", false},
+    {"Processing/project_areas.txt", 4, "Processing/fuel_parameters.txt line 4 asks for 4 names", 0, 0, "", false},
+    {"Processing/numyears.txt", 2, "Processing/fuel_parameters.txt line 4 asks for 2 year counts (one per sub-project)",
+     1, 3, "number of years", false},
+    {"Pr/xxxxxxxxprod_a.txt", 3, first_years, 5, 13, "oil produced", false},
+    {"On/a.txt", 3, first_years, 5, 13, "onsite CO2", false},
+    {"Pr/xxxxxxxxprod_b.txt", 3, second_years, 5, 13, "oil produced", true},
+    {"On/b.txt", 3, second_years, 5, 13, "onsite CO2", true},
 };
 
 std::vector<failure_case> every_input_spoiled() {
@@ -209,8 +237,9 @@ std::vector<failure_case> every_input_spoiled() {
                    in.first_done});
     texts.push_back("Short_" + base);
     const char* short_name = texts.back().c_str();
-    texts.push_back(path + ": record " + std::to_string(in.records) + ": " + eof);
     const int keep = in.records - 1;
+    texts.push_back(path + ": record " + std::to_string(in.records) + ": missing: " + in.asked + "; " +
+                    (keep == 0 ? std::string("the file is empty") : "the file has " + std::to_string(keep)));
     out.push_back({short_name,
                    [path, keep](auto& ws) {
                      const std::string content = ws.read(path);
@@ -224,7 +253,7 @@ std::vector<failure_case> every_input_spoiled() {
     const char* bad_name = texts.back().c_str();
     const int records = in.records, column = in.bad_column, width = in.bad_width;
     texts.push_back(path + ": record " + std::to_string(records) + ", columns " + std::to_string(column) + "-" +
-                    std::to_string(column + width - 1) + ": malformed ");
+                    std::to_string(column + width - 1) + " (" + in.field + "): \"?");
     out.push_back({bad_name,
                    [path, records, column](auto& ws) {
                      // The first column of the field becomes '?' in the last record read.

@@ -44,6 +44,13 @@ TEST(GhgtallyRun, EdgeCaseFixtureMatchesTheIndependentModel) {
                         testsupport::source_dir() / "tests/golden/small");
 }
 
+// Values near the top of their columns: a change in the last bit of a
+// result shows in its printed digits.
+TEST(GhgtallyRun, LargeValueFixtureMatchesTheIndependentModel) {
+  expect_matches_golden(testsupport::source_dir() / "tests/fixtures/large",
+                        testsupport::source_dir() / "tests/golden/large");
+}
+
 TEST(GhgtallyRun, ConsoleSequenceOfTwoSubprojects) {
   temp_workspace ws(false);
   ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 3}});
@@ -66,19 +73,6 @@ TEST(GhgtallyRun, ConsoleSequenceOfTwoSubprojects) {
     EXPECT_EQ(ws.read(f).size(), 3u * 61u) << f;
 }
 
-TEST(GhgtallyRun, SharedProductionFileIsReadAnewAndItsStageFilesRewritten) {
-  temp_workspace ws(false);
-  ws.write("Pr/xxxxxxxxprod_s.txt", ghgtest::years_of(5));
-  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_s.txt", 5}, {"On/b.txt", "Pr/xxxxxxxxprod_s.txt", 2}});
-  const auto r = run_program("ghgtally", ws.root());
-  ASSERT_EQ(r.status, 0) << r.err;
-  // The second sub-project read from the first record and left exactly its two years.
-  const std::string total = ws.read("Pr/xxxxxxxxtotl_s.txt");
-  EXPECT_EQ(total.size(), 2u * 61u);
-  EXPECT_EQ(total.substr(0, 4), "2015");
-  EXPECT_EQ(total.substr(61, 4), "2016");
-}
-
 TEST(GhgtallyRun, ZeroYearsLeaveAnOldStageFileAsItWas) {
   temp_workspace ws(false);
   ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_z.txt", 0}});
@@ -99,6 +93,44 @@ TEST(GhgtallyRun, OnsiteYearsAreNotCompared) {
   const std::string upstream = ws.read("Pr/xxxxxxxxupst_y.txt");
   EXPECT_EQ(upstream.substr(0, 4), "2015");
   EXPECT_EQ(upstream.substr(61, 4), "2016");
+}
+
+// The coal unit, on a one-row coal table and one year of 1,000,000 short
+// tons with nothing else produced or emitted: each coal factor is divided by
+// 0.907185 before it multiplies production, so a factor of 1885 (kg CO2 per
+// short ton) gives 2,077,856 and not 1,000,000 x 1885 / 1000 = 1,885,000,
+// 1/0.907185 (about 10.2 %) more. Entered as 1885 x 0.907185 = 1710.044 it
+// gives 1,885,000. docs/workspace.md states both.
+TEST(GhgtallyRun, CoalFactorsAreDividedBy0907185BeforeTheyMultiplyShortTons) {
+  const struct {
+    const char* factor;  // the CO2 column of the coal table, F8.0
+    const char* co2;     // downstream and total CO2 (and CO2e), F14.0
+  } cases[] = {{"   1885.", "      2077856."}, {"1710.044", "      1885000."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor);
+    temp_workspace ws(false);
+    ws.write("Processing/fuel_parameters.txt", " 1\n 1\n 1\n 2\n");
+    const std::string no_midstream = "  0.0  0.0  0.0     1000 0.000\n";
+    ws.write("Processing/overall_parameters.txt", no_midstream + no_midstream + no_midstream);
+    // (A22,F7.0,F8.x,F11.x,F11.x): one end use taking all consumption.
+    const auto row = [](const char* end_use, const char* co2) {
+      return std::string(end_use) + "     1." + co2 + "         0.         0.\n";
+    };
+    ws.write("Processing/consemis_oils.txt", row("Transportation        ", "      0."));
+    ws.write("Processing/consemis_ngas.txt", row("Residential           ", "      0."));
+    ws.write("Processing/consemis_coal.txt", row("Electric Power        ", c.factor));
+    ws.write("Processing/project_areas.txt", "On/a.txt\nPr/xxxxxxxxprod_a.txt\n");
+    ws.write("Processing/numyears.txt", "  1\n");
+    ws.write("Pr/xxxxxxxxprod_a.txt", ghgtest::annual_line("2015", 0, 0, 1000000));
+    ws.write("On/a.txt", ghgtest::annual_line("2015", 0, 0, 0));
+    const auto r = run_program("ghgtally", ws.root());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string zero = "            0.";
+    const std::string coal_line = std::string("2015") + c.co2 + c.co2 + zero + zero + "\n";
+    EXPECT_EQ(ws.read("Pr/xxxxxxxxdnst_a.txt"), coal_line);
+    EXPECT_EQ(ws.read("Pr/xxxxxxxxtotl_a.txt"), coal_line);
+    EXPECT_EQ(ws.read("Pr/xxxxxxxxmdst_a.txt"), "2015" + zero + zero + zero + zero + "\n");
+  }
 }
 
 }  // namespace

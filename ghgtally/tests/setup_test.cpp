@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <ios>
 
 #include "ghgtally/factor_tables.hpp"
 #include "ghgtally/midstream.hpp"
@@ -34,6 +35,48 @@ TEST(Midstream, IntensitiesRoundNumeratorAndDenominatorFirst) {
   EXPECT_EQ(bits(p[1].process_co2), bits((1000000.0f * 1.5f) / (1000.0f * 2000.0f)));
   EXPECT_TRUE(std::isinf(p[2].process_co2));
   EXPECT_TRUE(std::isnan(p[2].process_ch4));  // 0 / 0
+}
+
+// Each shortcut changes a result here. Co2 and ch4 640.4, n2o 8.847 over
+// 348.4 rule out, for co2 and ch4: 1000 x co2 / output, (co2 / output) x
+// 1000, the product with the reciprocal of the denominator, 1000000 x co2 /
+// 1000 first, co2 / (output / 1000) and the quotient in double; for n2o:
+// n2o / output, (1000 x n2o / output) / 1000, n2o x (1 / output), the
+// reciprocal of the denominator and double.
+TEST(Midstream, EachShortcutChangesAResultHere) {
+  ghgtally::overall_parameters p{};
+  for (auto& r : p) r = {640.4f, 640.4f, 8.847f, 348.4f, 0.0f};
+  ghgtally::derive_midstream_intensities(p);
+  for (const auto& r : p) {
+    EXPECT_EQ(bits(r.process_co2), bits(0x1.cb877ep+10f)) << std::hexfloat << r.process_co2;
+    EXPECT_EQ(bits(r.process_ch4), bits(0x1.cb877ep+10f)) << std::hexfloat << r.process_ch4;
+    EXPECT_EQ(bits(r.process_n2o), bits(0x1.a00ae8p-6f)) << std::hexfloat << r.process_n2o;
+  }
+}
+
+// Each shortcut changes a result here: 0.44655 / 0.907185 is not 0.44655 x
+// (1 / 0.907185), nor x 1.102311, nor the quotient by the double 0.907185;
+// 387.7 / 1941.1 is not 387.7 x (1 / 1941.1); and 9999999 + 0.6 + 0.6 in file
+// order is 10000001, where the reverse order or 9999999 + (0.6 + 0.6) give
+// 10000000.
+TEST(FactorTables, EachShortcutChangesAResultHere) {
+  EXPECT_EQ(bits(ghgtally::convert_factor(fuel::coal, 0.44655f)), bits(0x1.f80cf8p-2f));
+
+  temp_workspace ws;
+  ws.write("Processing/consemis_ngas.txt", "Industrial            9999999       0          0          0\n"
+                                           "Commercial                0.6       0          0          0\n"
+                                           "Electric power            0.6       0          0          0\n");
+  auto gas = ghgtally::read_factor_table(fuel::natural_gas, 3);
+  EXPECT_EQ(gas.column_total, 10000001.0f);
+
+  ghgtally::factor_table oil, coal;
+  oil.share = {387.7f};
+  oil.column_total = 1941.1f;
+  coal = oil;
+  ghgtally::compute_national_shares(oil, gas, coal);
+  EXPECT_EQ(bits(oil.share[0]), bits(0x1.990d28p-3f));
+  EXPECT_EQ(bits(coal.share[0]), bits(0x1.990d28p-3f));
+  EXPECT_EQ(bits(gas.share[1]), bits(0.6f / 10000001.0f));
 }
 
 TEST(FactorTables, ConversionsTotalsAndShares) {

@@ -26,7 +26,14 @@ void pad_left(std::string& out, std::size_t width, std::string_view text) {
 
 }  // namespace
 
+console::console(int fd) : fd_(fd), terminal_(::isatty(fd) == 1) {}
+
 console::~console() { flush_quietly(); }
+
+void console::line_done() {
+  last_ = last_item::none;
+  if (fd_ >= 0 && (terminal_ || buffer_.size() >= console_chunk)) flush();
+}
 
 void console::separate(last_item next) {
   // One blank between items, except that two texts touch.
@@ -45,6 +52,35 @@ void console::text(std::string_view t) {
   buffer_.append(t);
 }
 
+void console::name(std::string_view n) {
+  if (!terminal_) return text(n);
+  // Control characters (C0, DEL, and C1 as UTF-8 writes them) shown as
+  // escapes; other bytes, UTF-8 letters among them, stay as they are.
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string shown;
+  const auto escape = [&](unsigned char byte) {
+    shown += "\\x";
+    shown.push_back(hex[byte >> 4]);
+    shown.push_back(hex[byte & 15]);
+  };
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(n[i]);
+    const auto next = i + 1 < n.size() ? static_cast<unsigned char>(n[i + 1]) : 0u;
+    if (byte == '\t') {
+      shown += "\\t";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      escape(byte);
+    } else if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
+      escape(byte);
+      escape(static_cast<unsigned char>(next));
+      ++i;
+    } else {
+      shown.push_back(n[i]);
+    }
+  }
+  text(shown);
+}
+
 void console::integer(std::int16_t value) {
   separate(last_item::other);
   char digits[8];
@@ -59,8 +95,7 @@ void console::real(float value) {
 
 void console::end_line() {
   buffer_.push_back('\n');
-  last_ = last_item::none;
-  if (fd_ >= 0 && buffer_.size() >= console_chunk) flush();
+  line_done();
 }
 
 void console::text_line(std::string_view t) {
@@ -70,8 +105,7 @@ void console::text_line(std::string_view t) {
   p[0] = ' ';
   std::memcpy(p + 1, t.data(), t.size());
   p[t.size() + 1] = '\n';
-  last_ = last_item::none;
-  if (fd_ >= 0 && buffer_.size() >= console_chunk) flush();
+  line_done();
 }
 
 void console::write(std::string_view bytes) {

@@ -16,6 +16,7 @@ std::string compose(const failure_place& place, const std::string& cause) {
                      : ", columns " + std::to_string(place.first_column) + "-" +
                            std::to_string(place.last_column);
     }
+    if (!place.field.empty()) message += " (" + printable(place.field) + ")";
     message += ": ";
   }
   message += printable(cause);

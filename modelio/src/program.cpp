@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modelio/error.hpp"
+#include "modelio/interruption.hpp"
 #include "modelio/write_all.hpp"
 
 #ifndef GHG_VERSION
@@ -91,6 +92,7 @@ int run_program(const command_spec& spec, std::span<const std::string_view> args
   hold_standard_descriptors();
   // A closed pipe on standard output is a failed write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  handle_interruptions(spec.program);
   console out(1);
   const command_line line = parse_command_line(spec, args);
   switch (line.what) {

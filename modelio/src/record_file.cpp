@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "modelio/error.hpp"
+#include "modelio/file_system.hpp"
 #include "modelio/write_all.hpp"
 
 namespace modelio {
@@ -35,6 +36,23 @@ void forget_identity(dev_t device, ino_t inode) {
   if (it != ids.end()) ids.erase(it);
 }
 
+// The output files open now, so that a failed write can say how far the
+// others got.
+std::vector<record_file*>& open_outputs() {
+  static std::vector<record_file*> outputs;
+  return outputs;
+}
+
+void forget_output(const record_file* file) {
+  auto& outputs = open_outputs();
+  const auto it = std::find(outputs.begin(), outputs.end(), file);
+  if (it != outputs.end()) outputs.erase(it);
+}
+
+std::string records_text(long n) {
+  return n == 1 ? std::string("1 record") : std::to_string(n) + " records";
+}
+
 }  // namespace
 
 record_file::record_file(record_file&& other) noexcept { *this = std::move(other); }
@@ -55,6 +73,9 @@ record_file& record_file::operator=(record_file&& other) noexcept {
     start_ = other.start_;
     used_ = other.used_;
     bytes_written_ = other.bytes_written_;
+    guard_ = std::move(other.guard_);
+    if (fd_ >= 0 && status_ == file_status::unknown_file)
+      std::replace(open_outputs().begin(), open_outputs().end(), &other, this);
   }
   return *this;
 }
@@ -66,7 +87,10 @@ void record_file::release() noexcept {
   // The end of a run closes what is still open; a failure here can no longer
   // be reported, but a line cut short is still cut back.
   if (status_ == file_status::unknown_file) write_buffer();
-  ::close(fd_);
+  // Out of the handler's table before the descriptor can be reused.
+  guard_.release();
+  forget_output(this);
+  file_system.close(fd_);
   forget_identity(device_, inode_);
   fd_ = -1;
   buffer_.clear();
@@ -80,25 +104,25 @@ record_file open_file(std::string_view name, file_status status) {
   const bool reading = status == file_status::old_file;
   // No O_TRUNC: an "unknown" open removes nothing; the first record written does.
   const int flags = (reading ? O_RDONLY : (O_WRONLY | O_CREAT)) | O_CLOEXEC;
-  const int fd = ::open(path.empty() ? "" : path.c_str(), flags, 0666);
+  const int fd = file_system.open(path.empty() ? "" : path.c_str(), flags, 0666);
   if (fd < 0) {
     fail({path}, std::string(reading ? "cannot open for reading: " : "cannot open for writing: ") +
                      system_reason(errno));
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (file_system.fstat(fd, &info) != 0) {
     const int e = errno;
-    ::close(fd);
+    file_system.close(fd);
     fail({path}, "cannot open: " + system_reason(e));
   }
   if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
+    file_system.close(fd);
     fail({path}, std::string(reading ? "cannot open for reading: " : "cannot open for writing: ") +
                      system_reason(EISDIR));
   }
   auto& ids = open_identities();
   if (std::find(ids.begin(), ids.end(), std::make_pair(info.st_dev, info.st_ino)) != ids.end()) {
-    ::close(fd);
+    file_system.close(fd);
     fail({path}, "cannot open: the file is already open in this run");
   }
   ids.emplace_back(info.st_dev, info.st_ino);
@@ -112,8 +136,13 @@ record_file open_file(std::string_view name, file_status status) {
   file.name_ = path;
   // Reading grows the buffer as chunks arrive; writing fills a buffer of
   // fixed size in place (`used_` says how far).
-  if (reading) file.buffer_.reserve(read_chunk);
-  else file.buffer_.resize(write_chunk);
+  if (reading) {
+    file.buffer_.reserve(read_chunk);
+  } else {
+    file.buffer_.resize(write_chunk);
+    file.guard_ = output_guard(fd);
+    open_outputs().push_back(&file);
+  }
   return file;
 }
 
@@ -127,7 +156,7 @@ bool record_file::fill() {
   buffer_.resize(old_size + read_chunk);
   ssize_t n;
   do {
-    n = ::read(fd_, buffer_.data() + old_size, read_chunk);
+    n = file_system.read(fd_, buffer_.data() + old_size, read_chunk);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     const int e = errno;
@@ -140,7 +169,14 @@ bool record_file::fill() {
 }
 
 bool record_file::next_record(std::string_view& record) {
+  // Only a line feed ends a record: without a bound a file that has none
+  // would be taken into memory whole, or without end from a device.
+  const auto refuse_long_record = [&] {
+    fail({name_, records_ + 1}, "the record is far too long: no line feed in its first " +
+                                    std::to_string(max_record_length >> 20) + " MiB (is it a text file?)");
+  };
   auto take = [&](std::size_t end, std::size_t next, bool line_feed) {
+    if (end - start_ > max_record_length) refuse_long_record();
     if (line_feed && end > start_ && buffer_[end - 1] == '\r') --end;  // CR LF reads like LF
     record = std::string_view(buffer_).substr(start_, end - start_);
     start_ = next;
@@ -152,6 +188,7 @@ bool record_file::next_record(std::string_view& record) {
     const std::size_t newline = buffer_.find('\n', scan_from);
     if (newline != std::string::npos) return take(newline, newline + 1, true);
     const std::size_t unread = buffer_.size() - start_;
+    if (unread > max_record_length) refuse_long_record();
     if (at_end_ || !fill()) {
       if (start_ >= buffer_.size()) return false;
       // A last line without a line feed is still a record; a carriage
@@ -162,8 +199,23 @@ bool record_file::next_record(std::string_view& record) {
   }
 }
 
-void record_file::fail_write(int error_number) const {
-  fail({name_, flushed_records_ + 1}, "cannot write: " + system_reason(error_number));
+void record_file::fail_write(int error_number) {
+  std::string cause = "cannot write: " + system_reason(error_number);
+  // The run ends here: the other output files get what they have buffered
+  // now, and the message says how far each is complete, as they may differ.
+  std::string others;
+  for (record_file* other : open_outputs()) {
+    if (other == this) continue;
+    other->write_buffer();
+    others += others.empty() ? "" : ", ";
+    others += other->name_ + (other->records_ == 0 ? " none written" : " " + records_text(other->flushed_records_));
+  }
+  if (!others.empty()) cause += "; the other output files open hold " + others;
+  fail({name_, flushed_records_ + 1}, std::move(cause));
+}
+
+void record_file::note_whole_records() noexcept {
+  if (regular_) guard_.set_whole_length(static_cast<off_t>(bytes_written_));
 }
 
 int record_file::write_buffer() noexcept {
@@ -174,6 +226,7 @@ int record_file::write_buffer() noexcept {
   if (error_number == 0) {
     bytes_written_ += size;
     flushed_records_ = records_;
+    note_whole_records();
     return 0;
   }
   // Part of the buffer may have reached the file: keep its whole records,
@@ -184,16 +237,18 @@ int record_file::write_buffer() noexcept {
   bytes_written_ += whole;
   flushed_records_ += static_cast<long>(std::count(reached.begin(), reached.begin() + static_cast<std::ptrdiff_t>(whole), '\n'));
   if (regular_ && whole != done) {
-    const int ignored = ::ftruncate(fd_, static_cast<off_t>(bytes_written_));
+    const int ignored = file_system.ftruncate(fd_, static_cast<off_t>(bytes_written_));
     (void)ignored;
   }
+  note_whole_records();
   return error_number;
 }
 
 char* record_file::start_record(std::size_t width) {
   if (records_ == 0 && regular_) {
     // The first record written discards whatever the file held after it.
-    if (::ftruncate(fd_, 0) != 0) fail_write(errno);
+    if (file_system.ftruncate(fd_, 0) != 0) fail_write(errno);
+    note_whole_records();  // from now on an interruption cuts back to whole records
   }
   if (used_ + width + 1 > buffer_.size()) {
     flush();
@@ -227,9 +282,11 @@ void record_file::finish_record() {
 void record_file::close() {
   if (fd_ < 0) return;
   flush();
+  guard_.release();
+  forget_output(this);
   const int fd = std::exchange(fd_, -1);
   forget_identity(device_, inode_);
-  if (::close(fd) != 0 && status_ == file_status::unknown_file) fail_write(errno);
+  if (file_system.close(fd) != 0 && status_ == file_status::unknown_file) fail_write(errno);
 }
 
 void close_file(record_file& file) { file.close(); }

@@ -15,12 +15,14 @@ std::size_t entries(std::int16_t n) { return n > 0 ? static_cast<std::size_t>(n)
 const record_layout& annual_layout() { return layout_of<annual_format>(); }
 
 fuel_parameters read_fuel_parameters() {
+  constexpr record_demand four{4, "count", {}, 0,
+                               " (rows of the oil, natural gas and coal tables, then the number of file names)"};
   fuel_parameters counts;
   record_file file = open_file(fuel_parameters_path, file_status::old_file);
-  read_record(file, layout_of<count_format>(), counts.numoils);
-  read_record(file, layout_of<count_format>(), counts.numngas);
-  read_record(file, layout_of<count_format>(), counts.numcoal);
-  read_record(file, layout_of<count_format>(), counts.numfiles);
+  read_record(file, reading_of<oil_rows_record>(four), counts.numoils);
+  read_record(file, reading_of<natural_gas_rows_record>(four), counts.numngas);
+  read_record(file, reading_of<coal_rows_record>(four), counts.numcoal);
+  read_record(file, reading_of<file_count_record>(four), counts.numfiles);
   close_file(file);
   return counts;
 }
@@ -62,7 +64,7 @@ pause_setting pause_seconds_from(const char* text) {
   return setting;
 }
 
-project_areas read_project_areas(std::int16_t n) {
+project_areas read_project_areas(std::int16_t n, bool odd_count) {
   project_areas areas;
   const std::size_t count = entries(n);
   areas.onemfilename.resize(count);
@@ -70,9 +72,17 @@ project_areas read_project_areas(std::int16_t n) {
   areas.numyears.resize(count);
   record_file names = open_file(project_areas_path, file_status::old_file);
   record_file years = open_file(numyears_path, file_status::old_file);
-  for (auto& name : areas.onemfilename) read_record(names, layout_of<name_format>(), name);
-  for (auto& name : areas.prodfilename) read_record(names, layout_of<name_format>(), name);
-  for (auto& numyears : areas.numyears) read_record(years, layout_of<numyears_format>(), numyears);
+  // Both lists are as long as line 4 of fuel_parameters.txt says.
+  const record_demand names_demand{static_cast<long>(2 * count), "name", fuel_parameters_path, 4,
+                                   odd_count ? " (its odd count is taken as the number of sub-projects)" : ""};
+  const record_demand years_demand{static_cast<long>(count), "year count", fuel_parameters_path, 4,
+                                   " (one per sub-project)"};
+  const record_reading onsite_name = reading_of<onsite_name_record>(names_demand);
+  const record_reading production_name = reading_of<production_name_record>(names_demand);
+  const record_reading year_count = reading_of<numyears_record>(years_demand);
+  for (auto& name : areas.onemfilename) read_record(names, onsite_name, name);
+  for (auto& name : areas.prodfilename) read_record(names, production_name, name);
+  for (auto& numyears : areas.numyears) read_record(years, year_count, numyears);
   close_file(names);
   close_file(years);
   return areas;
@@ -82,9 +92,9 @@ std::array<item_target, 4> annual_items(annual_record& r) noexcept {
   return {item(r.year), item(r.value1), item(r.value2), item(r.value3)};
 }
 
-annual_record read_annual_record(record_file& file) {
+annual_record read_annual_record(record_file& file, const record_reading& reading) {
   annual_record r;
-  read_record_items(file, annual_layout(), annual_items(r));
+  read_record_items(file, reading, annual_items(r));
   return r;
 }
 

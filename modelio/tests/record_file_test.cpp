@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <unistd.h>
 
+#include "modelio/file_system.hpp"
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
 #include "file_size_limit.hpp"
@@ -28,7 +33,7 @@ TEST(ReadRecord, LineEndingsShortRecordsAndCommas) {
   temp_workspace ws;
   ws.write("in.txt", "2010,1,2,3\r\n\n2015       12.5\r\n2016 7 8 9");
   auto f = modelio::open_file("in.txt", file_status::old_file);
-  const auto& annual = modelio::annual_layout();
+  const modelio::record_reading annual{modelio::annual_layout(), {}, {}};
   modelio::text4 year;
   float a = -1, b = -1, c = -1;
   modelio::read_record(f, annual, year, a, b, c);  // comma ends the field: first real is empty
@@ -47,7 +52,7 @@ TEST(ReadRecord, LineEndingsShortRecordsAndCommas) {
   EXPECT_EQ(year.view(), "2016");
   EXPECT_EQ(a, 789.0f);  // blanks inside a number are ignored
   EXPECT_EQ(failure_of([&] { modelio::read_record(f, annual, year, a, b, c); }),
-            "in.txt: record 5: end of file: the record is missing");
+            "in.txt: record 5: missing: the file has 4");
   modelio::close_file(f);
 }
 
@@ -55,7 +60,8 @@ TEST(ReadRecord, CarriageReturnOnlyBeforeALineFeedEndsTheLine) {
   temp_workspace ws;
   ws.write("cr.txt", "ab\r\r\ncd\r");
   auto f = modelio::open_file("cr.txt", file_status::old_file);
-  const auto a4 = modelio::layout("(A4)");
+  const auto a4_layout = modelio::layout("(A4)");
+  const modelio::record_reading a4{a4_layout, {}, {}};
   modelio::text4 t;
   modelio::read_record(f, a4, t);
   EXPECT_EQ(t.view(), "ab\r ");  // one CR before the LF dropped, the other kept
@@ -63,17 +69,64 @@ TEST(ReadRecord, CarriageReturnOnlyBeforeALineFeedEndsTheLine) {
   EXPECT_EQ(t.view(), "cd\r ");  // no line feed follows: the CR is text
 }
 
-TEST(ReadRecord, BadFieldsNameTheirColumnsAndText) {
+// A field that cannot be read is named in plain words first, the format
+// after them; a record the file lacks names the count that asked for it.
+TEST(ReadRecord, FailuresSayWhatTheFieldIsAndWhatWasWrong) {
   temp_workspace ws;
-  ws.write("bad.txt", "2015       12x4\n1.5\n");
+  ws.write("bad.txt", "2015       12x4\n1.5\n99999\n");
   auto f = modelio::open_file("bad.txt", file_status::old_file);
   modelio::text4 year;
   float a, b, c;
-  EXPECT_EQ(failure_of([&] { modelio::read_record(f, modelio::annual_layout(), year, a, b, c); }),
-            "bad.txt: record 1, columns 5-17: malformed real \"       12x4\" for F13.0 in (A4,F13.0,F13.0,F13.0)");
+  const auto production = modelio::reading_of<modelio::production_record>();
+  EXPECT_EQ(failure_of([&] { modelio::read_record(f, production, year, a, b, c); }),
+            "bad.txt: record 1, columns 5-17 (oil produced): \"       12x4\" is not a number "
+            "(F13.0 in (A4,F13.0,F13.0,F13.0))");
   std::int16_t n;
-  EXPECT_EQ(failure_of([&] { modelio::read_record(f, modelio::layout("(i2)"), n); }),
-            "bad.txt: record 2, columns 1-2: malformed integer \"1.\" for I2 in (i2)");
+  EXPECT_EQ(failure_of([&] { modelio::read_record(f, modelio::reading_of<modelio::coal_rows_record>(), n); }),
+            "bad.txt: record 2, columns 1-2 (rows of the coal table): \"1.\" is not a whole number (I2 in (i2))");
+  const auto wide_layout = modelio::layout("(i5)");
+  EXPECT_EQ(failure_of([&] { modelio::read_record(f, {wide_layout, {}, {}}, n); }),
+            "bad.txt: record 3, columns 1-5: \"99999\" is a whole number out of range (I5 in (i5))");
+
+  const struct {
+    modelio::record_demand demand;
+    const char* cause;
+  } missing[] = {
+      {{12, "year", modelio::numyears_path, 2},
+       "missing: Processing/numyears.txt line 2 asks for 12 years; the file has 3"},
+      {{1, "row", modelio::fuel_parameters_path, 3},
+       "missing: Processing/fuel_parameters.txt line 3 asks for 1 row; the file has 3"},
+      {{3, "line", {}, 0, " (oil, natural gas, coal)"},
+       "missing: 3 lines are read (oil, natural gas, coal); the file has 3"},
+      {{}, "missing: the file has 3"},
+  };
+  for (const auto& m : missing) {
+    EXPECT_EQ(failure_of([&] { modelio::read_record(f, {wide_layout, {}, m.demand}, n); }),
+              std::string("bad.txt: record 4: ") + m.cause);
+  }
+  ws.write("empty.txt", "");
+  auto e = modelio::open_file("empty.txt", file_status::old_file);
+  EXPECT_EQ(failure_of([&] { modelio::read_record(e, production, year, a, b, c); }),
+            "empty.txt: record 1: missing: the file is empty");
+}
+
+// Records read in 64 KiB chunks: one that a chunk ends inside, one longer
+// than two chunks and a last one without a line feed come out whole.
+TEST(ReadRecord, RecordsAcrossReadChunks) {
+  temp_workspace ws;
+  const std::string first(65530, 'a');
+  const std::string crossing = "2015      12345.";  // bytes 65531 to 65546
+  const std::string long_one(150000, 'b');
+  ws.write("chunks.txt", first + "\n" + crossing + "\r\n" + long_one + "\nlast");
+  auto f = modelio::open_file("chunks.txt", file_status::old_file);
+  std::string_view record;
+  for (const std::string& expected : {first, crossing, long_one, std::string("last")}) {
+    ASSERT_TRUE(f.next_record(record));
+    EXPECT_EQ(record.size(), expected.size());
+    EXPECT_EQ(record, expected);
+  }
+  EXPECT_FALSE(f.next_record(record));
+  EXPECT_EQ(f.records(), 4);
 }
 
 TEST(OpenFile, FailuresNameTheFileAndTheReason) {
@@ -158,6 +211,72 @@ TEST(WriteRecord, RecordsWrittenBeforeAFailureStayWhole) {
   }
   const std::string content = ws.read("out.txt");
   EXPECT_EQ(content.size(), 5000u * 44u);
+}
+
+// While it lives, the system's close closes and then reports EIO.
+struct failing_close {
+  modelio::file_system_calls saved = modelio::file_system;
+  failing_close() {
+    modelio::file_system.close = [](int fd) {
+      ::close(fd);
+      errno = EIO;
+      return -1;
+    };
+  }
+  failing_close(const failing_close&) = delete;
+  failing_close& operator=(const failing_close&) = delete;
+  ~failing_close() { modelio::file_system = saved; }
+};
+
+// The system's close fails after the records went out (as a network file
+// system may report a lost write): for an output that is a failure, for an
+// input it is not.
+TEST(WriteRecord, AFailedCloseOfAnOutputIsAFailure) {
+  temp_workspace ws;
+  ws.write("in.txt", "x\n");
+  const failing_close failing;
+  auto in = modelio::open_file("in.txt", file_status::old_file);
+  EXPECT_EQ(failure_of([&] { modelio::close_file(in); }), "");
+  auto out = modelio::open_file("out.txt", file_status::unknown_file);
+  for (float v : {1.0f, 2.0f}) modelio::write_annual_record(out, {modelio::text4("2015"), v, v, v});
+  EXPECT_EQ(failure_of([&] { modelio::close_file(out); }), "out.txt: record 3: cannot write: Input/output error");
+  EXPECT_FALSE(out.is_open());
+}
+
+}  // namespace
+
+namespace {
+
+// A failed write writes out what the other open outputs hold in their
+// buffers and says how far each got, since they may differ.
+TEST(WriteRecord, AFailedWriteSaysHowFarTheOtherOpenOutputsGot) {
+  temp_workspace ws;
+  std::filesystem::create_symlink("/dev/full", ws.root() / "full.txt");
+  ws.write("kept.txt", "an earlier run\n");
+  auto a = modelio::open_file("a.txt", file_status::unknown_file);
+  auto kept = modelio::open_file("kept.txt", file_status::unknown_file);
+  for (int i = 0; i < 3; ++i) modelio::write_annual_record(a, {modelio::text4("2015"), 1, 2, 3});
+  auto moved = std::move(a);  // still known as open after a move
+  auto full = modelio::open_file("full.txt", file_status::unknown_file);
+  EXPECT_EQ(failure_of([&] { modelio::write_annual_record(full, {modelio::text4("2015"), 1, 2, 3}); }),
+            "full.txt: record 1: cannot write: No space left on device; the other output files open hold a.txt 3 "
+            "records, kept.txt none written");
+  EXPECT_EQ(ws.read("a.txt").size(), 3u * 44u);
+  EXPECT_EQ(ws.read("kept.txt"), "an earlier run\n");
+}
+
+TEST(ReadRecord, ARecordFarTooLongIsRefusedNotTakenIntoMemory) {
+  temp_workspace ws;
+  ws.write("long.txt", "2015\n" + std::string(modelio::max_record_length + 1, 'x') + "\n");
+  ws.write("limit.txt", std::string(modelio::max_record_length, 'x') + "\n");
+  auto f = modelio::open_file("long.txt", file_status::old_file);
+  std::string_view record;
+  EXPECT_TRUE(f.next_record(record));
+  EXPECT_EQ(failure_of([&] { f.next_record(record); }),
+            "long.txt: record 2: the record is far too long: no line feed in its first 4 MiB (is it a text file?)");
+  auto g = modelio::open_file("limit.txt", file_status::old_file);
+  EXPECT_TRUE(g.next_record(record));  // a record of the limit itself is read
+  EXPECT_EQ(record.size(), modelio::max_record_length);
 }
 
 }  // namespace

@@ -59,10 +59,12 @@ TEST(ControlFiles, EmptyListsStillNeedBothFiles) {
   // An odd count read as it stands: five names meet the end while reading the production list.
   ws.write("Processing/project_areas.txt", "a\nb\nc\nd\ne\n");
   try {
-    modelio::read_project_areas(5);
+    modelio::read_project_areas(5, true);
     FAIL() << "expected the end of the file";
   } catch (const modelio::model_error& e) {
-    EXPECT_STREQ(e.what(), "Processing/project_areas.txt: record 6: end of file: the record is missing");
+    EXPECT_STREQ(e.what(),
+                 "Processing/project_areas.txt: record 6: missing: Processing/fuel_parameters.txt line 4 asks for "
+                 "10 names (its odd count is taken as the number of sub-projects); the file has 5");
   }
 }
 

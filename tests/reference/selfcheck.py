@@ -207,7 +207,8 @@ def tree(root):
 
 
 for workdir, golden in (('examples/workspace', 'tests/golden/example'),
-                        ('tests/fixtures/small', 'tests/golden/small')):
+                        ('tests/fixtures/small', 'tests/golden/small'),
+                        ('tests/fixtures/large', 'tests/golden/large')):
     with tempfile.TemporaryDirectory() as out:
         for model in ('tally_model.py', 'swap_model.py'):
             status = subprocess.run([sys.executable, os.path.join(HERE, model),

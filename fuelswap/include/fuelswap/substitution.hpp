@@ -11,6 +11,7 @@
 #include "modelio/console.hpp"
 #include "modelio/fixed_text.hpp"
 #include "modelio/record_file.hpp"
+#include "modelio/records.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace fuelswap {
@@ -45,7 +46,8 @@ struct substitute_file {
   modelio::record_file file;  // open for writing
 };
 
-// One sub-project, with its production file open at its first record:
+// One sub-project, with its production file open at its first record and
+// read as `production_reading` says (modelio::annual_reading):
 // opens the output file, named by modelio::substitute_filename (status "unknown": created when missing, an old
 // content is cut after the first record written and kept when none is),
 // prints " Preparing output file:  " and the full 31-character name, pauses,
@@ -57,6 +59,7 @@ struct substitute_file {
 // `pause_seconds` and follows a flush of the console. A failed open, a missing record or a bad field is a
 // modelio::model_error; records written before it stay in the file.
 substitute_file substitute_subproject(modelio::record_file& production,
+                                      const modelio::record_reading& production_reading,
                                       const modelio::text24& prodfilename, std::int32_t numyears,
                                       const substitution_rates& rates, modelio::run_io& io,
                                       int pause_seconds);

@@ -94,9 +94,10 @@ struct workspace_stages {
 // same width, so that nothing written is lost or refused.
 const modelio::record_layout& stage_text_layout();
 
-// Opens the stage file `name` (trailing blanks dropped) and reads `numyears`
-// records; none when numyears is zero or less, but the file must exist.
-stage_series read_stage_series(const modelio::text24& name, std::int32_t numyears);
+// Opens the stage file `name` (trailing blanks dropped) of sub-project k
+// (1-based) and reads `numyears` records, as line k of numyears.txt asks;
+// none when numyears is zero or less, but the file must exist.
+stage_series read_stage_series(const modelio::text24& name, std::int32_t numyears, std::size_t k);
 
 // The whole working directory, from its control files.
 workspace_stages read_workspace_stages();

@@ -5,6 +5,7 @@
 // order; the printed whole numbers depend on it.
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "ghgtally/factor_tables.hpp"
@@ -42,6 +43,15 @@ struct national_tables {
 // year_calculation_lines around it.
 year_emissions account_year(const modelio::annual_record& production,
                             const modelio::annual_record& onsite, const national_tables& tables) noexcept;
+
+// The loop that forms the consumption terms is built twice: plain, and for
+// AVX2 (twice the lanes). Both give the same bits; account_year above takes
+// the AVX2 copy where the processor has it. A test runs each.
+enum class term_loop : std::uint8_t { plain, avx2 };
+bool term_loop_runs_here(term_loop which) noexcept;
+// account_year with the given copy (the plain one where `which` cannot run).
+year_emissions account_year(const modelio::annual_record& production, const modelio::annual_record& onsite,
+                            const national_tables& tables, term_loop which) noexcept;
 
 // The ten lines the run prints for each year, in the order of the
 // calculation they announce.

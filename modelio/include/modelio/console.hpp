@@ -8,8 +8,13 @@
 //   console_line(out, "Substituted Oil:", 123.5f, " bbls.")
 //       -> " Substituted Oil:   123.500000      bbls."
 // Output is buffered for speed; flush() writes it out (before every pause,
-// before an error message and at the end of a run). A console on a file
-// descriptor whose write fails raises a model_error naming standard output.
+// before an error message and at the end of a run). On a terminal each line
+// is written at once instead, as C's stdio does, so that a person sees a run
+// that blocks or is killed as far as it got; and names show their control
+// characters as escapes (\t, \x1b), as ls does, so that a name cannot move
+// the cursor or change colours. To a file or a pipe the bytes of a name stay
+// exactly as they are. A console on a file descriptor whose write fails
+// raises a model_error naming standard output.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +32,7 @@ class console {
   // In-memory console: lines are kept, for tests.
   console() = default;
   // Console on a file descriptor (1 for standard output).
-  explicit console(int fd) : fd_(fd) {}
+  explicit console(int fd);
   console(const console&) = delete;
   console& operator=(const console&) = delete;
   ~console();
@@ -35,6 +40,8 @@ class console {
   // The pieces of a line; console_line() puts them together.
   void begin_line();
   void text(std::string_view text);
+  // A file name: a text, escaped on a terminal.
+  void name(std::string_view name);
   void integer(std::int16_t value);
   void real(float value);
   void end_line();
@@ -50,12 +57,16 @@ class console {
 
   // Everything written so far (in-memory console only).
   const std::string& captured() const noexcept { return buffer_; }
+  // The descriptor written to, -1 for the in-memory console.
+  int descriptor() const noexcept { return fd_; }
 
  private:
   enum class last_item : std::uint8_t { none, text, other };
   void separate(last_item next);
+  void line_done();
 
   int fd_ = -1;
+  bool terminal_ = false;
   std::string buffer_;
   last_item last_ = last_item::none;
 };
@@ -69,7 +80,7 @@ namespace detail {
 inline void put(console& c, std::string_view t) { c.text(t); }
 inline void put(console& c, const char* t) { c.text(t); }
 template <std::size_t N>
-void put(console& c, const fixed_text<N>& t) { c.text(t.view()); }
+void put(console& c, const fixed_text<N>& t) { c.name(t.view()); }
 inline void put(console& c, std::int16_t v) { c.integer(v); }
 inline void put(console& c, float v) { c.real(v); }
 }  // namespace detail

@@ -15,6 +15,7 @@ struct failure_place {
   long record = 0;       // 1-based record number, 0 when no record is concerned (a failed open)
   int first_column = 0;  // columns of the field concerned, 0 when not a field failure
   int last_column = 0;
+  std::string field{};   // the field's plain name, "oil produced"; empty when unknown
 };
 
 class model_error : public std::runtime_error {
@@ -30,7 +31,7 @@ class model_error : public std::runtime_error {
 };
 
 // The choke point that raises the error. The message reads
-//   Production/prod_a.txt: record 3, columns 18-30: malformed real "12x4"
+//   Production/prod_a.txt: record 3, columns 18-30 (natural gas produced): "12x4" is not a number (F13.0 in ...)
 //   Processing/numyears.txt: cannot open for reading: No such file or directory
 [[noreturn]] void fail(failure_place place, std::string cause);
 

@@ -10,13 +10,27 @@
 // the file only in part is cut off, so the file ends with its last whole
 // record. A file is open at most once at a time, judged by its identity on
 // disk (device and inode), not by the spelling of its name.
+//
+// A record is read whole into memory, so a record longer than
+// max_record_length (a file with no line feeds, a device that never ends) is
+// a failure rather than memory without bound. A failed write names, besides
+// its own record, how many records each other output file open at that
+// moment holds, after writing out what they had buffered. An output file
+// ends with a whole record also when the run is interrupted (interruption.hpp).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
+#include "modelio/interruption.hpp"
+
 namespace modelio {
+
+// The longest record read: far beyond any record of the working directory,
+// whose layouts read fewer than 100 columns.
+inline constexpr std::size_t max_record_length = 4u << 20;
 
 enum class file_status : std::uint8_t { old_file, unknown_file };  // "old", "unknown"
 
@@ -68,7 +82,9 @@ class record_file {
   // Writes the buffer; gives 0 or the errno of a failed write, after cutting
   // the file back to its last whole record.
   int write_buffer() noexcept;
-  [[noreturn]] void fail_write(int error_number) const;
+  [[noreturn]] void fail_write(int error_number);
+  // Tells the interruption handler how many bytes of whole records the file holds.
+  void note_whole_records() noexcept;
 
   int fd_ = -1;
   file_status status_ = file_status::old_file;
@@ -83,6 +99,7 @@ class record_file {
   std::size_t start_ = 0;   // read: first byte not yet taken
   std::size_t used_ = 0;    // write: bytes of that room holding records
   std::size_t bytes_written_ = 0;  // write: bytes that reached the file since its first record
+  output_guard guard_;             // write: this file in the interruption handler's table
 };
 
 // Opens `name` (a path relative to the working directory; a text's trailing

@@ -15,6 +15,7 @@
 #include "modelio/layout.hpp"
 #include "modelio/record_codec.hpp"
 #include "modelio/record_file.hpp"
+#include "modelio/records.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace modelio {
@@ -70,8 +71,10 @@ struct project_areas {
 
 // Opens Processing/project_areas.txt and Processing/numyears.txt, reads n
 // onsite-emission names, n production names and n year counts, closes both.
-// With n of zero or less both files are still opened and closed.
-project_areas read_project_areas(std::int16_t n);
+// With n of zero or less both files are still opened and closed. `odd_count`
+// says that n is line 4 of fuel_parameters.txt taken as it stands, for the
+// message when a list runs out.
+project_areas read_project_areas(std::int16_t n, bool odd_count = false);
 
 // One year of a production, onsite-emission or substituted-production file.
 // The year is text and is never converted.
@@ -85,7 +88,16 @@ struct annual_record {
 // The items of an annual record, in field order, for the record codec.
 std::array<item_target, 4> annual_items(annual_record& record) noexcept;
 
-annual_record read_annual_record(record_file& file);
+// The reading of the records of sub-project k (1-based) in a production,
+// onsite-emission or stage file: `numyears` years, as line k of
+// Processing/numyears.txt asks.
+template <const auto& Fields>
+record_reading annual_reading(std::int32_t numyears, std::size_t k) {
+  return reading_of<Fields>({numyears, "year", numyears_path, static_cast<long>(k)});
+}
+
+// `reading` is that of production_record or onsite_record (see annual_reading).
+annual_record read_annual_record(record_file& file, const record_reading& reading);
 void write_annual_record(record_file& file, const annual_record& record);
 
 }  // namespace modelio

@@ -1,7 +1,8 @@
 #pragma once
 // The facts of the working directory, each stated once: where every file
-// lies, how its records are laid out, how outputs are named after their
-// production file, and how long fuelswap pauses. The programs, ghgcheck,
+// lies, how its records are laid out and what each field is called in
+// messages, how outputs are named after their production file, and how long
+// fuelswap pauses. The programs, ghgcheck,
 // ghgreport and the fuzzer all take them from here. Paths are relative to
 // the working directory.
 
@@ -21,24 +22,51 @@ namespace modelio {
 // then the number of file names in the file list.
 inline constexpr std::string_view fuel_parameters_path = "Processing/fuel_parameters.txt";
 inline constexpr record_format count_format{"(i2)"};
+inline constexpr record_fields oil_rows_record{count_format, {"rows of the oil table"}};
+inline constexpr record_fields natural_gas_rows_record{count_format, {"rows of the natural gas table"}};
+inline constexpr record_fields coal_rows_record{count_format, {"rows of the coal table"}};
+inline constexpr record_fields file_count_record{count_format, {"number of file names"}};
+inline constexpr std::array<const record_fields<1>*, 4> fuel_parameters_records{
+    &oil_rows_record, &natural_gas_rows_record, &coal_rows_record, &file_count_record};
 
 // (A24) names: every onsite-emission file first, then every production file.
 inline constexpr std::string_view project_areas_path = "Processing/project_areas.txt";
 inline constexpr record_format name_format{"(A24)"};
+inline constexpr record_fields onsite_name_record{name_format, {"onsite-emission file name"}};
+inline constexpr record_fields production_name_record{name_format, {"production file name"}};
 
 // (i3) year counts, one per sub-project.
 inline constexpr std::string_view numyears_path = "Processing/numyears.txt";
 inline constexpr record_format numyears_format{"(i3)"};
+inline constexpr record_fields numyears_record{numyears_format, {"number of years"}};
 
 // Production, onsite-emission and substituted-production files: a year and
 // three values per line.
 inline constexpr record_format annual_format{"(A4,F13.0,F13.0,F13.0)"};
+inline constexpr record_fields production_record{
+    annual_format, {"year", "oil produced", "natural gas produced", "coal produced"}};
+inline constexpr record_fields onsite_record{annual_format, {"year", "onsite CO2", "onsite CH4", "onsite N2O"}};
+inline constexpr record_fields substitute_record{
+    annual_format, {"year", "substituted oil", "substituted natural gas", "substituted coal"}};
 
 // --- ghgtally's parameter files --------------------------------------------
 
 // Oil, natural gas and coal midstream parameters, one line each.
 inline constexpr std::string_view overall_parameters_path = "Processing/overall_parameters.txt";
 inline constexpr record_format overall_format{"(F5.1,F5.1,F5.1,F9.0,F6.3)"};
+inline constexpr record_fields oil_midstream_record{
+    overall_format,
+    {"national CO2 of oil refining", "national CH4 of oil refining", "national N2O of oil refining",
+     "national oil output", "share of oil left out of downstream"}};
+inline constexpr record_fields natural_gas_midstream_record{
+    overall_format,
+    {"national CO2 of natural gas systems", "national CH4 of natural gas systems",
+     "national N2O of natural gas systems", "national natural gas output",
+     "share of natural gas left out of downstream"}};
+inline constexpr record_fields coal_midstream_record{
+    overall_format,
+    {"national CO2 of coal processing", "national CH4 of coal processing", "national N2O of coal processing",
+     "national coal output", "share of coal left out of downstream"}};
 
 // The fuels, in the fixed order of every table and sum.
 enum class fuel : std::uint8_t { oil, natural_gas, coal };
@@ -47,19 +75,36 @@ inline constexpr std::array<fuel, 3> fuels{fuel::oil, fuel::natural_gas, fuel::c
 // The national consumption factor tables, one per fuel.
 inline constexpr record_format liquid_gas_factor_format{"(A22,F7.0,F8.6,F11.9,F11.9)"};
 inline constexpr record_format coal_factor_format{"(A22,F7.0,F8.0,F11.0,F11.0)"};
+inline constexpr record_fields liquid_gas_factor_record{
+    liquid_gas_factor_format, {"end use", "national consumption", "CO2 factor", "CH4 factor", "N2O factor"}};
+inline constexpr record_fields coal_factor_record{
+    coal_factor_format, {"end use", "national consumption", "CO2 factor", "CH4 factor", "N2O factor"}};
 
 struct factor_table_file {
   std::string_view path;
   const record_format& format;
+  const record_fields<5>& fields;
+  std::size_t rows_line;  // the line of fuel_parameters.txt that gives its rows
 };
 
 constexpr factor_table_file factor_table_of(fuel which) noexcept {
   switch (which) {
-    case fuel::oil: return {"Processing/consemis_oils.txt", liquid_gas_factor_format};
-    case fuel::natural_gas: return {"Processing/consemis_ngas.txt", liquid_gas_factor_format};
+    case fuel::oil: return {"Processing/consemis_oils.txt", liquid_gas_factor_format, liquid_gas_factor_record, 1};
+    case fuel::natural_gas:
+      return {"Processing/consemis_ngas.txt", liquid_gas_factor_format, liquid_gas_factor_record, 2};
     case fuel::coal: break;
   }
-  return {"Processing/consemis_coal.txt", coal_factor_format};
+  return {"Processing/consemis_coal.txt", coal_factor_format, coal_factor_record, 3};
+}
+
+// The midstream line of each fuel, in file order.
+constexpr const record_fields<5>& midstream_record_of(fuel which) noexcept {
+  switch (which) {
+    case fuel::oil: return oil_midstream_record;
+    case fuel::natural_gas: return natural_gas_midstream_record;
+    case fuel::coal: break;
+  }
+  return coal_midstream_record;
 }
 
 // --- ghgtally's outputs: four stage files per sub-project -----------------
@@ -82,6 +127,7 @@ constexpr std::string_view stage_name(stage s) noexcept {
 
 // The year, then CO2e, CO2, CH4 and N2O.
 inline constexpr record_format stage_format{"(A4,F14.0,F14.0,F14.0,F14.0)"};
+inline constexpr record_fields stage_record{stage_format, {"year", "CO2e", "CO2", "CH4", "N2O"}};
 
 // Columns 12-15 of a stage file's name hold its tag; the others are those
 // of the production file's name:
@@ -102,6 +148,10 @@ constexpr text24 stage_file_name(const text24& prodfilename, stage s) noexcept {
 inline constexpr std::string_view substitution_rates_path = "Processing/substitution_rates.txt";
 inline constexpr record_format rates_header_format{"(A33)"};
 inline constexpr record_format rates_line_format{"(A13,F6.2,F6.2,F6.2)"};
+inline constexpr record_fields rates_header_record{rates_header_format, {"heading"}};
+inline constexpr record_fields rates_line_record{
+    rates_line_format,
+    {"row label", "percentage of oil energy", "percentage of natural gas energy", "percentage of coal energy"}};
 
 // A substituted-production file is this directory (which must exist) and
 // characters 12 to 24 of the production name, 31 characters in all:

@@ -1,0 +1,85 @@
+// The report's files are replaced all or none: a failure on any of them, or
+// a file size limit, leaves every old file as it was and no temporary file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "run_binary.hpp"
+#include "temp_workspace.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::temp_workspace;
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct failing_case {
+  const char* name;
+  std::function<void(const temp_workspace&)> prepare;  // after an old report is in place
+  rlim_t file_size_limit;
+  int status;
+  const char* message_start;  // of the line on standard error
+};
+
+void PrintTo(const failing_case& c, std::ostream* os) { *os << c.name; }
+
+const failing_case cases[] = {
+    // The page's place is taken: the CSV, which comes first, stays old too.
+    {"PageIsADirectory",
+     [](auto& ws) {
+       fs::remove(ws.root() / "Report/index.html");
+       ws.make_dir("Report/index.html/inside");
+     },
+     RLIM_INFINITY, 2, "ghgreport: Report/index.html: cannot replace the file: Is a directory\n"},
+    // SIGXFSZ would end the run at once and leave the temporaries behind.
+    {"FileSizeLimit", [](auto&) {}, 4096, 2, "ghgreport: Report/"},
+    // A stage file with no line feed is refused after a few MiB.
+    {"StageFileWithoutLineFeeds",
+     [](auto& ws) { ws.write("Production/dnst_perm.txt", std::string(5u << 20, '9')); },
+     RLIM_INFINITY, 1,
+     "ghgreport: Production/dnst_perm.txt: record 1: the record is far too long: no line feed in its first 4 MiB "
+     "(is it a text file?)\n"},
+};
+
+class ReportAllOrNone : public ::testing::TestWithParam<failing_case> {};
+
+TEST_P(ReportAllOrNone, OldFilesStayAndNoTemporaryIsLeft) {
+  const failing_case& c = GetParam();
+  temp_workspace ws(false);
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ws.write("Report/stages.csv", "old csv\n");
+  ws.write("Report/index.html", "old page\n");
+  c.prepare(ws);
+  const auto before = names_in(ws.root() / "Report");
+  testsupport::child_process run("ghgreport", ws.root(), ws.root() / "err.txt", {.file_size_limit = c.file_size_limit});
+  EXPECT_EQ(run.wait(), c.status);
+  const std::string err = ws.read("err.txt");
+  EXPECT_TRUE(err.starts_with(c.message_start)) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  if (c.file_size_limit != RLIM_INFINITY) {
+    EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+  }
+  EXPECT_EQ(ws.read("Report/stages.csv"), "old csv\n");
+  if (fs::is_regular_file(ws.root() / "Report/index.html")) {
+    EXPECT_EQ(ws.read("Report/index.html"), "old page\n");
+  }
+  EXPECT_EQ(names_in(ws.root() / "Report"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportAllOrNone, ::testing::ValuesIn(cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

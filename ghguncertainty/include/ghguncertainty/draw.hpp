@@ -1,0 +1,57 @@
+#pragma once
+// One draw of the accounting: the inputs scaled by the draw's multipliers,
+// then ghgtally's own computation in its own order (shares, intensities,
+// account_year), in memory. With every multiplier 1 it gives the values
+// ghgtally writes, bit for bit.
+//
+// A multiplier m scales a single-precision input v as v * m, rounded to
+// single precision; two groups over the same value apply in file order.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "ghgtally/accounting.hpp"
+#include "ghguncertainty/groups.hpp"
+#include "ghguncertainty/inputs.hpp"
+
+namespace ghguncertainty {
+
+// Which groups reach which value: built once from the groups.
+struct group_plan {
+  std::vector<std::size_t> national;  // factor, consumption, midstream and excluded groups, in file order
+  // Per sub-project: the groups of each production fuel and each onsite gas.
+  struct subproject_groups {
+    std::array<std::vector<std::size_t>, 3> production;  // oil, natural gas, coal
+    std::array<std::vector<std::size_t>, 3> onsite;      // CO2, CH4, N2O
+    std::vector<bool> reaches;  // per group: can it change this sub-project's results?
+  };
+  std::vector<subproject_groups> subprojects;
+};
+
+group_plan plan_groups(const std::vector<group>& groups, std::size_t subprojects);
+
+// The national inputs of one draw: tables with shares formed and midstream
+// lines turned into intensities. Kept per thread and refilled each draw.
+struct national_draw {
+  ghgtally::factor_table oil;
+  ghgtally::factor_table natural_gas;
+  ghgtally::factor_table coal;
+  ghgtally::overall_parameters midstream;
+
+  ghgtally::national_tables tables() const noexcept { return {oil, natural_gas, coal, midstream}; }
+};
+
+// Fills `out` from the inputs and the multipliers (one per group).
+void prepare_national(const workspace_inputs& in, const std::vector<group>& groups, const group_plan& plan,
+                      std::span<const float> multipliers, national_draw& out);
+
+// The CO2e of each stage and year of a sub-project in `cells`, laid out
+// stage by stage (modelio::stages order), each stage's years in order:
+// cells[s * years + y]. `cells` holds 4 x years values.
+void account_subproject(const subproject_inputs& sub, const group_plan::subproject_groups& reach,
+                        std::span<const float> multipliers, const national_draw& national,
+                        std::span<float> cells);
+
+}  // namespace ghguncertainty

@@ -1,0 +1,84 @@
+#pragma once
+// Processing/uncertainty.txt: which inputs are uncertain and how. One group
+// of inputs per line, each with a distribution given as its 95 % range in
+// per cent of the value; '#' starts a comment, blank lines are skipped:
+//   production oil                 normal 10        every sub-project's oil
+//   production gas 2               lognormal -20 +30
+//   onsite ch4 Production/prod_bakk.txt  lognormal 50
+//   factor coal co2                uniform 5        the whole CO2 column
+//   factor oil ch4 3               triangular 40    one row of it
+//   consumption gas 4              normal 15        one end use's consumption
+//   midstream oil output           normal 5         co2, ch4, n2o or output
+//   excluded coal                  uniform 50
+// In each draw a group has one multiplier, shared by every value, year and
+// sub-project it covers.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modelio/workspace_files.hpp"
+
+namespace ghguncertainty {
+
+using modelio::fuel;
+
+inline constexpr std::string_view uncertainty_path = "Processing/uncertainty.txt";
+
+enum class gas : std::uint8_t { co2, ch4, n2o };
+
+enum class group_kind : std::uint8_t {
+  production,   // a fuel's amount in production files
+  onsite,       // a gas in onsite-emission files
+  factor,       // a gas column of a fuel's factor table, converted as the accounting uses it
+  consumption,  // one end use's consumption (value 1 as read), before the shares are formed
+  midstream,    // a field of a fuel's midstream line as read, before the intensities are derived
+  excluded,     // a fuel's excluded share
+};
+
+enum class midstream_field : std::uint8_t { process_co2, process_ch4, process_n2o, national_output };
+
+enum class distribution_kind : std::uint8_t { normal, lognormal, uniform, triangular };
+
+// The 95 % range runs from (1 - lower/100) to (1 + upper/100) times the
+// value. Only lognormal takes an uneven range.
+struct distribution {
+  distribution_kind kind = distribution_kind::normal;
+  double lower_percent = 0.0;
+  double upper_percent = 0.0;
+};
+
+struct group {
+  std::string text;   // the line without its comment, blanks folded to one, commas as ';'
+  long line = 0;      // in the file
+  group_kind kind = group_kind::production;
+  fuel which_fuel = fuel::oil;                                  // all but onsite
+  gas which_gas = gas::co2;                                     // onsite, factor
+  midstream_field field = midstream_field::process_co2;         // midstream
+  std::size_t subproject = 0;  // production, onsite: 1-based, 0 for every sub-project
+  std::size_t row = 0;         // factor (0 for every row), consumption: 1-based
+  distribution spread;
+};
+
+// What a line may refer to: the production file names (trimmed), in
+// sub-project order, and the rows of the oil, natural gas and coal tables.
+struct workspace_shape {
+  std::vector<std::string> production_names;
+  std::size_t rows[3] = {0, 0, 0};
+};
+
+// The groups of `text` in line order. A bad line raises a model_error
+//   Processing/uncertainty.txt: line 3, column 12: unknown fuel "oill": oil, gas or coal
+// naming `file_name` as given.
+std::vector<group> parse_groups(std::string_view text, std::string_view file_name,
+                                const workspace_shape& shape);
+
+// Reads modelio's working directory file uncertainty_path and parses it.
+std::vector<group> read_groups(const workspace_shape& shape);
+
+// A starting file for --template: every kind of group, commented.
+extern const std::string_view template_text;
+
+}  // namespace ghguncertainty

@@ -1,0 +1,81 @@
+#pragma once
+// The Monte Carlo run: every draw of every sub-project, and what is reported
+// of them. Sub-projects are taken one after the other; within one, the draws
+// are spread over the threads, each draw computed from its own multipliers.
+// Only the sub-project in hand keeps every draw of every cell (draws x 4
+// stages x years single-precision values), so the percentiles are exact;
+// the sums over all sub-projects are kept per draw, 4 doubles each.
+//
+// Sums over years and sub-projects are formed per draw in double from the
+// single-precision cells: a sub-project's years in order; for all
+// sub-projects one running sum, sub-project 1's years in order, then
+// sub-project 2's, and so on. Nothing depends on the number of threads.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ghguncertainty/draw.hpp"
+#include "ghguncertainty/groups.hpp"
+#include "ghguncertainty/inputs.hpp"
+#include "ghguncertainty/sampling.hpp"
+#include "ghguncertainty/statistics.hpp"
+
+namespace ghguncertainty {
+
+inline constexpr std::uint64_t default_draws = 1000;
+
+struct run_settings {
+  std::uint64_t draws = default_draws;
+  std::uint64_t seed = default_seed;
+  unsigned threads = 0;  // every core
+};
+
+struct cell_result {
+  spread_summary spread;
+  double deterministic = 0.0;  // every multiplier 1: what ghgtally writes
+};
+
+struct stage_result {
+  std::vector<cell_result> years;  // in file order
+  cell_result all_years;           // the sum over the years
+};
+
+// How strongly a group's multiplier drives a result: Spearman's rho over the
+// draws and rho^2 over the sum of rho^2 of all groups. A group that cannot
+// reach the result (a production or onsite group of another sub-project),
+// or that has no spread, has rho 0. Draws whose result is not a number are
+// left out.
+struct driver {
+  std::size_t group = 0;  // index in the groups
+  double rank_correlation = 0.0;
+  double variance_share = 0.0;
+};
+
+struct subproject_result {
+  std::array<stage_result, 4> stages;  // modelio::stages order
+  std::vector<driver> drivers;         // of the total over the years, largest |rho| first
+};
+
+struct monte_carlo_result {
+  std::uint64_t draws = 0;
+  std::vector<subproject_result> subprojects;
+  std::array<cell_result, 4> all;  // every sub-project and year, per stage
+  std::vector<driver> all_drivers;
+};
+
+// Units of work done so far, for a progress display on another thread: one
+// per draw and year (a sub-project without years counts one per draw).
+struct progress_counter {
+  std::atomic<std::uint64_t> done{0};
+  std::uint64_t total = 0;
+};
+
+std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexcept;
+
+monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
+                                   const run_settings& settings, progress_counter* progress = nullptr);
+
+}  // namespace ghguncertainty

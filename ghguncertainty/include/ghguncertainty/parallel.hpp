@@ -1,0 +1,61 @@
+#pragma once
+// Work spread over threads: [0, count) cut into pieces that the threads take
+// in turn. What a piece computes must not depend on which thread takes it;
+// the results then do not depend on the number of threads.
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ghguncertainty {
+
+// The threads to use: `asked`, or every core when 0.
+unsigned thread_count(unsigned asked) noexcept;
+
+// Calls work(worker, begin, end) for every piece, worker from 0 to threads - 1
+// telling the calling thread's own scratch space. The first exception of any
+// piece is raised again here once all threads have stopped.
+template <class Work>
+void for_each_piece(unsigned threads, std::size_t count, std::size_t piece, Work&& work) {
+  if (count == 0) return;
+  piece = std::max<std::size_t>(piece, 1);
+  const std::size_t pieces = (count + piece - 1) / piece;
+  const auto used = static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), pieces));
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::exception_ptr first_failure;
+  std::mutex failure_lock;
+  const auto loop = [&](unsigned worker) {
+    try {
+      for (;;) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        const std::size_t p = next.fetch_add(1, std::memory_order_relaxed);
+        if (p >= pieces) return;
+        const std::size_t begin = p * piece;
+        work(worker, begin, std::min(count, begin + piece));
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(failure_lock);
+      if (!first_failure) first_failure = std::current_exception();
+      stop = true;
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(used - 1);
+  try {
+    for (unsigned w = 1; w < used; ++w) helpers.emplace_back(loop, w);
+  } catch (...) {
+    stop = true;
+    for (std::thread& t : helpers) t.join();
+    throw;
+  }
+  loop(0);
+  for (std::thread& t : helpers) t.join();
+  if (first_failure) std::rethrow_exception(first_failure);
+}
+
+}  // namespace ghguncertainty

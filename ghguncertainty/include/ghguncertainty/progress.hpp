@@ -1,0 +1,41 @@
+#pragma once
+// A progress bar on standard error while the draws run, redrawn a few times
+// a second on one line:
+//   ghguncertainty: [#########               ]  37 %  0:41 left
+// and ended with a line break when the run ends or fails. On a descriptor
+// that is not a terminal (a log file) it writes one plain line every few
+// seconds instead.
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "ghguncertainty/monte_carlo.hpp"
+
+namespace ghguncertainty {
+
+// The bar's line for `done` of `total` after `elapsed` seconds (no line end):
+//   progress_line(1, 4, 10.0) -> "ghguncertainty: [######                  ]  25 %  0:30 left"
+std::string progress_line(std::uint64_t done, std::uint64_t total, double elapsed_seconds);
+
+class progress_bar {
+ public:
+  // Shows the counter's progress on descriptor `fd` until destroyed.
+  progress_bar(const progress_counter& counter, int fd, bool terminal);
+  progress_bar(const progress_bar&) = delete;
+  progress_bar& operator=(const progress_bar&) = delete;
+  ~progress_bar();
+
+ private:
+  void show();
+
+  const progress_counter& counter_;
+  int fd_;
+  bool terminal_;
+  int shown_ = 0;
+  std::chrono::steady_clock::time_point start_;
+  std::atomic<bool> stop_{false};
+  std::thread painter_;
+};
+
+}  // namespace ghguncertainty

@@ -1,0 +1,45 @@
+#pragma once
+// The random side of a draw: a stream of uniform numbers per draw, derived
+// from the seed and the draw's index alone (so a draw gives the same numbers
+// whichever thread computes it, and in whatever order), and the multiplier
+// each distribution makes of one uniform number.
+
+#include <cstdint>
+#include <vector>
+
+#include "ghguncertainty/groups.hpp"
+
+namespace ghguncertainty {
+
+inline constexpr std::uint64_t default_seed = 14;
+
+// SplitMix64 (Steele, Lea and Flood 2014) started from a hash of the seed
+// and the draw index.
+class draw_stream {
+ public:
+  draw_stream(std::uint64_t seed, std::uint64_t draw) noexcept;
+  // Uniform on the open interval (0, 1): 53 random bits, centred in their step.
+  double next_uniform() noexcept;
+
+ private:
+  std::uint64_t state_;
+};
+
+// The standard normal quantile, Wichura's algorithm AS 241 (about 16
+// correct digits): normal_quantile(0.975) -> 1.959963984540054...
+double normal_quantile(double p) noexcept;
+
+// The multiplier of the value at uniform number u (inverse transform). Every
+// distribution puts 2.5 % of its weight below 1 - lower/100 and 2.5 % above
+// 1 + upper/100; normal, uniform and triangular are centred on 1, lognormal
+// has its median at the geometric middle of the range. A zero range gives
+// exactly 1.
+double multiplier(const distribution& d, double u) noexcept;
+
+// The multipliers of one draw, one per group in file order, each group
+// taking the next uniform number of the draw's stream; single precision, as
+// they scale single-precision inputs.
+void draw_multipliers(const std::vector<group>& groups, std::uint64_t seed, std::uint64_t draw,
+                      std::vector<float>& out);
+
+}  // namespace ghguncertainty

@@ -1,0 +1,89 @@
+// The command line.
+
+#include "ghguncertainty/arguments.hpp"
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <optional>
+
+namespace ghguncertainty {
+namespace {
+
+constexpr std::string_view help_text =
+    R"(Usage: ghguncertainty [DIR] [--draws N] [--seed S] [--threads T] [--progress]
+       ghguncertainty --template
+       ghguncertainty --help | -h | --version
+
+How sure is each result? Runs ghgtally's accounting on the working directory
+DIR (the current directory when none is given) N times, each time with the
+inputs that Processing/uncertainty.txt names scaled by multipliers drawn from
+their distributions, and writes
+
+  DIR/Report/uncertainty.csv          per sub-project, stage and year, and
+                                      summed over the years and over all
+                                      sub-projects: CO2e mean, 2.5th, 50th and
+                                      97.5th percentiles, and ghgtally's value
+  DIR/Report/uncertainty-drivers.csv  which inputs drive each sub-project's
+                                      total: rank correlation and share
+
+Nothing else is written; the stage files are not touched.
+
+Options:
+  --draws N     draws to run, 1 to 100000000 (default 1000)
+  --seed S      seed of the random streams, 0 to 18446744073709551615
+                (default 14); the same seed gives the same files
+  --threads T   threads to use, 1 to 1024 (default: every core); the files
+                do not depend on it
+  --progress    show progress on standard error also when it is not a
+                terminal
+  --template    print a starting Processing/uncertainty.txt and exit, reading
+                nothing
+  -h, --help    show this text
+  --version     show the version
+  --            end of options: a DIR that begins with - follows
+
+Exit status: 0 the files were written; 2 a bad argument, a missing or bad
+input file, or a file that could not be written.
+)";
+
+template <class T>
+std::optional<T> whole_number(std::string_view text, T low, T high) {
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    return std::nullopt;
+  return value;
+}
+
+const modelio::option_spec options[] = {
+    {"--draws", "N"}, {"--seed", "S"}, {"--threads", "T"}, {"--progress", ""}, {"--template", ""}};
+
+}  // namespace
+
+const modelio::command_spec command{"ghguncertainty", help_text, true, options};
+
+arguments arguments_from(const modelio::command_line& line) {
+  arguments result;
+  result.directory = line.directory;
+  result.progress = line.has("--progress");
+  result.print_template = line.has("--template");
+  if (const std::string* v = line.value("--draws")) {
+    const auto n = whole_number<std::uint64_t>(*v, 1, max_draws);
+    if (!n) result.problem = "bad --draws \"" + *v + "\": a whole number from 1 to 100000000";
+    else result.settings.draws = *n;
+  }
+  if (const std::string* v = line.value("--seed"); v != nullptr && result.problem.empty()) {
+    const auto n = whole_number<std::uint64_t>(*v, 0, UINT64_MAX);
+    if (!n) result.problem = "bad --seed \"" + *v + "\": a whole number from 0 to 18446744073709551615";
+    else result.settings.seed = *n;
+  }
+  if (const std::string* v = line.value("--threads"); v != nullptr && result.problem.empty()) {
+    const auto n = whole_number<unsigned>(*v, 1, max_threads);
+    if (!n) result.problem = "bad --threads \"" + *v + "\": a whole number from 1 to 1024";
+    else result.settings.threads = *n;
+  }
+  return result;
+}
+
+}  // namespace ghguncertainty

@@ -1,0 +1,193 @@
+// Sub-project by sub-project: the draws, then their summaries.
+
+#include "ghguncertainty/monte_carlo.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "ghguncertainty/parallel.hpp"
+
+namespace ghguncertainty {
+namespace {
+
+constexpr std::size_t stage_count = 4;
+constexpr std::size_t total_stage = 0;  // modelio::stage::total
+// Cells summarized together: one cache line of each draw's row.
+constexpr std::size_t cell_block = 16;
+
+std::size_t draws_per_piece(std::size_t draws, unsigned threads) noexcept {
+  return std::clamp<std::size_t>(draws / (std::size_t{threads} * 8), 1, 64);
+}
+
+// Every group's multiplier in every draw, draw by draw: multipliers[d * G + g].
+std::vector<float> all_multipliers(const std::vector<group>& groups, const run_settings& s, unsigned threads) {
+  const std::size_t g = groups.size();
+  const auto n = static_cast<std::size_t>(s.draws);
+  std::vector<float> out(n * g);
+  for_each_piece(threads, n, 1024, [&](unsigned, std::size_t begin, std::size_t end) {
+    std::vector<float> m;
+    for (std::size_t d = begin; d < end; ++d) {
+      draw_multipliers(groups, s.seed, d, m);
+      std::copy(m.begin(), m.end(), out.begin() + static_cast<std::ptrdiff_t>(d * g));
+    }
+  });
+  return out;
+}
+
+std::vector<double> multipliers_of(const std::vector<float>& all, std::size_t groups, std::size_t g,
+                                   const std::vector<std::size_t>& draws) {
+  std::vector<double> out(draws.size());
+  for (std::size_t i = 0; i < draws.size(); ++i) out[i] = static_cast<double>(all[draws[i] * groups + g]);
+  return out;
+}
+
+// The drivers of one result given per draw.
+std::vector<driver> drivers_of(std::span<const double> result, const std::vector<float>& multipliers,
+                               const std::vector<std::vector<double>>& group_ranks, const std::vector<bool>& reaches) {
+  const std::size_t groups = group_ranks.size();
+  std::vector<std::size_t> kept;
+  for (std::size_t d = 0; d < result.size(); ++d)
+    if (!std::isnan(result[d])) kept.push_back(d);
+  const bool every_draw = kept.size() == result.size();
+  std::vector<double> kept_result(kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) kept_result[i] = result[kept[i]];
+  const std::vector<double> result_ranks = ranks(kept_result);
+
+  std::vector<driver> out(groups);
+  double sum_of_squares = 0.0;
+  for (std::size_t g = 0; g < groups; ++g) {
+    out[g].group = g;
+    if (!reaches[g]) continue;
+    const double rho = every_draw ? rank_correlation(group_ranks[g], result_ranks)
+                                  : rank_correlation(ranks(multipliers_of(multipliers, groups, g, kept)), result_ranks);
+    out[g].rank_correlation = rho;
+    sum_of_squares += rho * rho;
+  }
+  for (driver& d : out)
+    d.variance_share = sum_of_squares > 0.0 ? d.rank_correlation * d.rank_correlation / sum_of_squares : 0.0;
+  std::stable_sort(out.begin(), out.end(), [](const driver& a, const driver& b) {
+    return std::fabs(a.rank_correlation) > std::fabs(b.rank_correlation);
+  });
+  return out;
+}
+
+cell_result summary_of(std::span<double> draws, double deterministic) {
+  return {summarize(draws), deterministic};
+}
+
+}  // namespace
+
+std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexcept {
+  std::uint64_t per_draw = 0;
+  for (const subproject_inputs& sub : in.subprojects) per_draw += std::max<std::uint64_t>(sub.production.size(), 1);
+  return per_draw * draws;
+}
+
+monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
+                                   const run_settings& settings, progress_counter* progress) {
+  const unsigned threads = thread_count(settings.threads);
+  const auto n = static_cast<std::size_t>(settings.draws);
+  const std::size_t group_count = groups.size();
+  const group_plan plan = plan_groups(groups, in.subprojects.size());
+
+  const std::vector<float> multipliers = all_multipliers(groups, settings, threads);
+  std::vector<std::vector<double>> group_ranks(group_count);
+  for_each_piece(threads, group_count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    std::vector<std::size_t> every(n);
+    for (std::size_t d = 0; d < n; ++d) every[d] = d;
+    for (std::size_t g = begin; g < end; ++g) group_ranks[g] = ranks(multipliers_of(multipliers, group_count, g, every));
+  });
+
+  // The deterministic draw: every multiplier 1.
+  const std::vector<float> ones(group_count, 1.0f);
+  national_draw deterministic_national;
+  prepare_national(in, groups, plan, ones, deterministic_national);
+
+  std::vector<national_draw> national(threads);
+  monte_carlo_result result;
+  result.draws = settings.draws;
+  result.subprojects.resize(in.subprojects.size());
+  std::array<std::vector<double>, stage_count> all_sums;
+  for (auto& v : all_sums) v.assign(n, 0.0);
+  std::array<double, stage_count> all_deterministic{};
+  std::vector<float> cells;
+  std::array<std::vector<double>, stage_count> sums;
+  for (auto& v : sums) v.resize(n);
+  std::vector<std::vector<float>> scratch(threads);
+
+  for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
+    const subproject_inputs& sub = in.subprojects[k];
+    const group_plan::subproject_groups& reach = plan.subprojects[k];
+    const std::size_t years = sub.production.size();
+    const std::size_t row = stage_count * years;
+    cells.resize(n * row);
+
+    for_each_piece(threads, n, draws_per_piece(n, threads), [&](unsigned worker, std::size_t begin, std::size_t end) {
+      national_draw& nat = national[worker];
+      for (std::size_t d = begin; d < end; ++d) {
+        const std::span<const float> m(multipliers.data() + d * group_count, group_count);
+        prepare_national(in, groups, plan, m, nat);
+        const std::span<float> mine(cells.data() + d * row, row);
+        account_subproject(sub, reach, m, nat, mine);
+        for (std::size_t s = 0; s < stage_count; ++s) {
+          double over_years = 0.0;
+          double over_all = all_sums[s][d];
+          for (std::size_t y = 0; y < years; ++y) {
+            const auto v = static_cast<double>(mine[s * years + y]);
+            over_years += v;
+            over_all += v;
+          }
+          sums[s][d] = over_years;
+          all_sums[s][d] = over_all;
+        }
+      }
+      if (progress != nullptr)
+        progress->done.fetch_add((end - begin) * std::max<std::size_t>(years, 1), std::memory_order_relaxed);
+    });
+
+    std::vector<float> exact(row);
+    account_subproject(sub, reach, ones, deterministic_national, exact);
+
+    subproject_result& out = result.subprojects[k];
+    for (auto& st : out.stages) st.years.resize(years);
+    const std::size_t blocks = (row + cell_block - 1) / cell_block;
+    for_each_piece(threads, blocks, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+      std::vector<float>& values = scratch[worker];
+      values.resize(cell_block * n);
+      for (std::size_t b = begin; b < end; ++b) {
+        const std::size_t first = b * cell_block;
+        const std::size_t width = std::min(cell_block, row - first);
+        for (std::size_t d = 0; d < n; ++d)
+          for (std::size_t c = 0; c < width; ++c) values[c * n + d] = cells[d * row + first + c];
+        for (std::size_t c = 0; c < width; ++c) {
+          const std::size_t cell = first + c;
+          const std::span<float> draws(values.data() + c * n, n);
+          out.stages[cell / years].years[cell % years] = {summarize(draws), static_cast<double>(exact[cell])};
+        }
+      }
+    });
+
+    for (std::size_t s = 0; s < stage_count; ++s) {
+      double over_years = 0.0;
+      for (std::size_t y = 0; y < years; ++y) {
+        const auto v = static_cast<double>(exact[s * years + y]);
+        over_years += v;
+        all_deterministic[s] += v;
+      }
+      std::vector<double> copy = sums[s];
+      out.stages[s].all_years = summary_of(copy, over_years);
+    }
+    out.drivers = drivers_of(sums[total_stage], multipliers, group_ranks, reach.reaches);
+  }
+
+  for (std::size_t s = 0; s < stage_count; ++s) {
+    std::vector<double> copy = all_sums[s];
+    result.all[s] = summary_of(copy, all_deterministic[s]);
+  }
+  result.all_drivers = drivers_of(all_sums[total_stage], multipliers, group_ranks,
+                                  std::vector<bool>(group_count, true));
+  return result;
+}
+
+}  // namespace ghguncertainty

@@ -1,0 +1,77 @@
+// The program's phases and its boundary.
+
+#include "ghguncertainty/run.hpp"
+
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ghguncertainty/groups.hpp"
+#include "ghguncertainty/inputs.hpp"
+#include "ghguncertainty/monte_carlo.hpp"
+#include "ghguncertainty/progress.hpp"
+#include "ghguncertainty/result_files.hpp"
+#include "modelio/error.hpp"
+#include "modelio/program.hpp"
+#include "modelio/write_all.hpp"
+
+namespace ghguncertainty {
+namespace {
+
+// A path of the working directory as the user named it: "ws/Production/x".
+std::string in_workspace(std::string_view directory, std::string_view file) {
+  if (directory.empty() || directory == "." || file.empty() || file.front() == '/') return std::string(file);
+  std::string path(directory);
+  if (path.back() != '/') path += '/';
+  return path + std::string(file);
+}
+
+int body(const arguments& a, modelio::console& out, bool show_progress) {
+  const workspace_inputs in = read_workspace();
+  if (in.count.odd) modelio::console_line(out, modelio::odd_count_error);
+  const std::vector<group> groups = read_groups(in.shape());
+
+  progress_counter counter;
+  counter.total = work_units(in, a.settings.draws);
+  std::optional<monte_carlo_result> result;
+  {
+    std::unique_ptr<progress_bar> bar;
+    if (show_progress) bar = std::make_unique<progress_bar>(counter, 2, ::isatty(2) == 1);
+    result = run_monte_carlo(in, groups, a.settings, &counter);
+  }
+  write_result_files(in, groups, *result);
+  for (const std::string_view path : {uncertainty_csv_path, drivers_csv_path})
+    modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(a.directory, path)));
+  return 0;
+}
+
+}  // namespace
+
+int run_uncertainty(const arguments& a, modelio::console& out, bool show_progress) {
+  try {
+    return body(a, out, show_progress);
+  } catch (const modelio::model_error& e) {
+    modelio::failure_place place = e.place();
+    place.file = in_workspace(a.directory, place.file);
+    throw modelio::model_error(std::move(place), e.cause());
+  }
+}
+
+int run(modelio::run_io& io, const modelio::command_line& line) {
+  const arguments a = arguments_from(line);
+  if (!a.problem.empty()) {
+    modelio::report_failure(command.program, a.problem + " (ghguncertainty --help tells how to use it)");
+    return modelio::exit_cannot_run;
+  }
+  if (a.print_template) {
+    io.out.flush();
+    if (const int e = modelio::write_all(1, template_text); e != 0)
+      modelio::fail({"standard output"}, "cannot write: " + modelio::system_reason(e));
+    return modelio::exit_success;
+  }
+  return run_uncertainty(a, io.out, a.progress || ::isatty(2) == 1);
+}
+
+}  // namespace ghguncertainty

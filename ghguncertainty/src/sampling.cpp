@@ -1,0 +1,109 @@
+// Random streams and the four distributions.
+
+#include "ghguncertainty/sampling.hpp"
+
+#include <cmath>
+
+namespace ghguncertainty {
+namespace {
+
+constexpr std::uint64_t golden_gamma = 0x9e3779b97f4a7c15ULL;
+
+constexpr std::uint64_t mix64(std::uint64_t z) noexcept {
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// The upper 2.5 % point of the standard normal.
+constexpr double z975 = 1.959963984540054;
+
+double polynomial(const double (&c)[8], double x) noexcept {
+  double s = c[7];
+  for (int i = 6; i >= 0; --i) s = s * x + c[i];
+  return s;
+}
+
+}  // namespace
+
+draw_stream::draw_stream(std::uint64_t seed, std::uint64_t draw) noexcept
+    : state_(mix64(mix64(seed) ^ mix64(draw * golden_gamma + 0x632be59bd9b4e019ULL))) {}
+
+double draw_stream::next_uniform() noexcept {
+  state_ += golden_gamma;
+  const std::uint64_t bits = mix64(state_) >> 11;
+  return (static_cast<double>(bits) + 0.5) * 0x1p-53;
+}
+
+double normal_quantile(double p) noexcept {
+  static constexpr double a[8] = {3.3871328727963666080e0, 1.3314166789178437745e+2, 1.9715909503065514427e+3,
+                                  1.3731693765509461125e+4, 4.5921953931549871457e+4, 6.7265770927008700853e+4,
+                                  3.3430575583588128105e+4, 2.5090809287301226727e+3};
+  static constexpr double b[8] = {1.0, 4.2313330701600911252e+1, 6.8718700749205790830e+2,
+                                  5.3941960214247511077e+3, 2.1213794301586595867e+4, 3.9307895800092710610e+4,
+                                  2.8729085735721942674e+4, 5.2264952788528545610e+3};
+  static constexpr double c[8] = {1.42343711074968357734e0, 4.63033784615654529590e0, 5.76949722146069140550e0,
+                                  3.64784832476320460504e0, 1.27045825245236838258e0, 2.41780725177450611770e-1,
+                                  2.27238449892691845833e-2, 7.74545014278341407640e-4};
+  static constexpr double d[8] = {1.0, 2.05319162663775882187e0, 1.67638483018380384940e0,
+                                  6.89767334985100004550e-1, 1.48103976427480074590e-1, 1.51986665636164571966e-2,
+                                  5.47593808499534494600e-4, 1.05075007164441684324e-9};
+  static constexpr double e[8] = {6.65790464350110377720e0, 5.46378491116411436990e0, 1.78482653991729133580e0,
+                                  2.96560571828504891230e-1, 2.65321895265761230930e-2, 1.24266094738807843860e-3,
+                                  2.71155556874348757815e-5, 2.01033439929228813265e-7};
+  static constexpr double f[8] = {1.0, 5.99832206555887937690e-1, 1.36929880922735805310e-1,
+                                  1.48753612908506148525e-2, 7.86869131145613259100e-4, 1.84631831751005468180e-5,
+                                  1.42151175831644588870e-7, 2.04426310338993978564e-15};
+  const double q = p - 0.5;
+  if (std::fabs(q) <= 0.425) {
+    const double r = 0.180625 - q * q;
+    return q * polynomial(a, r) / polynomial(b, r);
+  }
+  double r = q < 0.0 ? p : 1.0 - p;
+  r = std::sqrt(-std::log(r));
+  double value = 0.0;
+  if (r <= 5.0) {
+    r -= 1.6;
+    value = polynomial(c, r) / polynomial(d, r);
+  } else {
+    r -= 5.0;
+    value = polynomial(e, r) / polynomial(f, r);
+  }
+  return q < 0.0 ? -value : value;
+}
+
+double multiplier(const distribution& dist, double u) noexcept {
+  const double lower = dist.lower_percent / 100.0;
+  const double upper = dist.upper_percent / 100.0;
+  switch (dist.kind) {
+    case distribution_kind::normal:
+      return 1.0 + upper / z975 * normal_quantile(u);
+    case distribution_kind::lognormal: {
+      const double low = std::log1p(-lower);
+      const double high = std::log1p(upper);
+      return std::exp((low + high) / 2.0 + (high - low) / (2.0 * z975) * normal_quantile(u));
+    }
+    case distribution_kind::uniform: {
+      // The middle 95 % of [1 - w, 1 + w] is the range.
+      const double w = upper / 0.95;
+      return 1.0 + w * (2.0 * u - 1.0);
+    }
+    case distribution_kind::triangular: {
+      // Peak at 1, feet at 1 -/+ w; 2.5 % lies beyond each end of the range
+      // when (w - upper)^2 / (2 w^2) = 0.025.
+      const double w = upper / (1.0 - std::sqrt(0.05));
+      return u < 0.5 ? 1.0 - w + w * std::sqrt(2.0 * u) : 1.0 + w - w * std::sqrt(2.0 * (1.0 - u));
+    }
+  }
+  return 1.0;
+}
+
+void draw_multipliers(const std::vector<group>& groups, std::uint64_t seed, std::uint64_t draw,
+                      std::vector<float>& out) {
+  draw_stream stream(seed, draw);
+  out.resize(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    out[g] = static_cast<float>(multiplier(groups[g].spread, stream.next_uniform()));
+}
+
+}  // namespace ghguncertainty

@@ -1,0 +1,159 @@
+// Processing/uncertainty.txt: what a good file gives, and the exact message
+// of each kind of bad line.
+
+#include <gtest/gtest.h>
+
+#include "ghguncertainty/groups.hpp"
+#include "modelio/error.hpp"
+
+namespace {
+
+using namespace ghguncertainty;
+
+workspace_shape two_subprojects() {
+  workspace_shape s;
+  s.production_names = {"Production/prod_a.txt", "Production/prod_b.txt"};
+  s.rows[0] = 2;  // oil
+  s.rows[1] = 3;  // natural gas
+  s.rows[2] = 0;  // coal
+  return s;
+}
+
+TEST(Groups, EveryKindWithItsSelectorsAndComments) {
+  const std::string text =
+      "# a comment line\n"
+      "\n"
+      "production oil\t normal 10   # trailing comment\n"
+      "Production GAS Production/prod_b.txt lognormal -20% +30%\r\n"
+      "onsite ch4 1 uniform 5\n"
+      "factor oil co2 triangular 2.5\n"
+      "factor gas n2o 3 normal 4\n"
+      "consumption gas 2 lognormal 10\n"
+      "midstream coal output normal 1\n"
+      "excluded oil uniform 50\n"
+      "production oil 2 normal 0\n";
+  const auto groups = parse_groups(text, "U", two_subprojects());
+  ASSERT_EQ(groups.size(), 9u);
+
+  EXPECT_EQ(groups[0].text, "production oil normal 10");  // blanks folded, comment gone
+  EXPECT_EQ(groups[0].line, 3);
+  EXPECT_EQ(groups[0].kind, group_kind::production);
+  EXPECT_EQ(groups[0].which_fuel, fuel::oil);
+  EXPECT_EQ(groups[0].subproject, 0u);
+  EXPECT_EQ(groups[0].spread.kind, distribution_kind::normal);
+  EXPECT_EQ(groups[0].spread.lower_percent, 10.0);
+  EXPECT_EQ(groups[0].spread.upper_percent, 10.0);
+
+  EXPECT_EQ(groups[1].which_fuel, fuel::natural_gas);  // words in any case
+  EXPECT_EQ(groups[1].subproject, 2u);                 // by production name
+  EXPECT_EQ(groups[1].spread.kind, distribution_kind::lognormal);
+  EXPECT_EQ(groups[1].spread.lower_percent, 20.0);
+  EXPECT_EQ(groups[1].spread.upper_percent, 30.0);
+
+  EXPECT_EQ(groups[2].kind, group_kind::onsite);
+  EXPECT_EQ(groups[2].which_gas, gas::ch4);
+  EXPECT_EQ(groups[2].subproject, 1u);  // by number
+
+  EXPECT_EQ(groups[3].row, 0u);  // the whole column
+  EXPECT_EQ(groups[3].spread.upper_percent, 2.5);
+  EXPECT_EQ(groups[4].which_gas, gas::n2o);
+  EXPECT_EQ(groups[4].row, 3u);
+  EXPECT_EQ(groups[5].kind, group_kind::consumption);
+  EXPECT_EQ(groups[5].row, 2u);
+  EXPECT_EQ(groups[6].field, midstream_field::national_output);
+  EXPECT_EQ(groups[6].which_fuel, fuel::coal);
+  EXPECT_EQ(groups[7].kind, group_kind::excluded);
+  EXPECT_EQ(groups[8].subproject, 2u);  // overlaps line 3 without repeating it
+}
+
+TEST(Groups, CommasBecomeSemicolonsInTheGroupText) {
+  workspace_shape s = two_subprojects();
+  s.production_names[0] = "Production/a,b.txt";
+  const auto groups = parse_groups("production oil Production/a,b.txt  normal 10\n", "U", s);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].subproject, 1u);
+  EXPECT_EQ(groups[0].text, "production oil Production/a;b.txt normal 10");
+}
+
+TEST(Groups, AnEmptyFileHasNoGroups) {
+  EXPECT_TRUE(parse_groups("", "U", two_subprojects()).empty());
+  EXPECT_TRUE(parse_groups("# nothing\n   \n", "U", two_subprojects()).empty());
+}
+
+struct bad_line {
+  const char* text;
+  const char* message;
+};
+
+const bad_line bad_lines[] = {
+    {"prodution oil normal 10",
+     "U: line 1, column 1: unknown input \"prodution\": production, onsite, factor, consumption, midstream or excluded"},
+    {"production oill normal 10", "U: line 1, column 12: unknown fuel \"oill\": oil, gas or coal"},
+    {"production", "U: line 1, column 11: a fuel is missing: oil, gas or coal"},
+    {"production oil",
+     "U: line 1, column 15: a distribution is missing: normal, lognormal, uniform or triangular"},
+    {"production oil normal",
+     "U: line 1, column 22: the range is missing: the 95 % range in per cent, such as 10 (for -10 % to +10 %)"},
+    {"production oil 3 normal 10",
+     "U: line 1, column 16: no sub-project \"3\": a number from 1 to 2 or a production file named in "
+     "Processing/project_areas.txt"},
+    {"onsite co2 Production/prod_c.txt normal 10",
+     "U: line 1, column 12: no sub-project \"Production/prod_c.txt\": a number from 1 to 2 or a production file "
+     "named in Processing/project_areas.txt"},
+    {"production oil gauss 10",
+     "U: line 1, column 16: unknown distribution \"gauss\": normal, lognormal, uniform or triangular"},
+    {"production oil 2 gauss 10",
+     "U: line 1, column 18: unknown distribution \"gauss\": normal, lognormal, uniform or triangular"},
+    {"onsite co 1 normal 10", "U: line 1, column 8: unknown gas \"co\": co2, ch4 or n2o"},
+    {"factor oil co3 normal 5", "U: line 1, column 12: unknown gas \"co3\": co2, ch4 or n2o"},
+    {"factor oil co2 3 normal 5", "U: line 1, column 16: no row \"3\" in the oil table: a number from 1 to 2"},
+    {"factor oil co2 0 normal 5", "U: line 1, column 16: no row \"0\" in the oil table: a number from 1 to 2"},
+    {"consumption coal 1 normal 5", "U: line 1, column 18: no row \"1\" in the coal table: it has no rows"},
+    {"consumption gas normal 5",
+     "U: line 1, column 17: consumption needs a row of the gas table: one multiplier on every row leaves the "
+     "shares as they are"},
+    {"midstream oil volume normal 5",
+     "U: line 1, column 15: unknown midstream parameter \"volume\": co2, ch4, n2o or output"},
+    {"excluded oil 1 normal 5",
+     "U: line 1, column 14: unknown distribution \"1\": normal, lognormal, uniform or triangular"},
+    {"production oil normal ten", "U: line 1, column 23: bad range \"ten\": a number of per cent, such as 10 or 2.5"},
+    {"production oil normal inf", "U: line 1, column 23: bad range \"inf\": a number of per cent, such as 10 or 2.5"},
+    {"production oil normal 1e999",
+     "U: line 1, column 23: bad range \"1e999\": a number of per cent, such as 10 or 2.5"},
+    {"production oil normal --5", "U: line 1, column 23: bad range \"--5\": a number of per cent, such as 10 or 2.5"},
+    {"production oil normal 10%%",
+     "U: line 1, column 23: bad range \"10%%\": a number of per cent, such as 10 or 2.5"},
+    {"production oil normal +10",
+     "U: line 1, column 23: an uneven range begins with its lower end, such as -20 +30"},
+    {"production oil lognormal -10",
+     "U: line 1, column 29: the upper end of the range is missing: such as -20 +30"},
+    {"production oil lognormal -10 20",
+     "U: line 1, column 30: the upper end of an uneven range begins with +, such as -20 +30"},
+    {"production oil normal -10 +20",
+     "U: line 1, column 23: an uneven range needs lognormal: normal, uniform and triangular take one range, such "
+     "as 10"},
+    {"production oil lognormal -100 +20",
+     "U: line 1, column 26: a lognormal range stays above zero: its lower end must be below 100 %"},
+    {"production oil lognormal 100",
+     "U: line 1, column 26: a lognormal range stays above zero: its lower end must be below 100 %"},
+    {"production oil normal 10 20", "U: line 1, column 26: unexpected \"20\" after the range"},
+    {"# fine\nproduction oil normal 10\nproduction oil lognormal 5",
+     "U: line 3, column 1: the same inputs as line 2"},
+    {"production oil 1 normal 10\nproduction oil Production/prod_a.txt normal 5",
+     "U: line 2, column 1: the same inputs as line 1"},
+    {"factor gas ch4 normal 1\nfactor gas ch4 2 normal 1\nfactor gas ch4 normal 3",
+     "U: line 3, column 1: the same inputs as line 1"},
+};
+
+TEST(Groups, EachBadLineNamesItsLineColumnAndCause) {
+  for (const bad_line& b : bad_lines) {
+    try {
+      parse_groups(b.text, "U", two_subprojects());
+      ADD_FAILURE() << "accepted: " << b.text;
+    } catch (const modelio::model_error& e) {
+      EXPECT_STREQ(e.what(), b.message) << b.text;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+#include "modelio/file_system.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace modelio {
+
+file_system_calls file_system{::open, ::fstat, ::read, ::ftruncate, ::close};
+
+}  // namespace modelio

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Mutation check: plausible wrong versions of the rules (a regrouped sum, a
+# reciprocal, a folded constant, a skipped flush, ...), each one edit of the
+# source, applied one at a time to a scratch copy of the tree, each followed
+# by an incremental build and the tests that should catch it. A wrong version
+# that builds and passes those tests "survived": a test is missing.
+#
+#   bash scripts/mutation_check.sh [-j JOBS] [NAME_PATTERN]
+#
+# NAME_PATTERN (grep -E) picks mutants by name. Prints one line per mutant and
+# exits 1 if any survived, 2 if one did not apply or build, or the unchanged
+# copy failed its tests. The checkout itself is never touched: the copy is
+# made of the tracked files as they are now, under $TMPDIR, and removed after.
+set -euo pipefail
+
+jobs=4
+while getopts j: option; do
+  case $option in
+    j) jobs=$OPTARG ;;
+    *) echo "usage: $0 [-j JOBS] [NAME_PATTERN]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+pattern=${1:-.}
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/ghg-mutation-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+src=$scratch/src
+build=$scratch/build
+
+# --- the wrong versions ----------------------------------------------------------
+# mutant NAME FILE SED_SCRIPT TEST_EXECUTABLES...
+names=() files=() scripts=() tests=()
+mutant() {
+  names+=("$1") files+=("$2") scripts+=("$3")
+  shift 3
+  tests+=("$*")
+}
+tally="ghgtally_tests ghgtally_e2e_tests"
+
+mutant midstream-n2o-unscaled ghgtally/src/midstream.cpp \
+  's|(1000.0f \* r.process_n2o) / denominator|r.process_n2o / r.national_output|' $tally
+mutant midstream-co2-folded ghgtally/src/midstream.cpp \
+  's|(1000000.0f \* r.process_co2) / denominator|(1000.0f * r.process_co2) / r.national_output|' $tally
+mutant midstream-ch4-reciprocal ghgtally/src/midstream.cpp \
+  's|(1000000.0f \* r.process_ch4) / denominator|(1000000.0f * r.process_ch4) * (1.0f / denominator)|' $tally
+mutant coal-factor-reciprocal ghgtally/src/factor_tables.cpp \
+  's|return factor / 0.907185f;|return factor * (1.0f / 0.907185f);|' $tally
+mutant coal-factor-in-double ghgtally/src/factor_tables.cpp \
+  's|return factor / 0.907185f;|return static_cast<float>(factor / 0.907185);|' $tally
+mutant share-reciprocal ghgtally/src/factor_tables.cpp \
+  's|s = s / table.column_total;|s = s * (1.0f / table.column_total);|' $tally
+mutant term-share-and-kept-first ghgtally/src/accounting.cpp \
+  's|const float base = (lead \* share\[j\]) \* kept_share;|const float base = lead * (share[j] * kept_share);|' $tally
+mutant term-kept-with-factor ghgtally/src/accounting.cpp \
+  's|terms.ch4\[j\] = base \* f_ch4\[j\];|terms.ch4[j] = (lead * share[j]) * (kept_share * f_ch4[j]);|' $tally
+mutant term-times-0.001 ghgtally/src/accounting.cpp \
+  's|terms.co2\[j\] = terms.co2\[j\] / 1000.0f;|terms.co2[j] = terms.co2[j] * 0.001f;|' $tally
+mutant oil-lead-in-double ghgtally/src/accounting.cpp \
+  's|consumption_sums<loop>(tables, 1.063f \* oil, gas, coal)|consumption_sums<loop>(tables, static_cast<float>(1.063 * oil), gas, coal)|' $tally
+mutant rows-past-the-first-block-dropped ghgtally/src/accounting.cpp \
+  's|first < rows; first += fuel_terms::block|first < rows \&\& first == 0; first += fuel_terms::block|' $tally
+mutant avx2-copy-without-per-thousand ghgtally/src/accounting.cpp \
+  's|  form_terms_body<true>(table, first, lead, kept_share, terms);|  form_terms_body<false>(table, first, lead, kept_share, terms);|' $tally
+mutant downstream-regrouped ghgtally/src/accounting.cpp \
+  's|stage_of((oils_dnst.co2 + ngas_dnst.co2) + coal_dnst.co2,|stage_of(oils_dnst.co2 + (ngas_dnst.co2 + coal_dnst.co2),|' $tally
+mutant midstream-regrouped ghgtally/src/accounting.cpp \
+  's|stage_of((oils_mdst.co2 + ngas_mdst.co2) + coal_mdst.co2,|stage_of((oils_mdst.co2 + coal_mdst.co2) + ngas_mdst.co2,|' $tally
+mutant total-of-the-stages ghgtally/src/accounting.cpp \
+  's|e.totl = stage_of(total(e.upst.co2, \&gas_values::co2),|e.totl = stage_of((e.upst.co2 + e.mdst.co2) + e.dnst.co2,|' $tally
+mutant total-regrouped ghgtally/src/accounting.cpp \
+  's|(upst + oils_mdst.\*g) + ngas_mdst.\*g)|upst + (oils_mdst.*g + ngas_mdst.*g))|' $tally
+mutant co2e-products-added-first ghgtally/src/accounting.cpp \
+  's|return (co2 + ch4_term) + n2o_term;|return co2 + (ch4_term + n2o_term);|' $tally
+mutant co2e-n2o-before-ch4 ghgtally/src/accounting.cpp \
+  's|return (co2 + ch4_term) + n2o_term;|return (co2 + n2o_term) + ch4_term;|' $tally
+mutant substitution-regrouped fuelswap/src/substitution.cpp \
+  's|return oils_and_ngas + coal_part;|return oils_part + (ngas_part + coal_part);|' fuelswap_tests
+mutant substitution-reciprocal fuelswap/src/substitution.cpp \
+  's|/ oils_energy_factor;|* (1.0f / oils_energy_factor);|' fuelswap_tests
+mutant pause-before-flush modelio/src/console.cpp \
+  '/^  io.out.flush();$/{N;s|\(.*\)\n\(.*\)|\2\n\1|}' modelio_tests
+mutant console-never-flushed-when-full modelio/src/console.cpp \
+  's|if (fd_ >= 0 \&\& buffer_.size() >= console_chunk) flush();||' modelio_tests
+mutant failed-close-ignored modelio/src/record_file.cpp \
+  's|if (file_system.close(fd) != 0 \&\& status_ == file_status::unknown_file) fail_write(errno);|file_system.close(fd);|' \
+  modelio_tests
+mutant refill-drops-the-unread-part modelio/src/record_file.cpp \
+  's|buffer_.erase(0, start_);|buffer_.clear();|' modelio_tests
+mutant negative-stages-stacked-upwards ghgreport/src/chart.cpp \
+  's|if (value >= 0.0) {|if (value >= 0.0 \|\| true) {|' ghgreport_tests
+mutant negative-stages-each-from-zero ghgreport/src/chart.cpp \
+  's|c.low\[k\] = below += value;|c.low[k] = value;|' ghgreport_tests
+
+# --- the scratch copy ----------------------------------------------------------
+mkdir -p "$src"
+(cd "$repo" && git ls-files -z | xargs -0 cp --parents -t "$src")
+echo "scratch copy: $src"
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGHG_BUILD_TESTS=ON >"$scratch/configure.log" 2>&1 ||
+  { cat "$scratch/configure.log"; exit 2; }
+export GHG_BIN_DIR=$build/bin GHG_SOURCE_DIR=$src
+
+# build TESTS...: builds the test executables (and the programs they run).
+build_tests() {
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$build" -j "$jobs" "${targets[@]}" >"$scratch/build.log" 2>&1
+}
+# run_tests TESTS...: 0 when every one passes.
+run_tests() {
+  for t in "$@"; do
+    (cd "$scratch" && timeout 300 "$build/bin/$t" --gtest_brief=1 >"$scratch/test.log" 2>&1) || return 1
+  done
+}
+
+all_tests=$(printf '%s\n' "${tests[@]}" | tr ' ' '\n' | sort -u | tr '\n' ' ')
+# shellcheck disable=SC2086
+build_tests $all_tests || { tail -40 "$scratch/build.log"; exit 2; }
+# shellcheck disable=SC2086
+run_tests $all_tests || { echo "the unchanged copy fails its tests:"; tail -40 "$scratch/test.log"; exit 2; }
+
+survivors=() broken=() checked=0
+for i in "${!names[@]}"; do
+  name=${names[$i]} file=$src/${files[$i]}
+  [[ $name =~ $pattern ]] || continue
+  checked=$((checked + 1))
+  cp -p "$file" "$scratch/original"
+  sed -e "${scripts[$i]}" "$scratch/original" >"$file"
+  # shellcheck disable=SC2086
+  if cmp -s "$file" "$scratch/original"; then
+    result="DID NOT APPLY (${files[$i]} has changed: update the list)"
+    broken+=("$name")
+  elif ! build_tests ${tests[$i]}; then
+    result="DOES NOT BUILD"
+    broken+=("$name")
+  elif run_tests ${tests[$i]}; then
+    result="SURVIVED"
+    survivors+=("$name")
+  else
+    result="killed"
+  fi
+  printf '%-36s %s\n' "$name" "$result"
+  cp "$scratch/original" "$file"
+  touch "$file"  # newer than the objects built from the wrong version
+done
+
+if [ "$checked" -eq 0 ]; then
+  echo "no mutant is named like '$pattern'"
+  exit 2
+fi
+if [ ${#survivors[@]} -gt 0 ]; then
+  echo "survived: ${survivors[*]}"
+  exit 1
+fi
+if [ ${#broken[@]} -gt 0 ]; then
+  echo "could not check: ${broken[*]}"
+  exit 2
+fi
+echo "no wrong version survived"
