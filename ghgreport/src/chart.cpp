@@ -17,14 +17,15 @@ using modelio::stage;
 
 // The drawing, in SVG user units; the page scales it to its width.
 constexpr double view_width = 960.0;
-constexpr double view_height = 390.0;
+constexpr double view_height = 406.0;
 constexpr double plot_left = 88.0;
 constexpr double plot_right = 944.0;
-constexpr double plot_top = 44.0;
-constexpr double plot_bottom = 330.0;
-constexpr double legend_y = 20.0;
-constexpr double year_label_y = 348.0;
-constexpr double year_title_y = 378.0;
+constexpr double plot_top = 60.0;
+constexpr double plot_bottom = 346.0;
+constexpr double legend_y = 20.0;         // the stages and the total
+constexpr double second_legend_y = 40.0;  // gaps and the band, when drawn
+constexpr double year_label_y = 364.0;
+constexpr double year_title_y = 394.0;
 
 constexpr int value_ticks = 5;
 constexpr std::size_t max_year_labels = 16;
@@ -47,15 +48,21 @@ constexpr std::array<stacked_style, 3> stacked{{
 }};
 constexpr std::string_view total_colour = "#111111";
 constexpr std::string_view gap_colour = "#c0392b";
+constexpr double missing_mark_size = 8.0;
 
-// One year's column: each stacked stage from `low` to `high`, positive
-// values above zero and negative ones below it.
+// One year's column: each stacked stage that has a value from `low` to
+// `high`, positive values above zero and negative ones below it. A stage
+// without a value is left out of the stack and marked; the others are drawn.
 struct column {
-  bool gap = false;
+  bool gap = false;                 // some stage, the total included, has no value
+  std::array<bool, 3> missing{};    // by stacked stage
   std::array<double, 3> low{};
   std::array<double, 3> high{};
   bool total_drawn = false;
   double total = 0.0;
+  bool band = false;  // the 95 % range of the total is known
+  double band_low = 0.0;
+  double band_high = 0.0;
 };
 
 // A coordinate with one decimal, no trailing ".0".
@@ -99,19 +106,27 @@ class geometry {
   axis_scale scale_;
 };
 
-std::vector<column> columns_of(const subproject_stages& sub) {
+std::vector<column> columns_of(const subproject_stages& sub, const subproject_spread* spread) {
   std::vector<column> columns(sub.year_count());
   for (std::size_t r = 0; r < columns.size(); ++r) {
     column& c = columns[r];
     const stage_value& total = sub[stage::total].years[r][gas::co2e];
     c.total_drawn = total.is_number();
     c.total = static_cast<double>(total.value);
+    c.gap = !c.total_drawn;
+    if (spread != nullptr && r < spread->total_by_year.size()) {
+      const struct spread& band = spread->total_by_year[r];
+      c.band = std::isfinite(band.p2_5) && std::isfinite(band.p97_5);
+      c.band_low = band.p2_5;
+      c.band_high = band.p97_5;
+    }
     double above = 0.0;
     double below = 0.0;
     for (std::size_t k = 0; k < stacked.size(); ++k) {
       const stage_value& v = sub[stacked[k].which].years[r][gas::co2e];
       if (!v.is_number()) {
         c.gap = true;
+        c.missing[k] = true;
         continue;
       }
       const auto value = static_cast<double>(v.value);
@@ -131,15 +146,18 @@ axis_scale scale_of(const std::vector<column>& columns) {
   double low = 0.0;
   double high = 0.0;
   for (const column& c : columns) {
-    if (!c.gap) {
-      for (std::size_t k = 0; k < stacked.size(); ++k) {
-        low = std::min(low, c.low[k]);
-        high = std::max(high, c.high[k]);
-      }
+    for (std::size_t k = 0; k < stacked.size(); ++k) {
+      if (c.missing[k]) continue;
+      low = std::min(low, c.low[k]);
+      high = std::max(high, c.high[k]);
     }
     if (c.total_drawn) {
       low = std::min(low, c.total);
       high = std::max(high, c.total);
+    }
+    if (c.band) {
+      low = std::min(low, c.band_low);
+      high = std::max(high, c.band_high);
     }
   }
   return nice_scale(low, high, value_ticks);
@@ -150,7 +168,7 @@ void append_bars(std::string& d, const std::vector<column>& columns, std::size_t
   const double width = g.slot() * bar_share;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const column& c = columns[i];
-    if (c.gap) continue;
+    if (c.missing[k]) continue;
     const double top = g.y(c.high[k]);
     const double bottom = g.y(c.low[k]);
     if (bottom - top < 0.05) continue;  // nothing to see
@@ -169,16 +187,17 @@ void append_bars(std::string& d, const std::vector<column>& columns, std::size_t
 }
 
 // One stacked stage as stepped areas, one closed outline per run of years
-// without a gap: along the tops from left to right, back along the bottoms.
+// where it has values: along the tops from left to right, back along the
+// bottoms.
 void append_steps(std::string& d, const std::vector<column>& columns, std::size_t k, const geometry& g) {
   std::size_t first = 0;
   while (first < columns.size()) {
-    if (columns[first].gap) {
+    if (columns[first].missing[k]) {
       ++first;
       continue;
     }
     std::size_t last = first;
-    while (last + 1 < columns.size() && !columns[last + 1].gap) ++last;
+    while (last + 1 < columns.size() && !columns[last + 1].missing[k]) ++last;
     d += 'M';
     put(d, g.left(first));
     d += ',';
@@ -214,6 +233,49 @@ void append_total_line(std::string& d, const std::vector<column>& columns, const
     d += ',';
     put(d, g.y(columns[i].total));
     drawing = true;
+  }
+}
+
+// The 95 % range of the total: one closed outline per run of years where it
+// is known, through the years' centres; a lone year is a short bar.
+void append_band(std::string& d, const std::vector<column>& columns, const geometry& g) {
+  constexpr double lone_half_width = 4.0;
+  std::size_t first = 0;
+  while (first < columns.size()) {
+    if (!columns[first].band) {
+      ++first;
+      continue;
+    }
+    std::size_t last = first;
+    while (last + 1 < columns.size() && columns[last + 1].band) ++last;
+    if (first == last) {
+      d += 'M';
+      put(d, g.centre(first) - lone_half_width);
+      d += ',';
+      put(d, g.y(columns[first].band_high));
+      d += 'h';
+      put(d, 2.0 * lone_half_width);
+      d += 'V';
+      put(d, g.y(columns[first].band_low));
+      d += 'h';
+      put(d, -2.0 * lone_half_width);
+      d += 'Z';
+    } else {
+      for (std::size_t i = first; i <= last; ++i) {
+        d += i == first ? 'M' : 'L';
+        put(d, g.centre(i));
+        d += ',';
+        put(d, g.y(columns[i].band_high));
+      }
+      for (std::size_t i = last + 1; i-- > first;) {
+        d += 'L';
+        put(d, g.centre(i));
+        d += ',';
+        put(d, g.y(columns[i].band_low));
+      }
+      d += 'Z';
+    }
+    first = last + 1;
   }
 }
 
@@ -262,7 +324,14 @@ void append_text(std::string& out, double x, double y, std::string_view anchor, 
   out += "</text>";
 }
 
-void append_legend(std::string& out, bool with_gaps) {
+// Which legend entries of the second row a chart needs.
+struct legend_needs {
+  bool gaps = false;
+  bool missing_stages = false;
+  bool band = false;
+};
+
+void append_legend(std::string& out, const legend_needs& needs) {
   out += "<g class=\"legend\">";
   double x = plot_left;
   for (const stacked_style& s : stacked) {
@@ -284,21 +353,47 @@ void append_legend(std::string& out, bool with_gaps) {
   out += total_colour;
   out += "\" stroke-width=\"2.5\" fill=\"none\"/>";
   append_text(out, x + 23.0, legend_y, "start", "Total");
-  x += 23.0 + 7.8 * 5.0 + 26.0;
-  if (with_gaps) {
+  x = plot_left;
+  const double y = second_legend_y;
+  if (needs.gaps) {
     out += "<path d=\"M";
     put(out, x + 6.0);
     out += ',';
-    put(out, legend_y - 10.0);
+    put(out, y - 10.0);
     out += "l-6,11h12z\" fill=\"";
     out += gap_colour;
     out += "\"/>";
-    append_text(out, x + 17.0, legend_y, "start", "Not a number");
+    constexpr std::string_view words = "Not a number";
+    append_text(out, x + 17.0, y, "start", words);
+    x += 17.0 + 7.8 * static_cast<double>(words.size()) + 26.0;
+  }
+  if (needs.missing_stages) {
+    out += "<rect";
+    attr(out, "x", x + 1.0);
+    attr(out, "y", y - 9.0);
+    out += " width=\"10\" height=\"10\" fill=\"#ffffff\" stroke=\"";
+    out += gap_colour;
+    out += "\" stroke-width=\"2\"/>";
+    constexpr std::string_view words = "Stage without a value (in its colour)";
+    append_text(out, x + 17.0, y, "start", words);
+    x += 17.0 + 7.8 * static_cast<double>(words.size()) + 26.0;
+  }
+  if (needs.band) {
+    out += "<rect";
+    attr(out, "x", x);
+    attr(out, "y", y - 10.0);
+    out += " width=\"12\" height=\"12\" fill=\"";
+    out += total_colour;
+    out += "\" fill-opacity=\"0.16\" stroke=\"";
+    out += total_colour;
+    out += "\" stroke-dasharray=\"3,2\"/>";
+    append_text(out, x + 17.0, y, "start", "95 % range of the total (Monte Carlo)");
   }
   out += "</g>";
 }
 
-void append_value_axis(std::string& out, const axis_scale& scale, const axis_unit& unit, const geometry& g) {
+void append_value_axis(std::string& out, const axis_scale& scale, const axis_unit& unit, std::string_view mass_unit,
+                       const geometry& g) {
   out += "<g class=\"grid\">";
   const double epsilon = scale.step * 1e-9;
   for (int i = 0;; ++i) {
@@ -318,11 +413,12 @@ void append_value_axis(std::string& out, const axis_scale& scale, const axis_uni
     if (v > scale.high + epsilon) break;
     append_text(out, plot_left - 8.0, g.y(v) + 4.5, "end", axis_number(v, unit.size));
   }
-  std::string title = "CO2e";
+  std::string title = "CO2e, ";
   if (!unit.words.empty()) {
-    title += ", ";
     title += unit.words;
+    title += ' ';
   }
+  title += mass_unit;
   std::string rotate = " transform=\"rotate(-90 ";
   put(rotate, 22.0);
   rotate += ' ';
@@ -366,7 +462,7 @@ void append_gap_marks(std::string& out, const subproject_stages& sub, const std:
     attr(out, "height", plot_bottom - plot_top);
     out += " fill=\"";
     out += gap_colour;
-    out += "\" fill-opacity=\"0.22\"><title>";
+    out += "\" fill-opacity=\"0.12\"><title>";
     append_escaped(out, year_summary(sub, i));
     out += "</title></rect>";
     triangles += 'M';
@@ -381,6 +477,36 @@ void append_gap_marks(std::string& out, const subproject_stages& sub, const std:
   out += "\" fill=\"";
   out += gap_colour;
   out += "\"/>";
+  // Each stage without a value: a square in its colour, red-edged, one row
+  // per stage above the triangle.
+  const double size = std::min(missing_mark_size, std::max(g.slot() - 1.0, 3.0));
+  for (std::size_t k = 0; k < stacked.size(); ++k) {
+    std::string squares;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (!columns[i].missing[k]) continue;
+      squares += 'M';
+      put(squares, g.centre(i) - size / 2.0);
+      squares += ',';
+      put(squares, plot_bottom - 14.0 - (size + 4.0) * static_cast<double>(k + 1));
+      squares += 'h';
+      put(squares, size);
+      squares += 'v';
+      put(squares, size);
+      squares += 'h';
+      put(squares, -size);
+      squares += 'z';
+    }
+    if (squares.empty()) continue;
+    out += "<path data-missing=\"";
+    out += stacked[k].series;
+    out += "\" fill=\"";
+    out += stacked[k].colour;
+    out += "\" stroke=\"";
+    out += gap_colour;
+    out += "\" stroke-width=\"1.5\" d=\"";
+    out += squares;
+    out += "\"/>";
+  }
 }
 
 void append_hover(std::string& out, const subproject_stages& sub, const geometry& g) {
@@ -415,10 +541,10 @@ axis_scale nice_scale(double low, double high, int ticks) {
 }
 
 axis_unit unit_for(double largest) noexcept {
-  if (largest >= 1e12) return {1e12, "trillions"};
-  if (largest >= 1e9) return {1e9, "billions"};
-  if (largest >= 1e6) return {1e6, "millions"};
-  if (largest >= 1e4) return {1e3, "thousands"};
+  if (largest >= 1e12) return {1e12, "trillion"};
+  if (largest >= 1e9) return {1e9, "billion"};
+  if (largest >= 1e6) return {1e6, "million"};
+  if (largest >= 1e4) return {1e3, "thousand"};
   return {1.0, ""};
 }
 
@@ -434,9 +560,10 @@ std::size_t year_label_step(std::size_t years, std::size_t max_labels) noexcept 
   }
 }
 
-void append_chart(std::string& out, const subproject_stages& sub, const subproject_summary& summary) {
+void append_chart(std::string& out, const subproject_stages& sub, const subproject_summary& summary,
+                  const chart_extras& extras) {
   const std::string number = std::to_string(sub.number);
-  const std::vector<column> columns = columns_of(sub);
+  const std::vector<column> columns = columns_of(sub, extras.spread);
   const axis_scale scale = scale_of(columns);
   const axis_unit unit = unit_for(std::max(std::fabs(scale.low), std::fabs(scale.high)));
   const geometry g(columns.size(), scale);
@@ -449,14 +576,20 @@ void append_chart(std::string& out, const subproject_stages& sub, const subproje
          "\">Sub-project " + number + ": CO2e by year, ";
   append_escaped(out, sub.prodfilename.trimmed());
   out += "</title>";
-  append_legend(out, !summary.gap_records.empty());
+  legend_needs needs;
+  needs.gaps = !summary.gap_records.empty();
+  for (const column& c : columns) {
+    needs.missing_stages = needs.missing_stages || c.missing[0] || c.missing[1] || c.missing[2];
+    needs.band = needs.band || c.band;
+  }
+  append_legend(out, needs);
   if (columns.empty()) {
     append_text(out, (plot_left + plot_right) / 2.0, (plot_top + plot_bottom) / 2.0, "middle",
                 "No years: numyears is zero or less for this sub-project.");
     out += "</svg>";
     return;
   }
-  append_value_axis(out, scale, unit, g);
+  append_value_axis(out, scale, unit, extras.unit, g);
 
   const bool bars = g.slot() >= narrowest_bar_slot;
   for (std::size_t k = 0; k < stacked.size(); ++k) {
@@ -475,6 +608,17 @@ void append_chart(std::string& out, const subproject_stages& sub, const subproje
     out += "\"/>";
   }
   append_gap_marks(out, sub, columns, g);
+  if (needs.band) {
+    std::string band;
+    append_band(band, columns, g);
+    out += "<path data-series=\"band\" fill=\"";
+    out += total_colour;
+    out += "\" fill-opacity=\"0.16\" stroke=\"";
+    out += total_colour;
+    out += "\" stroke-width=\"1\" stroke-dasharray=\"4,3\" d=\"";
+    out += band;
+    out += "\"/>";
+  }
   std::string line;
   append_total_line(line, columns, g);
   out += "<path data-series=\"total\" fill=\"none\" stroke=\"";

@@ -2,11 +2,13 @@
 
 #include "ghgreport/command.hpp"
 
+#include <array>
+
 namespace ghgreport {
 namespace {
 
 constexpr std::string_view usage =
-    R"(Usage: ghgreport [DIR]
+    R"(Usage: ghgreport [--unit TEXT] [DIR]
        ghgreport --help | -h | --version
 
 Reads the stage files that ghgtally wrote in the working directory DIR (the
@@ -15,26 +17,39 @@ current directory when none is given) and writes
   DIR/Report/stages.csv   one row per sub-project, stage and year: sub-project
                           number, production file, stage, year, CO2e, CO2, CH4,
                           N2O, the values as the stage files hold them
+  DIR/Report/metrics.csv  one row per sub-project, stage, year and climate
+                          metric (AR4, AR5 and AR6 100-year, AR6 20-year): the
+                          CO2e worked out again from the three gases
   DIR/Report/index.html   a page to look at: the sums over the years of every
-                          sub-project, stage and gas, and a chart of CO2e by
-                          year for each sub-project
+                          sub-project, stage and gas, the sums under every
+                          metric, and a chart of CO2e by year for each
+                          sub-project
 
 The sub-projects and their years come from Processing/fuel_parameters.txt,
 Processing/project_areas.txt and Processing/numyears.txt, read as ghgtally
-reads them. Report/ is made when missing; only its two files are replaced.
+reads them. Report/ is made when missing; only these three files are
+replaced. When Report/uncertainty.csv (from ghguncertainty) is at least as
+new as the stage files, the page shows each total's 95 % range too.
 
-Exit status: 0 the report was written; 1 a control or stage file is missing,
-short or unreadable (has ghgtally been run?); 2 ghgreport could not run (bad
-arguments, DIR cannot be entered, Report/ cannot be written).
+Exit status: 0 the report was written; 1 the report was written, but some
+sub-project's stage files are older than their inputs (run ghgtally again),
+or a control or stage file is missing, short or unreadable (has ghgtally been
+run?) and nothing was written; 2 ghgreport could not run (bad arguments, DIR
+cannot be entered, Report/ cannot be written).
 
 Options:
+  --unit TEXT  the mass unit of the onsite-emission files, which all results
+               are in (default t); shown on the axes, in the table headings
+               and in the CSV headers (co2e_t, ...)
   -h, --help   show this text
   --version    show the version
   --           end of options: a DIR that begins with - follows
 )";
 
+constexpr std::array<modelio::option_spec, 1> options{{{"--unit", "TEXT"}}};
+
 }  // namespace
 
-const modelio::command_spec command{"ghgreport", usage, true};
+const modelio::command_spec command{"ghgreport", usage, true, options};
 
 }  // namespace ghgreport

@@ -3,10 +3,13 @@
 #include "ghgreport/page.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "ghgreport/chart.hpp"
 #include "ghgreport/html_text.hpp"
+#include "ghgreport/metrics.hpp"
 #include "ghgreport/number_text.hpp"
 #include "ghgreport/summary.hpp"
 #include "modelio/workspace.hpp"
@@ -20,6 +23,9 @@ using modelio::stage;
 // this many years that are not numbers; the CSV has them all.
 constexpr std::size_t most_listed = 24;
 constexpr std::size_t most_gap_years = 12;
+// The drivers of the spread named for each sub-project.
+constexpr std::size_t most_drivers = 3;
+
 
 constexpr std::string_view style = R"css(
 :root { color-scheme: light; }
@@ -53,6 +59,13 @@ figcaption { font-size: 0.85em; color: #555; }
 .note table { font-size: 0.9em; margin-top: 4px; }
 .note p { margin: 4px 0; }
 .files { font-size: 0.85em; color: #444; }
+.stale { display: block; font-weight: 700; font-size: 0.85em; color: #a93226; }
+.range { display: block; font-weight: normal; font-size: 0.85em; color: #333; }
+.rounding { font-size: 0.9em; color: #444; margin: 8px 0; }
+.rounding p { margin: 4px 0; }
+details summary { cursor: pointer; color: #1f5fa8; }
+details table { font-size: 0.9em; margin-top: 4px; }
+table.metrics td.change { font-size: 0.85em; color: #555; }
 @media print {
   body { max-width: none; padding: 0; }
   section.subproject { break-inside: avoid-page; }
@@ -106,9 +119,10 @@ std::string relative_words(double difference, double total) {
   return ", about 1 part in " + grouped(ratio);
 }
 
-void append_header(std::string& out, const workspace_stages& ws, std::string_view label) {
+void append_header(std::string& out, const page_inputs& in) {
+  const workspace_stages& ws = in.workspace;
   out += "<header><h1>Greenhouse-gas emissions by stage</h1><p>Working directory ";
-  code(out, label);
+  code(out, in.workspace_label);
   out += ": " + plural(ws.subprojects.size(), "sub-project", "sub-projects") +
          ", from the stage files that ghgtally wrote. The same figures, one row per sub-project, stage "
          "and year, are in <code>stages.csv</code> beside this page.</p>";
@@ -122,16 +136,37 @@ void append_header(std::string& out, const workspace_stages& ws, std::string_vie
     code(out, modelio::project_areas_path);
     out += ".</p>";
   }
+  std::vector<int> stale;
+  for (std::size_t i = 0; i < in.stale.size(); ++i)
+    if (in.stale[i]) stale.push_back(ws.subprojects[i].number);
+  if (!stale.empty()) {
+    out += "<p class=\"note warning\" id=\"stale\"><strong>Some ";
+    out += stale_results_words;
+    out += ".</strong> The stage files of ";
+    out += stale.size() == 1 ? "sub-project " : "sub-projects ";
+    for (std::size_t i = 0; i < stale.size(); ++i) {
+      if (i > 0) out += i + 1 == stale.size() ? " and " : ", ";
+      out += "<a href=\"#subproject-" + std::to_string(stale[i]) + "\">" + std::to_string(stale[i]) + "</a>";
+    }
+    out +=
+        " are older than files they are computed from, so the figures below may not be what the inputs give "
+        "now.</p>";
+  }
   out += "</header>";
 }
 
-void append_reading(std::string& out) {
+void append_reading(std::string& out, const page_inputs& in) {
   out +=
       "<section id=\"reading\"><h2>Reading this page</h2><ul class=\"reading\">\n"
-      "<li>Values are in the mass unit of the onsite-emission files, which ghgtally carries into every stage "
-      "file when the parameter and factor files hold the units of the table in docs/workspace.md (Units); "
-      "coal factors entered in kg per short ton give the coal part in short tons, 10.2 % above tonnes. CO2e is "
-      "CO2 + 25 &#215; CH4 + 298 &#215; N2O, for each stage from its own three gases.</li>\n"
+      "<li>Values are in the mass unit of the onsite-emission files, which every stage file takes over: "
+      "here <strong>";
+  append_escaped(out, in.unit);
+  out +=
+      "</strong> (ghgreport is told so with <code>--unit</code>; the files themselves do not say), when the "
+      "parameter and factor files hold the units of the table in docs/workspace.md (Units); coal factors "
+      "entered in kg per short ton give the coal part in short tons, 10.2 % above tonnes. CO2e is "
+      "CO2 + 25 &#215; CH4 + 298 &#215; N2O (IPCC AR4, 100 years), for each stage from its own three gases; "
+      "<a href=\"#metrics\">other climate metrics</a> are compared below.</li>\n"
       "<li>Sums over the years are sums of the printed values: the whole numbers as the stage files hold "
       "them, added up for this page only.</li>\n"
       "<li>A value that is not a number (Infinity, NaN, or asterisks for a value too large for its 14 "
@@ -140,12 +175,20 @@ void append_reading(std::string& out) {
       "<li>ghgtally adds up each total in single precision, which keeps about seven significant digits, "
       "from the individual fuels, and prints every value rounded to a whole number. So a total can differ "
       "from upstream + midstream + downstream by a few units, and by more for large values. Each "
-      "sub-project's note says where.</li>\n"
-      "</ul></section>";
+      "sub-project's note says where.</li>\n";
+  if (in.uncertainty != nullptr)
+    out +=
+        "<li>The 95 % range is the span from the 2.5th to the 97.5th percentile of the Monte Carlo draws that "
+        "ghguncertainty made (<code>uncertainty.csv</code> beside this page). Each chart draws it as a grey "
+        "band around the total.</li>\n";
+  out += "</ul></section>";
 }
 
+// "95 %: 14,100,000 to 16,200,000"
+std::string range_words(const spread& r) { return grouped(r.p2_5) + " to " + grouped(r.p97_5); }
+
 void append_sum_cell(std::string& out, const subproject_stages& sub, const subproject_summary& summary,
-                     stage s, gas g) {
+                     stage s, gas g, const subproject_spread* band) {
   const gas_sum& sum = summary.sum(s, g);
   out += "<td class=\"num\">";
   if (sub.year_count() == 0) {
@@ -161,11 +204,54 @@ void append_sum_cell(std::string& out, const subproject_stages& sub, const subpr
       out += "<span class=\"left-out\">" + plural(sum.left_out, "year", "years") +
              " not a number, left out</span>";
   }
+  if (band != nullptr && s == stage::total && g == gas::co2e)
+    out += "<span class=\"range\">95 %: " + range_words(band->total_over_years) + "</span>";
   out += "</td>";
 }
 
-void append_summary(std::string& out, const workspace_stages& ws,
-                    const std::vector<subproject_summary>& summaries) {
+const subproject_spread* spread_of(const page_inputs& in, std::size_t i) {
+  return in.uncertainty != nullptr && i < in.uncertainty->subprojects.size() ? &in.uncertainty->subprojects[i]
+                                                                             : nullptr;
+}
+
+bool is_stale(const page_inputs& in, std::size_t i) { return i < in.stale.size() && in.stale[i].has_value(); }
+
+// "CO2e (t)"
+void append_heading_with_unit(std::string& out, std::string_view what, std::string_view unit) {
+  out += what;
+  out += " (";
+  append_escaped(out, unit);
+  out += ')';
+}
+
+// "-0.84" / "62 %"
+std::string two_decimals(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", v);
+  std::string t(text);
+  return t == "-0.00" ? "0.00" : t;
+}
+std::string share_percent(double share) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f %%", share * 100.0);
+  return text;
+}
+
+void append_drivers(std::string& out, const std::vector<spread_driver>& drivers, bool known, std::string_view whose) {
+  if (!known || drivers.empty()) return;
+  out += "<p class=\"files\">What drives the spread of the total for ";
+  out += whose;
+  out += " most (rank correlation of the input's multiplier with the total; its share of the variance):";
+  for (std::size_t d = 0; d < drivers.size() && d < most_drivers; ++d) {
+    out += d == 0 ? " " : "; ";
+    code(out, drivers[d].group);
+    out += " " + two_decimals(drivers[d].rank_correlation) + ", " + share_percent(drivers[d].variance_share);
+  }
+  out += ".</p>";
+}
+
+void append_summary(std::string& out, const page_inputs& in, const std::vector<subproject_summary>& summaries) {
+  const workspace_stages& ws = in.workspace;
   out += "<section id=\"summary\"><h2>Sums over the years</h2>";
   if (ws.subprojects.empty()) {
     out += "<p>The control files list no sub-project.</p></section>";
@@ -177,7 +263,7 @@ void append_summary(std::string& out, const workspace_stages& ws,
       "<th>Stage</th>";
   for (const gas g : gases) {
     out += "<th class=\"num\">";
-    out += gas_label(g);
+    append_heading_with_unit(out, gas_label(g), in.unit);
     out += "</th>";
   }
   out += "</tr></thead>";
@@ -192,13 +278,18 @@ void append_summary(std::string& out, const workspace_stages& ws,
         out += "<td rowspan=\"4\"><a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) +
                "</a></td><td rowspan=\"4\">";
         code(out, sub.prodfilename.trimmed());
+        if (is_stale(in, i)) {
+          out += "<span class=\"stale\">";
+          out += stale_results_words;
+          out += "</span>";
+        }
         out += "</td><td rowspan=\"4\" class=\"years\">" + years_cell(sub) + "</td>";
       }
       out += "<td>";
       out += stage_name(s);
       out += "</td>";
       for (const gas g : gases) {
-        append_sum_cell(out, sub, summary, s, g);
+        append_sum_cell(out, sub, summary, s, g, spread_of(in, i));
         any_mark = any_mark || (s == stage::total && sub.year_count() > 0 && summary.totals_differ(g));
       }
       out += "</tr>";
@@ -210,6 +301,14 @@ void append_summary(std::string& out, const workspace_stages& ws,
     out +=
         "<p class=\"files\">&#8224; In some years this total differs from the sum of its three stages; "
         "the sub-project's note lists them.</p>";
+  if (in.uncertainty != nullptr) {
+    const spread& all = in.uncertainty->total_of_all;
+    out += "<p>All sub-projects together, total CO2e over the years: 95 % range " + range_words(all) + " ";
+    append_escaped(out, in.unit);
+    out += " (mean " + grouped(all.mean) + ", median " + grouped(all.p50) + ", from " +
+           plural(all.draws, "draw", "draws") + ").</p>";
+    append_drivers(out, in.uncertainty->drivers_of_all, in.uncertainty->has_drivers, "all sub-projects together");
+  }
   out += "</section>";
 }
 
@@ -224,9 +323,25 @@ void append_gap_note(std::string& out, const subproject_stages& sub) {
     if (any) records.push_back(r);
   }
   if (records.empty()) return;
+  // The stages concerned, for the one sentence that stays in view.
+  std::vector<std::string_view> stages_with_gaps;
+  for (const stage s : modelio::stages) {
+    const bool any = std::any_of(records.begin(), records.end(), [&](std::size_t r) {
+      const auto& values = sub[s].years[r].values;
+      return std::any_of(values.begin(), values.end(), [](const stage_value& v) { return !v.is_number(); });
+    });
+    if (any) stages_with_gaps.push_back(stage_name(s));
+  }
   out += "<div class=\"note gaps\"><p>" + plural(records.size(), "year holds", "years hold") +
-         " values that are not numbers; they are left out of the sums:</p><table><thead><tr><th>Year</th>"
-         "<th>Stage</th><th>Gas</th><th>As written</th><th>What it is</th></tr></thead><tbody>";
+         " values that are not numbers, in ";
+  for (std::size_t i = 0; i < stages_with_gaps.size(); ++i) {
+    if (i > 0) out += i + 1 == stages_with_gaps.size() ? " and " : ", ";
+    out += stages_with_gaps[i];
+  }
+  out +=
+      "; they are left out of the sums, and the other stages of those years are drawn.</p><details><summary>"
+      "What the files hold there</summary><table><thead><tr><th>Year</th><th>Stage</th><th>Gas</th><th>As "
+      "written</th><th>What it is</th></tr></thead><tbody>";
   for (std::size_t i = 0; i < records.size() && i < most_gap_years; ++i) {
     const std::size_t r = records[i];
     for (const stage s : modelio::stages) {
@@ -251,11 +366,11 @@ void append_gap_note(std::string& out, const subproject_stages& sub) {
   if (records.size() > most_gap_years)
     out += "<p>The first " + std::to_string(most_gap_years) + " years are listed; " +
            plural(records.size() - most_gap_years, "more is", "more are") + " in stages.csv.</p>";
-  out += "</div>";
+  out += "</details></div>";
 }
 
 void append_mismatch_note(std::string& out, const subproject_stages& sub, const subproject_summary& summary) {
-  out += "<div class=\"note\" id=\"" + subproject_id(sub) + "-totals\">";
+  out += "<div class=\"rounding\" id=\"" + subproject_id(sub) + "-totals\">";
   if (summary.mismatches.empty()) {
     out +=
         "<p>Wherever all four are numbers, the total equals upstream + midstream + downstream, gas by "
@@ -266,16 +381,14 @@ void append_mismatch_note(std::string& out, const subproject_stages& sub, const 
   for (const total_mismatch& m : summary.mismatches)
     if (years.empty() || years.back() != m.record) years.push_back(m.record);
   const total_mismatch& largest = *largest_mismatch(summary);
-  out += "<p>The total differs from upstream + midstream + downstream in " +
+  out += "<p>Rounding: the total differs from upstream + midstream + downstream in " +
          plural(summary.mismatches.size(), "place", "places") + " (" + plural(years.size(), "year", "years") +
-         " of " + std::to_string(sub.year_count()) + "). The largest difference is " +
-         signed_grouped(largest.difference()) + ", in ";
+         " of " + std::to_string(sub.year_count()) + "), by at most " + signed_grouped(largest.difference()) +
+         " (";
   out += gas_label(largest.which);
-  out += " in ";
+  out += ", ";
   code(out, year_of(sub, largest.record));
-  out += relative_words(largest.difference(), largest.total) +
-         ". Single precision and whole-number printing make such differences; the stage files are shown as "
-         "written.</p>";
+  out += relative_words(largest.difference(), largest.total) + ").</p>";
 
   // The largest ones, in file order.
   std::vector<const total_mismatch*> listed;
@@ -289,9 +402,10 @@ void append_mismatch_note(std::string& out, const subproject_stages& sub, const 
       return a->record != b->record ? a->record < b->record : a->which < b->which;
     });
   }
-  out +=
-      "<table><thead><tr><th>Year</th><th>Gas</th><th class=\"num\">Total</th><th class=\"num\">Stages "
-      "add up to</th><th class=\"num\">Difference</th></tr></thead><tbody>";
+  out += "<details><summary>" + std::string(listed.size() < summary.mismatches.size() ? "The largest " : "All ") +
+         plural(listed.size(), "difference", "differences") +
+         ", year by year</summary><table><thead><tr><th>Year</th><th>Gas</th><th class=\"num\">Total</th><th "
+         "class=\"num\">Stages add up to</th><th class=\"num\">Difference</th></tr></thead><tbody>";
   for (const total_mismatch* m : listed) {
     out += "<tr><td>";
     code(out, year_of(sub, m->record));
@@ -304,7 +418,9 @@ void append_mismatch_note(std::string& out, const subproject_stages& sub, const 
   if (summary.mismatches.size() > listed.size())
     out += "<p>The " + std::to_string(listed.size()) + " largest of " +
            std::to_string(summary.mismatches.size()) + " are listed.</p>";
-  out += "</div>";
+  out +=
+      "<p>Single precision and whole-number printing make such differences; the stage files are shown as "
+      "written.</p></details></div>";
 }
 
 void append_year_note(std::string& out, const subproject_stages& sub, const subproject_summary& summary) {
@@ -324,27 +440,204 @@ void append_year_note(std::string& out, const subproject_stages& sub, const subp
       "file's years.</p></div>";
 }
 
-void append_subproject(std::string& out, const subproject_stages& sub, const subproject_summary& summary) {
+// "+12.3 %" for a value against its base; "" when the base is zero or either
+// is not finite.
+std::string change_words(double value, double base) {
+  if (!std::isfinite(value) || !std::isfinite(base) || std::fabs(base) <= 0.0) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%+.1f %%", (value - base) / std::fabs(base) * 100.0);
+  std::string t(text);
+  return t == "-0.0 %" ? "+0.0 %" : t;
+}
+
+// A sum of CO2e under one metric, with the years it leaves out.
+void append_metric_cell(std::string& out, const gas_sum& sum, std::size_t years, const gas_sum* base) {
+  out += "<td class=\"num\">";
+  if (years == 0 || sum.left_out == years) {
+    out += "&#8212;";
+  } else {
+    out += grouped(sum.sum);
+    if (base != nullptr) {
+      const std::string change = change_words(sum.sum, base->sum);
+      if (!change.empty()) out += "<span class=\"range\">" + change + "</span>";
+    }
+    if (sum.left_out > 0)
+      out += "<span class=\"left-out\">" + plural(sum.left_out, "year", "years") + " left out</span>";
+  }
+  out += "</td>";
+}
+
+void append_metrics(std::string& out, const page_inputs& in, const std::vector<metric_sums>& sums) {
+  const workspace_stages& ws = in.workspace;
+  out +=
+      "<section id=\"metrics\"><h2>Climate metrics</h2><p>CO2e depends on the weights given to CH4 and N2O. "
+      "The stage files use the first metric below. Here CO2e is worked out again under each metric, in "
+      "double precision from the printed CO2, CH4 and N2O values of every year, then summed over the "
+      "years; so the first column can differ from the stage files' own CO2e by rounding. The stage files "
+      "and <code>stages.csv</code> keep their values as written; <code>metrics.csv</code> beside this page "
+      "has every year under every metric.</p><table><thead><tr><th>Metric</th><th class=\"num\">CH4</th>"
+      "<th class=\"num\">N2O</th><th>Source</th></tr></thead><tbody>";
+  for (const climate_metric& m : climate_metrics) {
+    out += "<tr><td>";
+    out += m.name;
+    out += " (<code>";
+    out += m.id;
+    out += "</code>)</td><td class=\"num\">";
+    append_shortest(out, m.ch4);
+    out += "</td><td class=\"num\">";
+    append_shortest(out, m.n2o);
+    out += "</td><td>";
+    out += m.source;
+    out += "</td></tr>";
+  }
+  out += "</tbody></table>";
+  if (ws.subprojects.empty()) {
+    out += "</section>";
+    return;
+  }
+  out +=
+      "<div class=\"wide\"><table class=\"summary metrics\"><thead><tr><th>Sub-project</th><th>Stage</th>";
+  for (const climate_metric& m : climate_metrics) {
+    out += "<th class=\"num\">";
+    out += m.name;
+    out += "<br/>CO2e (";
+    append_escaped(out, in.unit);
+    out += ")</th>";
+  }
+  out += "</tr></thead>";
+  std::array<gas_sum, metric_count> all{};
+  std::size_t all_years = 0;
+  for (std::size_t i = 0; i < ws.subprojects.size(); ++i) {
+    const subproject_stages& sub = ws.subprojects[i];
+    out += "<tbody class=\"subproject\">";
+    for (const stage s : modelio::stages) {
+      const auto& by_metric = sums[i][static_cast<std::size_t>(s)];
+      out += s == stage::total ? "<tr class=\"total\">" : "<tr>";
+      if (s == stage::total)
+        out += "<td rowspan=\"4\"><a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) +
+               "</a></td>";
+      out += "<td>";
+      out += stage_name(s);
+      out += "</td>";
+      for (std::size_t m = 0; m < metric_count; ++m)
+        append_metric_cell(out, by_metric[m], sub.year_count(), m == 0 ? nullptr : &by_metric[0]);
+      out += "</tr>";
+    }
+    out += "</tbody>";
+    for (std::size_t m = 0; m < metric_count; ++m) {
+      all[m].sum += sums[i][0][m].sum;
+      all[m].left_out += sums[i][0][m].left_out;
+    }
+    all_years += sub.year_count();
+  }
+  out += "<tbody class=\"subproject\"><tr class=\"total\"><td colspan=\"2\">All sub-projects, total</td>";
+  for (std::size_t m = 0; m < metric_count; ++m)
+    append_metric_cell(out, all[m], all_years, m == 0 ? nullptr : &all[0]);
+  out += "</tr></tbody></table></div>";
+  // How far the choice moves the total of everything.
+  if (all_years > all[0].left_out) {
+    std::size_t low = 0;
+    std::size_t high = 0;
+    for (std::size_t m = 1; m < metric_count; ++m) {
+      if (all[m].sum < all[low].sum) low = m;
+      if (all[m].sum > all[high].sum) high = m;
+    }
+    out += "<p>The choice of metric changes the total CO2e of all sub-projects by up to " +
+           change_words(all[high].sum, all[low].sum) + ": from " + grouped(all[low].sum) + ' ';
+    append_escaped(out, in.unit);
+    out += " under ";
+    out += climate_metrics[low].name;
+    out += " to " + grouped(all[high].sum) + ' ';
+    append_escaped(out, in.unit);
+    out += " under ";
+    out += climate_metrics[high].name;
+    out += '.';
+    if (low != 0 && high != 0)
+      out += " Against the stage files' own metric that is " + change_words(all[low].sum, all[0].sum) + " to " +
+             change_words(all[high].sum, all[0].sum) + '.';
+    out += "</p>";
+  }
+  out += "</section>";
+}
+
+// The sums of CO2e by stage, each over the years it has values, when some
+// stage leaves years out.
+void append_stage_sums(std::string& out, const subproject_stages& sub, const subproject_summary& summary,
+                       std::string_view unit) {
+  bool any_left_out = false;
+  for (const stage s : modelio::stages) any_left_out = any_left_out || summary.sum(s, gas::co2e).left_out > 0;
+  if (!any_left_out) return;
+  out += " By stage, each over the years it has values:";
+  for (const stage s : modelio::stages) {
+    if (s == stage::total) continue;
+    const gas_sum& sum = summary.sum(s, gas::co2e);
+    out += s == stage::upstream ? " " : "; ";
+    out += stage_name(s);
+    out += ' ';
+    if (sum.left_out == sub.year_count()) {
+      out += "none (no year is a number)";
+      continue;
+    }
+    out += grouped(sum.sum) + ' ';
+    append_escaped(out, unit);
+    if (sum.left_out > 0) out += " (" + plural(sum.left_out, "year", "years") + " left out)";
+  }
+  out += '.';
+}
+
+void append_subproject(std::string& out, const page_inputs& in, std::size_t i, const subproject_summary& summary) {
+  const subproject_stages& sub = in.workspace.subprojects[i];
+  const subproject_spread* band = spread_of(in, i);
   out += "<section class=\"subproject\" id=\"" + subproject_id(sub) + "\"><h2>Sub-project " +
          std::to_string(sub.number) + ": ";
   code(out, sub.prodfilename.trimmed());
-  out += "</h2><p>" + years_phrase(sub) + ".";
+  out += "</h2>";
+  if (is_stale(in, i)) {
+    const stale_results& stale = *in.stale[i];
+    out += "<p class=\"note warning\"><strong>";
+    out += stale_results_words;
+    out += "</strong>: ";
+    code(out, stale.oldest_stage);
+    out += " was written before ";
+    code(out, stale.newest_input);
+    out += " last changed.</p>";
+  }
+  out += "<p>" + years_phrase(sub) + ".";
   if (sub.year_count() > 0) {
     const gas_sum& total = summary.sum(stage::total, gas::co2e);
-    out += " Total CO2e over the years: " + grouped(total.sum);
-    if (total.left_out > 0) out += " (" + plural(total.left_out, "year", "years") + " left out)";
-    out += '.';
+    if (total.left_out == sub.year_count()) {
+      out += " No year's total CO2e is a number.";
+    } else {
+      out += " Total CO2e over the years: " + grouped(total.sum) + ' ';
+      append_escaped(out, in.unit);
+      if (total.left_out > 0) out += " (" + plural(total.left_out, "year", "years") + " left out)";
+      out += '.';
+    }
+    append_stage_sums(out, sub, summary, in.unit);
+    if (band != nullptr) {
+      const spread& all = band->total_over_years;
+      out += " 95 % range of the total over the years: " + range_words(all) + ' ';
+      append_escaped(out, in.unit);
+      out += " (mean " + grouped(all.mean) + ", from " + plural(all.draws, "draw", "draws") + ").";
+    }
   }
-  out += "</p><p class=\"files\">Stage files:";
+  out += "</p>";
+  if (band != nullptr) append_drivers(out, band->drivers, in.uncertainty->has_drivers, "this sub-project");
+  out += "<p class=\"files\">Stage files:";
   for (const stage s : modelio::stages) {
     out += s == stage::total ? " " : ", ";
     code(out, sub[s].filename.trimmed());
   }
   out += "</p><figure>";
-  append_chart(out, sub, summary);
+  chart_extras extras;
+  extras.unit = in.unit;
+  extras.spread = band;
+  append_chart(out, sub, summary, extras);
   out +=
       "<figcaption>CO2e by year: upstream, midstream and downstream stacked, the total as a line over "
-      "them.</figcaption></figure>";
+      "them";
+  if (band != nullptr) out += ", its 95 % range as a grey band";
+  out += ".</figcaption></figure>";
   append_gap_note(out, sub);
   append_year_note(out, sub, summary);
   if (sub.year_count() > 0) append_mismatch_note(out, sub, summary);
@@ -353,29 +646,34 @@ void append_subproject(std::string& out, const subproject_stages& sub, const sub
 
 }  // namespace
 
-std::string report_page(const workspace_stages& ws, std::string_view workspace_label) {
+std::string report_page(const page_inputs& in) {
+  const workspace_stages& ws = in.workspace;
   std::vector<subproject_summary> summaries;
+  std::vector<metric_sums> metric_totals;
   summaries.reserve(ws.subprojects.size());
+  metric_totals.reserve(ws.subprojects.size());
   std::size_t years = 0;
   for (const subproject_stages& sub : ws.subprojects) {
     summaries.push_back(summarize(sub));
+    metric_totals.push_back(sum_metrics(sub));
     years += sub.year_count();
   }
   std::string out;
-  out.reserve(16384 + years * 160);
+  out.reserve(32768 + years * 160);
   out +=
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"/>"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/><title>Stage results: ";
-  append_escaped(out, workspace_label);
+  append_escaped(out, in.workspace_label);
   out += "</title><style>";
   out += style;
   out += "</style></head><body>";
-  append_header(out, ws, workspace_label);
-  append_reading(out);
-  append_summary(out, ws, summaries);
+  append_header(out, in);
+  append_reading(out, in);
+  append_summary(out, in, summaries);
+  append_metrics(out, in, metric_totals);
   for (std::size_t i = 0; i < ws.subprojects.size(); ++i) {
     out += '\n';
-    append_subproject(out, ws.subprojects[i], summaries[i]);
+    append_subproject(out, in, i, summaries[i]);
   }
   out += "\n<footer class=\"files\"><p>Written by ghgreport.</p></footer></body></html>\n";
   return out;

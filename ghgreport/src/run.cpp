@@ -13,9 +13,12 @@
 
 #include "ghgreport/command.hpp"
 #include "ghgreport/csv.hpp"
+#include "ghgreport/freshness.hpp"
+#include "ghgreport/metrics.hpp"
 #include "ghgreport/page.hpp"
 #include "ghgreport/report_files.hpp"
 #include "ghgreport/stage_data.hpp"
+#include "ghgreport/uncertainty.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
 
@@ -45,9 +48,18 @@ std::string current_directory(const std::string& fallback) {
   return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : fallback;
 }
 
+std::string unit_problem(std::string_view unit) {
+  bool control = false;
+  for (const char c : unit) control = control || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+  if (unit.empty() || unit.size() > most_unit_characters || control)
+    return "--unit \"" + modelio::printable(std::string(unit)) + "\": the unit must be 1 to " +
+           std::to_string(most_unit_characters) + " characters, none of them a control character";
+  return {};
+}
+
 }  // namespace
 
-int report(std::string_view directory, modelio::console& out) {
+int report(std::string_view directory, modelio::console& out, const report_options& options) {
   const std::string dir(directory);
 
   workspace_stages workspace;
@@ -66,9 +78,28 @@ int report(std::string_view directory, modelio::console& out) {
                 " sub-projects were read as ghgtally reads them");
   }
 
-  const std::string csv = stages_csv(workspace);
-  const std::string page = report_page(workspace, current_directory(dir));
-  const std::array<report_file, 2> files{{{csv_name, csv}, {page_name, page}}};
+  page_inputs in{workspace, "", options.unit};
+  in.stale = find_stale_results(workspace);
+  bool stale = false;
+  for (std::size_t i = 0; i < in.stale.size(); ++i) {
+    if (!in.stale[i]) continue;
+    stale = true;
+    const subproject_stages& sub = workspace.subprojects[i];
+    print_error("warning: sub-project " + std::to_string(sub.number) + " (" +
+                in_workspace(dir, sub.prodfilename.trimmed()) + "): " + std::string(stale_results_words) + " (" +
+                in_workspace(dir, in.stale[i]->oldest_stage) + " is older than " +
+                in_workspace(dir, in.stale[i]->newest_input) + ")");
+  }
+  const uncertainty_files spread = read_uncertainty_files(workspace, newest_stage_file(workspace));
+  for (const std::string& w : spread.warnings) print_error("warning: " + in_workspace(dir, w));
+  if (spread.results) in.uncertainty = &*spread.results;
+
+  const std::string label = current_directory(dir);
+  in.workspace_label = label;
+  const std::string csv = stages_csv(workspace, options.unit);
+  const std::string metrics = metrics_csv(workspace, options.unit);
+  const std::string page = report_page(in);
+  const std::array<report_file, 3> files{{{csv_name, csv}, {metrics_name, metrics}, {page_name, page}}};
   try {
     replace_report_files(files);
   } catch (const modelio::model_error& e) {
@@ -76,9 +107,17 @@ int report(std::string_view directory, modelio::console& out) {
   }
   for (const report_file& f : files)
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(dir, f.path)));
-  return 0;
+  return stale ? modelio::exit_findings : modelio::exit_success;
 }
 
-int run(modelio::run_io& io, const modelio::command_line& line) { return report(line.directory, io.out); }
+int run(modelio::run_io& io, const modelio::command_line& line) {
+  report_options options;
+  if (const std::string* unit = line.value("--unit")) options.unit = *unit;
+  if (const std::string problem = unit_problem(options.unit); !problem.empty()) {
+    print_error(problem + " (" + std::string(command.program) + " --help tells how to use it)");
+    return modelio::exit_cannot_run;
+  }
+  return report(line.directory, io.out, options);
+}
 
 }  // namespace ghgreport

@@ -124,6 +124,7 @@ workspace_stages read_workspace_stages() {
     subproject_stages& sub = workspace.subprojects.emplace_back();
     sub.number = static_cast<int>(i + 1);
     sub.prodfilename = areas.prodfilename[i];
+    sub.onemfilename = areas.onemfilename[i];
     for (const modelio::stage s : modelio::stages) {
       sub.stages[static_cast<std::size_t>(s)] =
           read_stage_series(modelio::stage_file_name(sub.prodfilename, s), areas.numyears[i], i + 1);

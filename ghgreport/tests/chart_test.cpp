@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fixtures.hpp"
 #include "report_checks.hpp"
 
@@ -29,9 +31,9 @@ TEST(ChartScale, RoundStepsAroundZero) {
     EXPECT_DOUBLE_EQ(s.high, c.want_high);
     EXPECT_DOUBLE_EQ(s.step, c.want_step);
   }
-  EXPECT_EQ(ghgreport::unit_for(20e6).words, "millions");
+  EXPECT_EQ(ghgreport::unit_for(20e6).words, "million");
   EXPECT_EQ(ghgreport::unit_for(8000).words, "");
-  EXPECT_EQ(ghgreport::unit_for(1.25e13).words, "trillions");
+  EXPECT_EQ(ghgreport::unit_for(1.25e13).words, "trillion");
 }
 
 TEST(ChartScale, YearLabelsThinnedToRoundSteps) {
@@ -90,7 +92,7 @@ TEST(Chart, FewYearsAreBarsManyAreSteppedAreasWithThinnedLabels) {
   EXPECT_EQ(occurrences(series_path(few, "total"), "L"), 11u);
   EXPECT_NE(few.find(">2000</text>"), std::string::npos);
   EXPECT_NE(few.find(">2011</text>"), std::string::npos);
-  EXPECT_NE(few.find("CO2e, thousands"), std::string::npos);  // stacks reach 15000
+  EXPECT_NE(few.find(">CO2e, thousand t</text>"), std::string::npos);  // stacks reach 15000
 
   const auto many =
       chart_of(fixtures::same_in_every_stage(1, "Production/prod_a.txt", years(999, "5000000.").rows));
@@ -129,14 +131,14 @@ TEST(Chart, NegativeStagesStackBelowZero) {
   const fixtures::row down{"2015", {"-300.", "0.", "0.", "0."}};
   const auto svg = chart_of(fixtures::subproject(1, "p", {{{total}, {up}, {mid}, {down}}}));
   EXPECT_EQ(reportchecks::xml_problem(svg), "");
-  // From -1000 to 1000: zero at y 187, -400 at 244.2, -700 at 287.1, 1000 at 44.
+  // From -1000 to 1000: zero at y 203, -400 at 260.2, -700 at 303.1, 1000 at 60.
   EXPECT_NE(svg.find(">-1000</text>"), std::string::npos);
   EXPECT_NE(svg.find(">1000</text>"), std::string::npos);
   // Upstream from zero down to -400, downstream on below it to -700; the
   // positive midstream from zero up, whatever the order of the stages.
-  EXPECT_EQ(series_path(svg, "upstream"), "M207.8,187h616.3V244.2h-616.3Z");
-  EXPECT_EQ(series_path(svg, "midstream"), "M207.8,44h616.3V187h-616.3Z");
-  EXPECT_EQ(series_path(svg, "downstream"), "M207.8,244.2h616.3V287.1h-616.3Z");
+  EXPECT_EQ(series_path(svg, "upstream"), "M207.8,203h616.3V260.2h-616.3Z");
+  EXPECT_EQ(series_path(svg, "midstream"), "M207.8,60h616.3V203h-616.3Z");
+  EXPECT_EQ(series_path(svg, "downstream"), "M207.8,260.2h616.3V303.1h-616.3Z");
 }
 
 TEST(Chart, NoYearsSaysSo) {
@@ -144,6 +146,59 @@ TEST(Chart, NoYearsSaysSo) {
   EXPECT_EQ(reportchecks::xml_problem(svg), "");
   EXPECT_NE(svg.find("No years"), std::string::npos);
   EXPECT_EQ(svg.find("data-series"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Midstream NaN in one year of five, the total NaN with it: upstream and
+// downstream are still drawn for every year, midstream for the other four,
+// and the missing stage has its own mark.
+TEST(Chart, AStageWithoutAValueLeavesTheOthersDrawn) {
+  auto y = years(5, "1000.");
+  std::vector<fixtures::row> mid = y.rows;
+  std::vector<fixtures::row> total = y.rows;
+  mid[3].values = {"NaN", "1.", "NaN", "0."};
+  total[3].values = {"NaN", "1.", "NaN", "0."};
+  const auto sub = fixtures::subproject(1, "p", {total, y.rows, mid, y.rows});
+  const auto svg = chart_of(sub);
+  EXPECT_EQ(reportchecks::xml_problem(svg), "");
+  EXPECT_EQ(occurrences(series_path(svg, "upstream"), "Z"), 5u);
+  EXPECT_EQ(occurrences(series_path(svg, "downstream"), "Z"), 5u);
+  EXPECT_EQ(occurrences(series_path(svg, "midstream"), "Z"), 4u);
+  EXPECT_EQ(occurrences(svg, "data-missing=\"midstream\""), 1u);
+  EXPECT_EQ(occurrences(svg, "data-missing"), 1u);
+  EXPECT_EQ(occurrences(series_path(svg, "total"), "M"), 2u);  // broken at the NaN year
+  EXPECT_NE(svg.find(">Stage without a value (in its colour)</text>"), std::string::npos);
+
+  // Many years: the stepped area of midstream splits around the year.
+  auto many = years(300, "1000.");
+  std::vector<fixtures::row> many_mid = many.rows;
+  many_mid[100].values = {"NaN", "1.", "NaN", "0."};
+  const auto dense = chart_of(fixtures::subproject(1, "p", {many.rows, many.rows, many_mid, many.rows}));
+  EXPECT_EQ(occurrences(series_path(dense, "midstream"), "M"), 2u);
+  EXPECT_EQ(occurrences(series_path(dense, "upstream"), "M"), 1u);
+}
+
+TEST(Chart, TheBandAroundTheTotalWhereItsRangeIsKnownAndTheUnitOnTheAxis) {
+  const auto sub = fixtures::same_in_every_stage(1, "p", years(5, "2000000.").rows);
+  ghgreport::subproject_spread spread;
+  for (std::size_t i = 0; i < 5; ++i) spread.total_by_year.push_back({1000, 6e6, 5e6, 6e6, 7e6, 6e6});
+  spread.total_by_year[2].p97_5 = std::numeric_limits<double>::quiet_NaN();  // two runs: 0-1 and 3-4
+  ghgreport::chart_extras extras;
+  extras.unit = "kt";
+  extras.spread = &spread;
+  std::string svg;
+  ghgreport::append_chart(svg, sub, ghgreport::summarize(sub), extras);
+  EXPECT_EQ(reportchecks::xml_problem(svg), "");
+  EXPECT_EQ(occurrences(series_path(svg, "band"), "Z"), 2u);
+  EXPECT_NE(svg.find(">CO2e, million kt</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">95 % range of the total (Monte Carlo)</text>"), std::string::npos);
+  // The scale takes in the band's top: 7 million over totals of 6 million.
+  EXPECT_NE(svg.find(">8</text>"), std::string::npos);
+
+  EXPECT_EQ(chart_of(sub).find("data-series=\"band\""), std::string::npos);  // none without results
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using reportchecks::occurrences;
 using testsupport::temp_workspace;
 
-const std::string wrote_both = " Wrote Report/stages.csv\n Wrote Report/index.html\n";
+const std::string wrote_all = " Wrote Report/stages.csv\n Wrote Report/metrics.csv\n Wrote Report/index.html\n";
 
 struct example_subproject {
   const char* production;
@@ -59,12 +59,12 @@ class ExampleWorkspace : public ::testing::Test {
 TEST_F(ExampleWorkspace, CsvReadBackEqualsTheStageFiles) {
   const auto r = report();
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, wrote_both);
+  EXPECT_EQ(r.out, wrote_all);
   EXPECT_EQ(r.err, "");
 
   // Expected rows straight from the stage files' columns.
   reportchecks::csv_rows expected{
-      {"subproject", "production_file", "stage", "year", "co2e", "co2", "ch4", "n2o"}};
+      {"subproject", "production_file", "stage", "year", "co2e_t", "co2_t", "ch4_t", "n2o_t"}};
   for (std::size_t k = 0; k < std::size(example); ++k) {
     for (const auto& [stage, tag] : stage_names) {
       const std::string file = std::string("Production/") + tag + "_" + example[k].name + ".txt";
@@ -120,7 +120,7 @@ TEST_F(ExampleWorkspace, PageIsWellFormedSelfContainedAndChartsEverySubproject) 
   EXPECT_NE(page.find("sums of the printed values"), std::string::npos);
 }
 
-TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnTwoFilesAndChangesNothingElse) {
+TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
   ws_.write("Report/stages.csv", "old\n");
   ws_.write("Report/notes.txt", "a modeller's own file\n");
   ws_.write("elsewhere.html", "not to be written through a link\n");
@@ -138,14 +138,15 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnTwoFilesAndChangesNothingElse) {
     in_report.push_back(e.path().filename());
   std::sort(in_report.begin(), in_report.end());
   EXPECT_EQ(in_report,
-            (std::vector<std::string>{"index.html", "notes.txt", "stages.csv"}));  // no temporary left
+            (std::vector<std::string>{"index.html", "metrics.csv", "notes.txt", "stages.csv"}));  // no temporary left
 
   // The same report when the directory is named from elsewhere; the lines name it as given.
   const std::string csv = ws_.read("Report/stages.csv");
   const std::string name = ws_.root().filename();
   const auto r = testsupport::run_program("ghgreport", ws_.root().parent_path(), {name});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, " Wrote " + name + "/Report/stages.csv\n Wrote " + name + "/Report/index.html\n");
+  EXPECT_EQ(r.out, " Wrote " + name + "/Report/stages.csv\n Wrote " + name + "/Report/metrics.csv\n Wrote " + name +
+                       "/Report/index.html\n");
   EXPECT_EQ(ws_.read("Report/stages.csv"), csv);
 }
 
@@ -176,7 +177,7 @@ TEST(HandMadeStageFiles, TextsKeptInCsvEscapedInThePageAndMarkedAsNotNumbers) {
   ASSERT_EQ(r.status, 0) << r.err;
 
   reportchecks::csv_rows expected{
-      {"subproject", "production_file", "stage", "year", "co2e", "co2", "ch4", "n2o"}};
+      {"subproject", "production_file", "stage", "year", "co2e_t", "co2_t", "ch4_t", "n2o_t"}};
   for (std::size_t s = 0; s < 4; ++s) {
     for (const auto& row : rows[s]) {
       std::vector<std::string> fields{"1", odd_name, stage_names[s].first, std::string(row.year)};
@@ -222,7 +223,7 @@ TEST(HandMadeStageFiles, OddCountIsReadAsGhgtallyReadsItWithAWarning) {
   fixtures::write_stage_files(ws, "Production/prod_a.txt", {{{r}, {r}, {r}, {r}}});
   const auto result = testsupport::run_program("ghgreport", ws.root());
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, wrote_both);
+  EXPECT_EQ(result.out, wrote_all);
   EXPECT_EQ(result.err,
             "ghgreport: warning: Processing/fuel_parameters.txt: record 4: an odd number of file names; "
             "production and onsite-emission files are not equal in number, and 1 sub-projects were read as "
@@ -354,7 +355,7 @@ TEST(CannotRun, HelpExplainsAndWritesNothing) {
   temp_workspace ws;
   const auto r = testsupport::run_program("ghgreport", ws.root(), {"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.starts_with("Usage: ghgreport [DIR]\n")) << r.out;
+  EXPECT_TRUE(r.out.starts_with("Usage: ghgreport [--unit TEXT] [DIR]\n")) << r.out;
   EXPECT_NE(r.out.find("DIR/Report/index.html"), std::string::npos);
   EXPECT_NE(r.out.find("Exit status: 0"), std::string::npos);
   EXPECT_EQ(r.err, "");

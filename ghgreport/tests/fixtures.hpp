@@ -88,3 +88,50 @@ inline void write_stage_files(const testsupport::temp_workspace& ws, std::string
 }
 
 }  // namespace fixtures
+
+namespace fixtures {
+
+// ghguncertainty's Report/uncertainty.csv for sub-projects with these
+// production files and years, CRLF line ends. Every row has 1000 draws; the
+// total stage of sub-project k in year index y has p2.5 = 100k + y,
+// p50 = mean = deterministic = 200k + y, p97.5 = 300k + y; other rows 1, 2, 3.
+struct spread_subproject {
+  std::string production;
+  std::vector<std::string> years;
+};
+
+inline std::string spread_row(std::string_view k, std::string_view production, std::string_view stage,
+                              std::string_view year, double low, double mid, double high) {
+  const auto num = [](double v) {
+    std::string t = std::to_string(v);
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+    return t;
+  };
+  return std::string(k) + "," + std::string(production) + "," + std::string(stage) + "," + std::string(year) +
+         ",1000," + num(mid) + "," + num(low) + "," + num(mid) + "," + num(high) + "," + num(mid) + "\r\n";
+}
+
+inline std::string uncertainty_csv(const std::vector<spread_subproject>& subs) {
+  std::string out = "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic\r\n";
+  for (std::size_t i = 0; i < subs.size(); ++i) {
+    const std::string k = std::to_string(i + 1);
+    const double kk = static_cast<double>(i + 1);
+    for (const char* stage : {"total", "upstream", "midstream", "downstream"}) {
+      const bool total = std::string_view(stage) == "total";
+      for (std::size_t y = 0; y < subs[i].years.size(); ++y) {
+        const double yy = static_cast<double>(y);
+        out += total ? spread_row(k, subs[i].production, stage, subs[i].years[y], 100 * kk + yy, 200 * kk + yy,
+                                  300 * kk + yy)
+                     : spread_row(k, subs[i].production, stage, subs[i].years[y], 1, 2, 3);
+      }
+      out += total ? spread_row(k, subs[i].production, stage, "all", 1000 * kk, 2000 * kk, 3000 * kk)
+                   : spread_row(k, subs[i].production, stage, "all", 1, 2, 3);
+    }
+  }
+  for (const char* stage : {"total", "upstream", "midstream", "downstream"})
+    out += spread_row("all", "", stage, "all", 7000, 8000, 9000);
+  return out;
+}
+
+}  // namespace fixtures

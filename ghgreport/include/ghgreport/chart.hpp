@@ -3,14 +3,18 @@
 // midstream and downstream stacked (positive values upwards from zero,
 // negative ones downwards), the total drawn over them as a line, with axes,
 // tick labels, a legend and a visible mark on every year whose values are not
-// numbers. Few years are drawn as bars; when a bar would be narrower than a
+// numbers. In such a year the stages that have values are still drawn, and
+// each one that has none gets a square in its colour. When the 95 % range of
+// the total is known it is drawn as a band around the line. Few years are drawn as bars; when a bar would be narrower than a
 // few pixels the stages become stepped areas, one path per stage either way,
 // so a chart of 999 years stays light. Year labels are thinned to a readable
 // number.
 //
 // The SVG carries data-subproject="k"; each drawn series is a path with
-// data-series="upstream" | "midstream" | "downstream" | "total", and each gap
-// mark a rect with data-gap, so that a test can find what was drawn.
+// data-series="upstream" | "midstream" | "downstream" | "total", each gap
+// mark a rect with data-gap, each stage without a value a path with
+// data-missing="upstream" | ..., and the band a path with data-series="band",
+// so that a test can find what was drawn.
 
 #include <cstddef>
 #include <string>
@@ -18,6 +22,7 @@
 
 #include "ghgreport/stage_data.hpp"
 #include "ghgreport/summary.hpp"
+#include "ghgreport/uncertainty.hpp"
 
 namespace ghgreport {
 
@@ -32,8 +37,9 @@ struct axis_scale {
 };
 axis_scale nice_scale(double low, double high, int ticks);
 
-// The unit tick labels are given in, and its words for the axis title:
-//   15e6 -> 1e6 "millions"   950 -> 1 ""   2e12 -> 1e12 "trillions"
+// The unit tick labels are given in, and its word for the axis title
+// ("CO2e, million t"):
+//   15e6 -> 1e6 "million"   950 -> 1 ""   2e12 -> 1e12 "trillion"
 struct axis_unit {
   double size = 1.0;
   std::string_view words;
@@ -45,7 +51,13 @@ axis_unit unit_for(double largest_magnitude) noexcept;
 //   year_label_step(12, 15) -> 1   year_label_step(999, 15) -> 100
 std::size_t year_label_step(std::size_t years, std::size_t max_labels) noexcept;
 
+struct chart_extras {
+  std::string_view unit = "t";                // the mass unit, on the value axis
+  const subproject_spread* spread = nullptr;  // the band, when known
+};
+
 // Appends the <svg> element of the sub-project's chart.
-void append_chart(std::string& html, const subproject_stages& subproject, const subproject_summary& summary);
+void append_chart(std::string& html, const subproject_stages& subproject, const subproject_summary& summary,
+                  const chart_extras& extras = {});
 
 }  // namespace ghgreport

@@ -1,5 +1,5 @@
 #pragma once
-// The command line: ghgreport [-h|--help] [--version] [--] [DIR].
+// The command line: ghgreport [-h|--help] [--version] [--unit TEXT] [--] [DIR].
 
 #include "modelio/command_line.hpp"
 

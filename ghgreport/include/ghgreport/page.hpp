@@ -1,24 +1,43 @@
 #pragma once
 // Report/index.html: one self-contained page (inline CSS and SVG, no script,
 // nothing fetched) that reads offline and prints. It holds
+//   - a warning when some sub-project's results are older than their inputs;
 //   - how to read it: units, what the sums are, what a gap is, why a total
 //     can differ from its stages;
 //   - a summary table: every sub-project's sums over its years by stage and
-//     gas, a mark where a sum of totals differs from the sum of its stages;
-//   - for each sub-project a section with its chart (chart.hpp), a note on
-//     every year whose values are not numbers, and a note where a total
-//     differs from upstream + midstream + downstream.
+//     gas, a mark where a sum of totals differs from the sum of its stages,
+//     the 95 % range of each total when ghguncertainty's results are current;
+//   - the sums under every climate metric (metrics.hpp), side by side, and
+//     how much the choice changes each total;
+//   - for each sub-project a section with its chart (chart.hpp), the leading
+//     drivers of its spread, a note on every year whose values are not
+//     numbers, and one sentence on where a total differs from upstream +
+//     midstream + downstream, its rows in a <details> element closed by
+//     default.
 // The markup is well-formed XML as well as HTML (every element closed, every
 // attribute quoted), and every name and year text is escaped.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ghgreport/freshness.hpp"
 #include "ghgreport/stage_data.hpp"
+#include "ghgreport/uncertainty.hpp"
 
 namespace ghgreport {
 
-// `workspace_label` is how the page names the working directory.
-std::string report_page(const workspace_stages& workspace, std::string_view workspace_label);
+struct page_inputs {
+  const workspace_stages& workspace;
+  std::string_view workspace_label;  // how the page names the working directory
+  std::string_view unit = "t";       // the mass unit of the results
+  // By sub-project, set where its results are older than their inputs;
+  // empty when not looked at.
+  std::vector<std::optional<stale_results>> stale{};
+  const uncertainty_results* uncertainty = nullptr;  // when current
+};
+
+std::string report_page(const page_inputs& in);
 
 }  // namespace ghgreport

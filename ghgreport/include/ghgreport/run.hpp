@@ -1,12 +1,16 @@
 #pragma once
 // The report run and the program's boundary.
 //
-// Exit status: 0 the report was written; 1 a control or stage file is missing,
-// short or unreadable (ghgtally not run, for example); 2 the program could not
-// run at all (bad arguments, a working directory it cannot enter, Report/
-// that cannot be written, standard output that fails). Every failure is one
-// line on standard error, "ghgreport: FILE: record N: CAUSE".
+// Exit status: 0 the report was written; 1 the report was written but some
+// sub-project's stage files are older than their inputs (a warning for each),
+// or a control or stage file is missing, short or unreadable (ghgtally not
+// run, for example) and nothing was written; 2 the program could not run at
+// all (bad arguments, a working directory it cannot enter, Report/ that
+// cannot be written, standard output that fails). Every failure is one line
+// on standard error, "ghgreport: FILE: record N: CAUSE".
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "modelio/command_line.hpp"
@@ -14,12 +18,20 @@
 
 namespace ghgreport {
 
+inline constexpr std::size_t most_unit_characters = 24;
+
+struct report_options {
+  std::string unit = "t";  // the mass unit of the results, --unit
+};
+
 // In the working directory (the current one, named `directory` as the user
-// gave it, for messages), reads the stage files and writes
-// Report/stages.csv and Report/index.html, with a console line for each;
-// returns 0, or 1 after reporting a workspace problem on standard error.
-// Other failures are model_errors for the boundary.
-int report(std::string_view directory, modelio::console& out);
+// gave it, for messages), reads the stage files (and ghguncertainty's
+// results when they are current) and writes Report/stages.csv,
+// Report/metrics.csv and Report/index.html, with a console line for each;
+// returns 0, 1 after warning of stale results, or 1 after reporting a
+// workspace problem on standard error. Other failures are model_errors for
+// the boundary.
+int report(std::string_view directory, modelio::console& out, const report_options& options = {});
 
 // The program, run in the working directory the command line names.
 int run(modelio::run_io& io, const modelio::command_line& line);

@@ -74,6 +74,7 @@ struct stage_series {
 struct subproject_stages {
   int number = 0;  // 1-based position in the control files
   modelio::text24 prodfilename;
+  modelio::text24 onemfilename;        // its onsite-emission file, not read here
   std::array<stage_series, 4> stages;  // by modelio::stage: total, upstream, midstream, downstream
 
   const stage_series& operator[](modelio::stage s) const noexcept {

@@ -1,0 +1,94 @@
+#pragma once
+// What ghguncertainty found, read back for the page: the 95 % range of each
+// sub-project's total CO2e by year and over its years, of all sub-projects
+// together, and the inputs that drive the spread most.
+//
+// Report/uncertainty.csv:
+//   subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic
+// for each sub-project (number, production file), for each stage in the
+// order total, upstream, midstream, downstream, one row per year (year text
+// without blanks at either end) then one with year "all"; at the end one row
+// per stage with sub-project "all", no production file, year "all".
+// Report/uncertainty-drivers.csv:
+//   subproject,production_file,group,rank_correlation,variance_share
+// rows per sub-project, then "all", largest |rank_correlation| first.
+// Numbers are doubles as text, or NaN, Infinity, -Infinity.
+//
+// The files are used only when they are at least as new as every stage file
+// (else they belong to earlier results, and the page says nothing of them).
+// They are read strictly against the working directory: the sub-projects,
+// production files and years must be those of the stage files. A file that
+// breaks a rule gives one warning naming the file and line, and is not used.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ghgreport/freshness.hpp"
+#include "ghgreport/stage_data.hpp"
+
+namespace ghgreport {
+
+inline constexpr std::string_view uncertainty_name = "Report/uncertainty.csv";
+inline constexpr std::string_view drivers_name = "Report/uncertainty-drivers.csv";
+inline constexpr std::string_view uncertainty_header =
+    "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic";
+inline constexpr std::string_view drivers_header = "subproject,production_file,group,rank_correlation,variance_share";
+
+struct spread {
+  std::size_t draws = 0;
+  double mean = 0.0;
+  double p2_5 = 0.0;
+  double p50 = 0.0;
+  double p97_5 = 0.0;
+  double deterministic = 0.0;
+};
+
+struct spread_driver {
+  std::string group;
+  double rank_correlation = 0.0;
+  double variance_share = 0.0;  // a fraction of the variance, 0 to 1
+};
+
+struct subproject_spread {
+  std::vector<spread> total_by_year;  // the total stage, by record
+  spread total_over_years;
+  std::vector<spread_driver> drivers;  // largest first, as the file has them
+};
+
+struct uncertainty_results {
+  std::vector<subproject_spread> subprojects;  // by sub-project, in order
+  spread total_of_all;                         // all sub-projects and years
+  std::vector<spread_driver> drivers_of_all;
+  bool has_drivers = false;
+};
+
+// A problem in a file: its 1-based line and what is wrong there.
+struct file_problem {
+  std::size_t line = 0;
+  std::string cause;
+};
+
+// The files' texts against the workspace; a problem when they break a rule.
+struct spread_reading {
+  uncertainty_results results;
+  std::optional<file_problem> problem;
+};
+spread_reading parse_uncertainty(std::string_view text, const workspace_stages& workspace);
+// Fills the drivers of `results` from the drivers file's text.
+std::optional<file_problem> parse_drivers(std::string_view text, const workspace_stages& workspace,
+                                          uncertainty_results& results);
+
+// Both files from Report/, when present and not older than `stage_files`:
+// the results, and a warning line for each file that could not be used
+//   "Report/uncertainty.csv: line 7: ... ; no uncertainty band is drawn"
+struct uncertainty_files {
+  std::optional<uncertainty_results> results;
+  std::vector<std::string> warnings;
+};
+uncertainty_files read_uncertainty_files(const workspace_stages& workspace,
+                                         const std::optional<file_time>& stage_files);
+
+}  // namespace ghgreport

@@ -1,0 +1,98 @@
+// CO2e under every climate metric, and Report/metrics.csv.
+
+#include "ghgreport/metrics.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "ghgreport/csv.hpp"
+
+namespace ghgreport {
+namespace {
+
+constexpr std::string_view row_end = "\r\n";
+
+double gas_value(const stage_value& v) noexcept {
+  switch (v.kind) {
+    case value_kind::number:
+    case value_kind::infinite:
+    case value_kind::not_a_number: return static_cast<double>(v.value);
+    case value_kind::too_wide:
+    case value_kind::unreadable: break;
+  }
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
+
+double metric_co2e(const stage_year& year, const climate_metric& m) noexcept {
+  const double co2 = gas_value(year[gas::co2]);
+  const double ch4 = m.ch4 * gas_value(year[gas::ch4]);
+  const double n2o = m.n2o * gas_value(year[gas::n2o]);
+  return co2 + ch4 + n2o;
+}
+
+metric_sums sum_metrics(const subproject_stages& sub) {
+  metric_sums sums{};
+  for (const modelio::stage s : modelio::stages) {
+    auto& by_metric = sums[static_cast<std::size_t>(s)];
+    for (const stage_year& year : sub[s].years) {
+      for (std::size_t m = 0; m < metric_count; ++m) {
+        const double v = metric_co2e(year, climate_metrics[m]);
+        if (std::isfinite(v)) {
+          by_metric[m].sum += v;
+        } else {
+          ++by_metric[m].left_out;
+        }
+      }
+    }
+  }
+  return sums;
+}
+
+void append_shortest(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value < 0 ? "-Infinity" : "Infinity";
+  } else {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+  }
+}
+
+std::string metrics_csv(const workspace_stages& workspace, std::string_view unit) {
+  std::string out;
+  std::size_t rows = 0;
+  for (const auto& sub : workspace.subprojects) rows += 4 * metric_count * sub.year_count();
+  out.reserve(64 + rows * 64);
+  out += "subproject,production_file,stage,year,metric,";
+  append_csv_field(out, value_column("co2e", unit));
+  out += row_end;
+  for (const subproject_stages& sub : workspace.subprojects) {
+    std::string lead = std::to_string(sub.number);
+    lead.push_back(',');
+    append_csv_field(lead, sub.prodfilename.trimmed());
+    lead.push_back(',');
+    for (const modelio::stage s : modelio::stages) {
+      for (const stage_year& year : sub[s].years) {
+        for (const climate_metric& m : climate_metrics) {
+          out += lead;
+          out += stage_name(s);
+          out.push_back(',');
+          append_csv_field(out, year.year.view());
+          out.push_back(',');
+          out += m.id;
+          out.push_back(',');
+          append_shortest(out, metric_co2e(year, m));
+          out += row_end;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace ghgreport

@@ -1,0 +1,281 @@
+// ghgreport run as a program on what a decision needs: results older than
+// their inputs, a stage that is not a number in every year, the unit, and
+// the uncertainty band from ghguncertainty's files.
+
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixtures.hpp"
+#include "report_checks.hpp"
+#include "run_binary.hpp"
+#include "temp_workspace.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reportchecks::occurrences;
+using testsupport::temp_workspace;
+
+const std::string wrote_all = " Wrote Report/stages.csv\n Wrote Report/metrics.csv\n Wrote Report/index.html\n";
+
+void set_time(const temp_workspace& ws, const fs::path& relative, std::time_t when) {
+  const utimbuf times{when, when};
+  ASSERT_EQ(::utime((ws.root() / relative).c_str(), &times), 0) << relative;
+}
+
+// The part of the page from sub-project k's section to the next one.
+std::string section_of(const std::string& page, int k) {
+  const auto start = page.find("<section class=\"subproject\" id=\"subproject-" + std::to_string(k) + "\">");
+  if (start == std::string::npos) return "(missing)";
+  return page.substr(start, page.find("</section>", start) - start);
+}
+
+// The example after ghgtally, every input two hours old and every stage file
+// one hour old; then one case moves some times.
+TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
+  const std::time_t now = std::time(nullptr);
+  const std::time_t inputs = now - 7200;
+  const std::time_t stages = now - 3600;
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, std::time_t>> times;
+    std::set<int> stale;
+    std::vector<std::string> warnings;  // after "ghgreport: warning: "
+  } cases[] = {
+      {"all current", {}, {}, {}},
+      {"an onsite-emission file edited",
+       {{"Onsite/onem_perm.txt", now}},
+       {2},
+       {"sub-project 2 (Production/prod_perm.txt): results older than their inputs: run ghgtally again "
+        "(Production/totl_perm.txt is older than Onsite/onem_perm.txt)"}},
+      {"a production file edited",
+       {{"Production/prod_pwdr.txt", now}},
+       {3},
+       {"sub-project 3 (Production/prod_pwdr.txt): results older than their inputs: run ghgtally again "
+        "(Production/totl_pwdr.txt is older than Production/prod_pwdr.txt)"}},
+      {"one stage file left from an earlier run, before a factor table changed",
+       {{"Processing/consemis_coal.txt", now - 5400}, {"Production/dnst_bakk.txt", now - 6300}},
+       {1},
+       {"sub-project 1 (Production/prod_bakk.txt): results older than their inputs: run ghgtally again "
+        "(Production/dnst_bakk.txt is older than Processing/consemis_coal.txt)"}},
+      {"the midstream parameters edited",
+       {{"Processing/overall_parameters.txt", now}},
+       {1, 2, 3},
+       {"sub-project 1 (Production/prod_bakk.txt): results older than their inputs: run ghgtally again "
+        "(Production/totl_bakk.txt is older than Processing/overall_parameters.txt)",
+        "sub-project 2 (Production/prod_perm.txt): results older than their inputs: run ghgtally again "
+        "(Production/totl_perm.txt is older than Processing/overall_parameters.txt)",
+        "sub-project 3 (Production/prod_pwdr.txt): results older than their inputs: run ghgtally again "
+        "(Production/totl_pwdr.txt is older than Processing/overall_parameters.txt)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_workspace ws;
+    ws.copy_from(testsupport::source_dir() / "examples/workspace");
+    ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+    for (const auto& entry : fs::recursive_directory_iterator(ws.root())) {
+      if (!entry.is_regular_file()) continue;
+      const fs::path relative = fs::relative(entry.path(), ws.root());
+      const std::string name = relative.filename();
+      const bool stage_file = relative.parent_path() == "Production" && name.substr(0, 4) != "prod";
+      set_time(ws, relative, stage_file ? stages : inputs);
+    }
+    for (const auto& [file, when] : c.times) set_time(ws, file, when);
+
+    const auto r = testsupport::run_program("ghgreport", ws.root());
+    std::string err;
+    for (const auto& w : c.warnings) err += "ghgreport: warning: " + w + "\n";
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.status, c.stale.empty() ? 0 : 1);
+    EXPECT_EQ(r.out, wrote_all);  // written all the same
+    const std::string page = ws.read("Report/index.html");
+    EXPECT_EQ(reportchecks::xml_problem(page), "");
+    for (int k = 1; k <= 3; ++k) {
+      SCOPED_TRACE(k);
+      const bool stale = c.stale.count(k) > 0;
+      EXPECT_EQ(section_of(page, k).find("results older than their inputs: run ghgtally again") != std::string::npos,
+                stale);
+    }
+    // Once in the header, once in the summary table and once in each section.
+    EXPECT_EQ(occurrences(page, "results older than their inputs: run ghgtally again"),
+              c.stale.empty() ? 0u : 1u + 2u * c.stale.size());
+  }
+}
+
+// A national output of zero for natural gas: every midstream value, and so
+// every total, is Infinity; upstream and downstream still hold numbers.
+TEST(StageWithoutValues, TheOtherStagesAreDrawnAndSummedWithWhatIsLeftOut) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.write("Processing/overall_parameters.txt",
+           "178.9  0.7  0.4  6022500 0.100\n 34.5  6.6  0.1        0 0.050\n  2.1  2.3  0.0   706300 0.060\n");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  const std::string bakken = section_of(page, 1);
+  // Upstream 38,120,094 and downstream 152,233,500 are the sums of the
+  // twelve values in upst_bakk.txt and dnst_bakk.txt.
+  EXPECT_NE(bakken.find("No year's total CO2e is a number. By stage, each over the years it has values: upstream "
+                        "38,120,094 t; midstream none (no year is a number); downstream 152,233,500 t."),
+            std::string::npos);
+  const auto svg = bakken.substr(bakken.find("<svg"));
+  for (const char* drawn : {"upstream", "downstream"}) {
+    const auto at = svg.find(std::string("data-series=\"") + drawn + "\"");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(occurrences(svg.substr(at, svg.find("/>", at) - at), "Z"), 12u) << drawn;
+  }
+  const auto missing = svg.find("data-missing=\"midstream\"");
+  ASSERT_NE(missing, std::string::npos);
+  EXPECT_EQ(occurrences(svg.substr(missing, svg.find("/>", missing) - missing), "z"), 12u);
+  EXPECT_EQ(occurrences(svg, "<rect data-gap"), 12u);
+  // The note is one sentence; its rows are behind a closed details element.
+  EXPECT_NE(bakken.find("12 years hold values that are not numbers, in total and midstream; they are left out"),
+            std::string::npos);
+  EXPECT_NE(bakken.find("<details><summary>What the files hold there</summary>"), std::string::npos);
+}
+
+TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  const auto r = testsupport::run_program("ghgreport", ws.root(), {"--unit", "kt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(occurrences(page, ">CO2e, million kt</text>"), 3u);  // every chart reaches millions
+  for (const char* heading : {"<th class=\"num\">CO2e (kt)</th>", "<th class=\"num\">N2O (kt)</th>",
+                              "<th class=\"num\">AR6 20-year, fossil CH4<br/>CO2e (kt)</th>"})
+    EXPECT_NE(page.find(heading), std::string::npos) << heading;
+  EXPECT_EQ(page.find("CO2e (t)"), std::string::npos);
+  EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,production_file,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
+  const std::string metrics = ws.read("Report/metrics.csv");
+  EXPECT_TRUE(metrics.starts_with("subproject,production_file,stage,year,metric,co2e_kt\r\n"));
+  EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + 4u * 4u * (12 + 12 + 10));
+
+  // The rounding notes: one sentence each, the rows behind a closed details.
+  EXPECT_NE(section_of(page, 1).find("<p>Rounding: the total differs from upstream + midstream + downstream in 14 "
+                                     "places (9 years of 12), by at most +2 (CO2e, <code>2019</code>"),
+            std::string::npos);
+  EXPECT_EQ(occurrences(page, "<details><summary>"), 3u);
+  EXPECT_EQ(page.find("<details open"), std::string::npos);
+
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } bad[] = {
+      {{"--unit", ""}, "--unit \"\": the unit must be 1 to 24 characters, none of them a control character"},
+      {{"--unit=k\tt"}, "--unit \"k\\tt\": the unit must be 1 to 24 characters, none of them a control character"},
+      {{"--unit"}, "--unit needs a value (--unit TEXT)"},
+  };
+  for (const auto& c : bad) {
+    const auto refused = testsupport::run_program("ghgreport", ws.root(), c.args);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, std::string("ghgreport: ") + c.message + " (ghgreport --help tells how to use it)\n");
+  }
+}
+
+// Two hand-made sub-projects, three years and one, and ghguncertainty's
+// files as fixtures.
+class Band : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixtures::write_control_files(ws_, {"Production/prod_a.txt", "Production/prod_b.txt"}, {3, 1});
+    const fixtures::row r15{"2015", {"448.", "100.", "2.", "1."}};
+    const fixtures::row r16{"2016", {"448.", "100.", "2.", "1."}};
+    const fixtures::row r17{"2017", {"448.", "100.", "2.", "1."}};
+    fixtures::write_stage_files(ws_, "Production/prod_a.txt", {{{r15, r16, r17}, {r15, r16, r17}, {r15, r16, r17}, {r15, r16, r17}}});
+    const fixtures::row r30{"2030", {"448.", "100.", "2.", "1."}};
+    fixtures::write_stage_files(ws_, "Production/prod_b.txt", {{{r30}, {r30}, {r30}, {r30}}});
+    ws_.write("Report/uncertainty.csv",
+              fixtures::uncertainty_csv({{"Production/prod_a.txt", {"2015", "2016", "2017"}},
+                                         {"Production/prod_b.txt", {"2030"}}}));
+    ws_.write("Report/uncertainty-drivers.csv",
+              "subproject,production_file,group,rank_correlation,variance_share\r\n"
+              "1,Production/prod_a.txt,production oil normal 10,0.84,0.7\r\n"
+              "1,Production/prod_a.txt,onsite CH4 lognormal 50,-0.3,0.1\r\n"
+              "all,,production oil normal 10,0.5,0.4\r\n");
+  }
+  void results_at(std::time_t when) const {
+    set_time(ws_, "Report/uncertainty.csv", when);
+    set_time(ws_, "Report/uncertainty-drivers.csv", when);
+  }
+  temp_workspace ws_;
+};
+
+TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
+  results_at(std::time(nullptr) + 60);
+  const auto r = testsupport::run_program("ghgreport", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string page = ws_.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  // Sub-project 1: a band over three years; sub-project 2: a lone year.
+  for (int k = 1; k <= 2; ++k) {
+    const std::string section = section_of(page, k);
+    const auto band = section.find("data-series=\"band\"");
+    ASSERT_NE(band, std::string::npos) << k;
+    EXPECT_EQ(occurrences(section.substr(band, section.find("/>", band) - band), "Z"), 1u);
+  }
+  // In the summary table, under each total's CO2e (after its rounding mark).
+  EXPECT_NE(page.find("</a><span class=\"range\">95 %: 1,000 to 3,000</span></td>"), std::string::npos);
+  EXPECT_NE(page.find("</a><span class=\"range\">95 %: 2,000 to 6,000</span></td>"), std::string::npos);
+  EXPECT_NE(page.find("All sub-projects together, total CO2e over the years: 95 % range 7,000 to 9,000 t (mean "
+                      "8,000, median 8,000, from 1000 draws)."),
+            std::string::npos);
+  EXPECT_NE(section_of(page, 1).find("95 % range of the total over the years: 1,000 to 3,000 t (mean 2,000, from "
+                                     "1000 draws)."),
+            std::string::npos);
+  EXPECT_NE(section_of(page, 1).find("<code>production oil normal 10</code> 0.84, 70 %; <code>onsite CH4 lognormal "
+                                     "50</code> -0.30, 10 %."),
+            std::string::npos);
+  EXPECT_EQ(section_of(page, 2).find("What drives the spread"), std::string::npos);  // no rows for it
+}
+
+TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
+  results_at(std::time(nullptr) - 3600);
+  const auto r = testsupport::run_program("ghgreport", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string page = ws_.read("Report/index.html");
+  EXPECT_EQ(page.find("95 %"), std::string::npos);
+  EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
+  EXPECT_EQ(page.find("uncertainty"), std::string::npos);
+}
+
+TEST_F(Band, AMalformedFileIsAWarningAndThePageGoesOnWithoutIt) {
+  std::string text = ws_.read("Report/uncertainty.csv");
+  text.replace(text.find("total,2016,1000,201,"), 20, "total,2016,1000,2x1,");
+  ws_.write("Report/uncertainty.csv", text);
+  ws_.write("Report/uncertainty-drivers.csv", "subproject,production_file,group\r\n");
+  results_at(std::time(nullptr) + 60);
+  auto r = testsupport::run_program("ghgreport", ws_.root());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, wrote_all);
+  EXPECT_EQ(r.err,
+            "ghgreport: warning: Report/uncertainty.csv: line 3: mean \"2x1\" is not a number; no uncertainty band is "
+            "drawn\n");
+  EXPECT_EQ(ws_.read("Report/index.html").find("95 %"), std::string::npos);
+
+  // A good band with a broken drivers file: the band, and a warning for the drivers.
+  ws_.write("Report/uncertainty.csv",
+            fixtures::uncertainty_csv({{"Production/prod_a.txt", {"2015", "2016", "2017"}},
+                                       {"Production/prod_b.txt", {"2030"}}}));
+  results_at(std::time(nullptr) + 60);
+  r = testsupport::run_program("ghgreport", ws_.root());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "ghgreport: warning: Report/uncertainty-drivers.csv: line 1: the header is not "
+            "subproject,production_file,group,rank_correlation,variance_share; no drivers are listed\n");
+  const std::string page = ws_.read("Report/index.html");
+  EXPECT_NE(page.find("data-series=\"band\""), std::string::npos);
+  EXPECT_EQ(page.find("What drives the spread"), std::string::npos);
+}
+
+}  // namespace
