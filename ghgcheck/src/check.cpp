@@ -28,8 +28,8 @@ void estimate_pauses(detail::course& c) {
 
 }  // namespace
 
-report check_working_directory(int pause_seconds) {
-  report r;
+report check_working_directory(int pause_seconds, program_scope program) {
+  report r(program);
   detail::course c(r, pause_seconds);
   r.pauses.seconds_per_pause = pause_seconds;
   detail::check_fuel_parameters(c);

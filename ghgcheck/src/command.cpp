@@ -1,6 +1,7 @@
 // The program boundary: the command line, the pause setting, the report and
 // the exit status.
 
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -9,10 +10,21 @@
 #include "modelio/workspace.hpp"
 
 namespace ghgcheck {
+namespace {
+
+constexpr std::string_view program_option = "--program";
+constexpr std::string_view accept_warnings_option = "--accept-warnings";
+
+constexpr std::array<modelio::option_spec, 2> options{{
+    {program_option, "NAME"},
+    {accept_warnings_option, ""},
+}};
+
+}  // namespace
 
 const modelio::command_spec command{
     "ghgcheck",
-    "Usage: ghgcheck [DIR]\n"
+    "Usage: ghgcheck [--program ghgtally|fuelswap] [--accept-warnings] [DIR]\n"
     "       ghgcheck --help | -h | --version\n"
     "\n"
     "Checks the working directory DIR (default: the current directory) the way\n"
@@ -20,16 +32,39 @@ const modelio::command_spec command{
     "writes nothing. Each finding is one line,\n"
     "  FILE:LINE:COLUMN: error: MESSAGE    (either program would stop, or lose results)\n"
     "  FILE:LINE:COLUMN: warning: MESSAGE  (runs, but gives results you may not want)\n"
-    "in the order in which the programs meet them; then a note on how long\n"
-    "fuelswap will pause (FUELSWAP_PAUSE_SECONDS sets each pause, as for\n"
-    "fuelswap), and a summary. Use -- before a DIR that begins with '-'.\n"
+    "in the order in which the programs meet them, with [ghgtally] or [fuelswap]\n"
+    "at the end of a finding that concerns that program alone; then a note on\n"
+    "how long fuelswap will pause (FUELSWAP_PAUSE_SECONDS sets each pause, as\n"
+    "for fuelswap), and a summary.\n"
     "\n"
-    "Exit status: 0 when no error was found (warnings may be printed), 1 when at\n"
-    "least one error was found, 2 when ghgcheck could not run.\n",
+    "Options:\n"
+    "  --program ghgtally|fuelswap  check for that program alone: what only the\n"
+    "                               other one reads or writes is not looked at\n"
+    "  --accept-warnings            exit with 0 also when warnings were found\n"
+    "  -h, --help                   show this text\n"
+    "  --version                    show the version\n"
+    "  --                           end of options: a DIR that begins with - follows\n"
+    "\n"
+    "Exit status: 0 when nothing or only notes were found, 1 when an error or a\n"
+    "warning was found (an error alone with --accept-warnings), 2 when ghgcheck\n"
+    "could not run. So `ghgcheck && ghgtally` runs ghgtally only on a clean check.\n",
     true,
+    options,
 };
 
 int run(modelio::run_io& io, const modelio::command_line& line) {
+  program_scope program = program_scope::both;
+  if (const std::string* name = line.value(program_option)) {
+    if (*name == "ghgtally") {
+      program = program_scope::ghgtally;
+    } else if (*name == "fuelswap") {
+      program = program_scope::fuelswap;
+    } else {
+      modelio::report_failure(command.program, std::string(program_option) + " takes ghgtally or fuelswap, not \"" +
+                                                   *name + "\" (ghgcheck --help tells how to use it)");
+      return modelio::exit_cannot_run;
+    }
+  }
   const std::string variable(modelio::pause_seconds_variable);
   const modelio::pause_setting pause = modelio::pause_seconds_from(std::getenv(variable.c_str()));
   if (!pause.problem.empty()) {
@@ -41,9 +76,10 @@ int run(modelio::run_io& io, const modelio::command_line& line) {
     prefix = line.directory;
     if (!prefix.ends_with('/')) prefix += '/';
   }
-  const report r = check_working_directory(pause.seconds);
+  const report r = check_working_directory(pause.seconds, program);
   io.out.write(format_report(r, prefix));
-  return r.errors() > 0 ? modelio::exit_findings : modelio::exit_success;
+  const bool warnings_count = !line.has(accept_warnings_option);
+  return r.errors() > 0 || (warnings_count && r.warnings() > 0) ? modelio::exit_findings : modelio::exit_success;
 }
 
 }  // namespace ghgcheck

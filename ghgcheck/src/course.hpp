@@ -87,8 +87,16 @@ struct course {
     }
   }
 
-  void add(std::vector<finding>& found) {
-    for (finding& f : found) out.add(std::move(f));
+  // Whether the check looks at what `p` reads and writes.
+  bool checks_for(program_scope p) const noexcept { return out.checks_for(p); }
+
+  // The findings, in their order, as concerning `concerns` (a finding that
+  // already names one program keeps it).
+  void add(std::vector<finding>& found, program_scope concerns = program_scope::both) {
+    for (finding& f : found) {
+      if (f.concerns == program_scope::both) f.concerns = concerns;
+      out.add(std::move(f));
+    }
     found.clear();
   }
 };

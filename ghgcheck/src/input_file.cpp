@@ -1,6 +1,7 @@
 #include "input_file.hpp"
 
 #include <sys/stat.h>
+#include <array>
 #include <string>
 
 #include "modelio/error.hpp"
@@ -27,6 +28,50 @@ std::string_view expected(modelio::field_problem problem) noexcept {
       break;
   }
   return "a number";
+}
+
+// A byte-order mark at the start of a file: the programs take its bytes as
+// the first characters of the first field, and the whole line moves.
+bool warn_of_byte_order_mark(std::string_view record, const std::string& file, std::vector<finding>& out) {
+  struct mark {
+    std::string_view bytes;
+    std::string_view what;
+    std::string_view advice;
+  };
+  static constexpr std::array<mark, 3> marks{{
+      {"\xEF\xBB\xBF", "a UTF-8 byte-order mark (bytes EF BB BF)", "save it as UTF-8 without BOM, or as plain ASCII"},
+      {"\xFF\xFE", "a UTF-16 byte-order mark (bytes FF FE)", "save it as plain ASCII"},
+      {"\xFE\xFF", "a UTF-16 byte-order mark (bytes FE FF)", "save it as plain ASCII"},
+  }};
+  for (const mark& m : marks) {
+    if (!record.starts_with(m.bytes)) continue;
+    out.push_back({location{file, 1, 1}, severity::warning,
+                   "the file begins with " + std::string(m.what) + ", which both programs read as " +
+                       counted(static_cast<long>(m.bytes.size()), "character") +
+                       " of the first field, moving the whole line: " + std::string(m.advice)});
+    return true;
+  }
+  return false;
+}
+
+// A tab in a text field is taken as one character of the text, not as blanks.
+// (In a number it is an error, and the error says so.)
+void warn_of_tabs_in_text(std::string_view record, const modelio::record_layout& layout,
+                          std::span<const std::string_view> field_names, long line, std::vector<finding>& out,
+                          const std::string& file) {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const modelio::field_place place = modelio::next_field_place(record, layout.fields[i], pos);
+    pos += place.taken;
+    if (layout.fields[i].kind != modelio::field_kind::text) continue;
+    const auto tab = place.columns.find('\t');
+    if (tab == std::string_view::npos) continue;
+    const std::string_view name = i < field_names.size() ? field_names[i] : "field";
+    out.push_back({location{file, line, static_cast<int>(place.start + tab + 1)}, severity::warning,
+                   std::string(name) + ": " + quoted(place.columns) +
+                       " holds a tab, which the programs take as one character, not as blanks: use blanks, not tabs"});
+    return;  // one a line
+  }
 }
 
 }  // namespace
@@ -81,59 +126,61 @@ read_outcome input_file::read(const modelio::record_layout& layout,
     const long missing = file_.records() + 1;
     std::string message = "record " + std::to_string(missing);
     if (!record_name.empty()) message += " (" + std::string(record_name) + ")";
-    message += " is missing: the file ends after " + counted(file_.records(), "record") + ", and " + need.why;
+    message += " is missing: ";
+    message += file_.records() == 0 ? std::string("the file is empty")
+                                    : "the file ends after " + counted(file_.records(), "record");
+    message += ", and " + need.why;
     add_error(out, location{name_, missing, 1}, std::move(message));
     return read_outcome::missing;
   }
+  const long line = file_.records();
+  const bool marked = line == 1 && warn_of_byte_order_mark(record, name_, out);
   bool bad = false;
   std::vector<bool> bad_field(layout.fields.size(), false);
   modelio::decode_record_each(record, layout, items, [&](const modelio::record_problem& p) {
     bad = true;
     if (p.field < bad_field.size()) bad_field[p.field] = true;
     const std::string_view field_name = p.field < field_names.size() ? field_names[p.field] : "field";
-    add_error(out, location{name_, file_.records(), p.first_column},
-              std::string(field_name) + ": found " + quoted(p.text) + " where " +
-                  modelio::descriptor_text(layout.fields[p.field]) + " expects " +
-                  std::string(expected(p.problem)));
+    std::string message = std::string(field_name) + ": found " + quoted(p.text) + " where " +
+                          modelio::descriptor_text(layout.fields[p.field]) + " expects " +
+                          std::string(expected(p.problem));
+    if (p.text.find('\t') != std::string_view::npos) message += ": use blanks, not tabs";
+    add_error(out, location{name_, line, p.first_column}, std::move(message));
   });
-  warn_of_doubtful_numbers(layout, field_names, bad_field, out);
+  warn_of_tabs_in_text(record, layout, field_names, line, out, name_);
+  // A byte-order mark or a tab moves what follows it: such a line is not
+  // compared with the others.
+  if (!marked && record.find('\t') == std::string_view::npos)
+    survey_.add(survey_record(name_, line, record, layout, field_names, bad_field, years_));
   return bad ? read_outcome::bad : read_outcome::read;
 }
 
-void input_file::warn_of_doubtful_numbers(const modelio::record_layout& layout,
-                                          std::span<const std::string_view> field_names,
-                                          const std::vector<bool>& bad_field, std::vector<finding>& out) {
-  // Numbers that read, but perhaps not as meant: a comma ends a field early
-  // and moves every later field; a blank inside a number is ignored. Both are
-  // what a decimal comma or a shifted column looks like.
-  std::size_t pos = 0;
-  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
-    const modelio::field_place place = modelio::next_field_place(record_, layout.fields[i], pos);
-    pos += place.taken;
-    if (layout.fields[i].kind == modelio::field_kind::text || bad_field[i]) continue;
-    const std::string field_name(i < field_names.size() ? field_names[i] : "field");
-    const location at{name_, file_.records(), static_cast<int>(place.start + 1)};
-    if (place.ended_by_comma) {
-      const auto planned = place.start + static_cast<std::size_t>(layout.fields[i].width);
-      add_warning(out, at,
-                  field_name + ": " + quoted(std::string(place.columns) + ",") +
-                      " ends at a comma, so the fields after it start at column " +
-                      std::to_string(place.start + place.taken + 1) + " instead of " + std::to_string(planned + 1) +
-                      ": a decimal comma?");
-      continue;
+input_file::rest input_file::read_rest() {
+  rest r;
+  if (!file_.is_open() || ended_) return r;
+  try {
+    std::string_view record;
+    while (file_.next_record(record)) {
+      if (record.find_first_not_of(' ') == std::string_view::npos) continue;
+      if (r.lines++ == 0) r.first_line = file_.records();
     }
-    const std::string_view c = place.columns;
-    const auto first = c.find_first_not_of(' ');
-    const auto last = c.find_last_not_of(' ');
-    if (first != std::string_view::npos && c.substr(first, last - first + 1).find(' ') != std::string_view::npos) {
-      std::string joined;
-      for (const char ch : c)
-        if (ch != ' ') joined.push_back(ch);
-      add_warning(out, at,
-                  field_name + ": " + quoted(c) + " has a blank inside the number; blanks are ignored, so it reads as " +
-                      joined + ": a shifted column?");
-    }
+  } catch (const modelio::model_error&) {
+    // What could be read is counted; the programs never get this far.
   }
+  ended_ = true;
+  return r;
+}
+
+void merge_by_line(std::vector<finding>& found, std::vector<finding> later) {
+  std::vector<finding> merged;
+  merged.reserve(found.size() + later.size());
+  auto next = later.begin();
+  for (finding& f : found) {
+    while (next != later.end() && next->where.line < f.where.line) merged.push_back(std::move(*next++));
+    merged.push_back(std::move(f));
+  }
+  while (next != later.end()) merged.push_back(std::move(*next++));
+  found = std::move(merged);
 }
 
 void input_file::close() noexcept {

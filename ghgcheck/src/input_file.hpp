@@ -14,6 +14,7 @@
 #include "modelio/layout.hpp"
 #include "modelio/record_codec.hpp"
 #include "modelio/record_file.hpp"
+#include "number_survey.hpp"
 #include "wording.hpp"
 
 namespace ghgcheck::detail {
@@ -67,22 +68,38 @@ class input_file {
   // Reads the next record into `items`. Every field its descriptor cannot
   // read is an error at its line and first column:
   //   `NAME: found "TEXT" where F13.0 expects a number`
-  // with NAME from `field_names` (one per field). At the end of the file the
-  // first missing record is an error at the line it would have had:
+  // with NAME from `field_names` (one per field), and "use blanks, not tabs"
+  // when the text holds a tab. At the end of the file the first missing
+  // record is an error at the line it would have had:
   //   `record 11 is missing: the file ends after 10 records, and WHY`
-  // (`record 4 (numfiles) is missing: ...` when `record_name` is given);
-  // later reads give `missing` without a finding. A number that reads but
-  // may not be meant so (it ends at a comma, or has a blank inside) is a
-  // warning at its first column.
+  // (`record 4 (file-name count) is missing: ...` when `record_name` is
+  // given; "the file is empty" when it has none); later reads give `missing`
+  // without a finding. A byte-order mark at the start of the file and a tab
+  // in a text field are warnings at once; how the numbers are written is
+  // surveyed for survey_findings().
   read_outcome read(const modelio::record_layout& layout, std::span<const modelio::item_target> items,
                     std::span<const std::string_view> field_names, const record_need& need,
                     std::vector<finding>& out, std::string_view record_name = {});
 
+  // Takes the first field of every record as a year, which should be four digits.
+  void expect_years() noexcept { years_ = true; }
+
+  // The warnings on how the records read so far write their numbers, in line
+  // order (see number_survey.hpp). A line that begins with a byte-order mark
+  // or holds a tab is left out: its columns are not where they look.
+  std::vector<finding> survey_findings() const { return survey_.findings(name_); }
+
+  // The lines after the last record read that hold more than blanks: how
+  // many, and the first one's number (the programs never read them).
+  struct rest {
+    long lines = 0;
+    long first_line = 0;
+  };
+  rest read_rest();
+
   void close() noexcept;
 
  private:
-  void warn_of_doubtful_numbers(const modelio::record_layout& layout, std::span<const std::string_view> field_names,
-                                const std::vector<bool>& bad_field, std::vector<finding>& out);
 
   modelio::record_file file_;
   std::string name_;
@@ -90,7 +107,13 @@ class input_file {
   std::string_view record_;
   bool skipped_ = false;
   bool ended_ = false;
+  bool years_ = false;
+  number_survey survey_;
 };
+
+// Puts `later` (in line order) into `found` (in line order): each after the
+// findings of its line and those before it.
+void merge_by_line(std::vector<finding>& found, std::vector<finding> later);
 
 inline void add_error(std::vector<finding>& out, location where, std::string message) {
   out.push_back({std::move(where), severity::error, std::move(message)});

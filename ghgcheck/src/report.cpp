@@ -16,6 +16,15 @@ std::string counted(long n, std::string_view noun) {
 
 }  // namespace detail
 
+std::string_view scope_name(program_scope p) noexcept {
+  switch (p) {
+    case program_scope::ghgtally: return "ghgtally";
+    case program_scope::fuelswap: return "fuelswap";
+    case program_scope::both: break;
+  }
+  return {};
+}
+
 namespace {
 
 using detail::counted;
@@ -45,9 +54,11 @@ std::string duration(long seconds) {
 }  // namespace
 
 void report::add(finding f) {
+  if (!checks_for(f.concerns)) return;
   std::string key = f.where.file;
   key += '\0' + std::to_string(f.where.line) + '\0' + std::to_string(f.where.column) + '\0' +
-         (f.level == severity::error ? 'e' : 'w') + f.message;
+         (f.level == severity::error ? 'e' : 'w') + static_cast<char>('0' + static_cast<int>(f.concerns)) +
+         f.message;
   if (!seen_.insert(std::move(key)).second) return;
   if (f.level == severity::error)
     ++errors_;
@@ -56,19 +67,21 @@ void report::add(finding f) {
   findings_.push_back(std::move(f));
 }
 
-void report::error(location where, std::string message) {
-  add({std::move(where), severity::error, std::move(message)});
+void report::error(location where, std::string message, program_scope concerns) {
+  add({std::move(where), severity::error, std::move(message), concerns});
 }
 
-void report::warning(location where, std::string message) {
-  add({std::move(where), severity::warning, std::move(message)});
+void report::warning(location where, std::string message, program_scope concerns) {
+  add({std::move(where), severity::warning, std::move(message), concerns});
 }
 
 void report::file_read(std::uint64_t device, std::uint64_t inode) { files_.emplace(device, inode); }
 
 std::string format_finding(const finding& f, std::string_view prefix) {
-  return shown_place(f.where, prefix) + (f.level == severity::error ? ": error: " : ": warning: ") +
-         modelio::printable(f.message);
+  std::string line = shown_place(f.where, prefix) + (f.level == severity::error ? ": error: " : ": warning: ") +
+                     modelio::printable(f.message);
+  if (f.concerns != program_scope::both) line += " [" + std::string(scope_name(f.concerns)) + "]";
+  return line;
 }
 
 std::string format_pause_note(const pause_estimate& p, std::string_view prefix) {
@@ -97,7 +110,9 @@ std::string format_summary(const report& r) {
 std::string format_report(const report& r, std::string_view prefix) {
   std::string text;
   for (const finding& f : r.findings()) text += format_finding(f, prefix) + "\n";
-  if (const std::string note = format_pause_note(r.pauses, prefix); !note.empty()) text += note + "\n";
+  if (r.checks_for(program_scope::fuelswap)) {
+    if (const std::string note = format_pause_note(r.pauses, prefix); !note.empty()) text += note + "\n";
+  }
   text += format_summary(r) + "\n";
   return text;
 }

@@ -36,6 +36,7 @@ annual_file read_annual_file(course& c, std::string_view name, std::string_view 
                              const subproject& s) {
   annual_file result;
   input_file file(name, role, named_at, result.open_findings, c.out);
+  file.expect_years();
   result.opened = file.is_open();
   result.skipped = file.skipped();
   result.identity = file.identity();
@@ -49,6 +50,10 @@ annual_file read_annual_file(course& c, std::string_view name, std::string_view 
       result.records.push_back(outcome == read_outcome::read ? std::optional(r) : std::nullopt);
       result.findings.push_back(std::move(found));
       if (outcome == read_outcome::missing) break;
+    }
+    for (finding& f : file.survey_findings()) {
+      const auto position = static_cast<std::size_t>(f.where.line - 1);
+      result.findings[std::min(position, result.findings.size() - 1)].push_back(std::move(f));
     }
   }
   file.close();
@@ -88,6 +93,43 @@ struct year_mismatch {
   std::size_t compared = 0;
 };
 
+// A sub-project's name as its file names show it: the part after the
+// folder, with or without a leading tag word ("onem_", "prod_").
+std::string_view leaf_of(std::string_view name) {
+  const auto slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+std::string_view untagged(std::string_view leaf) {
+  const auto underscore = leaf.find('_');
+  return underscore == std::string_view::npos ? leaf : leaf.substr(underscore + 1);
+}
+
+// The onsite-emission and the production name of a sub-project look like
+// one sub-project's when their parts after the folder agree, tag words aside:
+// "Onsite/onem_bakk.txt" with "Production/prod_bakk.txt", but not
+// "Onsite/onem_ilbc.txt" with "Production/prod_mrcl.txt".
+void warn_of_unpaired_names(course& c, const subproject& s, std::string_view onemname, std::string_view prodname) {
+  const std::string_view onsite = leaf_of(onemname);
+  const std::string_view production = leaf_of(prodname);
+  for (const std::string_view a : {onsite, untagged(onsite)})
+    for (const std::string_view b : {production, untagged(production)})
+      if (a == b) return;
+  std::string_view a = untagged(onsite);
+  std::string_view b = untagged(production);
+  const auto dot_a = a.rfind('.');
+  const auto dot_b = b.rfind('.');
+  if (dot_a != std::string_view::npos && dot_b != std::string_view::npos && a.substr(dot_a) == b.substr(dot_b)) {
+    a = a.substr(0, dot_a);
+    b = b.substr(0, dot_b);
+  }
+  c.out.warning(s.onem_at,
+                "onsite-emission file " + quoted(onemname) + " is paired with production file " + quoted(prodname) +
+                    " (" + place(s.prod_at) + "), but their names differ after the folder (" + quoted(a) + " and " +
+                    quoted(b) + "): are these the same sub-project? ghgtally pairs the two halves of the list in " +
+                    "order; list the names in the same order in both halves",
+                program_scope::ghgtally);
+}
+
 year_mismatch compare_years(const annual_file& production, const annual_file& onsite) {
   year_mismatch m;
   for (std::size_t i = 0; i < production.records.size() && i < onsite.records.size(); ++i) {
@@ -109,6 +151,9 @@ void check_subproject(course& c, std::size_t k) {
   const auto& onsite_fields = modelio::onsite_record.names();
   const std::string_view prodname = s.prodfilename->trimmed();
   const std::string_view onemname = s.onemfilename->trimmed();
+  const bool for_ghgtally = c.checks_for(program_scope::ghgtally);
+  const bool for_fuelswap = c.checks_for(program_scope::fuelswap);
+  if (for_ghgtally) warn_of_unpaired_names(c, s, onemname, prodname);
 
   // Both programs open the production file first.
   annual_file production = read_annual_file(c, prodname, "production file", s.prod_at, production_fields, s);
@@ -121,13 +166,16 @@ void check_subproject(course& c, std::size_t k) {
   // ghgtally opens the onsite-emission file while the production file is open.
   annual_file onsite;
   const auto onem_identity = identity_of(onemname);
-  if (production.identity && onem_identity == production.identity) {
-    c.out.error(s.onem_at, "onsite-emission file " + quoted(onemname) +
-                               " is the production file of this sub-project (" + place(s.prod_at) +
-                               "): ghgtally stops when it opens it a second time");
+  if (!for_ghgtally) {
+    // fuelswap never opens the onsite-emission files.
+  } else if (production.identity && onem_identity == production.identity) {
+    c.out.error(s.onem_at,
+                "onsite-emission file " + quoted(onemname) + " is the production file of this sub-project (" +
+                    place(s.prod_at) + "): ghgtally stops when it opens it a second time",
+                program_scope::ghgtally);
   } else {
     onsite = read_annual_file(c, onemname, "onsite-emission file", s.onem_at, onsite_fields, s);
-    c.add(onsite.open_findings);
+    c.add(onsite.open_findings, program_scope::ghgtally);
   }
 
   // ghgtally's four stage files, opened while both inputs are open.
@@ -136,12 +184,13 @@ void check_subproject(course& c, std::size_t k) {
   // columns are its folder ("Production/prod_a.txt"). Any other shape puts
   // the tag inside the folder or the file name, and a swapped pair of lists
   // shows this way too.
-  if (prodname.size() > 11 && s.prodfilename->chars[10] != '/') {
+  if (for_ghgtally && prodname.size() > 11 && s.prodfilename->chars[10] != '/') {
     add_warning(found, s.prod_at,
                 "production file name " + quoted(prodname) + " has no '/' in column 11, so the stage tag in " +
-                    "columns 12-15 lands inside a name: its total stage file is " +
+                    "columns 12-15 lands inside a name: its total stage file would be " +
                     quoted(modelio::stage_file_name(*s.prodfilename, modelio::stage::total).trimmed()) +
-                    " (are the onsite-emission names listed first?)");
+                    "; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production names " +
+                    "come first in the list, put the onsite-emission names first");
   }
   std::vector<input_entry> open_inputs;
   if (production.identity)
@@ -150,16 +199,20 @@ void check_subproject(course& c, std::size_t k) {
     open_inputs.push_back({*onsite.identity, input_description("onsite-emission file", k, s.onem_at)});
   std::array<std::string, 4> stage_roles;
   for (const modelio::stage stage : modelio::stages) {
+    if (!for_ghgtally) break;
     const auto i = static_cast<std::size_t>(stage);
     stage_roles[i] = std::string(modelio::stage_tag(stage)) + " stage file";
     check_output(c, modelio::stage_file_name(*s.prodfilename, stage).trimmed(), {stage_roles[i], "ghgtally"},
                  k, s.prod_at, open_inputs, found);
   }
+  c.add(found, program_scope::ghgtally);
 
   // fuelswap's substituted-production file, opened while the production file is open.
   const modelio::text31 outfilename = modelio::substitute_filename(*s.prodfilename);
   bool output_opens = false;
-  if (outfilename.trimmed() == modelio::text31(modelio::substitutes_directory).trimmed()) {
+  if (!for_fuelswap) {
+    // ghgtally never writes it.
+  } else if (outfilename.trimmed() == modelio::text31(modelio::substitutes_directory).trimmed()) {
     add_error(found, s.prod_at,
               "production file name " + quoted(prodname) + " has " +
                   counted(static_cast<long>(prodname.size()), "character") +
@@ -172,7 +225,7 @@ void check_subproject(course& c, std::size_t k) {
     output_opens = check_output(c, outfilename.trimmed(), {"substituted-production file", "fuelswap"}, k,
                                 s.prod_at, open_for_fuelswap, found);
   }
-  c.add(found);
+  c.add(found, program_scope::fuelswap);
   if (output_opens)
     c.fuelswap_pauses(modelio::pauses_per_subproject - 1);  // after "Preparing output file:"
   else
@@ -190,7 +243,7 @@ void check_subproject(course& c, std::size_t k) {
         c.fuelswap_stops_at(production.findings[i].front().where);
       c.add(production.findings[i]);
     }
-    if (i < onsite.records.size()) c.add(onsite.findings[i]);
+    if (i < onsite.records.size()) c.add(onsite.findings[i], program_scope::ghgtally);
     const auto line = static_cast<long>(i) + 1;
     if (mismatch.count > 0 && mismatch.first == i) {
       c.out.warning(
@@ -199,7 +252,8 @@ void check_subproject(course& c, std::size_t k) {
               quoted(production.records[i]->year.view()) + " at " + place({std::string(prodname), line, 1}) +
               ", the production record it is paired with (ghgtally writes the production year); "
               "years differ in " +
-              std::to_string(mismatch.count) + " of " + std::to_string(mismatch.compared) + " positions");
+              std::to_string(mismatch.count) + " of " + std::to_string(mismatch.compared) + " positions",
+          program_scope::ghgtally);
     }
     for (std::size_t o = 0; o < output_count; ++o) {
       const auto& t = trouble[o];
@@ -215,7 +269,8 @@ void check_subproject(course& c, std::size_t k) {
       c.out.warning({source, line, 1}, "year " + quoted(year.view()) + " would be written to " +
                                            quoted(written_to) + " with " + t->fields + "; such values in " +
                                            std::to_string(t->years) + " of " +
-                                           counted(static_cast<long>(positions), "year"));
+                                           counted(static_cast<long>(positions), "year"),
+                    o < 4 ? program_scope::ghgtally : program_scope::fuelswap);
     }
   }
 }

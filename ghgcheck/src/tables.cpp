@@ -53,6 +53,7 @@ auto read_again(const location& at, std::vector<finding>& found, Read read)
 }  // namespace
 
 void check_midstream_parameters(course& c) {
+  if (!c.checks_for(program_scope::ghgtally)) return;
   const modelio::record_layout& layout = modelio::layout_of<modelio::overall_format>();
   const location at{std::string(modelio::overall_parameters_path), 1, 1};
   std::vector<finding> found;
@@ -69,6 +70,7 @@ void check_midstream_parameters(course& c) {
     if (outcome != read_outcome::read) clean = false;
     if (outcome == read_outcome::missing) break;
   }
+  merge_by_line(found, file.survey_findings());
   file.close();
   if (clean) c.midstream = read_again(at, found, [] { return ghgtally::read_overall_parameters(); });
   if (c.midstream) {
@@ -77,20 +79,21 @@ void check_midstream_parameters(course& c) {
       const long line = static_cast<long>(r) + 1;
       if (is_zero(rec.national_output)) {
         add_warning(found, location{at.file, line, column_of(layout, 3)},
-                    "national_output of " + std::string(fuel_names[r]) +
+                    "national output of " + std::string(fuel_names[r]) +
                         " is 0: its midstream intensities become infinite or NaN");
       }
       if (!(rec.excluded_share >= 0.0f && rec.excluded_share <= 1.0f)) {
         add_warning(found, location{at.file, line, column_of(layout, 4)},
-                    "excluded_share of " + std::string(fuel_names[r]) + " is " +
+                    "excluded share of " + std::string(fuel_names[r]) + " is " +
                         shortest(rec.excluded_share) + ", expected 0 to 1");
       }
     }
   }
-  c.add(found);
+  c.add(found, program_scope::ghgtally);
 }
 
 void check_substitution_rates(course& c) {
+  if (!c.checks_for(program_scope::fuelswap)) return;
   const modelio::record_layout& header_layout = modelio::layout_of<modelio::rates_header_format>();
   const modelio::record_layout& line_layout = modelio::layout_of<modelio::rates_line_format>();
   const auto& header_field = modelio::rates_header_record.names();
@@ -123,6 +126,7 @@ void check_substitution_rates(course& c) {
       }
     }
   }
+  merge_by_line(found, file.survey_findings());
   file.close();
   if (clean) {
     c.rates = read_again(at, found, [] { return fuelswap::read_substitution_rates(); });
@@ -142,12 +146,12 @@ void check_substitution_rates(course& c) {
       }
     }
   }
-  c.add(found);
+  c.add(found, program_scope::fuelswap);
 }
 
 void check_factor_tables(course& c) {
+  if (!c.checks_for(program_scope::ghgtally)) return;
   constexpr const auto& fuels = modelio::fuels;
-  static constexpr std::array<std::string_view, 3> counts{"numoils", "numngas", "numcoal"};
   const std::array<const std::optional<std::int16_t>*, 3> rows_of{&c.numoils, &c.numngas, &c.numcoal};
   for (std::size_t t = 0; t < fuels.size(); ++t) {
     const modelio::factor_table_file source = modelio::factor_table_of(fuels[t]);
@@ -158,9 +162,9 @@ void check_factor_tables(course& c) {
     const std::optional<std::int16_t>& rows = *rows_of[t];
     bool clean = file.is_open() && rows.has_value();
     if (file.is_open() && rows) {
-      const record_need need{
-          *rows, place({std::string(modelio::fuel_parameters_path), static_cast<long>(t) + 1, 1}) +
-                     " gives " + std::string(counts[t]) + " " + std::to_string(*rows)};
+      const location count_at{std::string(modelio::fuel_parameters_path), static_cast<long>(t) + 1, 1};
+      const record_need need{*rows, place(count_at) + " gives " + counted(*rows, "row") + " for the " +
+                                        std::string(fuel_names[t]) + " factor table"};
       for (std::int16_t r = 0; r < *rows; ++r) {
         modelio::text22 label;
         std::array<float, 4> v{};
@@ -170,6 +174,16 @@ void check_factor_tables(course& c) {
         const auto outcome = file.read(layout, items, source.fields.names(), need, found);
         if (outcome != read_outcome::read) clean = false;
         if (outcome == read_outcome::missing) break;
+      }
+      merge_by_line(found, file.survey_findings());
+      // ghgtally reads as many rows as the count gives and no more.
+      const input_file::rest rest = file.read_rest();
+      if (rest.lines > 0 && *rows >= 0) {
+        add_warning(found, location{at.file, rest.first_line, 1},
+                    "the table goes on past its " + counted(*rows, "row") + " (" + place(count_at) + " gives " +
+                        std::to_string(*rows) + "): ghgtally ignores " + counted(rest.lines, "more line") +
+                        " from here on; make the count " + std::to_string(*rows + rest.lines) +
+                        ", or remove the lines");
       }
     }
     file.close();
@@ -185,7 +199,7 @@ void check_factor_tables(course& c) {
                       counted(static_cast<long>(c.tables[t]->rows()), "row") +
                       ": every share becomes NaN or infinite");
     }
-    c.add(found);
+    c.add(found, program_scope::ghgtally);
   }
 }
 

@@ -20,8 +20,11 @@ TEST(Command, HelpSaysHowToUseIt) {
   for (const char* option : {"--help", "-h"}) {
     const auto r = run_program("ghgcheck", ws.root(), {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [DIR]\n       ghgcheck --help | -h | --version\n")) << r.out;
-    EXPECT_NE(r.out.find("Exit status: 0 when no error was found"), std::string::npos);
+    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [--program ghgtally|fuelswap] [--accept-warnings] [DIR]\n"
+                                  "       ghgcheck --help | -h | --version\n"))
+        << r.out;
+    EXPECT_NE(r.out.find("Exit status: 0 when nothing or only notes were found, 1 when an error or a\nwarning"),
+              std::string::npos);
     EXPECT_EQ(r.err, "");
   }
 }
@@ -69,6 +72,59 @@ TEST(Command, CleanDirectoryGivesTheNoteAndTheSummaryOnly) {
             "ghgcheck: 0 errors, 0 warnings, 12 files read, 2 sub-projects\n");
 }
 
+// Exit status like a linter: a warning fails the check unless it is
+// accepted; an error always does.
+TEST(Command, WarningsFailTheCheckUnlessAccepted) {
+  temp_workspace ws(false);
+  write_base(ws);
+  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+  EXPECT_EQ(run_program("ghgcheck", ws.root()).status, 1);
+  const auto accepted = run_program("ghgcheck", ws.root(), {"--accept-warnings"});
+  EXPECT_EQ(accepted.status, 0) << accepted.out;
+  EXPECT_TRUE(accepted.out.ends_with("ghgcheck: 0 errors, 1 warning, 12 files read, 2 sub-projects\n")) << accepted.out;
+
+  ws.write("Processing/numyears.txt", "  2\n  x\n");
+  EXPECT_EQ(run_program("ghgcheck", ws.root(), {"--accept-warnings"}).status, 1);
+}
+
+// A check for one program: what only the other one reads or writes is left
+// alone, so a workspace without Input/Substitutes/ passes before ghgtally.
+TEST(Command, ProgramOptionChecksForOneProgram) {
+  temp_workspace ws(false);
+  write_base(ws);
+  fs::remove_all(ws.root() / "Input");
+  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+  ws.write("Processing/substitution_rates.txt", "Substitute\n");
+
+  const auto tally = run_program("ghgcheck", ws.root(), {"--program", "ghgtally", "--accept-warnings"});
+  EXPECT_EQ(tally.status, 0) << tally.out;
+  EXPECT_EQ(tally.out,
+            "Onsite/onem_b.txt:2:1: warning: year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the "
+            "production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 "
+            "positions [ghgtally]\n"
+            "ghgcheck: 0 errors, 1 warning, 11 files read, 2 sub-projects\n");
+
+  const auto swap = run_program("ghgcheck", ws.root(), {"--program=fuelswap"});
+  EXPECT_EQ(swap.status, 1);
+  EXPECT_EQ(swap.out.find("Onsite/"), std::string::npos) << "fuelswap does not read the onsite-emission files";
+  EXPECT_NE(swap.out.find("Processing/substitution_rates.txt:2:1: error: record 2 (data line 1) is missing"),
+            std::string::npos)
+      << swap.out;
+  EXPECT_NE(swap.out.find("its directory \"Input/Substitutes\" does not exist [fuelswap]"), std::string::npos);
+  EXPECT_TRUE(swap.out.ends_with("ghgcheck: 3 errors, 0 warnings, 6 files read, 2 sub-projects\n")) << swap.out;
+
+  const auto both = run_program("ghgcheck", ws.root());
+  EXPECT_EQ(both.status, 1);
+  EXPECT_NE(both.out.find("[ghgtally]"), std::string::npos);
+  EXPECT_NE(both.out.find("[fuelswap]"), std::string::npos);
+
+  const auto wrong = run_program("ghgcheck", ws.root(), {"--program", "ghgreport"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_EQ(wrong.err,
+            "ghgcheck: --program takes ghgtally or fuelswap, not \"ghgreport\" (ghgcheck --help tells how to use it)\n");
+}
+
 // The same faults checked from inside the directory and from its parent:
 // findings point at the files as seen from where ghgcheck was started, the
 // names in the messages stay those of the working directory, and a file
@@ -77,15 +133,15 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
   temp_workspace parent(false);
   const fs::path dir = parent.root() / "runs" / "2024";
   fs::create_directories(dir);
-  // An absolute production name within 24 characters: /tmp/XXXXXX/prod_far.txt,
-  // whose stage files would go to /tmp and its substituted file to Input/Substitutes//prod_far.txt.
+  // An absolute production name within 24 characters: /tmp/XXXXXX/prod_b.txt,
+  // whose stage files would go to /tmp and its substituted file to Input/Substitutes//prod_b.txt.
   std::string far_dir = "/tmp/XXXXXX";
   if (::mkdtemp(far_dir.data()) == nullptr) GTEST_SKIP() << "no folder can be made in /tmp";
   struct removed {
     std::string dir;
     ~removed() { fs::remove_all(dir); }
   } cleanup{far_dir};
-  const std::string far = far_dir + "/prod_far.txt";
+  const std::string far = far_dir + "/prod_b.txt";
   std::ofstream(far) << annual_line("2015", 1, 2, 3);
   {
     temp_workspace staging(false);
@@ -102,14 +158,16 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
     std::string lines;
     for (const char* tag : {"totl", "upst", "mdst", "dnst"})
       lines += prefix + "Processing/project_areas.txt:4:1: warning: " + tag + " stage file \"" + far_dir + tag +
-               "d_far.txt\": lies outside the working directory\n";
+               "d_b.txt\": lies outside the working directory [ghgtally]\n";
     return lines;
   };
   const auto body_in = [&](const std::string& prefix) {
     return prefix + "Production/prod_a.txt:2:5: error: oil produced: found \" x\" where F13.0 expects a number\n" + prefix +
            "Processing/project_areas.txt:4:1: warning: production file name \"" + far +
-           "\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file is \"" +
-           far_dir + "totld_far.txt\" (are the onsite-emission names listed first?)\n" + outside_warnings(prefix) + far +
+           "\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file would be \"" +
+           far_dir + "totld_b.txt\"; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production "
+           "names come first in the list, put the onsite-emission names first [ghgtally]\n" +
+           outside_warnings(prefix) + far +
            ":2:1: error: record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years\n";
   };
   const std::string body = body_in("");
@@ -154,15 +212,16 @@ TEST(Command, ExampleWorkspaceIsCleanAndLeftAsItWas) {
 // and NaN; its outputs, made by the independent reference model, are kept
 // under tests/golden/small. Every output with such fields has one warning at
 // its first such year with the number of such years, and no other output has one.
+// The fixture has no error, only warnings, which the modeller accepts here.
 TEST(Command, ValueWarningsMatchTheOutputsOfTheProgramsAsKept) {
   temp_workspace ws(false);
   ws.copy_from(testsupport::source_dir() / "tests/fixtures/small");
-  const auto r = run_program("ghgcheck", ws.root());
+  const auto r = run_program("ghgcheck", ws.root(), {"--accept-warnings"});
   EXPECT_EQ(r.status, 0) << r.out;
 
   std::map<std::string, std::pair<long, long>> warned;  // output -> first line, years
   const std::regex value_warning(R"re(^[^:]+:(\d+):1: warning: year "[^"]*" would be written to "([^"]+)" with .*; )re"
-                                 R"re(such values in (\d+) of \d+ years$)re");
+                                 R"re(such values in (\d+) of \d+ years \[(ghgtally|fuelswap)\]$)re");
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;

@@ -18,17 +18,21 @@ namespace ghgcheck {
 // sub-project: its production and onsite-emission files, its outputs, and
 // year by year its records and the values they would give.
 // `pause_seconds` is the length of each of fuelswap's pauses, for the note.
-report check_working_directory(int pause_seconds = modelio::default_pause_seconds);
+// For one program alone (`program`), the files and outputs only the other
+// one uses are left alone, and its findings are left out.
+report check_working_directory(int pause_seconds = modelio::default_pause_seconds,
+                               program_scope program = program_scope::both);
 
-// The program's name, usage and options: `ghgcheck [DIR]` checks DIR (the
-// current directory when none is given).
+// The program's name, usage and options: `ghgcheck [--program ghgtally|fuelswap]
+// [--accept-warnings] [DIR]` checks DIR (the current directory when none is given).
 extern const modelio::command_spec command;
 
 // The program, run in the working directory: prints the findings, the pause
 // note and the summary on io.out, with files named as seen from where the
-// command was started (DIR/...), and returns 0 when no error was found, 1
-// when one was. A FUELSWAP_PAUSE_SECONDS that fuelswap would refuse is
-// reported on standard error with status 2.
+// command was started (DIR/...), and returns 1 when an error or a warning was
+// found (with --accept-warnings: an error), 0 otherwise. A --program other
+// than ghgtally or fuelswap, and a FUELSWAP_PAUSE_SECONDS that fuelswap would
+// refuse, are reported on standard error with status 2.
 int run(modelio::run_io& io, const modelio::command_line& line);
 
 }  // namespace ghgcheck

@@ -2,8 +2,8 @@
 // What a check of a working directory found, and how it is printed: one line
 // per finding in the form compilers use, so that editors can jump to it,
 //   Production/prod_bakk.txt:3:5: error: oil: found "  12x4" where F13.0 expects a number
-//   Processing/overall_parameters.txt:2:25: warning: excluded_share of natural gas is 1.5, expected 0 to 1
-// then a note on the pauses of fuelswap and a summary line,
+//   Processing/overall_parameters.txt:2:25: warning: excluded share of natural gas is 1.5, expected 0 to 1 [ghgtally]
+// (a finding that concerns one program alone ends with its name), then a note on the pauses of fuelswap and a summary line,
 //   ghgcheck: note: fuelswap will pause 395 seconds (6 min 35 s) in all: 5 after the count line, ...
 //   ghgcheck: 1 error, 1 warning, 14 files read, 3 sub-projects
 
@@ -20,6 +20,15 @@ namespace ghgcheck {
 
 enum class severity : std::uint8_t { error, warning };
 
+// The program a finding concerns: both (a control file, a production file),
+// or one alone (ghgtally's parameter tables and stage files, fuelswap's rate
+// table and substituted-production files). A check for one program keeps
+// the findings of both and its own.
+enum class program_scope : std::uint8_t { both, ghgtally, fuelswap };
+
+// "ghgtally", "fuelswap"; empty for both.
+std::string_view scope_name(program_scope p) noexcept;
+
 // A place in a file: the file as the working directory names it, a 1-based
 // line and column.
 struct location {
@@ -34,6 +43,7 @@ struct finding {
   location where;
   severity level = severity::error;
   std::string message;
+  program_scope concerns = program_scope::both;
 
   friend bool operator==(const finding&, const finding&) = default;
 };
@@ -50,12 +60,22 @@ struct pause_estimate {
 
 class report {
  public:
+  // A report of the findings that concern `program` (both: every finding).
+  explicit report(program_scope program = program_scope::both) : program_(program) {}
+
   // Findings are kept in the order they are added, the order in which the
   // programs meet them; a finding equal to one already kept is dropped (a
-  // file that two sub-projects share is read twice, its faults are one).
+  // file that two sub-projects share is read twice, its faults are one), and
+  // so is one that concerns only the program not checked for.
   void add(finding f);
-  void error(location where, std::string message);
-  void warning(location where, std::string message);
+  void error(location where, std::string message, program_scope concerns = program_scope::both);
+  void warning(location where, std::string message, program_scope concerns = program_scope::both);
+
+  program_scope program() const noexcept { return program_; }
+  // Whether the check is for `p` (true for both when no program was named).
+  bool checks_for(program_scope p) const noexcept {
+    return program_ == program_scope::both || p == program_scope::both || p == program_;
+  }
 
   const std::vector<finding>& findings() const noexcept { return findings_; }
   int errors() const noexcept { return errors_; }
@@ -72,6 +92,7 @@ class report {
   pause_estimate pauses;
 
  private:
+  program_scope program_ = program_scope::both;
   std::vector<finding> findings_;
   std::unordered_set<std::string> seen_;
   int errors_ = 0;
@@ -79,7 +100,8 @@ class report {
   std::set<std::pair<std::uint64_t, std::uint64_t>> files_;
 };
 
-// "FILE:LINE:COLUMN: error: MESSAGE". A relative FILE is put behind `prefix`
+// "FILE:LINE:COLUMN: error: MESSAGE", with " [ghgtally]" or " [fuelswap]"
+// after a finding that concerns that program alone. A relative FILE is put behind `prefix`
 // (the folder as the user named it, with its '/'; empty for the current one).
 std::string format_finding(const finding& f, std::string_view prefix);
 
@@ -93,7 +115,8 @@ std::string format_pause_note(const pause_estimate& p, std::string_view prefix);
 // "ghgcheck: 2 errors, 1 warning, 14 files read, 3 sub-projects"
 std::string format_summary(const report& r);
 
-// Every finding, the pause note and the summary, each line ended by a line feed.
+// Every finding, the pause note (left out in a check for ghgtally alone) and
+// the summary, each line ended by a line feed.
 std::string format_report(const report& r, std::string_view prefix);
 
 }  // namespace ghgcheck
