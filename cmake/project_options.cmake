@@ -37,3 +37,21 @@ function(ghg_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "GHG_BIN_DIR=${CMAKE_BINARY_DIR}/bin;GHG_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# ghg_add_program(NAME SOURCES... LIBS ...): a program of the system, in its
+# own folder. Its logic is the static library NAME_core (src/ minus main.cpp,
+# headers in include/), which the tests link; src/main.cpp alone makes the
+# program, which is installed in bin/. The folder's tests/ joins the build
+# when tests are on.
+function(ghg_add_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name}_core STATIC ${ARG_SOURCES})
+  target_include_directories(${name}_core PUBLIC include PRIVATE src)
+  target_link_libraries(${name}_core PUBLIC ${ARG_LIBS})
+  add_executable(${name} src/main.cpp)
+  target_link_libraries(${name} PRIVATE ${name}_core)
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(GHG_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+    add_subdirectory(tests)
+  endif()
+endfunction()
