@@ -2,35 +2,13 @@
 
 #include "ghgreport/csv.hpp"
 
+#include "modelio/csv_text.hpp"
+
 #include <string>
 
 namespace ghgreport {
-namespace {
-
-constexpr std::string_view row_end = "\r\n";
-
-bool needs_quotes(std::string_view field) noexcept {
-  if (field.empty()) return false;
-  if (field.front() == ' ' || field.back() == ' ') return true;
-  for (const char c : field)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  return false;
-}
-
-}  // namespace
-
-void append_csv_field(std::string& out, std::string_view field) {
-  if (!needs_quotes(field)) {
-    out.append(field);
-    return;
-  }
-  out.push_back('"');
-  for (const char c : field) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-}
+using modelio::append_csv_field;
+constexpr std::string_view row_end = modelio::csv_row_end;
 
 std::string value_column(std::string_view gas_column, std::string_view unit) {
   std::string name(gas_column);

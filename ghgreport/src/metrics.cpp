@@ -2,16 +2,17 @@
 
 #include "ghgreport/metrics.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "ghgreport/csv.hpp"
+#include "modelio/csv_text.hpp"
 
 namespace ghgreport {
 namespace {
 
-constexpr std::string_view row_end = "\r\n";
+using modelio::append_csv_field;
+constexpr std::string_view row_end = modelio::csv_row_end;
 
 double gas_value(const stage_value& v) noexcept {
   switch (v.kind) {
@@ -51,18 +52,6 @@ metric_sums sum_metrics(const subproject_stages& sub) {
   return sums;
 }
 
-void append_shortest(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out += "NaN";
-  } else if (std::isinf(value)) {
-    out += value < 0 ? "-Infinity" : "Infinity";
-  } else {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
-  }
-}
-
 std::string metrics_csv(const workspace_stages& workspace, std::string_view unit) {
   std::string out;
   std::size_t rows = 0;
@@ -86,7 +75,7 @@ std::string metrics_csv(const workspace_stages& workspace, std::string_view unit
           out.push_back(',');
           out += m.id;
           out.push_back(',');
-          append_shortest(out, metric_co2e(year, m));
+          modelio::append_csv_number(out, metric_co2e(year, m));
           out += row_end;
         }
       }

@@ -2,6 +2,8 @@
 
 #include "ghgreport/page.hpp"
 
+#include "modelio/csv_text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -483,9 +485,9 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
     out += " (<code>";
     out += m.id;
     out += "</code>)</td><td class=\"num\">";
-    append_shortest(out, m.ch4);
+    modelio::append_csv_number(out, m.ch4);
     out += "</td><td class=\"num\">";
-    append_shortest(out, m.n2o);
+    modelio::append_csv_number(out, m.n2o);
     out += "</td><td>";
     out += m.source;
     out += "</td></tr>";

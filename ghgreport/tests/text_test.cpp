@@ -1,10 +1,9 @@
-// The small text forms: HTML escaping, CSV fields, numbers.
+// The small text forms: HTML escaping, numbers.
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "ghgreport/csv.hpp"
 #include "ghgreport/html_text.hpp"
 #include "ghgreport/number_text.hpp"
 
@@ -28,32 +27,6 @@ TEST(HtmlText, EscapesMarkupAndShowsBytesThatAreNotText) {
       {std::string_view("a\0b", 3), "a\\x00b"},
   };
   for (const auto& c : cases) EXPECT_EQ(ghgreport::escaped(c.text), c.html) << c.text;
-}
-
-TEST(CsvField, QuotedOnlyWhenNeededQuotesDoubled) {
-  const struct {
-    std::string_view field;
-    const char* csv;
-  } cases[] = {
-      {"15373099.", "15373099."},
-      {"-Infinity", "-Infinity"},
-      {"**************", "**************"},
-      {"", ""},
-      {"a,b", "\"a,b\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"\"", "\"\"\"\""},
-      {"line\nbreak", "\"line\nbreak\""},
-      {"cr\r", "\"cr\r\""},
-      {"  15", "\"  15\""},  // blanks at either end are kept by quoting
-      {"15  ", "\"15  \""},
-      {"    ", "\"    \""},
-      {"in side", "in side"},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    ghgreport::append_csv_field(out, c.field);
-    EXPECT_EQ(out, c.csv) << c.field;
-  }
 }
 
 TEST(NumberText, GroupedWholeNumbersAndTickLabels) {

@@ -6,20 +6,14 @@
 #include <cmath>
 
 #include "ghguncertainty/text_file.hpp"
+#include "modelio/csv_text.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
 namespace {
 
-constexpr std::string_view row_end = "\r\n";
-
-bool needs_quotes(std::string_view field) noexcept {
-  if (field.empty()) return false;
-  if (field.front() == ' ' || field.back() == ' ') return true;
-  for (const char c : field)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  return false;
-}
+using modelio::append_csv_field;
+constexpr std::string_view row_end = modelio::csv_row_end;
 
 // The year as the stage record holds it, without blanks at either end.
 std::string_view year_text(const modelio::text4& year) noexcept {
@@ -42,7 +36,7 @@ void append_cell(std::string& out, std::string_view subproject, std::string_view
   out += draws;
   for (const double v : {c.spread.mean, c.spread.p2_5, c.spread.p50, c.spread.p97_5, c.deterministic}) {
     out.push_back(',');
-    append_number(out, v);
+    modelio::append_csv_number(out, v);
   }
   out += row_end;
 }
@@ -56,39 +50,14 @@ void append_drivers(std::string& out, std::string_view subproject, std::string_v
     out.push_back(',');
     append_csv_field(out, groups[d.group].text);
     out.push_back(',');
-    append_number(out, d.rank_correlation);
+    modelio::append_csv_number(out, d.rank_correlation);
     out.push_back(',');
-    append_number(out, d.variance_share);
+    modelio::append_csv_number(out, d.variance_share);
     out += row_end;
   }
 }
 
 }  // namespace
-
-void append_number(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out += "NaN";
-  } else if (std::isinf(value)) {
-    out += value < 0 ? "-Infinity" : "Infinity";
-  } else {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    out.append(text, end);
-  }
-}
-
-void append_csv_field(std::string& out, std::string_view field) {
-  if (!needs_quotes(field)) {
-    out.append(field);
-    return;
-  }
-  out.push_back('"');
-  for (const char c : field) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-}
 
 void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
                      const std::function<void(std::string_view)>& write) {

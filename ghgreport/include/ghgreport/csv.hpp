@@ -25,10 +25,6 @@ std::string value_column(std::string_view gas_column, std::string_view unit);
 // "subproject,production_file,stage,year,co2e_t,co2_t,ch4_t,n2o_t" for "t".
 std::string stages_csv_header(std::string_view unit);
 
-// Appends one field, quoted when it needs to be:
-//   abc -> abc   a,b -> "a,b"   say "hi" -> "say ""hi"""   (blank)15 -> "(blank)15"
-void append_csv_field(std::string& out, std::string_view field);
-
 // The whole file: the header row, then sub-projects in order, each stage in
 // the order total, upstream, midstream, downstream, each year in file order.
 std::string stages_csv(const workspace_stages& workspace, std::string_view unit);

@@ -56,7 +56,4 @@ metric_sums sum_metrics(const subproject_stages& subproject);
 //   1,Production/prod_bakk.txt,total,2015,AR6-GWP20,41005432.5
 std::string metrics_csv(const workspace_stages& workspace, std::string_view unit);
 
-// A double as metrics.csv writes it: 0.1 -> "0.1", -inf -> "-Infinity".
-void append_shortest(std::string& out, double value);
-
 }  // namespace ghgreport

@@ -35,11 +35,7 @@ inline constexpr std::string_view uncertainty_header =
     "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic";
 inline constexpr std::string_view drivers_header = "subproject,production_file,group,rank_correlation,variance_share";
 
-//   0.1 -> "0.1"   1e21 -> "1e+21"   -inf -> "-Infinity"   NaN -> "NaN"
-void append_number(std::string& out, double value);
-
-// Appends one field, quoted when it needs to be: a,b -> "a,b".
-void append_csv_field(std::string& out, std::string_view field);
+// Numbers and fields are written in the forms of modelio/csv_text.hpp.
 
 // The files' contents, built piece by piece into `write` (called with the
 // text of a few rows at a time).
