@@ -30,7 +30,7 @@ const std::string* command_line::value(std::string_view name) const noexcept {
   return nullptr;
 }
 
-command_line parse_command_line(const command_spec& spec, std::span<const std::string_view> args) {
+command_line parse_command_line(const command_spec& command, std::span<const std::string_view> args) {
   // Help and version first: they must never run the program.
   for (const std::string_view a : args) {
     if (a == "--") break;
@@ -38,7 +38,7 @@ command_line parse_command_line(const command_spec& spec, std::span<const std::s
     if (a == "--version") return asking(command_line::action::version);
   }
   command_line c;
-  if (!spec.takes_directory && spec.options.empty()) return c;  // every other argument is ignored
+  if (!command.takes_directory && command.options.empty()) return c;  // every other argument is ignored
 
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -49,9 +49,9 @@ command_line parse_command_line(const command_spec& spec, std::span<const std::s
     }
     if (!options_done && a.size() > 1 && a.front() == '-') {
       const std::string_view name = a.substr(0, a.find('='));
-      const auto known = std::find_if(spec.options.begin(), spec.options.end(),
+      const auto known = std::find_if(command.options.begin(), command.options.end(),
                                       [&](const option_spec& o) { return o.name == name; });
-      if (known == spec.options.end()) return refused("unknown option " + quoted(a));
+      if (known == command.options.end()) return refused("unknown option " + quoted(a));
       if (known->value_name.empty()) {
         if (name.size() != a.size()) return refused(std::string(name) + " takes no value");
         c.options.emplace_back(std::string(name), std::string());
@@ -65,7 +65,7 @@ command_line parse_command_line(const command_spec& spec, std::span<const std::s
       }
       continue;
     }
-    if (!spec.takes_directory) return refused("no directory is taken: " + quoted(a));
+    if (!command.takes_directory) return refused("no directory is taken: " + quoted(a));
     if (c.directory_given)
       return refused("one working directory at a time: " + quoted(c.directory) + ", then " + quoted(a));
     c.directory = std::string(a);

@@ -88,27 +88,27 @@ working_directory::~working_directory() {
   ::close(previous_);
 }
 
-int run_program(const command_spec& spec, std::span<const std::string_view> args, const program_body& body) {
+int run_program(const command_spec& command, std::span<const std::string_view> args, const program_body& body) {
   hold_standard_descriptors();
   // A closed pipe on standard output is a failed write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
-  handle_interruptions(spec.program);
+  handle_interruptions(command.program);
   console out(1);
-  const command_line line = parse_command_line(spec, args);
+  const command_line line = parse_command_line(command, args);
   switch (line.what) {
-    case command_line::action::help: return print_text(out, spec.program, spec.usage);
+    case command_line::action::help: return print_text(out, command.program, command.usage);
     case command_line::action::version:
-      return print_text(out, spec.program, std::string(spec.program) + " " + std::string(program_version()) + "\n");
+      return print_text(out, command.program, std::string(command.program) + " " + std::string(program_version()) + "\n");
     case command_line::action::refuse:
-      report_failure(spec.program,
-                     line.problem + " (" + std::string(spec.program) + " --help tells how to use it)");
+      report_failure(command.program,
+                     line.problem + " (" + std::string(command.program) + " --help tells how to use it)");
       return exit_cannot_run;
     case command_line::action::run: break;
   }
   run_io io{out, sleep_seconds};
   try {
     int status = exit_success;
-    if (spec.takes_directory) {
+    if (command.takes_directory) {
       const working_directory entered(line.directory);
       status = body(io, line);
     } else {
@@ -118,17 +118,17 @@ int run_program(const command_spec& spec, std::span<const std::string_view> args
     return status;
   } catch (const model_error& e) {
     out.flush_quietly();
-    report_failure(spec.program, e.what());
+    report_failure(command.program, e.what());
   } catch (const std::exception& e) {
     out.flush_quietly();
-    report_failure(spec.program, std::string("internal error: ") + e.what());
+    report_failure(command.program, std::string("internal error: ") + e.what());
   }
   return exit_cannot_run;
 }
 
-int run_program(const command_spec& spec, int argc, char** argv, const program_body& body) {
+int run_program(const command_spec& command, int argc, char** argv, const program_body& body) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  return run_program(spec, args, body);
+  return run_program(command, args, body);
 }
 
 }  // namespace modelio

@@ -46,6 +46,6 @@ struct command_line {
 //   {"ws"}               -> run in "ws"     {"--", "-ws"}   -> run in "-ws"
 //   {"a", "b"}           -> refuse: one working directory at a time: "a", then "b"
 //   {"--unit"}           -> refuse: --unit needs a value (--unit TEXT)
-command_line parse_command_line(const command_spec& spec, std::span<const std::string_view> args);
+command_line parse_command_line(const command_spec& command, std::span<const std::string_view> args);
 
 }  // namespace modelio

@@ -28,7 +28,7 @@ void report_failure(std::string_view program, std::string_view message) noexcept
 
 using program_body = std::function<int(run_io&, const command_line&)>;
 
-// Parses `args` (without the program name) by `spec`. --help prints the usage
+// Parses `args` (without the program name) by `command`. --help prints the usage
 // and --version "PROGRAM VERSION" on standard output, and both give 0 without
 // touching the working directory; a refused command line gives 2 with one
 // message. Otherwise enters the directory, when the program takes one, and
@@ -36,10 +36,10 @@ using program_body = std::function<int(run_io&, const command_line&)>;
 // A model_error flushes the console, prints "PROGRAM: MESSAGE" and gives 2;
 // so does any write of the console that fails, also the last one at the end.
 // Otherwise gives what `body` returned.
-int run_program(const command_spec& spec, std::span<const std::string_view> args, const program_body& body);
+int run_program(const command_spec& command, std::span<const std::string_view> args, const program_body& body);
 
 // The same for main's arguments.
-int run_program(const command_spec& spec, int argc, char** argv, const program_body& body);
+int run_program(const command_spec& command, int argc, char** argv, const program_body& body);
 
 // Sleeps whole seconds, resuming after signals.
 void sleep_seconds(int seconds);
