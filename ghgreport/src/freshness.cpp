@@ -35,17 +35,21 @@ std::optional<file_time> modified_at(std::string_view path) {
 
 std::vector<std::optional<stale_results>> find_stale_results(const workspace_stages& workspace) {
   std::optional<timed_file> newest_shared;
+  std::optional<std::string> missing_shared;
   for (const std::string_view path : shared_inputs()) {
     const auto t = modified_at(path);
+    if (!t && !missing_shared) missing_shared = std::string(path);
     if (t && (!newest_shared || *t > newest_shared->time)) newest_shared = timed_file{std::string(path), *t};
   }
   std::vector<std::optional<stale_results>> found;
   found.reserve(workspace.subprojects.size());
   for (const subproject_stages& sub : workspace.subprojects) {
     std::optional<timed_file> newest_input = newest_shared;
+    std::optional<std::string> missing = missing_shared;
     for (const modelio::text24& name : {sub.prodfilename, sub.onemfilename}) {
       const std::string path(name.trimmed());
       const auto t = modified_at(path);
+      if (!t && !missing) missing = path;
       if (t && (!newest_input || *t > newest_input->time)) newest_input = timed_file{path, *t};
     }
     std::optional<timed_file> oldest_stage;
@@ -54,7 +58,9 @@ std::vector<std::optional<stale_results>> find_stale_results(const workspace_sta
       const auto t = modified_at(path);
       if (t && (!oldest_stage || *t < oldest_stage->time)) oldest_stage = timed_file{path, *t};
     }
-    if (newest_input && oldest_stage && oldest_stage->time < newest_input->time) {
+    if (missing && oldest_stage) {
+      found.emplace_back(stale_results{oldest_stage->path, *missing, true});
+    } else if (newest_input && oldest_stage && oldest_stage->time < newest_input->time) {
       found.emplace_back(stale_results{oldest_stage->path, newest_input->path});
     } else {
       found.emplace_back();

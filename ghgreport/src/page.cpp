@@ -599,10 +599,15 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
     out += "<p class=\"note warning\"><strong>";
     out += stale_results_words;
     out += "</strong>: ";
-    code(out, stale.oldest_stage);
-    out += " was written before ";
-    code(out, stale.newest_input);
-    out += " last changed.</p>";
+    if (stale.input_missing) {
+      code(out, stale.newest_input);
+      out += " is missing, so these stage files come from an earlier run.</p>";
+    } else {
+      code(out, stale.oldest_stage);
+      out += " was written before ";
+      code(out, stale.newest_input);
+      out += " last changed.</p>";
+    }
   }
   out += "<p>" + years_phrase(sub) + ".";
   if (sub.year_count() > 0) {

@@ -87,8 +87,12 @@ int report(std::string_view directory, modelio::console& out, const report_optio
     const subproject_stages& sub = workspace.subprojects[i];
     print_error("warning: sub-project " + std::to_string(sub.number) + " (" +
                 in_workspace(dir, sub.prodfilename.trimmed()) + "): " + std::string(stale_results_words) + " (" +
-                in_workspace(dir, in.stale[i]->oldest_stage) + " is older than " +
-                in_workspace(dir, in.stale[i]->newest_input) + ")");
+                (in.stale[i]->input_missing
+                     ? in_workspace(dir, in.stale[i]->newest_input) + " is missing: the stage files are from an "
+                                                                       "earlier run"
+                     : in_workspace(dir, in.stale[i]->oldest_stage) + " is older than " +
+                           in_workspace(dir, in.stale[i]->newest_input)) +
+                ")");
   }
   const uncertainty_files spread = read_uncertainty_files(workspace, newest_stage_file(workspace));
   for (const std::string& w : spread.warnings) print_error("warning: " + in_workspace(dir, w));

@@ -44,7 +44,7 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
   const std::time_t stages = now - 3600;
   const struct {
     const char* what;
-    std::vector<std::pair<const char*, std::time_t>> times;
+    std::vector<std::pair<const char*, std::time_t>> times;  // a time of 0 removes the file
     std::set<int> stale;
     std::vector<std::string> warnings;  // after "ghgreport: warning: "
   } cases[] = {
@@ -54,6 +54,11 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
        {2},
        {"sub-project 2 (Production/prod_perm.txt): results older than their inputs: run ghgtally again "
         "(Production/totl_perm.txt is older than Onsite/onem_perm.txt)"}},
+      {"an onsite-emission file gone since the run (a later run stopped at it)",
+       {{"Onsite/onem_perm.txt", 0}},
+       {2},
+       {"sub-project 2 (Production/prod_perm.txt): results older than their inputs: run ghgtally again "
+        "(Onsite/onem_perm.txt is missing: the stage files are from an earlier run)"}},
       {"a production file edited",
        {{"Production/prod_pwdr.txt", now}},
        {3},
@@ -86,7 +91,13 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
       const bool stage_file = relative.parent_path() == "Production" && name.substr(0, 4) != "prod";
       set_time(ws, relative, stage_file ? stages : inputs);
     }
-    for (const auto& [file, when] : c.times) set_time(ws, file, when);
+    for (const auto& [file, when] : c.times) {
+      if (when == 0) {
+        fs::remove(ws.root() / file);
+      } else {
+        set_time(ws, file, when);
+      }
+    }
 
     const auto r = testsupport::run_program("ghgreport", ws.root());
     std::string err;

@@ -219,6 +219,11 @@ TEST(HandMadeStageFiles, OddCountIsReadAsGhgtallyReadsItWithAWarning) {
   ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n 1\n");
   ws.write("Processing/project_areas.txt", "Onsite/onem_a.txt\nProduction/prod_a.txt\n");
   ws.write("Processing/numyears.txt", "1\n");
+  // The other inputs, there and older than the stage files.
+  for (const char* input : {"Processing/overall_parameters.txt", "Processing/consemis_oils.txt",
+                            "Processing/consemis_ngas.txt", "Processing/consemis_coal.txt", "Onsite/onem_a.txt",
+                            "Production/prod_a.txt"})
+    ws.write(input, "");
   const fixtures::row r{"2015", {"1.", "1.", "0.", "0."}};
   fixtures::write_stage_files(ws, "Production/prod_a.txt", {{{r}, {r}, {r}, {r}}});
   const auto result = testsupport::run_program("ghgreport", ws.root());

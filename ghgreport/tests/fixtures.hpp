@@ -59,8 +59,11 @@ inline ghgreport::subproject_stages same_in_every_stage(int number, std::string_
   return subproject(number, prodfilename, {rows, rows, rows, rows});
 }
 
-// A working directory whose control files list `productions` (onsite files
-// are named but never read by ghgreport) with `numyears` each.
+// A working directory whose control files list `productions` with
+// `numyears` each. The other files ghgtally reads (the parameter files, the
+// production and onsite-emission files) are there, empty: ghgreport reads
+// only their modification times, and stage files written after them are
+// current.
 inline void write_control_files(const testsupport::temp_workspace& ws,
                                 const std::vector<std::string>& productions,
                                 const std::vector<int>& numyears) {
@@ -75,6 +78,12 @@ inline void write_control_files(const testsupport::temp_workspace& ws,
   std::string years;
   for (const int n : numyears) years += std::to_string(n) + "\n";
   ws.write("Processing/numyears.txt", years);
+  ws.write(std::string(modelio::overall_parameters_path), "");
+  for (const modelio::fuel f : modelio::fuels) ws.write(std::string(modelio::factor_table_of(f).path), "");
+  for (std::size_t k = 0; k < productions.size(); ++k) {
+    ws.write("Onsite/onem_" + std::to_string(k) + ".txt", "");
+    if (!productions[k].empty() && productions[k].find('\0') == std::string::npos) ws.write(productions[k], "");
+  }
 }
 
 // Writes the four stage files named after `prodfilename` from rows by stage.

@@ -5,8 +5,9 @@
 // production and onsite-emission files, the three control files, and
 // Processing/overall_parameters.txt and the three factor tables. Equal times
 // are not stale (files written within one tick of the clock share a time).
-// An input that cannot be looked at (missing, say) is left out of the
-// comparison: ghgcheck is the tool that says what is wrong with inputs.
+// An input that cannot be looked at (missing, say) makes the results stale
+// too: they were made from a file that is not there any more, by an earlier
+// run (a run without it stops before it writes this sub-project).
 
 #include <compare>
 #include <cstdint>
@@ -33,8 +34,9 @@ struct file_time {
 std::optional<file_time> modified_at(std::string_view path);
 
 struct stale_results {
-  std::string oldest_stage;  // the stage file last modified first
-  std::string newest_input;  // an input modified after it, the last one
+  std::string oldest_stage;    // the stage file last modified first
+  std::string newest_input;    // an input modified after it, the last one; or the missing one
+  bool input_missing = false;  // newest_input cannot be looked at
 };
 
 // By sub-project, in order: set when its results are older than their inputs.
