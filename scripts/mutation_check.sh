@@ -75,6 +75,17 @@ mutant co2e-products-added-first ghgtally/src/accounting.cpp \
   's|return (co2 + ch4_term) + n2o_term;|return co2 + (ch4_term + n2o_term);|' $tally
 mutant co2e-n2o-before-ch4 ghgtally/src/accounting.cpp \
   's|return (co2 + ch4_term) + n2o_term;|return (co2 + n2o_term) + ch4_term;|' $tally
+unc=ghguncertainty_tests
+mutant national-groups-skipped ghguncertainty/src/draw.cpp \
+  's|for (const std::size_t g : plan.national) {|for (const std::size_t g : std::span<const std::size_t>{}) {|' $unc
+mutant midstream-ch4-scales-n2o ghguncertainty/src/draw.cpp \
+  's|case midstream_field::process_ch4: return r.process_ch4;|case midstream_field::process_ch4: return r.process_n2o;|' $unc
+mutant factor-row-scales-column ghguncertainty/src/draw.cpp \
+  's|if (gr.row != 0) {|if (false) {|' $unc
+mutant consumption-total-kept ghguncertainty/src/draw.cpp \
+  's|if (consumption_changed\[index_of(f)\]) sum_consumption|if (false) sum_consumption|' $unc
+mutant excluded-share-ignored ghguncertainty/src/draw.cpp \
+  's|line.excluded_share = line.excluded_share \* m\[g\];|(void)line;|' $unc
 mutant substitution-regrouped fuelswap/src/substitution.cpp \
   's|return oils_and_ngas + coal_part;|return oils_part + (ngas_part + coal_part);|' fuelswap_tests
 mutant substitution-reciprocal fuelswap/src/substitution.cpp \

@@ -1,0 +1,179 @@
+// The national groups of a draw: each kind scales the value it names, and
+// the draw then gives exactly what ghgtally's own functions give for inputs
+// scaled by hand. One sub-project, one year, two-row tables.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ghgtally/accounting.hpp"
+#include "ghgtally/stage_files.hpp"
+#include "ghguncertainty/draw.hpp"
+
+namespace {
+
+using namespace ghguncertainty;
+
+ghgtally::factor_table two_rows(float share1, float share2, float factor) {
+  ghgtally::factor_table t;
+  t.name.resize(2);
+  t.share = {share1, share2};
+  t.co2 = {factor, 1.5f * factor};
+  t.ch4 = {factor / 1000.0f, factor / 700.0f};
+  t.n2o = {factor / 9000.0f, factor / 5000.0f};
+  t.column_total = share1 + share2;
+  return t;
+}
+
+workspace_inputs small_workspace() {
+  workspace_inputs in;
+  in.oil = two_rows(3.0f, 5.0f, 0.43f);
+  in.natural_gas = two_rows(7.0f, 2.0f, 0.054f);
+  in.coal = two_rows(1.0f, 4.0f, 2.1f);
+  in.midstream_as_read[0] = {110.0f, 7.0f, 0.9f, 2500.0f, 0.12f};
+  in.midstream_as_read[1] = {240.0f, 31.0f, 0.4f, 30000.0f, 0.05f};
+  in.midstream_as_read[2] = {15.0f, 60.0f, 0.7f, 900.0f, 0.3f};
+  subproject_inputs sub;
+  modelio::annual_record produced;
+  produced.value1 = 1200.0f;
+  produced.value2 = 5300.0f;
+  produced.value3 = 800.0f;
+  modelio::annual_record emitted;
+  emitted.value1 = 40.0f;
+  emitted.value2 = 3.0f;
+  emitted.value3 = 0.2f;
+  sub.production = {produced};
+  sub.onsite = {emitted};
+  in.subprojects = {sub};
+  return in;
+}
+
+group group_of(group_kind kind, fuel f) {
+  group g;
+  g.kind = kind;
+  g.which_fuel = f;
+  g.spread.lower_percent = g.spread.upper_percent = 10.0;
+  return g;
+}
+
+// The four cells of the sub-project's one year, as ghgtally computes them
+// from `in` once `scale` has changed its national inputs.
+std::array<float, 4> expected(workspace_inputs in, const std::function<void(workspace_inputs&)>& scale) {
+  scale(in);
+  ghgtally::compute_national_shares(in.oil, in.natural_gas, in.coal);
+  ghgtally::derive_midstream_intensities(in.midstream_as_read);
+  const ghgtally::national_tables tables{in.oil, in.natural_gas, in.coal, in.midstream_as_read};
+  const ghgtally::year_emissions e =
+      ghgtally::account_year(in.subprojects[0].production[0], in.subprojects[0].onsite[0], tables);
+  std::array<float, 4> out{};
+  for (std::size_t s = 0; s < 4; ++s) out[s] = ghgtally::values_of(e, modelio::stages[s]).co2e;
+  return out;
+}
+
+std::array<float, 4> drawn(const workspace_inputs& in, const group& g, float m) {
+  const std::vector<group> groups{g};
+  const group_plan plan = plan_groups(groups, 1);
+  const std::array<float, 1> multipliers{m};
+  national_draw national;
+  prepare_national(in, groups, plan, multipliers, national);
+  std::array<float, 4> cells{};
+  account_subproject(in.subprojects[0], plan.subprojects[0], multipliers, national, cells);
+  return cells;
+}
+
+std::array<std::uint32_t, 4> bits(const std::array<float, 4>& v) {
+  std::array<std::uint32_t, 4> out{};
+  for (std::size_t i = 0; i < 4; ++i) out[i] = std::bit_cast<std::uint32_t>(v[i]);
+  return out;
+}
+
+struct national_case {
+  std::string name;
+  group g;
+  std::function<void(workspace_inputs&, float)> scale;  // what the group does to the inputs as read
+};
+
+std::vector<national_case> national_cases() {
+  std::vector<national_case> cases;
+  {
+    group g = group_of(group_kind::factor, fuel::oil);
+    g.which_gas = gas::co2;
+    cases.push_back({"factor oil co2 (whole column)", g, [](workspace_inputs& in, float m) {
+                       for (float& v : in.oil.co2) v = v * m;
+                     }});
+  }
+  {
+    group g = group_of(group_kind::factor, fuel::coal);
+    g.which_gas = gas::ch4;
+    g.row = 2;
+    cases.push_back({"factor coal ch4 2 (one row)", g, [](workspace_inputs& in, float m) {
+                       in.coal.ch4[1] = in.coal.ch4[1] * m;
+                     }});
+  }
+  {
+    group g = group_of(group_kind::consumption, fuel::natural_gas);
+    g.row = 2;
+    cases.push_back({"consumption gas 2", g, [](workspace_inputs& in, float m) {
+                       in.natural_gas.share[1] = in.natural_gas.share[1] * m;
+                       in.natural_gas.column_total = in.natural_gas.share[0] + in.natural_gas.share[1];
+                     }});
+  }
+  const std::array<std::pair<midstream_field, float ghgtally::overall_record::*>, 4> fields{{
+      {midstream_field::process_co2, &ghgtally::overall_record::process_co2},
+      {midstream_field::process_ch4, &ghgtally::overall_record::process_ch4},
+      {midstream_field::process_n2o, &ghgtally::overall_record::process_n2o},
+      {midstream_field::national_output, &ghgtally::overall_record::national_output},
+  }};
+  for (const auto& [field, member] : fields) {
+    group g = group_of(group_kind::midstream, fuel::natural_gas);
+    g.field = field;
+    cases.push_back({"midstream gas field " + std::to_string(static_cast<int>(field)), g,
+                     [member](workspace_inputs& in, float m) {
+                       float& v = in.midstream_as_read[1].*member;
+                       v = v * m;
+                     }});
+  }
+  cases.push_back({"excluded coal", group_of(group_kind::excluded, fuel::coal), [](workspace_inputs& in, float m) {
+                     in.midstream_as_read[2].excluded_share = in.midstream_as_read[2].excluded_share * m;
+                   }});
+  return cases;
+}
+
+TEST(Draw, EachNationalGroupScalesTheValueItNamesAndTheAccountingFollows) {
+  const workspace_inputs in = small_workspace();
+  const std::array<float, 4> unscaled = expected(in, [](workspace_inputs&) {});
+  for (const national_case& c : national_cases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bits(drawn(in, c.g, 1.0f)), bits(unscaled));
+    for (const float m : {0.83f, 1.21f, 1.9f}) {
+      SCOPED_TRACE(m);
+      const std::array<float, 4> want = expected(in, [&](workspace_inputs& w) { c.scale(w, m); });
+      ASSERT_NE(bits(want), bits(unscaled)) << "the fixture must let the group move the result";
+      EXPECT_EQ(bits(drawn(in, c.g, m)), bits(want));
+    }
+  }
+}
+
+TEST(Draw, GroupsOverOneValueApplyInOrderAndEachRefillStartsFromTheInputsAsRead) {
+  const workspace_inputs in = small_workspace();
+  group first = group_of(group_kind::consumption, fuel::oil);
+  first.row = 1;
+  group second = first;
+  const std::vector<group> groups{first, second};
+  const group_plan plan = plan_groups(groups, 1);
+  national_draw national;
+  const std::array<float, 2> m{1.3f, 0.7f};
+  prepare_national(in, groups, plan, m, national);
+  prepare_national(in, groups, plan, m, national);
+  const float share1 = (3.0f * 1.3f) * 0.7f;
+  EXPECT_EQ(national.oil.share[0], share1 / (share1 + 5.0f));
+  EXPECT_EQ(national.oil.share[1], 5.0f / (share1 + 5.0f));
+  EXPECT_EQ(national.natural_gas.share[0], 7.0f / 9.0f);
+}
+
+}  // namespace
