@@ -64,13 +64,9 @@ std::array<std::optional<value_trouble>, output_count> run_in_memory(
   if (c.midstream && c.tables[0] && c.tables[1] && c.tables[2]) {
     const modelio::record_layout& stage_layout = modelio::layout_of<modelio::stage_format>();
     const auto names = std::span(modelio::stage_record.names()).subspan<1>();
-    ghgtally::overall_parameters midstream = *c.midstream;
-    ghgtally::derive_midstream_intensities(midstream);
-    ghgtally::factor_table oil = *c.tables[0];
-    ghgtally::factor_table natural_gas = *c.tables[1];
-    ghgtally::factor_table coal = *c.tables[2];
-    ghgtally::compute_national_shares(oil, natural_gas, coal);
-    const ghgtally::national_tables tables{oil, natural_gas, coal, midstream};
+    ghgtally::national_data national{*c.tables[0], *c.tables[1], *c.tables[2], *c.midstream};
+    ghgtally::prepare_national_tables(national);
+    const ghgtally::national_tables tables = national.tables();
     for (std::size_t i = 0; i < production.size() && i < onsite.size(); ++i) {
       if (!production[i] || !onsite[i]) continue;
       const ghgtally::year_emissions e = ghgtally::account_year(*production[i], *onsite[i], tables);

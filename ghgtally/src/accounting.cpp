@@ -211,4 +211,9 @@ year_emissions account_year(const modelio::annual_record& production, const mode
               : year_of<term_loop::plain>(production, onsite, tables);
 }
 
+void prepare_national_tables(national_data& national) noexcept {
+  compute_national_shares(national.oil, national.natural_gas, national.coal);
+  derive_midstream_intensities(national.midstream);
+}
+
 }  // namespace ghgtally

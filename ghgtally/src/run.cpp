@@ -37,24 +37,24 @@ void run_subproject(std::size_t k, const modelio::text24& prodfilename, const mo
 int run(modelio::run_io& io) {
   modelio::console& out = io.out;
   const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
-  overall_parameters midstream = read_overall_parameters();
+  national_data national;
+  national.midstream = read_overall_parameters();
   const modelio::subproject_count count = modelio::settle_subproject_count(counts.numfiles);
   modelio::print_subproject_count(out, count, "Sub-project(s) detected:");
-  derive_midstream_intensities(midstream);
 
   const auto read_table = [&](fuel which, std::int16_t rows) {
     modelio::console_line(out, table_line(which));
     return read_factor_table(which, rows);
   };
-  factor_table oil = read_table(fuel::oil, counts.numoils);
-  factor_table natural_gas = read_table(fuel::natural_gas, counts.numngas);
-  factor_table coal = read_table(fuel::coal, counts.numcoal);
+  national.oil = read_table(fuel::oil, counts.numoils);
+  national.natural_gas = read_table(fuel::natural_gas, counts.numngas);
+  national.coal = read_table(fuel::coal, counts.numcoal);
   modelio::console_line(out, national_shares_line);
-  compute_national_shares(oil, natural_gas, coal);
+  prepare_national_tables(national);
 
   const modelio::project_areas areas = modelio::read_project_areas(count.n, count.odd);
   modelio::refuse_output_clashes(modelio::ghgtally_files(areas), out.descriptor());
-  const national_tables tables{oil, natural_gas, coal, midstream};
+  const national_tables tables = national.tables();
   for (std::size_t i = 0; i < areas.prodfilename.size(); ++i)
     run_subproject(i + 1, areas.prodfilename[i], areas.onemfilename[i], areas.numyears[i], tables, out);
   return 0;

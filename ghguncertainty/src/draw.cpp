@@ -114,8 +114,7 @@ void prepare_national(const workspace_inputs& in, const std::vector<group>& grou
   }
   for (const fuel f : modelio::fuels)
     if (consumption_changed[index_of(f)]) sum_consumption(table_of(out, f));
-  ghgtally::compute_national_shares(out.oil, out.natural_gas, out.coal);
-  ghgtally::derive_midstream_intensities(out.midstream);
+  ghgtally::prepare_national_tables(out);
 }
 
 void account_subproject(const subproject_inputs& sub, const group_plan::subproject_groups& reach,

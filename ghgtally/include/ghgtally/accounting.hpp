@@ -38,6 +38,24 @@ struct national_tables {
   const overall_parameters& midstream;
 };
 
+// The national inputs of a run, held together: the factor tables as
+// read_factor_table leaves them and the midstream lines as read, until
+// prepare_national_tables turns them into what account_year takes.
+struct national_data {
+  factor_table oil;
+  factor_table natural_gas;
+  factor_table coal;
+  overall_parameters midstream;
+
+  national_tables tables() const noexcept { return {oil, natural_gas, coal, midstream}; }
+};
+
+// In place: every row's consumption becomes its share of the column total
+// (compute_national_shares) and the midstream lines become intensities
+// (derive_midstream_intensities). Prints nothing: the run prints
+// national_shares_line before it.
+void prepare_national_tables(national_data& national) noexcept;
+
 // The emissions of one year. `production` holds oil, natural gas and coal;
 // `onsite` CO2, CH4 and N2O. Prints nothing: the run prints
 // year_calculation_lines around it.

@@ -33,15 +33,9 @@ struct group_plan {
 group_plan plan_groups(const std::vector<group>& groups, std::size_t subprojects);
 
 // The national inputs of one draw: tables with shares formed and midstream
-// lines turned into intensities. Kept per thread and refilled each draw.
-struct national_draw {
-  ghgtally::factor_table oil;
-  ghgtally::factor_table natural_gas;
-  ghgtally::factor_table coal;
-  ghgtally::overall_parameters midstream;
-
-  ghgtally::national_tables tables() const noexcept { return {oil, natural_gas, coal, midstream}; }
-};
+// lines turned into intensities, as ghgtally prepares them. Kept per thread
+// and refilled each draw.
+using national_draw = ghgtally::national_data;
 
 // Fills `out` from the inputs and the multipliers (one per group).
 void prepare_national(const workspace_inputs& in, const std::vector<group>& groups, const group_plan& plan,
