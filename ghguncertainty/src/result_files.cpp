@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "ghguncertainty/text_file.hpp"
 #include "modelio/csv_text.hpp"
+#include "modelio/replace_files.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
@@ -97,15 +97,13 @@ std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& gr
 
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups,
                         const monte_carlo_result& r) {
-  make_folder(report_folder);
-  replacement_file table(uncertainty_csv_path);
-  uncertainty_csv(in, r, [&](std::string_view rows) { table.write(rows); });
-  table.finish();
-  replacement_file drivers(drivers_csv_path);
-  drivers.write(drivers_csv(in, groups, r));
-  drivers.finish();
-  table.put_in_place();
-  drivers.put_in_place();
+  modelio::make_folder(report_folder, "report folder");
+  modelio::file_replacement files;
+  files.begin(uncertainty_csv_path);
+  uncertainty_csv(in, r, [&](std::string_view rows) { files.write(rows); });
+  files.begin(drivers_csv_path);
+  files.write(drivers_csv(in, groups, r));
+  files.put_in_place();
 }
 
 }  // namespace ghguncertainty

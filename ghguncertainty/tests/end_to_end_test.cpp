@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "ghguncertainty: nowhere: cannot enter the working directory: No such file or directory\n"},
         failure_case{"report_is_a_file",
                      [](const temp_workspace& p) { p.write("ws/Report", "not a folder"); }, in_ws,
-                     "ghguncertainty: ws/Report: cannot make the folder: something that is not a folder has its "
+                     "ghguncertainty: ws/Report: cannot make the report folder: something that is not a folder has its "
                      "name\n"},
         failure_case{"zero_draws", nothing, {"ws", "--draws", "0"},
                      "ghguncertainty: bad --draws \"0\": a whole number from 1 to 100000000 (ghguncertainty --help "
@@ -371,6 +371,29 @@ TEST(FailedWrite, LeavesTheOldFilesWhole) {
   }
   EXPECT_EQ(ws.read("Report/uncertainty.csv"), "old table");
   EXPECT_EQ(ws.read("Report/uncertainty-drivers.csv"), "old drivers");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(ws.root() / "Report")) ++files;
+  EXPECT_EQ(files, 2u);
+}
+
+// The two files go in together: the drivers' place taken by a folder keeps
+// the old table too.
+TEST(FailedWrite, TheSecondFileFailingKeepsTheFirstOld) {
+  temp_workspace ws;  // entered: the run is in this process
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  fs::remove_all(ws.root() / "Report");
+  ws.write("Report/uncertainty.csv", "old table");
+  ws.make_dir("Report/uncertainty-drivers.csv/inside");
+  ghguncertainty::arguments a;
+  a.settings.draws = 10;
+  modelio::console out;
+  try {
+    ghguncertainty::run_uncertainty(a, out, false);
+    ADD_FAILURE() << "the run did not fail";
+  } catch (const modelio::model_error& e) {
+    EXPECT_STREQ(e.what(), "Report/uncertainty-drivers.csv: cannot replace the file: Is a directory");
+  }
+  EXPECT_EQ(ws.read("Report/uncertainty.csv"), "old table");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(ws.root() / "Report")) ++files;
   EXPECT_EQ(files, 2u);

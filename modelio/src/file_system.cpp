@@ -1,10 +1,11 @@
 #include "modelio/file_system.hpp"
 
 #include <fcntl.h>
+#include <cstdio>
 #include <unistd.h>
 
 namespace modelio {
 
-file_system_calls file_system{::open, ::fstat, ::read, ::ftruncate, ::close};
+file_system_calls file_system{::open, ::fstat, ::read, ::ftruncate, ::close, std::rename};
 
 }  // namespace modelio

@@ -43,8 +43,8 @@ void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
                      const std::function<void(std::string_view)>& write);
 std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r);
 
-// Makes Report/ when missing and replaces both files, each only once
-// written in full.
+// Makes Report/ when missing and replaces both files, all or none (as
+// modelio/replace_files.hpp does it).
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups,
                         const monte_carlo_result& r);
 

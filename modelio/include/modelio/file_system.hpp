@@ -1,7 +1,7 @@
 #pragma once
-// The system calls record files make, gathered in one table so that a test
-// can put a failing one in (a close that reports a lost write, say); nothing
-// else changes them. Each costs one indirect call beside the system call.
+// The system calls record files make, and the rename of replaced files,
+// gathered in one table so that a test can put a failing one in (a close
+// that reports a lost write, say); nothing else changes them. Each costs one indirect call beside the system call.
 
 #include <cstddef>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@ struct file_system_calls {
   ssize_t (*read)(int fd, void* buffer, std::size_t count);
   int (*ftruncate)(int fd, off_t length);
   int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
 };
 
 // The calls in use: the system's own.

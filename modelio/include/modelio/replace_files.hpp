@@ -1,0 +1,58 @@
+#pragma once
+// Replacing a list of files all or none. Each file is written in full to a
+// new temporary file beside it and then renamed over the old one, so a
+// reader never sees half a file, and a link standing at the file's name is
+// replaced rather than written through. Every file is written and every
+// target checked before the first rename, and a rename that still fails puts
+// back the files renamed before it. No temporary file is left. Nothing else
+// in the folder is touched. A failure is a model_error naming the file:
+//   Report/index.html: cannot replace the file: Is a directory
+//   Report/stages.csv: cannot write: No space left on device
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace modelio {
+
+// Makes the folder unless it is there already; a failure reads
+//   Report: cannot make the <what>: something that is not a folder has its name
+void make_folder(std::string_view path, std::string_view what);
+
+// The files of one replacement, written one after the other and then put in
+// place together. The destructor removes every temporary not put in place.
+class file_replacement {
+ public:
+  file_replacement();
+  file_replacement(const file_replacement&) = delete;
+  file_replacement& operator=(const file_replacement&) = delete;
+  ~file_replacement();
+
+  // Ends the file begun before (written out and closed: a failure at close is
+  // a failure too) and starts the next, a new temporary beside `target`.
+  void begin(std::string_view target);
+  // Appends to the file begun last; written out in large pieces.
+  void write(std::string_view bytes);
+  // Ends the last file, checks every target, then renames the temporaries
+  // over their targets in order.
+  void put_in_place();
+
+ private:
+  struct file;
+  void end_file();
+
+  std::vector<std::unique_ptr<file>> files_;
+  std::string buffer_;
+};
+
+struct file_content {
+  std::string_view path;
+  std::string_view content;
+};
+
+// The whole replacement for contents at hand.
+void replace_files(std::span<const file_content> files);
+
+}  // namespace modelio

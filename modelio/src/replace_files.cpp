@@ -1,0 +1,206 @@
+// Files replaced all or none: temporaries, checks, the old files kept under
+// a second name until the new ones are in place.
+
+#include "modelio/replace_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "modelio/error.hpp"
+#include "modelio/file_system.hpp"
+#include "modelio/write_all.hpp"
+
+namespace modelio {
+namespace {
+
+constexpr std::size_t write_piece = std::size_t{1} << 20;
+
+// The mode a plain new file gets: what the umask leaves of rw-rw-rw-.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+// "dir/name" -> "dir/.name" + suffix
+std::string hidden_beside(const std::string& target, std::string_view suffix) {
+  const auto slash = target.rfind('/');
+  const std::size_t cut = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = target.substr(0, cut) + "." + target.substr(cut);
+  name += suffix;
+  return name;
+}
+
+[[noreturn]] void fail_to_replace(const std::string& target, const std::string& why) {
+  fail({target}, "cannot replace the file: " + why);
+}
+
+// A target the rename cannot replace: a folder at its name, or a name that
+// cannot be looked at.
+void check_replaceable(const std::string& target) {
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) != 0) {
+    if (errno == ENOENT) return;
+    fail_to_replace(target, system_reason(errno));
+  }
+  if (S_ISDIR(info.st_mode)) fail_to_replace(target, system_reason(EISDIR));
+}
+
+// The old file kept under a second name (a hard link) while the new ones go
+// in, so that a rename that still fails can be undone. Where no link can be
+// made (a file system without them) the old file simply has none.
+class old_file {
+ public:
+  explicit old_file(const std::string& target) : target_(target) {
+    struct stat info {};
+    existed_ = ::lstat(target_.c_str(), &info) == 0;
+    if (!existed_) return;
+    for (int attempt = 0; attempt < 100 && kept_.empty(); ++attempt) {
+      std::string name =
+          hidden_beside(target_, ".old." + std::to_string(::getpid()) + "." + std::to_string(attempt));
+      if (::link(target_.c_str(), name.c_str()) == 0) kept_ = std::move(name);
+      else if (errno != EEXIST) break;
+    }
+  }
+  old_file(old_file&& other) noexcept
+      : target_(std::move(other.target_)), kept_(std::exchange(other.kept_, {})), existed_(other.existed_) {}
+  old_file(const old_file&) = delete;
+  old_file& operator=(const old_file&) = delete;
+  old_file& operator=(old_file&&) = delete;
+  ~old_file() {
+    if (!kept_.empty()) ::unlink(kept_.c_str());
+  }
+
+  // Puts the old content back after its replacement (best effort).
+  void restore() noexcept {
+    if (!kept_.empty()) {
+      if (file_system.rename(kept_.c_str(), target_.c_str()) == 0) kept_.clear();
+    } else if (!existed_) {
+      ::unlink(target_.c_str());
+    }
+  }
+
+ private:
+  std::string target_;
+  std::string kept_;
+  bool existed_ = false;
+};
+
+}  // namespace
+
+void make_folder(std::string_view path, std::string_view what) {
+  const std::string dir(path);
+  if (::mkdir(dir.c_str(), 0777) == 0) return;
+  const int e = errno;
+  struct stat info {};
+  if (e == EEXIST && ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  fail({dir}, "cannot make the " + std::string(what) + ": " +
+                  (e == EEXIST ? std::string("something that is not a folder has its name") : system_reason(e)));
+}
+
+// A new file beside its target, removed again unless it was put in place.
+struct file_replacement::file {
+  explicit file(std::string_view target_name) : target(target_name), path(hidden_beside(target, ".XXXXXX")) {
+    fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) {
+      path.clear();
+      fail_on(errno);
+    }
+    if (::fchmod(fd, new_file_mode()) != 0) fail_on(errno);
+  }
+  file(const file&) = delete;
+  file& operator=(const file&) = delete;
+  ~file() {
+    if (fd >= 0) ::close(fd);
+    if (!placed && !path.empty()) ::unlink(path.c_str());
+  }
+
+  [[noreturn]] void fail_on(int error_number) const {
+    fail({target}, "cannot write: " + system_reason(error_number));
+  }
+
+  void write_out(std::string_view bytes) const {
+    if (const int e = write_all(fd, bytes); e != 0) fail_on(e);
+  }
+
+  void close_file() {
+    if (fd < 0) return;
+    if (::close(std::exchange(fd, -1)) != 0) fail_on(errno);
+  }
+
+  // Renames the temporary over the target; gives 0 or the errno.
+  int rename_over() noexcept {
+    if (file_system.rename(path.c_str(), target.c_str()) != 0) return errno;
+    placed = true;
+    return 0;
+  }
+
+  std::string target;
+  std::string path;
+  int fd = -1;
+  bool placed = false;
+};
+
+file_replacement::file_replacement() = default;
+file_replacement::~file_replacement() = default;
+
+void file_replacement::end_file() {
+  if (files_.empty()) return;
+  file& f = *files_.back();
+  if (f.fd < 0) return;
+  f.write_out(buffer_);
+  buffer_.clear();
+  f.close_file();
+}
+
+void file_replacement::begin(std::string_view target) {
+  end_file();
+  buffer_.clear();
+  files_.push_back(std::make_unique<file>(target));
+  buffer_.reserve(write_piece);
+}
+
+void file_replacement::write(std::string_view bytes) {
+  if (buffer_.empty() && bytes.size() >= write_piece) {
+    files_.back()->write_out(bytes);
+    return;
+  }
+  buffer_.append(bytes);
+  if (buffer_.size() >= write_piece) {
+    files_.back()->write_out(buffer_);
+    buffer_.clear();
+  }
+}
+
+void file_replacement::put_in_place() {
+  // Every file written in full first, then every target checked, and only
+  // then one rename after the other: a failure before the renames leaves all
+  // old files as they were, one during them puts back those already renamed.
+  end_file();
+  for (const auto& f : files_) check_replaceable(f->target);
+  std::vector<old_file> old;
+  old.reserve(files_.size());
+  for (const auto& f : files_) old.emplace_back(f->target);
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (const int e = files_[i]->rename_over(); e != 0) {
+      for (std::size_t j = 0; j < i; ++j) old[j].restore();
+      fail_to_replace(files_[i]->target, system_reason(e));
+    }
+  }
+}
+
+void replace_files(std::span<const file_content> files) {
+  file_replacement replacement;
+  for (const file_content& f : files) {
+    replacement.begin(f.path);
+    replacement.write(f.content);
+  }
+  replacement.put_in_place();
+}
+
+}  // namespace modelio

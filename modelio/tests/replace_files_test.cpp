@@ -1,0 +1,111 @@
+// Files replaced all or none: every file in place, or every old one as it
+// was, and no temporary left either way.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "modelio/error.hpp"
+#include "modelio/file_system.hpp"
+#include "modelio/replace_files.hpp"
+#include "temp_workspace.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::temp_workspace;
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string failure_of(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const modelio::model_error& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
+// A rename that fails for the target named.
+const char* refused_target = nullptr;
+int refusing_rename(const char* from, const char* to) {
+  if (refused_target != nullptr && std::string(to) == refused_target) {
+    errno = EIO;
+    return -1;
+  }
+  return std::rename(from, to);
+}
+
+class ReplaceFiles : public ::testing::Test {
+ protected:
+  temp_workspace ws;
+  const modelio::file_system_calls saved = modelio::file_system;
+  void TearDown() override {
+    modelio::file_system = saved;
+    refused_target = nullptr;
+  }
+};
+
+TEST_F(ReplaceFiles, EveryFileInPlaceWithNoTemporaryLeft) {
+  ws.write("out/a.txt", "old a");
+  const std::string big(3u << 20, 'x');  // past the write buffer
+  const modelio::file_content files[] = {{"out/a.txt", "new a"}, {"out/b.txt", big}};
+  modelio::replace_files(files);
+  EXPECT_EQ(ws.read("out/a.txt"), "new a");
+  EXPECT_EQ(ws.read("out/b.txt"), big);
+  EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+  // Written piece by piece.
+  modelio::file_replacement r;
+  r.begin("out/a.txt");
+  r.write("one ");
+  r.write("two");
+  r.begin("out/b.txt");
+  r.put_in_place();
+  EXPECT_EQ(ws.read("out/a.txt"), "one two");
+  EXPECT_EQ(ws.read("out/b.txt"), "");
+}
+
+TEST_F(ReplaceFiles, ATargetThatCannotBeReplacedLeavesEveryOldFile) {
+  ws.write("out/a.txt", "old a");
+  ws.make_dir("out/b.txt/inside");
+  const modelio::file_content files[] = {{"out/a.txt", "new a"}, {"out/b.txt", "new b"}, {"out/c.txt", "new c"}};
+  EXPECT_EQ(failure_of([&] { modelio::replace_files(files); }), "out/b.txt: cannot replace the file: Is a directory");
+  EXPECT_EQ(ws.read("out/a.txt"), "old a");
+  EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(ReplaceFiles, ARenameThatFailsPutsBackTheFilesRenamedBeforeIt) {
+  ws.write("out/a.txt", "old a");
+  ws.write("out/c.txt", "old c");
+  modelio::file_system.rename = refusing_rename;
+  refused_target = "out/c.txt";
+  const modelio::file_content files[] = {{"out/a.txt", "new a"}, {"out/b.txt", "new b"}, {"out/c.txt", "new c"}};
+  EXPECT_EQ(failure_of([&] { modelio::replace_files(files); }),
+            "out/c.txt: cannot replace the file: Input/output error");
+  EXPECT_EQ(ws.read("out/a.txt"), "old a");  // its old content back
+  EXPECT_EQ(ws.read("out/c.txt"), "old c");
+  // b.txt, new in this replacement, is gone again; no temporary, no kept link.
+  EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{"a.txt", "c.txt"}));
+}
+
+TEST_F(ReplaceFiles, TheFolderIsMadeWhenMissingAndAFileAtItsNameIsRefused) {
+  modelio::make_folder("Report", "report folder");
+  modelio::make_folder("Report", "report folder");
+  EXPECT_TRUE(fs::is_directory(ws.root() / "Report"));
+  ws.write("Plain", "x");
+  EXPECT_EQ(failure_of([] { modelio::make_folder("Plain", "report folder"); }),
+            "Plain: cannot make the report folder: something that is not a folder has its name");
+}
+
+}  // namespace
