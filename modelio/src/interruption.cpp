@@ -26,6 +26,18 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<off_t>::is_al
 constexpr int slots = 32;
 guarded_output table[slots];
 
+// The paths the handler removes. A slot is free (0), being filled (1) or
+// holds a path (2): claimed by an exchange from 0, so two threads never take
+// the same one, and read by the handler only when it holds a path.
+struct guarded_removal {
+  std::atomic<int> state{0};
+  char path[removal_path_room];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the table must be safe to read in a signal handler");
+
+constexpr int removal_slots = 16;
+guarded_removal removals[removal_slots];
+
 // The line on standard error, built before any signal can arrive.
 constexpr std::size_t line_room = 256;
 char line_start[line_room];  // "ghgtally: interrupted by "
@@ -74,6 +86,9 @@ extern "C" void on_interruption(int signal_number) {
       (void)ignored;
     }
   }
+  // A temporary of a replacement under way would stay beside its target.
+  for (guarded_removal& r : removals)
+    if (r.state.load() == 2) ::unlink(r.path);
   put(line_start, line_start_length);
   const char* name = signal_name(signal_number);
   put(name, length_of(name));
@@ -147,6 +162,37 @@ void output_guard::release() noexcept {
   if (slot_ < 0) return;
   table[slot_].fd.store(-1);
   table[slot_].whole_length.store(-1);
+  slot_ = -1;
+}
+
+removal_guard::removal_guard(std::string_view path) noexcept {
+  if (path.empty() || path.size() >= removal_path_room) return;
+  for (int i = 0; i < removal_slots; ++i) {
+    int free = 0;
+    if (!removals[i].state.compare_exchange_strong(free, 1)) continue;
+    path.copy(removals[i].path, path.size());
+    removals[i].path[path.size()] = '\0';
+    removals[i].state.store(2);
+    slot_ = i;
+    return;
+  }
+}
+
+removal_guard::removal_guard(removal_guard&& other) noexcept : slot_(std::exchange(other.slot_, -1)) {}
+
+removal_guard& removal_guard::operator=(removal_guard&& other) noexcept {
+  if (this != &other) {
+    release();
+    slot_ = std::exchange(other.slot_, -1);
+  }
+  return *this;
+}
+
+removal_guard::~removal_guard() { release(); }
+
+void removal_guard::release() noexcept {
+  if (slot_ < 0) return;
+  removals[slot_].state.store(0);
   slot_ = -1;
 }
 

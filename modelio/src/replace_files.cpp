@@ -13,6 +13,7 @@
 
 #include "modelio/error.hpp"
 #include "modelio/file_system.hpp"
+#include "modelio/interruption.hpp"
 #include "modelio/write_all.hpp"
 
 namespace modelio {
@@ -66,9 +67,13 @@ class old_file {
       if (::link(target_.c_str(), name.c_str()) == 0) kept_ = std::move(name);
       else if (errno != EEXIST) break;
     }
+    if (!kept_.empty()) guard_ = removal_guard(kept_);
   }
   old_file(old_file&& other) noexcept
-      : target_(std::move(other.target_)), kept_(std::exchange(other.kept_, {})), existed_(other.existed_) {}
+      : target_(std::move(other.target_)),
+        kept_(std::exchange(other.kept_, {})),
+        existed_(other.existed_),
+        guard_(std::move(other.guard_)) {}
   old_file(const old_file&) = delete;
   old_file& operator=(const old_file&) = delete;
   old_file& operator=(old_file&&) = delete;
@@ -79,7 +84,10 @@ class old_file {
   // Puts the old content back after its replacement (best effort).
   void restore() noexcept {
     if (!kept_.empty()) {
-      if (file_system.rename(kept_.c_str(), target_.c_str()) == 0) kept_.clear();
+      if (file_system.rename(kept_.c_str(), target_.c_str()) == 0) {
+        kept_.clear();
+        guard_.release();
+      }
     } else if (!existed_) {
       ::unlink(target_.c_str());
     }
@@ -89,6 +97,7 @@ class old_file {
   std::string target_;
   std::string kept_;
   bool existed_ = false;
+  removal_guard guard_;  // an interruption removes the kept link too
 };
 
 }  // namespace
@@ -111,7 +120,14 @@ struct file_replacement::file {
       path.clear();
       fail_on(errno);
     }
-    if (::fchmod(fd, new_file_mode()) != 0) fail_on(errno);
+    guard = removal_guard(path);
+    if (::fchmod(fd, new_file_mode()) != 0) {
+      // The destructor does not run for a constructor that throws.
+      const int e = errno;
+      ::close(fd);
+      ::unlink(path.c_str());
+      fail_on(e);
+    }
   }
   file(const file&) = delete;
   file& operator=(const file&) = delete;
@@ -137,6 +153,7 @@ struct file_replacement::file {
   int rename_over() noexcept {
     if (file_system.rename(path.c_str(), target.c_str()) != 0) return errno;
     placed = true;
+    guard.release();
     return 0;
   }
 
@@ -144,6 +161,7 @@ struct file_replacement::file {
   std::string path;
   int fd = -1;
   bool placed = false;
+  removal_guard guard;  // an interruption removes the temporary
 };
 
 file_replacement::file_replacement() = default;

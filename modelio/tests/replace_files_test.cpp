@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "modelio/error.hpp"
 #include "modelio/file_system.hpp"
+#include "modelio/interruption.hpp"
 #include "modelio/replace_files.hpp"
 #include "temp_workspace.hpp"
 
@@ -106,6 +108,45 @@ TEST_F(ReplaceFiles, TheFolderIsMadeWhenMissingAndAFileAtItsNameIsRefused) {
   ws.write("Plain", "x");
   EXPECT_EQ(failure_of([] { modelio::make_folder("Plain", "report folder"); }),
             "Plain: cannot make the report folder: something that is not a folder has its name");
+}
+
+// An interruption ends the process at once, with no destructor run: the
+// handler removes the temporaries, and the old files' kept links, itself.
+// Here the signal comes while a file is still being written, and then in the
+// middle of the renames.
+int interrupting_rename(const char* from, const char* to) {
+  if (std::string(to).ends_with("b.txt")) ::raise(SIGTERM);
+  return std::rename(from, to);
+}
+
+TEST(ReplaceFilesDeathTest, AnInterruptionLeavesNoTemporaryBehind) {
+  temp_workspace ws(false);
+  const std::string a = (ws.root() / "out/a.txt").string();
+  const std::string b = (ws.root() / "out/b.txt").string();
+  ws.write("out/a.txt", "old a");
+  ws.write("out/b.txt", "old b");
+  const auto while_writing = [&] {
+    modelio::handle_interruptions("replace");
+    modelio::file_replacement r;
+    r.begin(a);
+    r.write("new a");
+    r.begin(b);
+    r.write("new b");
+    ::raise(SIGTERM);
+  };
+  EXPECT_EXIT(while_writing(), ::testing::KilledBySignal(SIGTERM), "replace: interrupted by SIGTERM");
+  EXPECT_EQ(ws.read("out/a.txt"), "old a");
+  EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+  const auto while_renaming = [&] {
+    modelio::handle_interruptions("replace");
+    modelio::file_system.rename = interrupting_rename;
+    const modelio::file_content files[] = {{a, "new a"}, {b, "new b"}};
+    modelio::replace_files(files);
+  };
+  EXPECT_EXIT(while_renaming(), ::testing::KilledBySignal(SIGTERM), "replace: interrupted by SIGTERM");
+  EXPECT_EQ(ws.read("out/b.txt"), "old b");
+  EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 }  // namespace

@@ -2,15 +2,18 @@
 // What a run does when it is stopped from outside. SIGXFSZ (a file size
 // limit) is ignored, so that the write fails with "File too large" and takes
 // the normal error path. SIGINT, SIGTERM and SIGHUP cut every output file
-// open at that moment back to its last whole record, write one line on
-// standard error, and end the process as the signal would have.
+// open at that moment back to its last whole record, remove the temporary
+// files of a replacement under way, write one line on standard error, and end
+// the process as the signal would have.
 //
 // The handler may only use what is safe in a signal handler, so the record
 // layer keeps a fixed-size table of its open output descriptors and the
-// length of their whole records, updated after every write.
+// length of their whole records, updated after every write, and the file
+// replacement one of the paths of its temporaries.
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string_view>
 
 namespace modelio {
@@ -33,6 +36,29 @@ class output_guard {
   ~output_guard();
 
   void set_whole_length(off_t bytes) noexcept;
+  void release() noexcept;
+
+ private:
+  int slot_ = -1;
+};
+
+// A file the run has made and that an interruption removes: a temporary not
+// yet put in place. The path is kept as given, so a relative one is taken
+// from the working directory (which a run does not change once it writes). A
+// path longer than removal_path_room, or a full table, leaves the file
+// unguarded.
+inline constexpr std::size_t removal_path_room = 1024;
+class removal_guard {
+ public:
+  removal_guard() = default;
+  explicit removal_guard(std::string_view path) noexcept;
+  removal_guard(removal_guard&& other) noexcept;
+  removal_guard& operator=(removal_guard&& other) noexcept;
+  removal_guard(const removal_guard&) = delete;
+  removal_guard& operator=(const removal_guard&) = delete;
+  ~removal_guard();
+
+  // The file is no longer the run's to remove (renamed, or removed already).
   void release() noexcept;
 
  private:

@@ -4,7 +4,8 @@
 // reader never sees half a file, and a link standing at the file's name is
 // replaced rather than written through. Every file is written and every
 // target checked before the first rename, and a rename that still fails puts
-// back the files renamed before it. No temporary file is left. Nothing else
+// back the files renamed before it. No temporary file is left, also when the
+// run is interrupted (modelio/interruption.hpp). Nothing else
 // in the folder is touched. A failure is a model_error naming the file:
 //   Report/index.html: cannot replace the file: Is a directory
 //   Report/stages.csv: cannot write: No space left on device
