@@ -5,7 +5,7 @@
 namespace ghgreport {
 
 void replace_report_files(std::span<const report_file> files) {
-  modelio::make_folder(report_dir, "report folder");
+  modelio::make_folder(modelio::report_folder, "report folder");
   modelio::replace_files(files);
 }
 

@@ -158,7 +158,7 @@ whole_file read_whole_file(std::string_view path) {
 spread_reading parse_uncertainty(std::string_view text, const workspace_stages& workspace) {
   spread_reading reading;
   const csv_text csv = parse_csv(text);
-  if (auto p = header_problem(csv, uncertainty_header)) {
+  if (auto p = header_problem(csv, uncertainty_csv_header)) {
     reading.problem = std::move(p);
     return reading;
   }
@@ -204,7 +204,7 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
 std::optional<file_problem> parse_drivers(std::string_view text, const workspace_stages& workspace,
                                           uncertainty_results& results) {
   const csv_text csv = parse_csv(text);
-  if (auto p = header_problem(csv, drivers_header)) return p;
+  if (auto p = header_problem(csv, drivers_csv_header)) return p;
   std::vector<std::vector<spread_driver>> by_subproject(workspace.subprojects.size());
   std::vector<spread_driver> of_all;
   for (std::size_t i = 1; i < csv.records.size(); ++i) {
@@ -252,32 +252,32 @@ uncertainty_files read_uncertainty_files(const workspace_stages& workspace,
     const auto t = modified_at(path);
     return t && (!stage_files || *t >= *stage_files);
   };
-  if (!is_current(uncertainty_name)) return out;
+  if (!is_current(uncertainty_csv_path)) return out;
   const auto warn = [&](std::string_view path, std::size_t line, const std::string& cause, std::string_view effect) {
     std::string w(path);
     if (line > 0) w += ": line " + std::to_string(line);
     w += ": " + cause + "; " + std::string(effect);
     out.warnings.push_back(std::move(w));
   };
-  const whole_file file = read_whole_file(uncertainty_name);
+  const whole_file file = read_whole_file(uncertainty_csv_path);
   if (!file.present) return out;
   if (!file.problem.empty()) {
-    warn(uncertainty_name, 0, file.problem, "no uncertainty band is drawn");
+    warn(uncertainty_csv_path, 0, file.problem, "no uncertainty band is drawn");
     return out;
   }
   spread_reading reading = parse_uncertainty(file.text, workspace);
   if (reading.problem) {
-    warn(uncertainty_name, reading.problem->line, reading.problem->cause, "no uncertainty band is drawn");
+    warn(uncertainty_csv_path, reading.problem->line, reading.problem->cause, "no uncertainty band is drawn");
     return out;
   }
-  if (is_current(drivers_name)) {
-    const whole_file drivers = read_whole_file(drivers_name);
+  if (is_current(drivers_csv_path)) {
+    const whole_file drivers = read_whole_file(drivers_csv_path);
     if (drivers.present && !drivers.problem.empty()) {
-      warn(drivers_name, 0, drivers.problem, "no drivers are listed");
+      warn(drivers_csv_path, 0, drivers.problem, "no drivers are listed");
     } else if (drivers.present) {
       uncertainty_results with_drivers = reading.results;
       if (const auto p = parse_drivers(drivers.text, workspace, with_drivers)) {
-        warn(drivers_name, p->line, p->cause, "no drivers are listed");
+        warn(drivers_csv_path, p->line, p->cause, "no drivers are listed");
       } else {
         reading.results = std::move(with_drivers);
       }

@@ -63,7 +63,7 @@ void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
                      const std::function<void(std::string_view)>& write) {
   const std::string draws = std::to_string(r.draws);
   std::string rows;
-  rows += uncertainty_header;
+  rows += uncertainty_csv_header;
   rows += row_end;
   for (std::size_t k = 0; k < r.subprojects.size(); ++k) {
     const subproject_inputs& sub = in.subprojects[k];
@@ -86,7 +86,7 @@ void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
 
 std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r) {
   std::string out;
-  out += drivers_header;
+  out += drivers_csv_header;
   out += row_end;
   for (std::size_t k = 0; k < r.subprojects.size(); ++k)
     append_drivers(out, std::to_string(k + 1), in.subprojects[k].prodfilename.trimmed(), groups,

@@ -16,10 +16,12 @@
 
 #include "ghgreport/stage_data.hpp"
 #include "ghgreport/summary.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghgreport {
 
 inline constexpr std::string_view metrics_name = "Report/metrics.csv";
+static_assert(modelio::in_report_folder(metrics_name));
 
 struct climate_metric {
   std::string_view id;      // in metrics.csv: "AR4-GWP100"

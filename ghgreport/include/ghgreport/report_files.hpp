@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "modelio/replace_files.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghgreport {
 
-inline constexpr std::string_view report_dir = "Report";
 inline constexpr std::string_view csv_name = "Report/stages.csv";
 inline constexpr std::string_view page_name = "Report/index.html";
+static_assert(modelio::in_report_folder(csv_name) && modelio::in_report_folder(page_name));
 
 // A path relative to the working directory, inside Report/, and its content.
 using report_file = modelio::file_content;

@@ -28,14 +28,15 @@
 
 #include "ghgreport/freshness.hpp"
 #include "ghgreport/stage_data.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghgreport {
 
-inline constexpr std::string_view uncertainty_name = "Report/uncertainty.csv";
-inline constexpr std::string_view drivers_name = "Report/uncertainty-drivers.csv";
-inline constexpr std::string_view uncertainty_header =
-    "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic";
-inline constexpr std::string_view drivers_header = "subproject,production_file,group,rank_correlation,variance_share";
+// The files' names and headers: modelio/workspace_files.hpp.
+using modelio::drivers_csv_header;
+using modelio::drivers_csv_path;
+using modelio::uncertainty_csv_header;
+using modelio::uncertainty_csv_path;
 
 struct spread {
   std::size_t draws = 0;

@@ -25,7 +25,7 @@ namespace ghguncertainty {
 
 using modelio::fuel;
 
-inline constexpr std::string_view uncertainty_path = "Processing/uncertainty.txt";
+using modelio::uncertainty_path;  // the file the groups are read from
 
 enum class gas : std::uint8_t { co2, ch4, n2o };
 

@@ -25,15 +25,16 @@
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
 
-inline constexpr std::string_view report_folder = "Report";
-inline constexpr std::string_view uncertainty_csv_path = "Report/uncertainty.csv";
-inline constexpr std::string_view drivers_csv_path = "Report/uncertainty-drivers.csv";
-inline constexpr std::string_view uncertainty_header =
-    "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic";
-inline constexpr std::string_view drivers_header = "subproject,production_file,group,rank_correlation,variance_share";
+// The files' names and headers: modelio/workspace_files.hpp.
+using modelio::drivers_csv_header;
+using modelio::drivers_csv_path;
+using modelio::report_folder;
+using modelio::uncertainty_csv_header;
+using modelio::uncertainty_csv_path;
 
 // Numbers and fields are written in the forms of modelio/csv_text.hpp.
 

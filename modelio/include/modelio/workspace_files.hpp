@@ -2,8 +2,8 @@
 // The facts of the working directory, each stated once: where every file
 // lies, how its records are laid out and what each field is called in
 // messages, how outputs are named after their production file, and how long
-// fuelswap pauses. The programs, ghgcheck,
-// ghgreport and the fuzzer all take them from here. Paths are relative to
+// fuelswap pauses. The programs, ghgcheck
+// and the fuzzer all take them from here. Paths are relative to
 // the working directory.
 
 #include <algorithm>
@@ -168,6 +168,28 @@ constexpr text31 substitute_filename(const text24& prodfilename) noexcept {
   std::copy(tail.begin(), tail.end(), name.chars.begin() + substitutes_directory.size());
   return name;
 }
+
+// --- Report files: ghgreport's, and ghguncertainty's that ghgreport reads --
+
+// Made when missing by either program.
+inline constexpr std::string_view report_folder = "Report";
+
+// ghguncertainty's groups of uncertain inputs, one per line.
+inline constexpr std::string_view uncertainty_path = "Processing/uncertainty.txt";
+
+// ghguncertainty's results (CSV, a header line first), read back by ghgreport.
+inline constexpr std::string_view uncertainty_csv_path = "Report/uncertainty.csv";
+inline constexpr std::string_view drivers_csv_path = "Report/uncertainty-drivers.csv";
+inline constexpr std::string_view uncertainty_csv_header =
+    "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic";
+inline constexpr std::string_view drivers_csv_header =
+    "subproject,production_file,group,rank_correlation,variance_share";
+
+constexpr bool in_report_folder(std::string_view path) noexcept {
+  return path.size() > report_folder.size() + 1 && path.starts_with(report_folder) &&
+         path[report_folder.size()] == '/';
+}
+static_assert(in_report_folder(uncertainty_csv_path) && in_report_folder(drivers_csv_path));
 
 // --- fuelswap's pauses -----------------------------------------------------
 
