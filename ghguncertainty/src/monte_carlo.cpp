@@ -2,8 +2,12 @@
 
 #include "ghguncertainty/monte_carlo.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <span>
 
 #include "ghguncertainty/parallel.hpp"
@@ -82,6 +86,34 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexce
   std::uint64_t per_draw = 0;
   for (const subproject_inputs& sub : in.subprojects) per_draw += std::max<std::uint64_t>(sub.production.size(), 1);
   return per_draw * draws;
+}
+
+std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
+                            unsigned threads) noexcept {
+  std::uint64_t years = 1;
+  for (const subproject_inputs& sub : in.subprojects) years = std::max<std::uint64_t>(years, sub.production.size());
+  const std::uint64_t per_draw =
+      12 * static_cast<std::uint64_t>(groups) + 16 * years + 120 + 104 * static_cast<std::uint64_t>(threads);
+  return per_draw * draws;
+}
+
+std::uint64_t physical_memory() noexcept {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+}
+
+std::string memory_refusal(std::uint64_t draws, std::uint64_t needed, std::uint64_t physical) {
+  if (physical == 0 || needed <= physical / 5 * 4) return {};
+  const auto gib = [](std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f GiB", static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0));
+    return std::string(text);
+  };
+  return "--draws " + std::to_string(draws) + " needs about " + std::to_string(needed) + " bytes of memory (" +
+         gib(needed) + "), more than 80 % of the " + std::to_string(physical) + " bytes (" + gib(physical) +
+         ") this machine has: ask for fewer draws";
 }
 
 monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,

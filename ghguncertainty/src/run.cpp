@@ -11,6 +11,7 @@
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
+#include "ghguncertainty/parallel.hpp"
 #include "ghguncertainty/progress.hpp"
 #include "ghguncertainty/result_files.hpp"
 #include "modelio/error.hpp"
@@ -32,6 +33,15 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
   const workspace_inputs in = read_workspace();
   if (in.count.odd) modelio::console_line(out, modelio::odd_count_error);
   const std::vector<group> groups = read_groups(in.shape());
+  // Refused before anything large is allocated, rather than ending in bad_alloc or the OOM killer.
+  const std::string too_much = memory_refusal(
+      a.settings.draws, memory_needed(in, groups.size(), a.settings.draws, thread_count(a.settings.threads)),
+      physical_memory());
+  if (!too_much.empty()) {
+    out.flush();
+    modelio::report_failure(command.program, too_much);
+    return modelio::exit_cannot_run;
+  }
 
   progress_counter counter;
   counter.total = work_units(in, a.settings.draws);

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "file_size_limit.hpp"
+#include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/run.hpp"
 #include "modelio/error.hpp"
 #include "modelio/fields.hpp"
@@ -272,6 +275,27 @@ TEST(OneInput, AGroupOfAnotherSubprojectDrivesNothingThere) {
   // Both reach the sum over all: two equal spreads share it about evenly.
   EXPECT_NEAR(number(drivers[5][4]), 0.5, 0.1);
   EXPECT_NEAR(number(drivers[5][4]) + number(drivers[6][4]), 1.0, 1e-12);
+}
+
+// Draws that would not fit in memory are refused before anything large is
+// allocated, naming --draws, the bytes needed and the machine's memory.
+TEST_F(ExampleWorkspace, DrawsThatCannotFitInMemoryAreRefused) {
+  EXPECT_EQ(ghguncertainty::memory_refusal(1000, 800, 1000), "");
+  EXPECT_EQ(ghguncertainty::memory_refusal(1000, 801, 1000),
+            "--draws 1000 needs about 801 bytes of memory (0.0 GiB), more than 80 % of the 1000 bytes (0.0 GiB) "
+            "this machine has: ask for fewer draws");
+  EXPECT_EQ(ghguncertainty::memory_refusal(5, 1u << 30, 0), "");  // the memory unknown: no refusal
+
+  // 100 million draws of the example need some 70 GB or more, by the estimate.
+  const std::uint64_t physical = ghguncertainty::physical_memory();
+  if (physical >= (std::uint64_t{1} << 40)) GTEST_SKIP() << "a machine with a terabyte of memory";
+  const auto r = uncertainty({"--draws", "100000000", "--threads", "1"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.err.starts_with("ghguncertainty: --draws 100000000 needs about ")) << r.err;
+  EXPECT_NE(r.err.find(" bytes of memory ("), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("of the " + std::to_string(physical) + " bytes"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(ws_.exists("Report/uncertainty.csv"));
 }
 
 struct failure_case {

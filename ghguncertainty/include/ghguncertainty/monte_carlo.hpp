@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ghguncertainty/draw.hpp"
@@ -74,6 +75,23 @@ struct progress_counter {
 };
 
 std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexcept;
+
+// The bytes a run of `draws` draws on `threads` threads holds at most, about:
+// per draw the multipliers and their ranks (12 bytes a group), the cells of
+// the longest sub-project (16 bytes a year), the per-draw sums and the
+// summaries' working copies (about 120 bytes), and each thread's scratch
+// (about 104 bytes).
+std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
+                            unsigned threads) noexcept;
+
+// The machine's memory (physical pages x page size), 0 when unknown.
+std::uint64_t physical_memory() noexcept;
+
+// Empty when `needed` bytes fit in 80 % of `physical` (or `physical` is 0);
+// otherwise why the run is refused:
+//   --draws 100000000 needs about 52000000000 bytes of memory (48.4 GiB), more than 80 % of the
+//   25769803776 bytes (24.0 GiB) this machine has: ask for fewer draws
+std::string memory_refusal(std::uint64_t draws, std::uint64_t needed, std::uint64_t physical);
 
 monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
                                    const run_settings& settings, progress_counter* progress = nullptr);
