@@ -29,18 +29,8 @@ namespace {
 void print_error(std::string_view message) { modelio::report_failure(command.program, message); }
 
 // A path of the working directory as the user named it: "ws/Production/x".
-std::string in_workspace(std::string_view directory, std::string_view file) {
-  if (directory.empty() || directory == "." || file.empty() || file.front() == '/') return std::string(file);
-  std::string path(directory);
-  if (path.back() != '/') path += '/';
-  return path + std::string(file);
-}
-
-modelio::model_error named_in_workspace(const modelio::model_error& e, std::string_view directory) {
-  modelio::failure_place place = e.place();
-  place.file = in_workspace(directory, place.file);
-  return {std::move(place), e.cause()};
-}
+using modelio::in_workspace;
+using modelio::named_in_workspace;
 
 // The directory entered, as an absolute path when the system can tell it.
 std::string current_directory(const std::string& fallback) {

@@ -22,12 +22,7 @@ namespace ghguncertainty {
 namespace {
 
 // A path of the working directory as the user named it: "ws/Production/x".
-std::string in_workspace(std::string_view directory, std::string_view file) {
-  if (directory.empty() || directory == "." || file.empty() || file.front() == '/') return std::string(file);
-  std::string path(directory);
-  if (path.back() != '/') path += '/';
-  return path + std::string(file);
-}
+using modelio::in_workspace;
 
 int body(const arguments& a, modelio::console& out, bool show_progress) {
   const workspace_inputs in = read_workspace();
@@ -63,9 +58,7 @@ int run_uncertainty(const arguments& a, modelio::console& out, bool show_progres
   try {
     return body(a, out, show_progress);
   } catch (const modelio::model_error& e) {
-    modelio::failure_place place = e.place();
-    place.file = in_workspace(a.directory, place.file);
-    throw modelio::model_error(std::move(place), e.cause());
+    throw modelio::named_in_workspace(e, a.directory);
   }
 }
 
@@ -78,7 +71,7 @@ int run(modelio::run_io& io, const modelio::command_line& line) {
   if (a.print_template) {
     io.out.flush();
     if (const int e = modelio::write_all(1, template_text); e != 0)
-      modelio::fail({"standard output"}, "cannot write: " + modelio::system_reason(e));
+      modelio::fail({std::string(modelio::console_name)}, "cannot write: " + modelio::system_reason(e));
     return modelio::exit_success;
   }
   return run_uncertainty(a, io.out, a.progress || ::isatty(2) == 1);

@@ -118,7 +118,7 @@ void console::flush() {
   if (fd_ < 0) return;
   const int e = write_all(fd_, buffer_);
   buffer_.clear();  // written, or lost: not tried again at the end of the run
-  if (e != 0) fail({"standard output"}, "cannot write a console line: " + system_reason(e));
+  if (e != 0) fail({std::string(console_name)}, "cannot write a console line: " + system_reason(e));
 }
 
 void console::flush_quietly() noexcept {

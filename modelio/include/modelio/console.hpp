@@ -27,6 +27,9 @@
 
 namespace modelio {
 
+// What a failure of the console names as its file.
+inline constexpr std::string_view console_name = "standard output";
+
 class console {
  public:
   // In-memory console: lines are kept, for tests.

@@ -10,6 +10,7 @@
 
 #include "modelio/command_line.hpp"
 #include "modelio/console.hpp"
+#include "modelio/error.hpp"
 
 namespace modelio {
 
@@ -57,5 +58,13 @@ class working_directory {
  private:
   int previous_ = -1;
 };
+
+// A file named by a run that entered `directory`, as the user would name it
+// from where the program was started: "ws/Production/x" for
+// "Production/x". An absolute path, the console (console_name), an empty
+// name and a run in "." (or in no named directory) keep the name as it is.
+std::string in_workspace(std::string_view directory, std::string_view file);
+// The same error with its file so named.
+model_error named_in_workspace(const model_error& e, std::string_view directory);
 
 }  // namespace modelio
