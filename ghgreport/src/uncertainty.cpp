@@ -2,17 +2,13 @@
 
 #include "ghgreport/uncertainty.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "ghgreport/csv.hpp"
 #include "modelio/error.hpp"
+#include "modelio/whole_file.hpp"
 
 namespace ghgreport {
 namespace {
@@ -102,55 +98,6 @@ std::optional<file_problem> header_problem(const csv_text& csv, std::string_view
   }
   if (joined != header) return problem_at(1, "the header is not " + std::string(header));
   return std::nullopt;
-}
-
-struct whole_file {
-  bool present = false;
-  std::string text;
-  std::string problem;  // when present but unreadable
-};
-
-// The file's bytes; not present when there is nothing at its name. Opened
-// without waiting, so that a FIFO at the name cannot stop the report.
-whole_file read_whole_file(std::string_view path) {
-  whole_file file;
-  const std::string name(path);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int e = errno;
-    if (e == ENOENT) return file;
-    file.present = true;
-    file.problem = "cannot open for reading: " + modelio::system_reason(e);
-    return file;
-  }
-  file.present = true;
-  struct closer {
-    int fd;
-    ~closer() { ::close(fd); }
-  } const guard{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    file.problem = "not a regular file";
-    return file;
-  }
-  if (static_cast<std::size_t>(info.st_size) > largest_file) {
-    file.problem = "larger than " + std::to_string(largest_file >> 20) + " MiB";
-    return file;
-  }
-  file.text.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < file.text.size()) {
-    const ssize_t n = ::read(fd, file.text.data() + done, file.text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      file.problem = "cannot read: " + modelio::system_reason(errno);
-      return file;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  file.text.resize(done);
-  return file;
 }
 
 }  // namespace
@@ -259,7 +206,7 @@ uncertainty_files read_uncertainty_files(const workspace_stages& workspace,
     w += ": " + cause + "; " + std::string(effect);
     out.warnings.push_back(std::move(w));
   };
-  const whole_file file = read_whole_file(uncertainty_csv_path);
+  const modelio::whole_file file = modelio::read_whole_file(uncertainty_csv_path, largest_file);
   if (!file.present) return out;
   if (!file.problem.empty()) {
     warn(uncertainty_csv_path, 0, file.problem, "no uncertainty band is drawn");
@@ -271,7 +218,7 @@ uncertainty_files read_uncertainty_files(const workspace_stages& workspace,
     return out;
   }
   if (is_current(drivers_csv_path)) {
-    const whole_file drivers = read_whole_file(drivers_csv_path);
+    const modelio::whole_file drivers = modelio::read_whole_file(drivers_csv_path, largest_file);
     if (drivers.present && !drivers.problem.empty()) {
       warn(drivers_csv_path, 0, drivers.problem, "no drivers are listed");
     } else if (drivers.present) {

@@ -3,6 +3,7 @@
 // for any number of threads, and the failures.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -340,6 +341,19 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const temp_workspace& p) { fs::remove(p.root() / "ws/Processing/uncertainty.txt"); }, in_ws,
                      "ghguncertainty: ws/Processing/uncertainty.txt: cannot open for reading: No such file or "
                      "directory\n"},
+        // Read only when it is a regular file of sane size: a FIFO would block the run for good.
+        failure_case{"uncertainty_file_is_a_fifo",
+                     [](const temp_workspace& p) {
+                       const fs::path path = p.root() / "ws/Processing/uncertainty.txt";
+                       fs::remove(path);
+                       ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+                     },
+                     in_ws, "ghguncertainty: ws/Processing/uncertainty.txt: not a regular file\n"},
+        failure_case{"uncertainty_file_too_large",
+                     [](const temp_workspace& p) {
+                       p.write("ws/Processing/uncertainty.txt", std::string((16u << 20) + 1, '#'));
+                     },
+                     in_ws, "ghguncertainty: ws/Processing/uncertainty.txt: larger than 16 MiB\n"},
         failure_case{"short_production_file",
                      [](const temp_workspace& p) { p.write("ws/Production/prod_perm.txt", "2015    58300000.   191500000.           0.\n");
                      },
