@@ -84,7 +84,8 @@ cell_result summary_of(std::span<double> draws, double deterministic) {
 
 std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexcept {
   std::uint64_t per_draw = 0;
-  for (const subproject_inputs& sub : in.subprojects) per_draw += std::max<std::uint64_t>(sub.production.size(), 1);
+  for (const subproject_inputs& sub : in.subprojects)
+    per_draw += stage_count * std::max<std::uint64_t>(sub.production.size(), 1) + stage_count * sub.production.size();
   return per_draw * draws;
 }
 
@@ -175,7 +176,8 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
         }
       }
       if (progress != nullptr)
-        progress->done.fetch_add((end - begin) * std::max<std::size_t>(years, 1), std::memory_order_relaxed);
+        progress->done.fetch_add((end - begin) * stage_count * std::max<std::size_t>(years, 1),
+                                 std::memory_order_relaxed);
     });
 
     std::vector<float> exact(row);
@@ -197,6 +199,7 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
           const std::span<float> draws(values.data() + c * n, n);
           out.stages[cell / years].years[cell % years] = {summarize(draws), static_cast<double>(exact[cell])};
         }
+        if (progress != nullptr) progress->done.fetch_add(n * width, std::memory_order_relaxed);
       }
     });
 

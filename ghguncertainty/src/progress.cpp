@@ -24,7 +24,7 @@ std::string clock_text(double seconds) {
 
 }  // namespace
 
-std::string progress_line(std::uint64_t done, std::uint64_t total, double elapsed_seconds) {
+std::string progress_line(std::uint64_t done, std::uint64_t total, double elapsed_seconds, bool writing) {
   const double part = total == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total));
   const int filled = static_cast<int>(part * bar_width);
   std::string line = "ghguncertainty: [";
@@ -34,6 +34,7 @@ std::string progress_line(std::uint64_t done, std::uint64_t total, double elapse
   std::string percent = std::to_string(static_cast<int>(part * 100.0));
   line.append(3 - std::min<std::size_t>(3, percent.size()), ' ');
   line += percent + " %  ";
+  if (writing) return line + "writing the results";
   if (done == 0) return line + "-:-- left";
   return line + clock_text(elapsed_seconds * (1.0 - part) / part) + " left";
 }
@@ -56,7 +57,7 @@ progress_bar::~progress_bar() {
 
 void progress_bar::show() {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-  const std::string line = progress_line(counter_.done.load(), counter_.total, elapsed.count());
+  const std::string line = progress_line(counter_.done.load(), counter_.total, elapsed.count(), counter_.writing.load());
   if (terminal_) {
     // Back to the line's start and clear it, then the line.
     modelio::write_all(fd_, "\r\x1b[K" + line);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "ghguncertainty/groups.hpp"
@@ -40,13 +39,14 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
 
   progress_counter counter;
   counter.total = work_units(in, a.settings.draws);
-  std::optional<monte_carlo_result> result;
   {
     std::unique_ptr<progress_bar> bar;
     if (show_progress) bar = std::make_unique<progress_bar>(counter, 2, ::isatty(2) == 1);
-    result = run_monte_carlo(in, groups, a.settings, &counter);
+    const monte_carlo_result result = run_monte_carlo(in, groups, a.settings, &counter);
+    counter.writing = true;
+    write_result_files(in, groups, result);
+    counter.writing = false;  // the bar's last line: 100 % and nothing left
   }
-  write_result_files(in, groups, *result);
   for (const std::string_view path : {uncertainty_csv_path, drivers_csv_path})
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(a.directory, path)));
   return 0;

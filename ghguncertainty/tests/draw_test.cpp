@@ -14,6 +14,8 @@
 #include "ghgtally/accounting.hpp"
 #include "ghgtally/stage_files.hpp"
 #include "ghguncertainty/draw.hpp"
+#include "ghguncertainty/monte_carlo.hpp"
+#include "ghguncertainty/progress.hpp"
 
 namespace {
 
@@ -174,6 +176,28 @@ TEST(Draw, GroupsOverOneValueApplyInOrderAndEachRefillStartsFromTheInputsAsRead)
   EXPECT_EQ(national.oil.share[0], share1 / (share1 + 5.0f));
   EXPECT_EQ(national.oil.share[1], 5.0f / (share1 + 5.0f));
   EXPECT_EQ(national.natural_gas.share[0], 7.0f / 9.0f);
+}
+
+// The progress count covers the draws and the summaries: it reaches its
+// total only when the run is summarized, and the bar's line then says what
+// is left to do.
+TEST(Progress, TheCountReachesItsTotalWithTheSummaries) {
+  workspace_inputs in = small_workspace();
+  in.subprojects.push_back(in.subprojects[0]);
+  in.subprojects[1].production.push_back(in.subprojects[1].production[0]);
+  in.subprojects[1].onsite.push_back(in.subprojects[1].onsite[0]);
+  const std::vector<group> groups{group_of(group_kind::excluded, fuel::coal)};
+  run_settings settings;
+  settings.draws = 37;
+  settings.threads = 3;
+  progress_counter counter;
+  counter.total = work_units(in, settings.draws);
+  EXPECT_EQ(counter.total, 37u * (4 * 1 + 4 * 1 + 4 * 2 + 4 * 2));
+  (void)run_monte_carlo(in, groups, settings, &counter);
+  EXPECT_EQ(counter.done.load(), counter.total);
+
+  EXPECT_EQ(progress_line(1, 4, 10.0), "ghguncertainty: [######                  ]  25 %  0:30 left");
+  EXPECT_EQ(progress_line(4, 4, 10.0, true), "ghguncertainty: [########################] 100 %  writing the results");
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ struct stage_result {
 // How strongly a group's multiplier drives a result: Spearman's rho over the
 // draws and rho^2 over the sum of rho^2 of all groups. A group that cannot
 // reach the result (a production or onsite group of another sub-project),
-// or that has no spread, has rho 0. Draws whose result is not a number are
-// left out.
+// or that has no spread, has rho 0. One that reaches it but cannot move it
+// (oil of a sub-project without oil) shows sampling noise, about
+// 1/sqrt(draws). Draws whose result is not a number are left out.
 struct driver {
   std::size_t group = 0;  // index in the groups
   double rank_correlation = 0.0;
@@ -67,11 +68,15 @@ struct monte_carlo_result {
   std::vector<driver> all_drivers;
 };
 
-// Units of work done so far, for a progress display on another thread: one
-// per draw and year (a sub-project without years counts one per draw).
+// Units of work done so far, for a progress display on another thread: for
+// each sub-project four per draw and year (its draws, a sub-project without
+// years counting as one year), then one per draw and cell (the summaries of
+// its cells, about as long again). `writing` is set by the driver once the
+// run is summarized and its files are being written.
 struct progress_counter {
   std::atomic<std::uint64_t> done{0};
   std::uint64_t total = 0;
+  std::atomic<bool> writing{false};
 };
 
 std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexcept;

@@ -1,7 +1,8 @@
 #pragma once
-// A progress bar on standard error while the draws run, redrawn a few times
-// a second on one line:
+// A progress bar on standard error while the draws run and are summarized,
+// redrawn a few times a second on one line:
 //   ghguncertainty: [#########               ]  37 %  0:41 left
+//   ghguncertainty: [########################] 100 %  writing the results
 // and ended with a line break when the run ends or fails. On a descriptor
 // that is not a terminal (a log file) it writes one plain line every few
 // seconds instead.
@@ -16,7 +17,8 @@ namespace ghguncertainty {
 
 // The bar's line for `done` of `total` after `elapsed` seconds (no line end):
 //   progress_line(1, 4, 10.0) -> "ghguncertainty: [######                  ]  25 %  0:30 left"
-std::string progress_line(std::uint64_t done, std::uint64_t total, double elapsed_seconds);
+// With `writing`, the line ends "writing the results" instead of the time left.
+std::string progress_line(std::uint64_t done, std::uint64_t total, double elapsed_seconds, bool writing = false);
 
 class progress_bar {
  public:
