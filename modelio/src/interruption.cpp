@@ -13,9 +13,11 @@
 namespace modelio {
 namespace {
 
-// The table the handler reads. The run has one thread, so only the handler
-// can see a slot half-made: fd is set last when a slot is taken and first
-// when it is given back.
+// The table the handler reads. A free slot has fd -1 and whole_length -1. A
+// slot is taken by exchanging its fd from -1 (so two threads cannot take the
+// same one) and given back by resetting whole_length first and fd last; the
+// handler cuts nothing while whole_length is -1, so it never cuts by a length
+// that belongs to another file.
 struct guarded_output {
   std::atomic<int> fd{-1};
   std::atomic<off_t> whole_length{-1};
@@ -133,10 +135,10 @@ void handle_interruptions(std::string_view program) {
 }
 
 output_guard::output_guard(int fd) noexcept {
+  if (fd < 0) return;
   for (int i = 0; i < slots; ++i) {
-    if (table[i].fd.load() >= 0) continue;
-    table[i].whole_length.store(-1);
-    table[i].fd.store(fd);
+    int free = -1;
+    if (!table[i].fd.compare_exchange_strong(free, fd)) continue;
     slot_ = i;
     return;
   }
@@ -160,8 +162,8 @@ void output_guard::set_whole_length(off_t bytes) noexcept {
 
 void output_guard::release() noexcept {
   if (slot_ < 0) return;
-  table[slot_].fd.store(-1);
   table[slot_].whole_length.store(-1);
+  table[slot_].fd.store(-1);
   slot_ = -1;
 }
 

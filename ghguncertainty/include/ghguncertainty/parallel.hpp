@@ -2,6 +2,12 @@
 // Work spread over threads: [0, count) cut into pieces that the threads take
 // in turn. What a piece computes must not depend on which thread takes it;
 // the results then do not depend on the number of threads.
+//
+// The work run on the threads computes in memory only. It must not open or
+// close record files nor touch modelio's process-wide state (the registry of
+// open files, the tables the interruption handler reads, the file-system
+// call table): none of it is made for more than one thread. Read and write
+// files on the calling thread, before and after.
 
 #include <algorithm>
 #include <atomic>
