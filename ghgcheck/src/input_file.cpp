@@ -48,7 +48,7 @@ bool warn_of_byte_order_mark(std::string_view record, const std::string& file, s
     out.push_back({location{file, 1, 1}, severity::warning,
                    "the file begins with " + std::string(m.what) + ", which both programs read as " +
                        counted(static_cast<long>(m.bytes.size()), "character") +
-                       " of the first field, moving the whole line: " + std::string(m.advice)});
+                       " of the first field, moving the whole line so that its numbers are misread: " + std::string(m.advice)});
     return true;
   }
   return false;
