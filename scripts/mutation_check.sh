@@ -96,7 +96,7 @@ mutant console-never-flushed-when-full modelio/src/console.cpp \
   's#if (fd_ >= 0 && (terminal_ || buffer_.size() >= console_chunk)) flush();#if (fd_ >= 0 \&\& terminal_) flush();#' \
   modelio_tests
 mutant failed-close-ignored modelio/src/record_file.cpp \
-  's|if (file_system.close(fd) != 0 \&\& status_ == file_status::unknown_file) fail_write(errno);|file_system.close(fd);|' \
+  's|if (file_system.close(fd) != 0 \&\& status_ == file_status::unknown_file) {|if (file_system.close(fd) != 0 \&\& false) {|' \
   modelio_tests
 mutant refill-drops-the-unread-part modelio/src/record_file.cpp \
   's|buffer_.erase(0, start_);|buffer_.clear();|' modelio_tests

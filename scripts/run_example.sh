@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the programs (no tests, so no GoogleTest needed) and runs ghgcheck,
-# ghgtally, ghguncertainty and ghgreport on a scratch copy of the example workspace, so the
-# checkout stays clean. Works from any directory. The copy's folder is printed
-# at the end; pass a folder to use instead of a new temporary one.
+# ghgtally, ghguncertainty and ghgreport on a scratch copy of the example
+# workspace, so that the example's own files stay as they are (the build goes
+# to build/programs, which git ignores). Works from any directory. The copy's
+# folder is printed at the end; pass a folder to use instead of a new
+# temporary one.
 # usage: scripts/run_example.sh [DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,10 +23,11 @@ cp -R "$root/examples/workspace/." "$work/"
 cd "$work"
 # Check the copy first, then account, then make the report pages.
 echo "Checking $work ..." >&2
-"$bin/ghgcheck"
+"$bin/ghgcheck" --program ghgtally
 echo "Accounting (ghgtally) ..." >&2
 "$bin/ghgtally"
 echo "Uncertainty (ghguncertainty) ..." >&2
 "$bin/ghguncertainty"
+echo "Reporting (ghgreport) ..." >&2
 "$bin/ghgreport"
 echo "Done. Stage files: $work/Production; report: $work/Report/index.html" >&2

@@ -8,7 +8,7 @@ namespace fuelswap {
 const modelio::command_spec command{
     "fuelswap",
     "Usage: fuelswap\n"
-    "       fuelswap --help | --version\n"
+    "       fuelswap --help | -h | --version\n"
     "\n"
     "Writes, for every sub-project of the working directory (the current\n"
     "directory), a substituted-production file in Input/Substitutes/ (a directory\n"

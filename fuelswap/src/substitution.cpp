@@ -1,5 +1,11 @@
 #include "fuelswap/substitution.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "modelio/error.hpp"
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
 
@@ -15,6 +21,21 @@ float weighted_energy(const rate_line& r, float oils_energy, float ngas_energy,
   const float coal_part = r.coal * coal_energy;
   const float oils_and_ngas = oils_part + ngas_part;
   return oils_and_ngas + coal_part;
+}
+
+// The output's folder is the one thing a modeller must make by hand: say so
+// when it is the folder that is missing.
+modelio::record_file open_output(std::string_view name) {
+  try {
+    return modelio::open_file(name, modelio::file_status::unknown_file);
+  } catch (const modelio::model_error& e) {
+    struct stat folder {};
+    const std::string directory(modelio::substitutes_directory);
+    if (::stat(directory.c_str(), &folder) != 0 && errno == ENOENT)
+      modelio::fail(e.place(), e.cause() + " (the folder " + directory + " must exist: make it first, mkdir -p " +
+                                   directory + ")");
+    throw;
+  }
 }
 
 }  // namespace
@@ -37,7 +58,7 @@ substitute_file substitute_subproject(modelio::record_file& production,
                                       const substitution_rates& rates, modelio::run_io& io,
                                       int pause_seconds) {
   substitute_file out{modelio::substitute_filename(prodfilename), {}};
-  out.file = modelio::open_file(out.outfilename.trimmed(), modelio::file_status::unknown_file);
+  out.file = open_output(out.outfilename.trimmed());
   modelio::console_line(io.out, "Preparing output file:  ", out.outfilename);
   modelio::pause_after_line(io, pause_seconds);
   for (std::int32_t i = 1; i <= numyears; ++i) {

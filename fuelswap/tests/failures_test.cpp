@@ -60,7 +60,8 @@ const failure_case cases[] = {
      {}, {"prod_a.txt", "prod_b.txt"}},
     // The output directory is missing: the open fails before the file is announced.
     {"MissingOutputDirectory", [](auto& ws) { fs::remove_all(ws.root() / "Input"); },
-     "Input/Substitutes/prod_a.txt: cannot open for writing: No such file or directory",
+     "Input/Substitutes/prod_a.txt: cannot open for writing: No such file or directory (the folder "
+     "Input/Substitutes/ must exist: make it first, mkdir -p Input/Substitutes/)",
      count_line_2 + " Estimaing for production file: Production/prod_a.txt   \n[pause 5]\n"},
     // Eleven characters or fewer leave only the directory as the output name.
     {"ShortProductionName",

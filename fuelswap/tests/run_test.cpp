@@ -143,6 +143,21 @@ TEST(FuelswapGolden, ExampleWorkspace) {
                         testsupport::source_dir() / "tests/golden/example");
 }
 
+// ghgcheck adds up fuelswap's pauses from the schedule in the workspace
+// layer; the run must keep that schedule. The example has 3 sub-projects of
+// 12, 12 and 10 years.
+TEST(FuelswapPauses, TheRunKeepsTheScheduleGhgcheckCounts) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  const recorded_run r = run_recorded();
+  ASSERT_EQ(r.error, "");
+  std::size_t pauses = 0;
+  for (std::size_t at = r.transcript.find("[pause "); at != std::string::npos; at = r.transcript.find("[pause ", at + 1))
+    ++pauses;
+  EXPECT_EQ(pauses, static_cast<std::size_t>(modelio::pauses_after_count + 3 * modelio::pauses_per_subproject +
+                                             (12 + 12 + 10) * modelio::pauses_per_year));
+}
+
 TEST(FuelswapGolden, EdgeCaseFixture) {
   expect_matches_golden(testsupport::source_dir() / "tests/fixtures/small",
                         testsupport::source_dir() / "tests/golden/small");

@@ -65,8 +65,11 @@ int run(modelio::run_io& io, const modelio::command_line& line) {
       return modelio::exit_cannot_run;
     }
   }
+  // The pause setting is fuelswap's: a check for ghgtally alone does not need it.
   const std::string variable(modelio::pause_seconds_variable);
-  const modelio::pause_setting pause = modelio::pause_seconds_from(std::getenv(variable.c_str()));
+  const modelio::pause_setting pause = program == program_scope::ghgtally
+                                           ? modelio::pause_setting{}
+                                           : modelio::pause_seconds_from(std::getenv(variable.c_str()));
   if (!pause.problem.empty()) {
     modelio::report_failure(command.program, pause.problem);
     return modelio::exit_cannot_run;

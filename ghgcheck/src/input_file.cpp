@@ -7,15 +7,15 @@
 #include "modelio/error.hpp"
 
 namespace ghgcheck::detail {
-namespace {
-
-std::string_view kind_of(mode_t mode) noexcept {
+std::string_view file_kind_text(mode_t mode) noexcept {
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode)) return "a character device";
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISSOCK(mode)) return "a socket";
   return "not a regular file";
 }
+
+namespace {
 
 std::string_view expected(modelio::field_problem problem) noexcept {
   switch (problem) {
@@ -48,7 +48,7 @@ bool warn_of_byte_order_mark(std::string_view record, const std::string& file, s
     out.push_back({location{file, 1, 1}, severity::warning,
                    "the file begins with " + std::string(m.what) + ", which both programs read as " +
                        counted(static_cast<long>(m.bytes.size()), "character") +
-                       " of the first field, moving the whole line: " + std::string(m.advice)});
+                       " of the first field, moving the whole line so that its numbers are misread: " + std::string(m.advice)});
     return true;
   }
   return false;
@@ -90,7 +90,7 @@ input_file::input_file(std::string_view name, std::string_view role, const locat
   if (!name_.empty() && name_.find('\0') == std::string::npos && ::stat(name_.c_str(), &info) == 0 &&
       !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
     add_warning(out, named_at,
-                std::string(role) + " " + quoted(name_) + " is " + std::string(kind_of(info.st_mode)) +
+                std::string(role) + " " + quoted(name_) + " is " + std::string(file_kind_text(info.st_mode)) +
                     ", not a regular file: it is not read here, the programs would read it");
     skipped_ = true;
     return;

@@ -3,6 +3,8 @@
 // modelio and taken one record after another against the programs' layouts,
 // except that a problem becomes a finding instead of ending the run.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +20,11 @@
 #include "wording.hpp"
 
 namespace ghgcheck::detail {
+
+// What a file that is not a regular file is, for messages: "a FIFO",
+// "a character device", ...
+std::string_view file_kind_text(mode_t mode) noexcept;
+
 
 // A file's identity on disk, the same for every name of it.
 struct file_identity {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "checks.hpp"
+#include "input_file.hpp"
 #include "modelio/error.hpp"
 
 namespace ghgcheck::detail {
@@ -23,14 +24,6 @@ namespace {
 
 file_identity identity(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
-std::string_view kind_of(mode_t mode) noexcept {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
 }
 
 // The first part of `path` (itself included) that is a symbolic link.
@@ -96,7 +89,7 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
       return false;
     }
     if (!S_ISREG(info.st_mode)) {
-      error("is " + std::string(kind_of(info.st_mode)) + ", not a regular file: " + std::string(role.program) +
+      error("is " + std::string(file_kind_text(info.st_mode)) + ", not a regular file: " + std::string(role.program) +
             (S_ISFIFO(info.st_mode) ? " would wait at its open until something reads it"
                                     : " would write its records into it"));
       // A FIFO stops the program there (it waits); a device takes the records.

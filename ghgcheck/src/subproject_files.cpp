@@ -159,7 +159,7 @@ void check_subproject(course& c, std::size_t k) {
   annual_file production = read_annual_file(c, prodname, "production file", s.prod_at, production_fields, s);
   c.add(production.open_findings);
   if (production.opened || production.skipped)
-    c.fuelswap_pauses(1);  // after its "Estimaing" line
+    c.fuelswap_pauses(modelio::pauses_after_production_opened);
   else
     c.fuelswap_stops_at(s.prod_at);
 
@@ -227,7 +227,7 @@ void check_subproject(course& c, std::size_t k) {
   }
   c.add(found, program_scope::fuelswap);
   if (output_opens)
-    c.fuelswap_pauses(modelio::pauses_per_subproject - 1);  // after "Preparing output file:"
+    c.fuelswap_pauses(modelio::pauses_after_output_opened);
   else
     c.fuelswap_stops_at(s.prod_at);
 

@@ -478,7 +478,7 @@ inline const std::vector<broken_case>& broken_cases() {
       {"ByteOrderMarkInProduction",
        [](auto& ws) { replace(ws, "Production/prod_a.txt", "\xEF\xBB\xBF" + production_a); },
        {
-           "Production/prod_a.txt:1:1: warning: the file begins with a UTF-8 byte-order mark (bytes EF BB BF), which both programs read as 3 characters of the first field, moving the whole line: save it as UTF-8 without BOM, or as plain ASCII",
+           "Production/prod_a.txt:1:1: warning: the file begins with a UTF-8 byte-order mark (bytes EF BB BF), which both programs read as 3 characters of the first field, moving the whole line so that its numbers are misread: save it as UTF-8 without BOM, or as plain ASCII",
            "Onsite/onem_a.txt:1:1: warning: year \"2015\" differs from \"\\xef\\xbb\\xbf2\" at Production/prod_a.txt:1, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",
        }},
       // Too small a count: the second onsite-emission name is read as sub-project 1's production file.

@@ -35,16 +35,16 @@ constexpr std::size_t most_total_points = 60;
 constexpr std::size_t most_hover_years = 150;
 constexpr double gap_least_width = 2.0;
 
+// The series of a stage is named by its word (modelio::stage_name).
 struct stacked_style {
   stage which;
-  std::string_view series;
   std::string_view legend;
   std::string_view colour;
 };
 constexpr std::array<stacked_style, 3> stacked{{
-    {stage::upstream, "upstream", "Upstream (onsite)", "#1b9e77"},
-    {stage::midstream, "midstream", "Midstream (processing)", "#d95f02"},
-    {stage::downstream, "downstream", "Downstream (consumption)", "#7570b3"},
+    {stage::upstream, "Upstream (onsite)", "#1b9e77"},
+    {stage::midstream, "Midstream (processing)", "#d95f02"},
+    {stage::downstream, "Downstream (consumption)", "#7570b3"},
 }};
 constexpr std::string_view total_colour = "#111111";
 constexpr std::string_view gap_colour = "#c0392b";
@@ -498,7 +498,7 @@ void append_gap_marks(std::string& out, const subproject_stages& sub, const std:
     }
     if (squares.empty()) continue;
     out += "<path data-missing=\"";
-    out += stacked[k].series;
+    out += modelio::stage_name(stacked[k].which);
     out += "\" fill=\"";
     out += stacked[k].colour;
     out += "\" stroke=\"";
@@ -600,7 +600,7 @@ void append_chart(std::string& out, const subproject_stages& sub, const subproje
       append_steps(d, columns, k, g);
     }
     out += "<path data-series=\"";
-    out += stacked[k].series;
+    out += modelio::stage_name(stacked[k].which);
     out += "\" fill=\"";
     out += stacked[k].colour;
     out += "\" d=\"";

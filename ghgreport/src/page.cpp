@@ -172,8 +172,10 @@ void append_reading(std::string& out, const page_inputs& in) {
       "<li>Sums over the years are sums of the printed values: the whole numbers as the stage files hold "
       "them, added up for this page only.</li>\n"
       "<li>A value that is not a number (Infinity, NaN, or asterisks for a value too large for its 14 "
-      "columns) is left out of its sum, and the page says how many years were left out. In a chart its "
-      "year is shaded and marked with a red triangle, and no stack is drawn for it.</li>\n"
+      "columns) is left out of its sum, and the page says how many years were left out. In a chart a "
+      "year where some value is missing is shaded and marked with a red triangle; the stages that have "
+      "values are still stacked, a stage without one is marked in the year's bar, and the total's line "
+      "breaks where the total has none.</li>\n"
       "<li>ghgtally adds up each total in single precision, which keeps about seven significant digits, "
       "from the individual fuels, and prints every value rounded to a whole number. So a total can differ "
       "from upstream + midstream + downstream by a few units, and by more for large values. Each "
@@ -642,7 +644,7 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
   append_chart(out, sub, summary, extras);
   out +=
       "<figcaption>CO2e by year: upstream, midstream and downstream stacked, the total as a line over "
-      "them";
+      "them where it is a number";
   if (band != nullptr) out += ", its 95 % range as a grey band";
   out += ".</figcaption></figure>";
   append_gap_note(out, sub);

@@ -7,7 +7,7 @@ namespace ghgtally {
 const modelio::command_spec command{
     "ghgtally",
     "Usage: ghgtally\n"
-    "       ghgtally --help | --version\n"
+    "       ghgtally --help | -h | --version\n"
     "\n"
     "Accounts the emissions of every sub-project of the working directory (the\n"
     "current directory), year by year, and writes four stage files per sub-project\n"

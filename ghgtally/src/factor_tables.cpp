@@ -11,8 +11,10 @@ void divide_by_total(factor_table& table) noexcept {
 
 }  // namespace
 
-// Oil factors are per gallon (42 to the barrel); coal factors per metric ton,
-// turned per short ton by a true division.
+// Oil factors are taken per gallon and made per barrel (42 gallons). Coal
+// factors are divided by 0.907185 (short tons per metric ton), a true
+// division: a factor entered per short ton comes out about 10.2 % larger
+// (the unit table in docs/workspace.md says what to enter).
 float convert_factor(fuel which, float factor) noexcept {
   switch (which) {
     case fuel::oil: return 42.0f * factor;

@@ -94,6 +94,9 @@ TEST(Command, FuelswapPauseSetting) {
                            "\": give the pause as a whole number of seconds from 0 to 86400\n");
     }
     EXPECT_TRUE(fs::is_empty(ws.root() / "Input/Substitutes"));
+    // A check for ghgtally alone does not need fuelswap's setting.
+    const auto check = run_program("ghgcheck", ws.root(), {"--program", "ghgtally"});
+    EXPECT_EQ(check.status, 0) << check.err;
   }
 }
 

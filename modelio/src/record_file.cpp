@@ -286,7 +286,12 @@ void record_file::close() {
   forget_output(this);
   const int fd = std::exchange(fd_, -1);
   forget_identity(device_, inode_);
-  if (file_system.close(fd) != 0 && status_ == file_status::unknown_file) fail_write(errno);
+  if (file_system.close(fd) != 0 && status_ == file_status::unknown_file) {
+    // Every record went out before the close: no record is to blame.
+    const int error_number = errno;
+    fail({name_}, "cannot close after writing " + records_text(flushed_records_) + ": " + system_reason(error_number) +
+                      " (the file system may not have kept them all)");
+  }
 }
 
 void close_file(record_file& file) { file.close(); }

@@ -239,7 +239,9 @@ TEST(WriteRecord, AFailedCloseOfAnOutputIsAFailure) {
   EXPECT_EQ(failure_of([&] { modelio::close_file(in); }), "");
   auto out = modelio::open_file("out.txt", file_status::unknown_file);
   for (float v : {1.0f, 2.0f}) modelio::write_annual_record(out, {modelio::text4("2015"), v, v, v});
-  EXPECT_EQ(failure_of([&] { modelio::close_file(out); }), "out.txt: record 3: cannot write: Input/output error");
+  EXPECT_EQ(failure_of([&] { modelio::close_file(out); }),
+            "out.txt: cannot close after writing 2 records: Input/output error (the file system may not have kept "
+            "them all)");
   EXPECT_FALSE(out.is_open());
 }
 

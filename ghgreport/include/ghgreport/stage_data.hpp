@@ -40,7 +40,8 @@ enum class value_kind : std::uint8_t {
   unreadable,    // anything else the F rules refuse
 };
 
-inline constexpr std::size_t stage_field_width = 14;
+// The columns of one value of a stage record (F14.0).
+inline constexpr auto stage_field_width = static_cast<std::size_t>(modelio::stage_format.field_width(1));
 
 struct stage_value {
   modelio::fixed_text<stage_field_width> field;  // the columns as written

@@ -28,6 +28,17 @@ class record_format {
   constexpr std::string_view text() const noexcept { return text_; }
   constexpr std::size_t field_count() const noexcept { return fields_; }
 
+  // The width of field `index` (0-based), for sizes known at build time:
+  //   stage_format.field_width(1) == 14
+  constexpr int field_width(std::size_t index) const noexcept {
+    int width = 0;
+    std::size_t i = 0;
+    scan_format(text_, [&](const field_descriptor& f) {
+      if (i++ == index) width = f.width;
+    });
+    return width;
+  }
+
  private:
   std::string_view text_;
   std::size_t fields_ = 0;

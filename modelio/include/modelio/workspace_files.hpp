@@ -199,8 +199,10 @@ inline constexpr int default_pause_seconds = 5;
 inline constexpr std::string_view pause_seconds_variable = "FUELSWAP_PAUSE_SECONDS";
 
 // How many pauses follow each step of a run.
-inline constexpr int pauses_after_count = 1;     // the sub-project count line
-inline constexpr int pauses_per_subproject = 2;  // its "Estimaing ..." and "Preparing output file:" lines
-inline constexpr int pauses_per_year = 2;        // "Calculating ..." and the three substituted values
+inline constexpr int pauses_after_count = 1;              // the sub-project count line
+inline constexpr int pauses_after_production_opened = 1;  // its "Estimaing for production file:" line
+inline constexpr int pauses_after_output_opened = 1;      // its "Preparing output file:" line
+inline constexpr int pauses_per_subproject = pauses_after_production_opened + pauses_after_output_opened;
+inline constexpr int pauses_per_year = 2;  // "Calculating ..." and the three substituted values
 
 }  // namespace modelio
