@@ -131,10 +131,11 @@ std::vector<national_case> national_cases() {
       {midstream_field::process_n2o, &ghgtally::overall_record::process_n2o},
       {midstream_field::national_output, &ghgtally::overall_record::national_output},
   }};
-  for (const auto& [field, member] : fields) {
+  for (const auto& f : fields) {
+    const auto member = f.second;
     group g = group_of(group_kind::midstream, fuel::natural_gas);
-    g.field = field;
-    cases.push_back({"midstream gas field " + std::to_string(static_cast<int>(field)), g,
+    g.field = f.first;
+    cases.push_back({"midstream gas field " + std::to_string(static_cast<int>(f.first)), g,
                      [member](workspace_inputs& in, float m) {
                        float& v = in.midstream_as_read[1].*member;
                        v = v * m;
