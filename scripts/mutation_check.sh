@@ -100,6 +100,10 @@ mutant failed-close-ignored modelio/src/record_file.cpp \
   modelio_tests
 mutant refill-drops-the-unread-part modelio/src/record_file.cpp \
   's|buffer_.erase(0, start_);|buffer_.clear();|' modelio_tests
+mutant replacement-not-rolled-back modelio/src/replace_files.cpp \
+  's|for (std::size_t j = 0; j < i; ++j) old\[j\].restore();|(void)old;|' modelio_tests
+mutant temporaries-left-on-interruption modelio/src/interruption.cpp \
+  's|if (r.state.load() == 2) ::unlink(r.path);|(void)r;|' modelio_tests
 mutant negative-stages-stacked-upwards ghgreport/src/chart.cpp \
   's|if (value >= 0.0) {|if (value >= 0.0 \|\| true) {|' ghgreport_tests
 mutant negative-stages-each-from-zero ghgreport/src/chart.cpp \
