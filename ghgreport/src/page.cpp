@@ -243,6 +243,16 @@ std::string share_percent(double share) {
 
 void append_drivers(std::string& out, const std::vector<spread_driver>& drivers, bool known, std::string_view whose) {
   if (!known || drivers.empty()) return;
+  // A ranking where every share is 0 (the total has no spread, or is not a
+  // number in any draw) would name inputs that drive nothing.
+  const bool any_share = std::any_of(drivers.begin(), drivers.end(),
+                                     [](const spread_driver& d) { return d.variance_share > 0.0; });
+  if (!any_share) {
+    out += "<p class=\"files\">No input drives the spread of the total for ";
+    out += whose;
+    out += ": it does not vary over the draws, or is not a number in them.</p>";
+    return;
+  }
   out += "<p class=\"files\">What drives the spread of the total for ";
   out += whose;
   out += " most (rank correlation of the input's multiplier with the total; its share of the variance):";

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "ghgreport/uncertainty.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghgreport {
 namespace {
@@ -84,7 +86,12 @@ int report(std::string_view directory, modelio::console& out, const report_optio
                            in_workspace(dir, in.stale[i]->newest_input)) +
                 ")");
   }
-  const uncertainty_files spread = read_uncertainty_files(workspace, newest_stage_file(workspace));
+  // The band is current when ghguncertainty ran after ghgtally and after its
+  // own input was last changed.
+  std::optional<file_time> band_made_after = newest_stage_file(workspace);
+  if (const auto groups = modified_at(modelio::uncertainty_path); groups && (!band_made_after || *groups > *band_made_after))
+    band_made_after = groups;
+  const uncertainty_files spread = read_uncertainty_files(workspace, band_made_after);
   for (const std::string& w : spread.warnings) print_error("warning: " + in_workspace(dir, w));
   if (spread.results) in.uncertainty = &*spread.results;
 

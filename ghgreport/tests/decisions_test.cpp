@@ -260,6 +260,35 @@ TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
   EXPECT_EQ(page.find("uncertainty"), std::string::npos);
 }
 
+// Every draw the same (or not a number): the drivers' shares are all 0, and
+// no ranking of them is shown.
+TEST_F(Band, NoRankingWhenNoInputMovesTheTotal) {
+  ws_.write("Report/uncertainty-drivers.csv",
+            "subproject,production_file,group,rank_correlation,variance_share\r\n"
+            "1,Production/prod_a.txt,production oil normal 10,0,0\r\n"
+            "1,Production/prod_a.txt,onsite CH4 lognormal 50,0,0\r\n");
+  results_at(std::time(nullptr) + 60);
+  const auto r = testsupport::run_program("ghgreport", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = ws_.read("Report/index.html");
+  EXPECT_EQ(page.find("What drives the spread"), std::string::npos);
+  EXPECT_NE(page.find("No input drives the spread of the total for this sub-project"), std::string::npos) << page;
+}
+
+// Processing/uncertainty.txt changed after the results were made: they are
+// not those of the groups it now gives.
+TEST_F(Band, NothingOfItWhenTheUncertaintyFileChangedSince) {
+  results_at(std::time(nullptr) + 60);
+  ws_.write("Processing/uncertainty.txt", "production oil all normal 10\n");
+  set_time(ws_, "Processing/uncertainty.txt", std::time(nullptr) + 120);
+  const auto r = testsupport::run_program("ghgreport", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string page = ws_.read("Report/index.html");
+  EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
+  EXPECT_EQ(page.find("uncertainty"), std::string::npos);
+}
+
 TEST_F(Band, AMalformedFileIsAWarningAndThePageGoesOnWithoutIt) {
   std::string text = ws_.read("Report/uncertainty.csv");
   text.replace(text.find("total,2016,1000,201,"), 20, "total,2016,1000,2x1,");

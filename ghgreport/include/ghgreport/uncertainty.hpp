@@ -82,7 +82,8 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
 std::optional<file_problem> parse_drivers(std::string_view text, const workspace_stages& workspace,
                                           uncertainty_results& results);
 
-// Both files from Report/, when present and not older than `stage_files`:
+// Both files from Report/, when present and not older than `stage_files` (the
+// newest of the stage files and Processing/uncertainty.txt, as the run gives it):
 // the results, and a warning line for each file that could not be used
 //   "Report/uncertainty.csv: line 7: ... ; no uncertainty band is drawn"
 struct uncertainty_files {
