@@ -18,12 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::temp_workspace;
 
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::names_in;
 
 struct failing_case {
   const char* name;

@@ -22,12 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::temp_workspace;
 
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testsupport::names_in;
 
 std::string failure_of(const std::function<void()>& run) {
   try {

@@ -3,6 +3,7 @@
 // folder, entered for the test's length (the programs read paths relative to
 // the working directory), left and removed afterwards.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -69,5 +71,13 @@ class temp_workspace {
   std::filesystem::path previous_;
   std::filesystem::path root_;
 };
+
+// The names of the entries of `dir`, sorted: what a folder holds, to compare.
+inline std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace testsupport
