@@ -11,6 +11,7 @@
 
 #include "fixtures.hpp"
 #include "report_checks.hpp"
+#include "example_workspace.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
 
@@ -22,18 +23,8 @@ using testsupport::temp_workspace;
 
 const std::string wrote_all = " Wrote Report/stages.csv\n Wrote Report/metrics.csv\n Wrote Report/index.html\n";
 
-struct example_subproject {
-  const char* production;
-  const char* name;  // the stage files are Production/<tag>_<name>.txt
-  std::size_t years;
-};
-const example_subproject example[] = {
-    {"Production/prod_bakk.txt", "bakk", 12},
-    {"Production/prod_perm.txt", "perm", 12},
-    {"Production/prod_pwdr.txt", "pwdr", 10},
-};
-const std::pair<const char*, const char*> stage_names[] = {
-    {"total", "totl"}, {"upstream", "upst"}, {"midstream", "mdst"}, {"downstream", "dnst"}};
+using testsupport::example;
+using testsupport::stage_names;
 
 reportchecks::csv_rows read_csv_file(const temp_workspace& ws) {
   std::string problem;

@@ -18,6 +18,7 @@
 #include "ghguncertainty/run.hpp"
 #include "modelio/error.hpp"
 #include "modelio/fields.hpp"
+#include "example_workspace.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
 
@@ -58,18 +59,8 @@ double number(const std::string& text) { return std::stod(text); }
 const char* const header = "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic";
 const char* const drivers_header = "subproject,production_file,group,rank_correlation,variance_share";
 
-struct example_subproject {
-  const char* production;
-  const char* name;
-  std::size_t years;
-};
-const example_subproject example[] = {
-    {"Production/prod_bakk.txt", "bakk", 12},
-    {"Production/prod_perm.txt", "perm", 12},
-    {"Production/prod_pwdr.txt", "pwdr", 10},
-};
-const std::pair<const char*, const char*> stage_names[] = {
-    {"total", "totl"}, {"upstream", "upst"}, {"midstream", "mdst"}, {"downstream", "dnst"}};
+using testsupport::example;
+using testsupport::stage_names;
 
 // Every kind of group, every range zero.
 const char* const zero_ranges =
