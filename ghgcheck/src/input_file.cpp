@@ -45,10 +45,11 @@ bool warn_of_byte_order_mark(std::string_view record, const std::string& file, s
   }};
   for (const mark& m : marks) {
     if (!record.starts_with(m.bytes)) continue;
-    out.push_back({location{file, 1, 1}, severity::warning,
-                   "the file begins with " + std::string(m.what) + ", which both programs read as " +
-                       counted(static_cast<long>(m.bytes.size()), "character") +
-                       " of the first field, moving the whole line so that its numbers are misread: " + std::string(m.advice)});
+    out.push_back(make_finding(location{file, 1, 1}, severity::warning,
+                               "the file begins with " + std::string(m.what) + ", which both programs read as " +
+                                   counted(static_cast<long>(m.bytes.size()), "character") +
+                                   " of the first field, moving the whole line so that its numbers are misread: " +
+                                   std::string(m.advice)));
     return true;
   }
   return false;
@@ -67,9 +68,9 @@ void warn_of_tabs_in_text(std::string_view record, const modelio::record_layout&
     const auto tab = place.columns.find('\t');
     if (tab == std::string_view::npos) continue;
     const std::string_view name = i < field_names.size() ? field_names[i] : "field";
-    out.push_back({location{file, line, static_cast<int>(place.start + tab + 1)}, severity::warning,
-                   std::string(name) + ": " + quoted(place.columns) +
-                       " holds a tab, which the programs take as one character, not as blanks: use blanks, not tabs"});
+    out.push_back(make_finding(location{file, line, static_cast<int>(place.start + tab + 1)}, severity::warning,
+                               std::string(name) + ": " + quoted(place.columns) +
+                                   " holds a tab, which the programs take as one character, not as blanks: use blanks, not tabs"));
     return;  // one a line
   }
 }

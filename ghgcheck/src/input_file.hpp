@@ -123,10 +123,10 @@ class input_file {
 void merge_by_line(std::vector<finding>& found, std::vector<finding> later);
 
 inline void add_error(std::vector<finding>& out, location where, std::string message) {
-  out.push_back({std::move(where), severity::error, std::move(message)});
+  out.push_back(make_finding(std::move(where), severity::error, std::move(message)));
 }
 inline void add_warning(std::vector<finding>& out, location where, std::string message) {
-  out.push_back({std::move(where), severity::warning, std::move(message)});
+  out.push_back(make_finding(std::move(where), severity::warning, std::move(message)));
 }
 
 }  // namespace ghgcheck::detail

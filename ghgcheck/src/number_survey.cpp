@@ -151,8 +151,8 @@ surveyed_line survey_record(std::string_view file, long line, std::string_view r
         moved = ", and the fields after it start at column " + std::to_string(place.start + place.taken + 1) +
                 ", not " + std::to_string(planned + 1);
       }
-      s.commas.push_back({location{std::string(file), line, static_cast<int>(from + 1)}, severity::warning,
-                          comma_message(name, token, reading(c, field).first, moved)});
+      s.commas.push_back(make_finding(location{std::string(file), line, static_cast<int>(from + 1)}, severity::warning,
+                                      comma_message(name, token, reading(c, field).first, moved)));
       continue;
     }
     if (after_comma) continue;
@@ -234,7 +234,7 @@ std::vector<finding> number_survey::findings(std::string_view file) const {
   }
   std::vector<finding> out;
   const auto warn = [&](long line, int column, std::string message) {
-    out.push_back({location{std::string(file), line, column}, severity::warning, std::move(message)});
+    out.push_back(make_finding(location{std::string(file), line, column}, severity::warning, std::move(message)));
   };
   for (const surveyed_line& l : lines_) {
     // Whether most of the file's other lines end this field's number in its last column.

@@ -68,11 +68,11 @@ void report::add(finding f) {
 }
 
 void report::error(location where, std::string message, program_scope concerns) {
-  add({std::move(where), severity::error, std::move(message), concerns});
+  add(make_finding(std::move(where), severity::error, std::move(message), concerns));
 }
 
 void report::warning(location where, std::string message, program_scope concerns) {
-  add({std::move(where), severity::warning, std::move(message), concerns});
+  add(make_finding(std::move(where), severity::warning, std::move(message), concerns));
 }
 
 void report::file_read(std::uint64_t device, std::uint64_t inode) { files_.emplace(device, inode); }

@@ -44,9 +44,26 @@ struct finding {
   severity level = severity::error;
   std::string message;
   program_scope concerns = program_scope::both;
+  // The finding's short stable name (listed in docs/ghgcheck.md), by which a
+  // modeller accepts it; empty for findings not yet named.
+  std::string code;
+  // Why the modeller accepted it, from the acceptance file; empty when not
+  // accepted. An accepted finding is shown as a note and stops nothing.
+  std::string accepted_reason;
 
   friend bool operator==(const finding&, const finding&) = default;
 };
+
+// A finding not yet named or accepted.
+inline finding make_finding(location where, severity level, std::string message,
+                            program_scope concerns = program_scope::both) {
+  finding f;
+  f.where = std::move(where);
+  f.level = level;
+  f.message = std::move(message);
+  f.concerns = concerns;
+  return f;
+}
 
 // The seconds fuelswap spends in its pauses: 5 after the count line, then per
 // sub-project 10 and 10 per year (a year count below 1 counting as 0).
