@@ -33,7 +33,7 @@ std::string_view table_line(fuel which) noexcept {
   return "Preparing coal emission factors.";
 }
 
-factor_table read_factor_table(fuel which, std::int16_t rows) {
+factor_table read_factor_rows(fuel which, std::int16_t rows) {
   const modelio::factor_table_file source = modelio::factor_table_of(which);
   // As many rows as their line of fuel_parameters.txt asks.
   const modelio::record_demand demand{rows, "row", modelio::fuel_parameters_path,
@@ -49,15 +49,25 @@ factor_table read_factor_table(fuel which, std::int16_t rows) {
   table.co2.resize(count);
   table.ch4.resize(count);
   table.n2o.resize(count);
-  for (std::size_t r = 0; r < count; ++r) {
+  for (std::size_t r = 0; r < count; ++r)
     modelio::read_record(file, reading, table.name[r], table.share[r], table.co2[r], table.ch4[r],
                          table.n2o[r]);
+  modelio::close_file(file);
+  return table;
+}
+
+void finish_factor_table(fuel which, factor_table& table) noexcept {
+  for (std::size_t r = 0; r < table.rows(); ++r) {
     table.column_total = table.column_total + table.share[r];
     table.co2[r] = convert_factor(which, table.co2[r]);
     table.ch4[r] = convert_factor(which, table.ch4[r]);
     table.n2o[r] = convert_factor(which, table.n2o[r]);
   }
-  modelio::close_file(file);
+}
+
+factor_table read_factor_table(fuel which, std::int16_t rows) {
+  factor_table table = read_factor_rows(which, rows);
+  finish_factor_table(which, table);
   return table;
 }
 

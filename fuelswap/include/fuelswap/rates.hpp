@@ -16,6 +16,8 @@
 #include <array>
 #include <string_view>
 
+#include "modelio/fixed_text.hpp"
+
 namespace fuelswap {
 
 // One data line, as fractions: the shares of the produced oil, natural gas
@@ -41,5 +43,17 @@ struct substitution_rates {
 // A missing file, fewer than six lines or a field that is not a number is a
 // modelio::model_error.
 substitution_rates read_substitution_rates();
+
+// The table as the file holds it, for callers that keep it (the Python
+// package writes it back): the heading's 33 columns, each line's label and
+// its three percentages as read. read_substitution_rates is
+// rates_from_percentages of read_rate_table.
+struct rate_table {
+  modelio::text49 heading;
+  std::array<modelio::text13, 5> label;
+  std::array<rate_line, 5> percent;  // oils, ngas, coal in per cent
+};
+rate_table read_rate_table();
+substitution_rates rates_from_percentages(const rate_table& table) noexcept;
 
 }  // namespace fuelswap

@@ -37,6 +37,14 @@ struct factor_table {
 // file order, closes the file.
 factor_table read_factor_table(fuel which, std::int16_t rows);
 
+// The two halves of read_factor_table, for callers that keep the table as
+// the file holds it (the Python package writes it back). read_factor_rows
+// leaves every value as read and column_total 0; finish_factor_table then
+// sums value 1 in row order and converts values 2-4 of every row, giving
+// what read_factor_table gives.
+factor_table read_factor_rows(fuel which, std::int16_t rows);
+void finish_factor_table(fuel which, factor_table& table) noexcept;
+
 // Factor value as read -> factor as the accounting uses it: oil's times 42,
 // natural gas's as it is, coal's divided by 0.907185.
 float convert_factor(fuel which, float factor) noexcept;

@@ -1,0 +1,47 @@
+# The Python package ghgmodel (python/) needs pybind11's CMake files and an
+# interpreter that has numpy and pandas. On Debian those are pybind11-dev,
+# python3-pybind11 and python3-pandas for /usr/bin/python3, which need not be
+# the python3 first on PATH (a pyenv shim, say): the first interpreter that
+# imports pandas is taken, /usr/bin/python3 before PATH's, unless
+# -DPython3_EXECUTABLE names one.
+#
+# GHG_PYTHON: AUTO (the default) builds the package when all of it is found,
+# ON insists, OFF leaves it out. AUTO leaves it out of the sanitizer and fuzz
+# builds, whose runtimes a Python process does not load. The libraries are
+# then built position-independent, to be linked into the module.
+set(GHG_PYTHON AUTO CACHE STRING "Build the Python package ghgmodel: AUTO (when pybind11 and pandas are found), ON or OFF")
+set_property(CACHE GHG_PYTHON PROPERTY STRINGS AUTO ON OFF)
+set(ghg_python_packages "pybind11-dev python3-pybind11 python3-pandas (and python3-pytest for its tests)")
+
+set(ghg_build_python OFF)
+if(GHG_PYTHON STREQUAL "ON" OR (GHG_PYTHON STREQUAL "AUTO" AND NOT GHG_SANITIZE AND NOT GHG_FUZZ))
+  if(NOT Python3_EXECUTABLE)
+    find_program(ghg_path_python3 python3 NO_CACHE)
+    foreach(candidate /usr/bin/python3 ${ghg_path_python3})
+      if(EXISTS ${candidate})
+        execute_process(COMMAND ${candidate} -c "import numpy, pandas"
+                        RESULT_VARIABLE has_pandas OUTPUT_QUIET ERROR_QUIET)
+        if(has_pandas EQUAL 0)
+          set(Python3_EXECUTABLE ${candidate})
+          break()
+        endif()
+      endif()
+    endforeach()
+  endif()
+  find_package(Python3 COMPONENTS Interpreter Development.Module QUIET)
+  if(Python3_FOUND)
+    find_package(pybind11 CONFIG QUIET)
+    execute_process(COMMAND ${Python3_EXECUTABLE} -c "import numpy, pandas"
+                    RESULT_VARIABLE has_pandas OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  if(Python3_FOUND AND pybind11_FOUND AND has_pandas EQUAL 0)
+    set(ghg_build_python ON)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    message(STATUS "Python package ghgmodel: built for ${Python3_EXECUTABLE} (Python ${Python3_VERSION})")
+  elseif(GHG_PYTHON STREQUAL "ON")
+    message(FATAL_ERROR "GHG_PYTHON=ON, but pybind11 or a Python with pandas was not found: "
+                        "apt-get install ${ghg_python_packages}")
+  else()
+    message(STATUS "Python package ghgmodel: not built (to build it: apt-get install ${ghg_python_packages})")
+  endif()
+endif()

@@ -1,0 +1,290 @@
+"""The programs' exact accounting from Python, results as pandas DataFrames.
+
+    >>> import ghgmodel
+    >>> ws = ghgmodel.read_workspace("examples/workspace")
+    >>> ws.production["bakk"]["oil"] *= 0.95      # a scenario: 5 % less oil
+    >>> totals = ws.tally()                        # what ghgtally would write
+    >>> totals[totals.stage == "total"].groupby("subproject").co2e.sum()
+
+Files are read and written by the programs' own C++ readers and writers
+(the compiled module ``_ghgmodel``), and every result is computed by their
+own C++ code, so the values are those the programs write, to the bit. Every
+value is single precision (float32). See docs/python.md.
+"""
+
+import copy as _copy
+import os as _os
+
+import numpy as _np
+import pandas as _pd
+
+from . import _ghgmodel
+from ._ghgmodel import FileAccessError, InputError, ModelError, RecordError
+
+__version__ = _ghgmodel.__version__
+
+__all__ = [
+    "read_workspace", "check", "Workspace",
+    "ModelError", "RecordError", "FileAccessError", "InputError",
+    "FUELS", "STAGES", "__version__",
+]
+
+# The fuels, in the order of every table; the stages, in the order of the stage files.
+FUELS = ("oil", "gas", "coal")
+STAGES = ("total", "upstream", "midstream", "downstream")
+
+PRODUCTION_COLUMNS = ("year", "oil", "gas", "coal")
+ONSITE_COLUMNS = ("year", "co2", "ch4", "n2o")
+FACTOR_COLUMNS = ("end_use", "consumption", "co2", "ch4", "n2o")
+MIDSTREAM_COLUMNS = ("co2", "ch4", "n2o", "output", "excluded")
+RATE_COLUMNS = ("label", "oil", "gas", "coal")
+SUBPROJECT_COLUMNS = ("name", "production_file", "onsite_file")
+TEXT_COLUMNS = {"year", "end_use", "label"}
+
+
+def read_workspace(path="."):
+    """Every input of the working directory ``path`` as a Workspace.
+
+    Reads it as ghgtally does, in ghgtally's order, with its readers: a file
+    that ghgtally would stop at raises the ModelError it would print (a
+    RecordError for what a record holds, a FileAccessError for a file that
+    cannot be opened), its files named as seen from here ("ws/Production/x").
+    fuelswap's rate table and Processing/uncertainty.txt are read too when
+    there, but not needed: a problem with them is raised by swap() or
+    uncertainty(), which need them.
+    """
+    return Workspace._from_inputs(_ghgmodel.read_workspace(_os.fspath(path)), _os.fspath(path))
+
+
+def check(path=".", program=None):
+    """ghgcheck's findings for the working directory ``path`` as it stands.
+
+    ``program`` is None (both programs), "ghgtally" or "fuelswap", as
+    ghgcheck's --program. Returns a DataFrame (code, severity, file, line,
+    column, message), in the order ghgcheck prints them, files named as
+    seen from here.
+    """
+    return _findings(_ghgmodel.check(_os.fspath(path), program or ""))
+
+
+def _findings(found):
+    frame = _pd.DataFrame(found, columns=["code", "severity", "file", "line", "column", "message",
+                                          "program", "accepted_reason"])
+    return frame.astype({"line": "int64", "column": "int64"})
+
+
+def _subproject_name(production_file, taken):
+    """"Production/prod_bakk.txt" -> "bakk"; the whole name when that is taken."""
+    base = _os.path.basename(production_file)
+    stem = base[:-4] if base.endswith(".txt") else base
+    name = stem[5:] if stem.startswith("prod_") and len(stem) > 5 else stem
+    if name in taken or not name:
+        name = production_file
+    candidate, n = name, 2
+    while candidate in taken:
+        candidate, n = "%s#%d" % (name, n), n + 1
+    return candidate
+
+
+def _frame(columns, data):
+    return _pd.DataFrame({c: data[c] for c in columns}, columns=list(columns))
+
+
+def _float32(values, field):
+    """``values`` as a float32 array, or an InputError naming ``field``.
+
+    float32 columns pass as they are; other numbers only when each is
+    exactly a float32 (whole numbers, values taken from float32), so that
+    no value is rounded on the way: round a column on purpose with
+    .astype("float32").
+    """
+    array = _np.asarray(values)
+    if array.dtype == _np.float32:
+        return _np.ascontiguousarray(array)
+    if array.dtype.kind not in "iuf":
+        raise InputError("%s: %s values where single-precision numbers (float32) are needed"
+                         % (field, array.dtype))
+    single = array.astype(_np.float32)
+    wide = array.astype(_np.float64)
+    same = (single.astype(_np.float64) == wide) | (_np.isnan(single) & _np.isnan(wide))
+    if not same.all():
+        row = int(_np.flatnonzero(~same)[0])
+        raise InputError("%s, row %d: %r is not a single-precision value: round the column with "
+                         ".astype('float32') first" % (field, row + 1, array[row]))
+    return single
+
+
+def _columns(frame, columns, where):
+    """The columns of a DataFrame as the compiled module takes them."""
+    if not isinstance(frame, _pd.DataFrame):
+        raise InputError("%s: a DataFrame is needed, found %s" % (where, type(frame).__name__))
+    out = {}
+    for column in columns:
+        if column not in frame.columns:
+            raise InputError("%s: no column %r (it needs %s)" % (where, column, ", ".join(columns)))
+        if column in TEXT_COLUMNS:
+            out[column] = list(frame[column])
+        else:
+            out[column] = _float32(frame[column], "%s.%s" % (where, column))
+    return out
+
+
+class Workspace:
+    """The inputs of a working directory, each a plain Python object that
+    can be changed before a computation; they are checked when used.
+
+    production   dict: sub-project name -> DataFrame (year, oil, gas, coal)
+    onsite       dict: sub-project name -> DataFrame (year, co2, ch4, n2o)
+    subprojects  DataFrame (name, production_file, onsite_file), in order
+    factors      dict: "oil", "gas", "coal" -> DataFrame
+                 (end_use, consumption, co2, ch4, n2o), factors as in the files
+    midstream    DataFrame, index oil, gas, coal; columns co2, ch4, n2o,
+                 output, excluded, as in Processing/overall_parameters.txt
+    rates        DataFrame (label, oil, gas, coal) of 5 lines in per cent,
+                 or None when there is no usable rate table
+    rates_heading  the rate table's heading line
+    uncertainty  the text of Processing/uncertainty.txt, or None
+
+    Years are text ("2015"), values float32; a sub-project's production and
+    onsite emissions cover the same years, in file order.
+    """
+
+    def __init__(self, production, onsite, subprojects, factors, midstream, rates=None,
+                 rates_heading="", uncertainty=None, path=None):
+        self.production = production
+        self.onsite = onsite
+        self.subprojects = subprojects
+        self.factors = factors
+        self.midstream = midstream
+        self.rates = rates
+        self.rates_heading = rates_heading
+        self.uncertainty = uncertainty
+        self.path = path
+        self._rates_problem = None
+        self._uncertainty_problem = None
+
+    @classmethod
+    def _from_inputs(cls, d, path):
+        names, production, onsite, files = [], {}, {}, []
+        for sub in d["subprojects"]:
+            name = _subproject_name(sub["production_file"], set(names))
+            names.append(name)
+            files.append((name, sub["production_file"], sub["onsite_file"]))
+            production[name] = _frame(PRODUCTION_COLUMNS, sub["production"])
+            onsite[name] = _frame(ONSITE_COLUMNS, sub["onsite"])
+        subprojects = _pd.DataFrame(files, columns=list(SUBPROJECT_COLUMNS))
+        factors = {f: _frame(FACTOR_COLUMNS, d["factors"][f]) for f in FUELS}
+        midstream = _pd.DataFrame(d["midstream"], index=list(FUELS), columns=list(MIDSTREAM_COLUMNS))
+        rates, heading = None, ""
+        if d["rates"] is not None:
+            rates = _frame(RATE_COLUMNS, d["rates"])
+            heading = d["rates"]["heading"]
+        ws = cls(production, onsite, subprojects, factors, midstream, rates, heading, d["uncertainty"], path)
+        ws._rates_problem = d["rates_problem"]
+        ws._uncertainty_problem = d["uncertainty_problem"]
+        return ws
+
+    def __repr__(self):
+        return "<ghgmodel.Workspace %s: %d sub-projects (%s)>" % (
+            self.path or "(in memory)", len(self.subprojects), ", ".join(map(str, self.subprojects["name"])))
+
+    def copy(self):
+        """An independent copy, for a scenario that leaves this one as it is."""
+        return _copy.deepcopy(self)
+
+    def add_subproject(self, name, production, onsite, production_file=None, onsite_file=None):
+        """Appends a sub-project; its files default to Production/prod_NAME.txt
+        and Onsite/onem_NAME.txt (24 characters at most: the programs' limit)."""
+        if name in set(self.subprojects["name"]):
+            raise InputError("subprojects: %r is there already" % (name,))
+        row = _pd.DataFrame([(name, production_file or "Production/prod_%s.txt" % name,
+                              onsite_file or "Onsite/onem_%s.txt" % name)], columns=list(SUBPROJECT_COLUMNS))
+        self.subprojects = _pd.concat([self.subprojects, row], ignore_index=True)
+        self.production[name] = production
+        self.onsite[name] = onsite
+
+    # --- The inputs as the compiled module takes them ----------------------
+
+    def _inputs(self):
+        table = self.subprojects
+        if not isinstance(table, _pd.DataFrame) or any(c not in table.columns for c in SUBPROJECT_COLUMNS):
+            raise InputError("subprojects: a DataFrame with columns %s is needed" % ", ".join(SUBPROJECT_COLUMNS))
+        subprojects = []
+        for name, production_file, onsite_file in table[list(SUBPROJECT_COLUMNS)].itertuples(index=False):
+            for kind, frames in (("production", self.production), ("onsite", self.onsite)):
+                if name not in frames:
+                    raise InputError("%s: no DataFrame for sub-project %r" % (kind, name))
+            where = "[%r]" % (name,)
+            subprojects.append({
+                "name": str(name),
+                "production_file": production_file,
+                "onsite_file": onsite_file,
+                "production": _columns(self.production[name], PRODUCTION_COLUMNS, "production" + where),
+                "onsite": _columns(self.onsite[name], ONSITE_COLUMNS, "onsite" + where),
+            })
+        factors = {}
+        for fuel in FUELS:
+            if fuel not in self.factors:
+                raise InputError("factors: no table for %r" % fuel)
+            factors[fuel] = _columns(self.factors[fuel], FACTOR_COLUMNS, "factors[%r]" % fuel)
+        midstream = self.midstream
+        if not isinstance(midstream, _pd.DataFrame) or any(f not in midstream.index for f in FUELS):
+            raise InputError("midstream: a DataFrame with the rows %s is needed" % ", ".join(FUELS))
+        midstream_columns = _columns(midstream.loc[list(FUELS)], MIDSTREAM_COLUMNS, "midstream")
+        rates = None
+        if self.rates is not None:
+            rates = _columns(self.rates, RATE_COLUMNS, "rates")
+            if len(self.rates) != 5:
+                raise InputError("rates: 5 lines are needed (oil, natural gas, coal, then two that "
+                                 "take no part), found %d" % len(self.rates))
+            rates["heading"] = self.rates_heading
+        return {
+            "midstream": _np.ascontiguousarray(_np.stack([midstream_columns[c] for c in MIDSTREAM_COLUMNS], axis=1)),
+            "factors": factors,
+            "subprojects": subprojects,
+            "rates": rates,
+            "uncertainty": self.uncertainty,
+        }
+
+    def _names(self):
+        return _np.array([str(n) for n in self.subprojects["name"]], dtype=object)
+
+    # --- The programs' computations ----------------------------------------
+
+    def tally(self):
+        """ghgtally's stage values: a DataFrame (subproject, stage, year, co2e,
+        co2, ch4, n2o), rows in the order of the stage files (each
+        sub-project's total, upstream, midstream and downstream years), the
+        values exactly those ghgtally writes before it rounds them to its
+        whole-number columns."""
+        r = _ghgmodel.tally(self._inputs())
+        return _pd.DataFrame({
+            "subproject": self._names()[r["subproject"]],
+            "stage": _np.array(STAGES, dtype=object)[r["stage"]],
+            "year": _np.array(r["year"], dtype=object),
+            "co2e": r["co2e"], "co2": r["co2"], "ch4": r["ch4"], "n2o": r["n2o"],
+        })
+
+    def swap(self):
+        """fuelswap's substituted production: a DataFrame (subproject, year,
+        oil, gas, coal) in barrels, Mcf and short tons, as fuelswap writes
+        to Input/Substitutes/ (without its pauses)."""
+        if self.rates is None:
+            if self._rates_problem is not None:
+                raise self._rates_problem
+            raise InputError("rates: no rate table")
+        r = _ghgmodel.swap(self._inputs())
+        return _pd.DataFrame({
+            "subproject": self._names()[r["subproject"]],
+            "year": _np.array(r["year"], dtype=object),
+            "oil": r["oil"], "gas": r["gas"], "coal": r["coal"],
+        })
+
+    def write(self, path):
+        """Writes the inputs as a working directory at ``path`` (made when
+        missing), in the programs' fixed columns, each value in a text that
+        reads back to the same bits; the programs then compute what this
+        Workspace computes. A value that its field cannot hold exactly
+        (178.93 in the 5 columns of F5.1) raises a RecordError naming it,
+        before any file is written."""
+        _ghgmodel.write_workspace(self._inputs(), _os.fspath(path))

@@ -1,0 +1,26 @@
+#include "computations.hpp"
+
+namespace ghgmodel {
+
+std::vector<std::vector<ghgtally::year_emissions>> tally(const model_inputs& in) {
+  const ghgtally::national_data national = national_of(in);
+  const ghgtally::national_tables tables = national.tables();
+  std::vector<std::vector<ghgtally::year_emissions>> out(in.subprojects.size());
+  for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
+    const subproject& sub = in.subprojects[k];
+    for (std::size_t y = 0; y < sub.production.size(); ++y)
+      out[k].push_back(ghgtally::account_year(sub.production[y], sub.onsite[y], tables));
+  }
+  return out;
+}
+
+std::vector<std::vector<fuelswap::substituted_production>> swap(const model_inputs& in) {
+  const fuelswap::substitution_rates rates = fuelswap::rates_from_percentages(in.rates.value());
+  std::vector<std::vector<fuelswap::substituted_production>> out(in.subprojects.size());
+  for (std::size_t k = 0; k < in.subprojects.size(); ++k)
+    for (const modelio::annual_record& r : in.subprojects[k].production)
+      out[k].push_back(fuelswap::substitute_year(r.value1, r.value2, r.value3, rates));
+  return out;
+}
+
+}  // namespace ghgmodel

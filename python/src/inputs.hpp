@@ -1,0 +1,52 @@
+#pragma once
+// Every input of a working directory as the files hold it: what the Python
+// package reads, lets a modeller change, computes from and writes back.
+// Values stay as read (factors before their conversion, rates in per cent),
+// so that writing them gives files that read back to the same bits.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuelswap/rates.hpp"
+#include "ghgtally/accounting.hpp"
+#include "ghgtally/factor_tables.hpp"
+#include "ghgtally/midstream.hpp"
+#include "modelio/error.hpp"
+#include "modelio/workspace.hpp"
+
+namespace ghgmodel {
+
+struct subproject {
+  modelio::text24 prodfilename;
+  modelio::text24 onemfilename;
+  std::vector<modelio::annual_record> production;  // the years ghgtally reads, in file order
+  std::vector<modelio::annual_record> onsite;      // paired with production by position
+};
+
+struct model_inputs {
+  ghgtally::overall_parameters midstream;         // oil, natural gas, coal lines as read
+  std::array<ghgtally::factor_table, 3> factors;  // modelio::fuels order, as read_factor_rows leaves them
+  std::vector<subproject> subprojects;
+  bool odd_count = false;  // line 4 of fuel_parameters.txt was odd and taken as the count
+  // fuelswap's rate table; missing when fuelswap could not read it, which
+  // ghgtally does not mind: `rates_problem` then holds fuelswap's failure.
+  std::optional<fuelswap::rate_table> rates;
+  std::optional<modelio::model_error> rates_problem;
+  // Processing/uncertainty.txt as it stands, when there is one and it can
+  // be read; otherwise why not (nothing when there is none).
+  std::optional<std::string> uncertainty_text;
+  std::optional<modelio::model_error> uncertainty_problem;
+};
+
+// Reads the current directory in ghgtally's order, so that a bad file fails
+// with the model_error ghgtally would stop with; then fuelswap's rate table
+// and the uncertainty groups' text, neither of which ghgtally needs.
+model_inputs read_inputs();
+
+// The national tables as ghgtally prepares them from these inputs: factors
+// converted, shares formed, midstream intensities derived.
+ghgtally::national_data national_of(const model_inputs& in);
+
+}  // namespace ghgmodel

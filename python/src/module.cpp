@@ -1,0 +1,164 @@
+// The compiled part of the Python package: ghgmodel/__init__.py shapes what
+// these functions return into DataFrames. Files are read and written with
+// the programs' own readers and writers, inside the working directory
+// (entered for the length of the call, with the GIL held, since the current
+// directory is the whole process's); the computations run in memory without
+// the GIL.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <filesystem>
+
+#include "computations.hpp"
+#include "ghgtally/stage_files.hpp"
+#include "modelio/error.hpp"
+#include "modelio/program.hpp"
+#include "modelio/records.hpp"
+#include "python_errors.hpp"
+#include "python_inputs.hpp"
+#include "write_inputs.hpp"
+
+namespace py = pybind11;
+
+namespace ghgmodel {
+namespace {
+
+// Runs `body` in `directory`, failures naming their files as seen from
+// where Python runs ("ws/Production/x"), as the programs do with a DIR.
+template <class Body>
+auto in_directory(const std::string& directory, Body&& body) {
+  try {
+    const modelio::working_directory inside(directory);
+    return body();
+  } catch (const modelio::model_error& e) {
+    throw modelio::named_in_workspace(e, directory);
+  }
+}
+
+py::dict read_workspace(const std::string& directory) {
+  model_inputs in = in_directory(directory, [] { return read_inputs(); });
+  // Kept for later, named as the failures above are.
+  for (std::optional<modelio::model_error>* problem : {&in.rates_problem, &in.uncertainty_problem})
+    if (*problem) *problem = modelio::named_in_workspace(**problem, directory);
+  return to_python(in);
+}
+
+void write_workspace(const py::dict& inputs, const std::string& directory) {
+  const model_inputs in = from_python(inputs);
+  std::error_code made;
+  std::filesystem::create_directories(directory, made);
+  in_directory(directory, [&] {
+    write_inputs(in);
+    return 0;
+  });
+}
+
+py::list year_texts(const model_inputs& in, const std::vector<std::size_t>& sub, const std::vector<std::size_t>& year) {
+  py::list out;
+  for (std::size_t i = 0; i < sub.size(); ++i)
+    out.append(text_to_python(in.subprojects[sub[i]].production[year[i]].year.trimmed()));
+  return out;
+}
+
+template <class T>
+py::array_t<T> array_of(const std::vector<T>& v) {
+  return py::array_t<T>(static_cast<py::ssize_t>(v.size()), v.data());
+}
+
+py::dict tally_of(const py::dict& inputs) {
+  const model_inputs in = from_python(inputs);
+  std::vector<std::vector<ghgtally::year_emissions>> result;
+  {
+    const py::gil_scoped_release unlocked;
+    result = tally(in);
+  }
+  // Rows as the stage files hold them: sub-project, stage, year.
+  std::vector<std::size_t> sub, year;
+  std::vector<std::int32_t> subproject_index, stage_index;
+  std::array<std::vector<float>, 4> gases;
+  for (std::size_t k = 0; k < result.size(); ++k)
+    for (const modelio::stage s : modelio::stages)
+      for (std::size_t y = 0; y < result[k].size(); ++y) {
+        const ghgtally::stage_values& v = ghgtally::values_of(result[k][y], s);
+        sub.push_back(k);
+        year.push_back(y);
+        subproject_index.push_back(static_cast<std::int32_t>(k));
+        stage_index.push_back(static_cast<std::int32_t>(s));
+        gases[0].push_back(v.co2e);
+        gases[1].push_back(v.co2);
+        gases[2].push_back(v.ch4);
+        gases[3].push_back(v.n2o);
+      }
+  py::dict out;
+  out["subproject"] = array_of(subproject_index);
+  out["stage"] = array_of(stage_index);
+  out["year"] = year_texts(in, sub, year);
+  out["co2e"] = array_of(gases[0]);
+  out["co2"] = array_of(gases[1]);
+  out["ch4"] = array_of(gases[2]);
+  out["n2o"] = array_of(gases[3]);
+  return out;
+}
+
+py::dict swap_of(const py::dict& inputs) {
+  const model_inputs in = from_python(inputs);
+  if (!in.rates) throw input_error("rates: no rate table");
+  std::vector<std::vector<fuelswap::substituted_production>> result;
+  {
+    const py::gil_scoped_release unlocked;
+    result = swap(in);
+  }
+  std::vector<std::size_t> sub, year;
+  std::vector<std::int32_t> subproject_index;
+  std::array<std::vector<float>, 3> fuels;
+  for (std::size_t k = 0; k < result.size(); ++k)
+    for (std::size_t y = 0; y < result[k].size(); ++y) {
+      sub.push_back(k);
+      year.push_back(y);
+      subproject_index.push_back(static_cast<std::int32_t>(k));
+      fuels[0].push_back(result[k][y].oils_substituted);
+      fuels[1].push_back(result[k][y].ngas_substituted);
+      fuels[2].push_back(result[k][y].coal_substituted);
+    }
+  py::dict out;
+  out["subproject"] = array_of(subproject_index);
+  out["year"] = year_texts(in, sub, year);
+  out["oil"] = array_of(fuels[0]);
+  out["gas"] = array_of(fuels[1]);
+  out["coal"] = array_of(fuels[2]);
+  return out;
+}
+
+// A record as the programs write it, for comparisons with their files.
+template <const auto& Format, class... Values>
+py::str record_line(const std::string& year, Values... values) {
+  std::string record;
+  const std::array<modelio::item_value, 1 + sizeof...(Values)> items{modelio::value_of(modelio::text4(year)),
+                                                                     modelio::value_of(values)...};
+  modelio::encode_record(record, modelio::layout_of<Format>(), items);
+  return text_to_python(record);
+}
+
+}  // namespace
+}  // namespace ghgmodel
+
+PYBIND11_MODULE(_ghgmodel, m) {
+  using namespace ghgmodel;
+  m.doc() = "The compiled part of ghgmodel: use the ghgmodel package.";
+  m.attr("__version__") = std::string(modelio::program_version());
+
+  add_exceptions(m);
+
+  m.def("read_workspace", &read_workspace, py::arg("directory"));
+  m.def("write_workspace", &write_workspace, py::arg("inputs"), py::arg("directory"));
+  m.def("tally", &tally_of, py::arg("inputs"));
+  m.def("swap", &swap_of, py::arg("inputs"));
+  m.def("stage_line", &record_line<modelio::stage_format, float, float, float, float>, py::arg("year"),
+        py::arg("co2e"), py::arg("co2"), py::arg("ch4"), py::arg("n2o"),
+        "A stage file's record, as ghgtally writes it.");
+  m.def("annual_line", &record_line<modelio::annual_format, float, float, float>, py::arg("year"),
+        py::arg("value1"), py::arg("value2"), py::arg("value3"),
+        "A production, onsite-emission or substituted-production record, as the programs write it.");
+}

@@ -1,0 +1,73 @@
+// The working directory read with the programs' own readers.
+
+#include "inputs.hpp"
+
+#include "ghguncertainty/text_file.hpp"
+#include "modelio/error.hpp"
+#include "modelio/whole_file.hpp"
+#include "modelio/workspace_files.hpp"
+
+namespace ghgmodel {
+namespace {
+
+using modelio::fuel;
+
+subproject read_subproject(std::size_t k, const modelio::project_areas& areas) {
+  subproject sub;
+  sub.prodfilename = areas.prodfilename[k];
+  sub.onemfilename = areas.onemfilename[k];
+  auto production = modelio::open_file(sub.prodfilename.trimmed(), modelio::file_status::old_file);
+  auto onsite = modelio::open_file(sub.onemfilename.trimmed(), modelio::file_status::old_file);
+  const std::int32_t years = areas.numyears[k];
+  const auto production_reading = modelio::annual_reading<modelio::production_record>(years, k + 1);
+  const auto onsite_reading = modelio::annual_reading<modelio::onsite_record>(years, k + 1);
+  // Year by year, production before onsite, as ghgtally meets their faults.
+  for (std::int32_t y = 1; y <= years; ++y) {
+    sub.production.push_back(modelio::read_annual_record(production, production_reading));
+    sub.onsite.push_back(modelio::read_annual_record(onsite, onsite_reading));
+  }
+  modelio::close_file(production);
+  modelio::close_file(onsite);
+  return sub;
+}
+
+}  // namespace
+
+model_inputs read_inputs() {
+  model_inputs in;
+  const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
+  in.midstream = ghgtally::read_overall_parameters();
+  const modelio::subproject_count count = modelio::settle_subproject_count(counts.numfiles);
+  in.odd_count = count.odd;
+  in.factors[0] = ghgtally::read_factor_rows(fuel::oil, counts.numoils);
+  in.factors[1] = ghgtally::read_factor_rows(fuel::natural_gas, counts.numngas);
+  in.factors[2] = ghgtally::read_factor_rows(fuel::coal, counts.numcoal);
+  const modelio::project_areas areas = modelio::read_project_areas(count.n, count.odd);
+  for (std::size_t k = 0; k < areas.prodfilename.size(); ++k) in.subprojects.push_back(read_subproject(k, areas));
+
+  try {
+    in.rates = fuelswap::read_rate_table();
+  } catch (const modelio::model_error& e) {
+    in.rates_problem = e;
+  }
+  modelio::whole_file groups = modelio::read_whole_file(modelio::uncertainty_path, ghguncertainty::largest_text_file);
+  if (groups.present && groups.problem.empty()) in.uncertainty_text = std::move(groups.text);
+  else if (groups.present)
+    in.uncertainty_problem = modelio::model_error({std::string(modelio::uncertainty_path)}, groups.problem);
+  return in;
+}
+
+ghgtally::national_data national_of(const model_inputs& in) {
+  ghgtally::national_data national;
+  national.oil = in.factors[0];
+  national.natural_gas = in.factors[1];
+  national.coal = in.factors[2];
+  ghgtally::finish_factor_table(fuel::oil, national.oil);
+  ghgtally::finish_factor_table(fuel::natural_gas, national.natural_gas);
+  ghgtally::finish_factor_table(fuel::coal, national.coal);
+  national.midstream = in.midstream;
+  ghgtally::prepare_national_tables(national);
+  return national;
+}
+
+}  // namespace ghgmodel

@@ -1,0 +1,125 @@
+"""What the tests of the Python package share: where the programs and the
+sample workspaces are, a scratch copy of a workspace, a program run in a
+directory, the stage files' and substitutes' records, and the reference
+model's exact values."""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+SOURCE = os.environ.get("GHG_SOURCE_DIR") or os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BIN = os.environ.get("GHG_BIN_DIR") or os.path.join(SOURCE, "build", "release", "bin")
+EXAMPLE = os.path.join(SOURCE, "examples", "workspace")
+
+# Each sample workspace and the folder of its expected outputs.
+SAMPLES = {
+    "example": (EXAMPLE, os.path.join(SOURCE, "tests", "golden", "example")),
+    "small": (os.path.join(SOURCE, "tests", "fixtures", "small"), os.path.join(SOURCE, "tests", "golden", "small")),
+    "large": (os.path.join(SOURCE, "tests", "fixtures", "large"), os.path.join(SOURCE, "tests", "golden", "large")),
+}
+
+STAGE_TAGS = {"total": "totl", "upstream": "upst", "midstream": "mdst", "downstream": "dnst"}
+
+
+def bits(values):
+    """float32 values as their bit patterns, so that -0.0 and NaN compare on purpose."""
+    return np.asarray(values, dtype=np.float32).view(np.uint32).tolist()
+
+
+def copy_workspace(source, target):
+    shutil.copytree(source, target, dirs_exist_ok=True)
+    return str(target)
+
+
+def run_program(name, directory, *args, check=True):
+    """Runs a program of the build in `directory`; returns the finished process."""
+    env = dict(os.environ, FUELSWAP_PAUSE_SECONDS="0")
+    done = subprocess.run([os.path.join(BIN, name), *args], cwd=directory, env=env,
+                          capture_output=True, text=True, errors="surrogateescape", timeout=120)
+    if check:
+        assert done.returncode == 0, done.stderr
+    return done
+
+
+def stage_file(production_file, stage):
+    """The stage file of a production file: its columns 12-15 hold the stage's tag."""
+    return production_file[:11] + STAGE_TAGS[stage] + production_file[15:]
+
+
+def substitute_file(production_file):
+    return "Input/Substitutes/" + production_file[11:]
+
+
+def read_lines(path):
+    with open(path, "rb") as f:
+        return f.read().decode("utf-8", "surrogateescape").splitlines()
+
+
+def stage_lines(ws, tally):
+    """The stage files' records for tally(), by file name, as ghgtally writes them."""
+    import ghgmodel
+
+    files = dict(zip(ws.subprojects["name"], ws.subprojects["production_file"]))
+    out = {}
+    for row in tally.itertuples(index=False):
+        name = stage_file(files[row.subproject], row.stage)
+        out.setdefault(name, []).append(
+            ghgmodel._ghgmodel.stage_line(row.year, row.co2e, row.co2, row.ch4, row.n2o))
+    return out
+
+
+def substitute_lines(ws, swapped):
+    import ghgmodel
+
+    files = dict(zip(ws.subprojects["name"], ws.subprojects["production_file"]))
+    out = {}
+    for row in swapped.itertuples(index=False):
+        out.setdefault(substitute_file(files[row.subproject]), []).append(
+            ghgmodel._ghgmodel.annual_line(row.year, row.oil, row.gas, row.coal))
+    return out
+
+
+def files_under(directory, names):
+    return {name: read_lines(os.path.join(directory, name)) for name in names}
+
+
+def reference_records(workdir, program):
+    """The records the reference model (tests/reference, which shares no code
+    with the C++ sources) writes for `program` in `workdir`: file name ->
+    list of [year, value, ...] with each value exactly a float32."""
+    sys.path.insert(0, os.path.join(SOURCE, "tests", "reference"))
+    import recordrules
+    import swap_model
+    import tally_model
+
+    class Capture(recordrules.Workspace):
+        def __init__(self):
+            super().__init__(workdir, None, program)
+            self.records = {}
+
+        def open_unknown(self, name):
+            path, key = self._key(name)
+            f = recordrules.OutputFile(path)
+            self.open[key] = f
+            return f
+
+        def close(self, f):
+            del self.open[os.path.normpath(f.name)]
+
+        def write(self, f, fmt, items):
+            self.records.setdefault(f.name, []).append(list(items))
+
+    ws = Capture()
+    (tally_model.ghgtally if program == "ghgtally" else swap_model.fuelswap)(ws)
+    return ws.records
+
+
+@pytest.fixture
+def example(tmp_path):
+    """A scratch copy of the example workspace."""
+    return copy_workspace(EXAMPLE, tmp_path / "ws")
