@@ -123,3 +123,31 @@ def reference_records(workdir, program):
 def example(tmp_path):
     """A scratch copy of the example workspace."""
     return copy_workspace(EXAMPLE, tmp_path / "ws")
+
+
+def assert_same_frame(a, b, where):
+    assert list(a.columns) == list(b.columns), where
+    assert len(a) == len(b), where
+    for column in a.columns:
+        if a[column].dtype == object:
+            assert list(a[column]) == list(b[column]), (where, column)
+        else:
+            assert b[column].dtype == np.float32, (where, column)
+            assert bits(a[column]) == bits(b[column]), (where, column)
+
+
+def assert_same_inputs(a, b):
+    """Every value (by its bits) and every text of two Workspaces."""
+    assert list(a.subprojects.itertuples(index=False)) == list(b.subprojects.itertuples(index=False))
+    for name in a.subprojects["name"]:
+        assert_same_frame(a.production[name], b.production[name], "production " + name)
+        assert_same_frame(a.onsite[name], b.onsite[name], "onsite " + name)
+    for fuel in a.factors:
+        assert_same_frame(a.factors[fuel], b.factors[fuel], "factors " + fuel)
+    assert list(a.midstream.index) == list(b.midstream.index)
+    assert_same_frame(a.midstream, b.midstream, "midstream")
+    assert (a.rates is None) == (b.rates is None)
+    if a.rates is not None:
+        assert_same_frame(a.rates, b.rates, "rates")
+        assert a.rates_heading == b.rates_heading
+    assert a.uncertainty == b.uncertainty
