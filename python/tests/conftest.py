@@ -151,3 +151,15 @@ def assert_same_inputs(a, b):
         assert_same_frame(a.rates, b.rates, "rates")
         assert a.rates_heading == b.rates_heading
     assert a.uncertainty == b.uncertainty
+
+
+def assert_reference_bits(ws, tally, workdir):
+    """tally() has the bits the reference model gives for `workdir`."""
+    files = dict(zip(ws.subprojects["name"], ws.subprojects["production_file"]))
+    expected = reference_records(workdir, "ghgtally")
+    assert len(expected) == 4 * len(files)
+    for (name, stage), rows in tally.groupby(["subproject", "stage"], sort=False):
+        records = expected[stage_file(files[name], stage)]
+        assert list(rows.year) == [r[0].rstrip() for r in records]
+        for i, gas in enumerate(["co2e", "co2", "ch4", "n2o"]):
+            assert bits(rows[gas]) == bits([r[1 + i] for r in records]), (name, stage, gas)

@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import ghgmodel
-from conftest import (SAMPLES, bits, files_under, read_lines, reference_records, stage_file,
+from conftest import (SAMPLES, assert_reference_bits, bits, files_under, read_lines, reference_records, stage_file,
                       stage_lines, substitute_file, substitute_lines)
 
 
@@ -26,14 +26,7 @@ def test_tally_has_the_reference_models_bits(sample):
     # The stage files show whole numbers; the reference model keeps every bit.
     workdir, _ = SAMPLES[sample]
     ws = ghgmodel.read_workspace(workdir)
-    tally = ws.tally()
-    files = dict(zip(ws.subprojects["name"], ws.subprojects["production_file"]))
-    expected = reference_records(workdir, "ghgtally")
-    for (name, stage), rows in tally.groupby(["subproject", "stage"], sort=False):
-        records = expected[stage_file(files[name], stage)]
-        assert list(rows.year) == [r[0].rstrip() for r in records]
-        for i, gas in enumerate(["co2e", "co2", "ch4", "n2o"]):
-            assert bits(rows[gas]) == bits([r[1 + i] for r in records]), (name, stage, gas)
+    assert_reference_bits(ws, ws.tally(), workdir)
 
 
 def test_tally_frame_shape():
