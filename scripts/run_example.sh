@@ -17,6 +17,12 @@ echo "Building the programs in $root/build/programs ($jobs jobs) ..." >&2
   cmake --build --preset programs --parallel "$jobs" | grep --line-buffered -E '^\[ *[0-9]+%\] (Built target|Linking)' >&2
 )
 bin=$root/build/programs/bin
+# The Python package is built along when pybind11 and pandas are there.
+if [ -f "$root/build/programs/python/ghgmodel/__init__.py" ]; then
+  echo "Python package ghgmodel: PYTHONPATH=$root/build/programs/python /usr/bin/python3 -c 'import ghgmodel'" >&2
+else
+  echo "Python package ghgmodel not built: apt-get install pybind11-dev python3-pybind11 python3-pandas, then run this again" >&2
+fi
 work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/ghg-example-XXXXXX")}
 mkdir -p "$work"
 cp -R "$root/examples/workspace/." "$work/"
