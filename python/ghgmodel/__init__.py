@@ -13,7 +13,9 @@ value is single precision (float32). See docs/python.md.
 """
 
 import copy as _copy
+import io as _io
 import os as _os
+import tempfile as _tempfile
 
 import numpy as _np
 import pandas as _pd
@@ -64,7 +66,7 @@ def check(path=".", program=None):
     column, message), in the order ghgcheck prints them, files named as
     seen from here.
     """
-    return _findings(_ghgmodel.check(_os.fspath(path), program or ""))
+    return _findings(_ghgmodel.check(_os.fspath(path), program or "", _os.fspath(path)))
 
 
 def _findings(found):
@@ -143,14 +145,14 @@ class Workspace:
     rates        DataFrame (label, oil, gas, coal) of 5 lines in per cent,
                  or None when there is no usable rate table
     rates_heading  the rate table's heading line
-    uncertainty  the text of Processing/uncertainty.txt, or None
+    uncertainty_text  the text of Processing/uncertainty.txt, or None
 
     Years are text ("2015"), values float32; a sub-project's production and
     onsite emissions cover the same years, in file order.
     """
 
     def __init__(self, production, onsite, subprojects, factors, midstream, rates=None,
-                 rates_heading="", uncertainty=None, path=None):
+                 rates_heading="", uncertainty_text=None, path=None):
         self.production = production
         self.onsite = onsite
         self.subprojects = subprojects
@@ -158,7 +160,7 @@ class Workspace:
         self.midstream = midstream
         self.rates = rates
         self.rates_heading = rates_heading
-        self.uncertainty = uncertainty
+        self.uncertainty_text = uncertainty_text
         self.path = path
         self._rates_problem = None
         self._uncertainty_problem = None
@@ -243,7 +245,7 @@ class Workspace:
             "factors": factors,
             "subprojects": subprojects,
             "rates": rates,
-            "uncertainty": self.uncertainty,
+            "uncertainty": self.uncertainty_text,
         }
 
     def _names(self):
@@ -288,3 +290,36 @@ class Workspace:
         (178.93 in the 5 columns of F5.1) raises a RecordError naming it,
         before any file is written."""
         _ghgmodel.write_workspace(self._inputs(), _os.fspath(path))
+
+    # --- The helpers -------------------------------------------------------
+
+    def check(self, program=None):
+        """ghgcheck's findings for these inputs: written (as write() writes
+        them) to a temporary directory and checked there, files named as in
+        a working directory ("Production/prod_bakk.txt"). ``program`` is None
+        (both), "ghgtally" or "fuelswap". For the files of a directory as
+        they stand, with their own lines and columns, use ghgmodel.check(path)."""
+        with _tempfile.TemporaryDirectory(prefix="ghgmodel-check-") as directory:
+            self.write(directory)
+            return _findings(_ghgmodel.check(directory, program or "", ""))
+
+    def uncertainty(self, draws=_ghgmodel.DEFAULT_DRAWS, seed=_ghgmodel.DEFAULT_SEED, threads=0, groups=None):
+        """ghguncertainty's Monte Carlo over these inputs: (summary, drivers),
+        the DataFrames of Report/uncertainty.csv and
+        Report/uncertainty-drivers.csv with the values ghguncertainty writes
+        for the same draws and seed (any number of threads; 0 is every
+        core). ``groups`` is the text of an uncertainty file to use instead
+        of ``uncertainty_text``. A bad line raises the program's message."""
+        text = self.uncertainty_text if groups is None else groups
+        if text is None and self._uncertainty_problem is not None:
+            raise self._uncertainty_problem
+        summary, drivers = _ghgmodel.uncertainty(self._inputs(), text, self.path or ".", draws, seed, threads)
+        return _result_csv(summary), _result_csv(drivers)
+
+
+def _result_csv(text):
+    """A result file of ghguncertainty as a DataFrame: its texts as text
+    ("all" rows, an empty production file), its numbers as numbers."""
+    return _pd.read_csv(_io.StringIO(text), dtype={"subproject": str, "production_file": str, "year": str,
+                                                    "stage": str, "group": str},
+                        keep_default_na=False, na_values=["NaN"])

@@ -80,12 +80,13 @@ std::string value_text(const modelio::item_value& item) {
 }
 
 // The field's text for the item, or nothing when the field cannot hold it.
-std::optional<std::string> field_text(const modelio::field_descriptor& field, const modelio::item_value& item) {
+std::optional<std::string> field_text(const modelio::field_descriptor& field, const modelio::item_value& item,
+                                      bool blank_first) {
   std::string text;
   switch (field.kind) {
     case modelio::field_kind::real:
       if (item.kind != modelio::item_value::type::real) return std::nullopt;
-      return exact_real_text(item.real, field);
+      return exact_real_text(item.real, field, blank_first);
     case modelio::field_kind::integer: {
       if (item.kind != modelio::item_value::type::integer) return std::nullopt;
       modelio::write_integer_field(text, field.width, item.integer);
@@ -105,28 +106,36 @@ std::optional<std::string> field_text(const modelio::field_descriptor& field, co
 
 }  // namespace
 
-std::optional<std::string> exact_real_text(float value, const modelio::field_descriptor& field) {
-  std::vector<std::string> candidates;
+std::optional<std::string> exact_real_text(float value, const modelio::field_descriptor& field, bool blank_first) {
+  // The plainest text that fits: fixed notation ("0.000083"), then without
+  // its leading zero (".000083"), then with an exponent ("8.3e-5"); digits
+  // with implied decimals only when none of them fits, since ghgcheck asks
+  // for the point where the other lines of a file write one.
+  std::vector<std::string> with_point;
+  std::optional<std::string> implied;
   if (std::isnan(value)) {
-    candidates = {"NaN"};
+    with_point = {"NaN"};
   } else if (std::isinf(value)) {
-    candidates = {value < 0 ? "-Inf" : "Inf"};
+    with_point = {value < 0 ? "-Inf" : "Inf"};
   } else {
     std::string fixed = shortest(value, std::chars_format::fixed);
+    implied = implied_decimals(fixed, field.decimals);
     if (fixed.find('.') == std::string::npos) fixed += '.';
-    candidates.push_back(without_leading_zero(fixed));
-    candidates.push_back(compact_scientific(shortest(value, std::chars_format::scientific)));
-    if (auto digits = implied_decimals(shortest(value, std::chars_format::fixed), field.decimals))
-      candidates.push_back(*digits);
+    with_point.push_back(fixed);
+    with_point.push_back(without_leading_zero(fixed));
+    with_point.push_back(compact_scientific(shortest(value, std::chars_format::scientific)));
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
-  for (const std::string& candidate : candidates) {
-    if (candidate.size() > static_cast<std::size_t>(field.width)) continue;
-    std::string text = right_aligned(candidate, field.width);
-    const auto back = modelio::read_real_field(text, field.decimals);
-    if (back.ok() && same_value(back.value, value)) return text;
-  }
+  if (implied) with_point.push_back(*implied);
+  // A text that leaves a blank before it first, so that it stands apart
+  // from the field to its left.
+  const auto width = static_cast<std::size_t>(field.width);
+  for (const std::size_t room : {blank_first ? width - 1 : width, width})
+    for (const std::string& candidate : with_point) {
+      if (candidate.size() > room) continue;
+      std::string text = right_aligned(candidate, field.width);
+      const auto back = modelio::read_real_field(text, field.decimals);
+      if (back.ok() && same_value(back.value, value)) return text;
+    }
   return std::nullopt;
 }
 
@@ -137,7 +146,7 @@ std::string exact_record(const modelio::record_layout& layout, std::span<const s
   int first_column = 1;
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const modelio::field_descriptor& field = layout.fields[i];
-    const std::optional<std::string> text = field_text(field, items[i]);
+    const std::optional<std::string> text = field_text(field, items[i], i > 0);
     if (!text) {
       modelio::failure_place place = where;
       place.first_column = first_column;

@@ -9,9 +9,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "computations.hpp"
+#include "helpers.hpp"
 #include "ghgtally/stage_files.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
@@ -131,6 +133,37 @@ py::dict swap_of(const py::dict& inputs) {
   return out;
 }
 
+// ghgcheck's findings in `directory`, its files named behind `shown_in`
+// (the directory as the user named it; empty for names as in the directory).
+py::list check_of(const std::string& directory, const std::string& program, const std::string& shown_in) {
+  const ghgcheck::report r = in_directory(directory, [&] { return check_here(program); });
+  py::list out;
+  for (const ghgcheck::finding& f : r.findings())
+    out.append(py::make_tuple(text_to_python(f.code), f.level == ghgcheck::severity::error ? "error" : "warning",
+                              text_to_python(modelio::in_workspace(shown_in, f.where.file)), f.where.line,
+                              f.where.column, text_to_python(f.message), ghgcheck::scope_name(f.concerns),
+                              text_to_python(f.accepted_reason)));
+  return out;
+}
+
+// ghguncertainty's two CSV texts. `groups_text` is None when there is no
+// uncertainty file; `directory` names it in messages as the program would.
+py::tuple uncertainty_of(const py::dict& inputs, const py::object& groups_text, const std::string& directory,
+                         std::uint64_t draws, std::uint64_t seed, unsigned threads) {
+  const model_inputs in = from_python(inputs);
+  const std::string groups_file = modelio::in_workspace(directory, modelio::uncertainty_path);
+  if (groups_text.is_none())
+    modelio::fail({groups_file}, "cannot open for reading: " + modelio::system_reason(ENOENT));
+  const uncertainty_run plan = plan_uncertainty(in, text_from_python(groups_text, "uncertainty_text"), groups_file,
+                                                {draws, seed, threads});
+  uncertainty_texts texts;
+  {
+    const py::gil_scoped_release unlocked;
+    texts = plan.run();
+  }
+  return py::make_tuple(text_to_python(texts.summary), text_to_python(texts.drivers));
+}
+
 // A record as the programs write it, for comparisons with their files.
 template <const auto& Format, class... Values>
 py::str record_line(const std::string& year, Values... values) {
@@ -155,6 +188,12 @@ PYBIND11_MODULE(_ghgmodel, m) {
   m.def("write_workspace", &write_workspace, py::arg("inputs"), py::arg("directory"));
   m.def("tally", &tally_of, py::arg("inputs"));
   m.def("swap", &swap_of, py::arg("inputs"));
+  m.def("check", &check_of, py::arg("directory"), py::arg("program"), py::arg("shown_in"));
+  m.def("uncertainty", &uncertainty_of, py::arg("inputs"), py::arg("groups_text"), py::arg("directory"),
+        py::arg("draws"), py::arg("seed"), py::arg("threads"));
+  m.attr("DEFAULT_DRAWS") = ghguncertainty::default_draws;
+  m.attr("DEFAULT_SEED") = ghguncertainty::default_seed;
+  m.attr("UNCERTAINTY_FILE") = std::string(modelio::uncertainty_path);
   m.def("stage_line", &record_line<modelio::stage_format, float, float, float, float>, py::arg("year"),
         py::arg("co2e"), py::arg("co2"), py::arg("ch4"), py::arg("n2o"),
         "A stage file's record, as ghgtally writes it.");

@@ -150,7 +150,7 @@ def assert_same_inputs(a, b):
     if a.rates is not None:
         assert_same_frame(a.rates, b.rates, "rates")
         assert a.rates_heading == b.rates_heading
-    assert a.uncertainty == b.uncertainty
+    assert a.uncertainty_text == b.uncertainty_text
 
 
 def assert_reference_bits(ws, tally, workdir):

@@ -55,7 +55,7 @@ def tricky(ws):
     ws.rates.loc[0, "oil"] = f32(1234.56)         # F6.2: only "123456" fits
     ws.rates.loc[1, "label"] = "Natural   Gas"
     ws.rates_heading = "  heading with blanks"
-    ws.uncertainty = "# a comment\r\nproduction oil normal 8\n"
+    ws.uncertainty_text = "# a comment\r\nproduction oil normal 8\n"
     return ws
 
 
@@ -64,7 +64,7 @@ def test_tricky_values_round_trip(tmp_path):
     ws.write(tmp_path / "out")
     again = ghgmodel.read_workspace(tmp_path / "out")
     assert_same_inputs(ws, again)
-    assert read_lines(tmp_path / "out" / "Processing" / "substitution_rates.txt")[1] == "Oil          123456     0     0"
+    assert read_lines(tmp_path / "out" / "Processing" / "substitution_rates.txt")[1] == "Oil          123456    0.    0."
 
 
 def test_the_programs_read_written_fractions_exactly(tmp_path):

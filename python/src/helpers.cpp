@@ -1,0 +1,58 @@
+#include "helpers.hpp"
+
+#include "ghgcheck/check.hpp"
+#include "ghguncertainty/groups.hpp"
+#include "ghguncertainty/parallel.hpp"
+#include "ghguncertainty/result_files.hpp"
+#include "python_errors.hpp"
+
+namespace ghgmodel {
+
+ghgcheck::report check_here(const std::string& program) {
+  ghgcheck::program_scope scope = ghgcheck::program_scope::both;
+  if (program == "ghgtally") scope = ghgcheck::program_scope::ghgtally;
+  else if (program == "fuelswap") scope = ghgcheck::program_scope::fuelswap;
+  else if (!program.empty()) throw input_error("program: \"" + program + "\" is neither ghgtally nor fuelswap");
+  return ghgcheck::check_working_directory(modelio::default_pause_seconds, scope);
+}
+
+ghguncertainty::workspace_inputs uncertainty_inputs(const model_inputs& in) {
+  ghguncertainty::workspace_inputs u;
+  const auto rows = [](const ghgtally::factor_table& t) { return static_cast<std::int16_t>(t.rows()); };
+  u.counts = {rows(in.factors[0]), rows(in.factors[1]), rows(in.factors[2]),
+              static_cast<std::int16_t>(2 * in.subprojects.size())};
+  u.count = {static_cast<std::int16_t>(in.subprojects.size()), false};
+  u.midstream_as_read = in.midstream;
+  u.oil = in.factors[0];
+  u.natural_gas = in.factors[1];
+  u.coal = in.factors[2];
+  ghgtally::finish_factor_table(modelio::fuel::oil, u.oil);
+  ghgtally::finish_factor_table(modelio::fuel::natural_gas, u.natural_gas);
+  ghgtally::finish_factor_table(modelio::fuel::coal, u.coal);
+  for (const subproject& sub : in.subprojects)
+    u.subprojects.push_back({sub.prodfilename, sub.onemfilename, sub.production, sub.onsite});
+  return u;
+}
+
+uncertainty_run plan_uncertainty(const model_inputs& in, const std::string& groups_text,
+                                 const std::string& groups_file, const ghguncertainty::run_settings& settings) {
+  uncertainty_run plan{uncertainty_inputs(in), {}, settings};
+  plan.groups = ghguncertainty::parse_groups(groups_text, groups_file, plan.inputs.shape());
+  const std::string too_much = ghguncertainty::memory_refusal(
+      settings.draws,
+      ghguncertainty::memory_needed(plan.inputs, plan.groups.size(), settings.draws,
+                                    ghguncertainty::thread_count(settings.threads)),
+      ghguncertainty::physical_memory());
+  if (!too_much.empty()) throw input_error(too_much);
+  return plan;
+}
+
+uncertainty_texts uncertainty_run::run() const {
+  const ghguncertainty::monte_carlo_result result = ghguncertainty::run_monte_carlo(inputs, groups, settings);
+  uncertainty_texts out;
+  ghguncertainty::uncertainty_csv(inputs, result, [&](std::string_view rows) { out.summary += rows; });
+  out.drivers = ghguncertainty::drivers_csv(inputs, groups, result);
+  return out;
+}
+
+}  // namespace ghgmodel

@@ -1,0 +1,108 @@
+"""check() gives ghgcheck's findings and uncertainty() ghguncertainty's
+results: the same as the programs print and write."""
+
+import io
+import os
+
+import pandas as pd
+import pytest
+
+import ghgmodel
+from conftest import EXAMPLE, copy_workspace, run_program
+from test_errors import replace_line
+
+
+def printed(findings):
+    """The findings as ghgcheck prints them."""
+    return ["%s:%d:%d: %s: %s%s" % (f.file, f.line, f.column, f.severity, f.message,
+                                     " [%s]" % f.program if f.program else "")
+            for f in findings.itertuples(index=False)]
+
+
+@pytest.mark.parametrize("program", [None, "ghgtally", "fuelswap"])
+def test_check_of_a_directory_is_ghgchecks(tmp_path, monkeypatch, program):
+    ws = copy_workspace(EXAMPLE, tmp_path / "ws")
+    replace_line(os.path.join(ws, "Production/prod_bakk.txt"), 2, "2016    2735OOOO.    43900000.           0.")
+    replace_line(os.path.join(ws, "Processing/substitution_rates.txt"), 3, "Natural Gas    5.00 8S.00 20.00")
+    args = ["--program", program] if program else []
+    monkeypatch.chdir(tmp_path)
+    done = run_program("ghgcheck", str(tmp_path), *args, "ws", check=False)
+    assert done.returncode == 1
+    findings = ghgmodel.check("ws", program)
+    assert list(findings.columns[:6]) == ["code", "severity", "file", "line", "column", "message"]
+    expected = [line for line in done.stdout.splitlines() if not line.startswith("ghgcheck: ")]
+    assert printed(findings) == expected
+    # The rate table is fuelswap's alone.
+    assert (findings.severity == "error").sum() == (1 if program == "ghgtally" else 2)
+
+
+def test_check_of_the_inputs_sees_their_changes():
+    ws = ghgmodel.read_workspace(EXAMPLE)
+    # The example writes some values without their point; written back, it has none of that.
+    assert len(ws.check()) == 0
+    ws.midstream.loc["gas", "excluded"] = 1.5
+    found = ws.check("ghgtally")
+    assert len(found) >= 1
+    assert found.file.iloc[0] == "Processing/overall_parameters.txt" and found.line.iloc[0] == 2
+
+
+def results_of(directory):
+    def read(name):
+        with open(os.path.join(directory, "Report", name), newline="") as f:
+            return ghgmodel._result_csv(f.read())
+    return read("uncertainty.csv"), read("uncertainty-drivers.csv")
+
+
+def test_uncertainty_is_ghguncertaintys_for_the_same_seed(tmp_path):
+    ws = copy_workspace(EXAMPLE, tmp_path / "ws")
+    run_program("ghguncertainty", ws, "--draws", "300", "--seed", "11", "--threads", "2")
+    workspace = ghgmodel.read_workspace(ws)
+    summary, drivers = workspace.uncertainty(draws=300, seed=11, threads=3)
+    expected_summary, expected_drivers = results_of(ws)
+    pd.testing.assert_frame_equal(summary, expected_summary, check_exact=True)
+    pd.testing.assert_frame_equal(drivers, expected_drivers, check_exact=True)
+    # The files' very bytes.
+    texts = ghgmodel._ghgmodel.uncertainty(workspace._inputs(), workspace.uncertainty_text, ws, 300, 11, 1)
+    for text, name in zip(texts, ["uncertainty.csv", "uncertainty-drivers.csv"]):
+        with open(os.path.join(ws, "Report", name), newline="") as f:
+            assert text == f.read()
+    # Another seed, other draws.
+    other, _ = workspace.uncertainty(draws=300, seed=12)
+    assert not other["mean"].equals(summary["mean"])
+
+
+def test_uncertainty_of_changed_inputs_and_groups(tmp_path):
+    ws = ghgmodel.read_workspace(EXAMPLE)
+    ws.production["bakk"]["oil"] *= 0.5
+    groups = "production oil normal 10\n"
+    out = tmp_path / "ws"
+    ws.write(out)
+    with open(out / "Processing" / "uncertainty.txt", "w") as f:
+        f.write(groups)
+    run_program("ghguncertainty", str(out), "--draws", "200")
+    summary, drivers = ws.uncertainty(draws=200, groups=groups)
+    expected_summary, expected_drivers = results_of(str(out))
+    pd.testing.assert_frame_equal(summary, expected_summary, check_exact=True)
+    pd.testing.assert_frame_equal(drivers, expected_drivers, check_exact=True)
+    # Every multiplier 1 is ghgtally's value.
+    tally = ws.tally()
+    total = tally[(tally.stage == "total") & (tally.subproject == "bakk")]
+    bakk = summary[(summary.subproject == "1") & (summary.stage == "total") & (summary.year != "all")]
+    assert list(bakk.deterministic) == [float(v) for v in total.co2e]
+
+
+def test_uncertainty_failures_are_the_programs(tmp_path, monkeypatch):
+    ws = copy_workspace(EXAMPLE, tmp_path / "ws")
+    with open(os.path.join(ws, "Processing/uncertainty.txt"), "a") as f:
+        f.write("production oill normal 8\n")
+    monkeypatch.chdir(ws)
+    done = run_program("ghguncertainty", ws, "--draws", "10", check=False)
+    assert done.returncode == 2
+    with pytest.raises(ghgmodel.ModelError) as error:
+        ghgmodel.read_workspace(".").uncertainty(draws=10)
+    assert "ghguncertainty: " + str(error.value) == done.stderr.splitlines()[-1]
+    os.remove("Processing/uncertainty.txt")
+    done = run_program("ghguncertainty", ws, "--draws", "10", check=False)
+    with pytest.raises(ghgmodel.FileAccessError) as error:
+        ghgmodel.read_workspace(".").uncertainty(draws=10)
+    assert "ghguncertainty: " + str(error.value) == done.stderr.splitlines()[-1]
