@@ -3,8 +3,8 @@
 // what would make it destroy an input, and two outputs that are one file.
 // Files are told apart by their identity on disk, never by spelling; an
 // output not made yet is known by its directory's identity and its name.
-// An output that is no regular file (a FIFO the program would wait on, a
-// device) is an error; one that lies outside the working directory or is
+// An output that is no regular file (a FIFO, a device) is an error, as the
+// programs refuse to open it; one that lies outside the working directory or is
 // reached through a symbolic link is a warning, when nothing worse is wrong.
 
 #include <sys/stat.h>
@@ -89,11 +89,9 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
       return false;
     }
     if (!S_ISREG(info.st_mode)) {
-      error("is " + std::string(file_kind_text(info.st_mode)) + ", not a regular file: " + std::string(role.program) +
-            (S_ISFIFO(info.st_mode) ? " would wait at its open until something reads it"
-                                    : " would write its records into it"));
-      // A FIFO stops the program there (it waits); a device takes the records.
-      return !S_ISFIFO(info.st_mode);
+      error("is " + std::string(modelio::file_kind_text(info.st_mode)) + ", not a regular file: " +
+            std::string(role.program) + " refuses to open it");
+      return false;
     }
     const file_identity id = identity(info);
     for (const input_entry& open : open_inputs) {

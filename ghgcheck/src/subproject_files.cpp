@@ -22,7 +22,6 @@ namespace {
 // One annual file of a sub-project, read as far as the programs read it.
 struct annual_file {
   bool opened = false;
-  bool skipped = false;  // no regular file: left unread
   std::optional<file_identity> identity;
   std::vector<finding> open_findings;
   // One entry per position read: the record when all its fields were read,
@@ -38,7 +37,6 @@ annual_file read_annual_file(course& c, std::string_view name, std::string_view 
   input_file file(name, role, named_at, result.open_findings, c.out);
   file.expect_years();
   result.opened = file.is_open();
-  result.skipped = file.skipped();
   result.identity = file.identity();
   if (file.is_open() && s.numyears) {
     const record_need need{*s.numyears, place(s.numyears_at) + " gives " + counted(*s.numyears, "year")};
@@ -158,7 +156,7 @@ void check_subproject(course& c, std::size_t k) {
   // Both programs open the production file first.
   annual_file production = read_annual_file(c, prodname, "production file", s.prod_at, production_fields, s);
   c.add(production.open_findings);
-  if (production.opened || production.skipped)
+  if (production.opened)
     c.fuelswap_pauses(modelio::pauses_after_production_opened);
   else
     c.fuelswap_stops_at(s.prod_at);
