@@ -14,10 +14,13 @@
 #include <optional>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "checks.hpp"
 #include "input_file.hpp"
 #include "modelio/error.hpp"
+#include "modelio/output_clashes.hpp"
 
 namespace ghgcheck::detail {
 namespace {
@@ -58,6 +61,13 @@ void warn_of_place(std::string_view what, const std::string& path, const std::st
   }
 }
 
+// "Production/totl_a.txt" -> {"Production", "totl_a.txt"}; "a" -> {".", "a"}
+std::pair<std::string, std::string> folder_and_leaf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 }  // namespace
 
 std::string input_description(std::string_view what, std::size_t k, const location& named_at) {
@@ -72,9 +82,7 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
   const auto error = [&](const std::string& why) { add_error(out, named_at, what + ": " + why); };
   const std::size_t found_before = out.size();
   const std::string path(name);
-  const auto slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto [directory, leaf] = folder_and_leaf(path);
   if (leaf.empty()) {
     error("the name ends in '/' and so names a directory: " + std::string(role.program) +
           " cannot open it for writing");
@@ -113,6 +121,8 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
     }
     key = {id, {}};
   } else if (errno == ENOENT) {
+    // A link that leads to nothing yet: the open makes the file it leads to.
+    std::tie(directory, leaf) = folder_and_leaf(modelio::where_links_lead(path));
     struct stat folder {};
     if (::stat(directory.c_str(), &folder) != 0) {
       if (errno == ENOENT)

@@ -62,7 +62,8 @@ void add_input(course& c, std::string_view name, std::string description) {
   if (const auto id = identity_of(name)) c.inputs.push_back({*id, std::move(description)});
 }
 
-// Every file either program reads, so that an output can be told to be one.
+// Every file either program reads, and those the other programs read, so
+// that an output can be told to be one.
 void gather_inputs(course& c) {
   const auto control = [&](std::string_view path, std::string_view what) {
     add_input(c, path, std::string(what) + " " + quoted(path));
@@ -74,6 +75,9 @@ void gather_inputs(course& c) {
   control(modelio::substitution_rates_path, "the substitution rate table");
   control(modelio::project_areas_path, "the file list");
   control(modelio::numyears_path, "the year-count file");
+  control(modelio::uncertainty_path, "the uncertainty group file");
+  control(modelio::uncertainty_csv_path, "the uncertainty results");
+  control(modelio::drivers_csv_path, "the uncertainty drivers");
   for (std::size_t k = 0; k < c.subprojects.size(); ++k) {
     const subproject& s = c.subprojects[k];
     if (s.prodfilename)

@@ -530,6 +530,21 @@ inline const std::vector<broken_case>& broken_cases() {
        {
            "Processing/project_areas.txt:4:1: warning: totl stage file \"Production/totl_b.txt\": is reached through the symbolic link \"Production/totl_b.txt\", so it is written where that link leads [ghgtally]",
        }},
+      // A link that leads to nothing yet: writing through it makes the file it leads to.
+      {"StageFileADanglingLinkToAnother",
+       [](auto& ws) { fs::create_symlink("totl_b.txt", ws.root() / "Production/totl_a.txt"); },
+       {
+           "Processing/project_areas.txt:3:1: warning: totl stage file \"Production/totl_a.txt\": is reached through the symbolic link \"Production/totl_a.txt\", so it is written where that link leads [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: totl stage file \"Production/totl_b.txt\": is also written as the totl stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
+       }},
+      {"StageFileLinkedToTheUncertaintyGroups",
+       [](auto& ws) {
+           ws.write("Processing/uncertainty.txt", "oil production  normal 10\n");
+           fs::create_symlink("../Processing/uncertainty.txt", ws.root() / "Production/upst_b.txt");
+       },
+       {
+           "Processing/project_areas.txt:4:1: error: upst stage file \"Production/upst_b.txt\": is the uncertainty group file \"Processing/uncertainty.txt\": ghgtally would overwrite that input [ghgtally]",
+       }},
       {"SubstitutesFolderThroughALink",
        [](auto& ws) {
            remove(ws, "Input/Substitutes");

@@ -40,27 +40,6 @@ std::string normalised(std::string_view name) {
   return out;
 }
 
-// As many links as the system follows in one open before it gives up (ELOOP).
-constexpr int most_links_followed = 40;
-
-// The name that `name` comes to once every symbolic link at its end is
-// followed, also a last one that leads to nothing yet: an open that creates
-// the file makes it there. (Links among its folders are left to stat.)
-std::string where_links_lead(std::string name) {
-  for (int followed = 0; followed < most_links_followed; ++followed) {
-    struct stat info {};
-    if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
-    target.resize(static_cast<std::size_t>(length));
-    // A relative target is taken from the folder that holds the link.
-    const auto slash = name.rfind('/');
-    name = target.front() == '/' || slash == std::string::npos ? target : name.substr(0, slash + 1) + target;
-  }
-  return name;
-}
-
 struct keyed {
   const planned_file* file = nullptr;
   std::optional<file_key> key;  // none for a name no open could take
@@ -138,6 +117,23 @@ std::string stage_role(stage st, std::size_t k) {
 }
 
 }  // namespace
+
+std::string where_links_lead(std::string name) {
+  // As many links as the system follows in one open before it gives up (ELOOP).
+  constexpr int most_links_followed = 40;
+  for (int followed = 0; followed < most_links_followed; ++followed) {
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
+    target.resize(static_cast<std::size_t>(length));
+    // A relative target is taken from the folder that holds the link.
+    const auto slash = name.rfind('/');
+    name = target.front() == '/' || slash == std::string::npos ? target : name.substr(0, slash + 1) + target;
+  }
+  return name;
+}
 
 run_files ghgtally_files(const project_areas& areas) {
   run_files files;

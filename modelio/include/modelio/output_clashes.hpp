@@ -28,6 +28,14 @@
 
 namespace modelio {
 
+// The name that `name` comes to once every symbolic link at its end is
+// followed, also a last one that leads to nothing yet: an open that creates
+// the file makes it there. Links among its folders are left as they are (the
+// system follows those):
+//   with Production/totl_b.txt -> totl_a.txt (missing):
+//   where_links_lead("Production/totl_b.txt") -> "Production/totl_a.txt"
+std::string where_links_lead(std::string name);
+
 struct planned_file {
   std::string name;    // as the run opens it
   std::string role;    // "the year-count file", "the total stage file of sub-project 2"
