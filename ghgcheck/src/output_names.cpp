@@ -82,7 +82,8 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
   const auto error = [&](const std::string& why) { add_error(out, named_at, what + ": " + why); };
   const std::size_t found_before = out.size();
   const std::string path(name);
-  auto [directory, leaf] = folder_and_leaf(path);
+  std::string directory, leaf;
+  std::tie(directory, leaf) = folder_and_leaf(path);
   if (leaf.empty()) {
     error("the name ends in '/' and so names a directory: " + std::string(role.program) +
           " cannot open it for writing");
