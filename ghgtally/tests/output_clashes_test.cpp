@@ -124,6 +124,10 @@ TEST_P(GhgtallyOutputClash, RefusedBeforeAnyRecordIsWritten) {
         EXPECT_FALSE(fs::exists(ws.root() / name)) << name;  // a link that leads nowhere still does
       }
     }
+  // Not even a console line reached a file that standard output truncated.
+  if (truncated) {
+    EXPECT_EQ(ws.read(redirect.substr(redirect.find('>') + 1)), "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GhgtallyOutputClash, ::testing::ValuesIn(cases),
