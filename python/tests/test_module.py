@@ -1,8 +1,11 @@
-"""The package itself: its version is the project's, and its functions
-print nothing (the programs' progress lines are theirs alone)."""
+"""The package itself: its version is the project's, its functions print
+nothing (the programs' progress lines are theirs alone), and its
+computations let other Python threads run."""
 
 import os
 import re
+import threading
+import time
 
 import ghgmodel
 from conftest import EXAMPLE, SOURCE
@@ -24,3 +27,25 @@ def test_nothing_is_printed(capfd, tmp_path):
     except ghgmodel.ModelError:
         pass
     assert capfd.readouterr() == ("", "")
+
+
+def test_a_computation_lets_other_threads_run():
+    # With the GIL held, this thread could not run at all during the draws:
+    # its loop would show one gap as long as the computation.
+    ws = ghgmodel.read_workspace(EXAMPLE)
+    started, done = threading.Event(), threading.Event()
+
+    def draws():
+        started.set()
+        ws.uncertainty(draws=60000, threads=1)
+        done.set()
+
+    worker = threading.Thread(target=draws)
+    worker.start()
+    started.wait()
+    stamps = [time.perf_counter()]
+    while not done.is_set():
+        stamps.append(time.perf_counter())
+    worker.join()
+    stalled = sum(b - a for a, b in zip(stamps, stamps[1:]) if b - a > 0.05)
+    assert stalled < 0.5 * (stamps[-1] - stamps[0])
