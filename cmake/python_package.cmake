@@ -44,4 +44,6 @@ if(GHG_PYTHON STREQUAL "ON" OR (GHG_PYTHON STREQUAL "AUTO" AND NOT GHG_SANITIZE 
   else()
     message(STATUS "Python package ghgmodel: not built (to build it: apt-get install ${ghg_python_packages})")
   endif()
+elseif(GHG_PYTHON STREQUAL "AUTO")
+  message(STATUS "Python package ghgmodel: left out of the sanitizer and fuzz builds (GHG_PYTHON=ON builds it)")
 endif()
