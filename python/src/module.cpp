@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "computations.hpp"
+#include "ghguncertainty/arguments.hpp"
 #include "helpers.hpp"
 #include "ghgtally/stage_files.hpp"
 #include "modelio/error.hpp"
@@ -149,13 +150,20 @@ py::list check_of(const std::string& directory, const std::string& program, cons
 // ghguncertainty's two CSV texts. `groups_text` is None when there is no
 // uncertainty file; `directory` names it in messages as the program would.
 py::tuple uncertainty_of(const py::dict& inputs, const py::object& groups_text, const std::string& directory,
-                         std::uint64_t draws, std::uint64_t seed, unsigned threads) {
+                         long long draws, std::uint64_t seed, long long threads) {
+  // The program's own bounds; 0 threads is every core, as without --threads.
+  if (draws < 1 || static_cast<std::uint64_t>(draws) > ghguncertainty::max_draws)
+    throw input_error("draws: " + std::to_string(draws) + " is not a whole number from 1 to " +
+                      std::to_string(ghguncertainty::max_draws));
+  if (threads < 0 || threads > ghguncertainty::max_threads)
+    throw input_error("threads: " + std::to_string(threads) + " is not a whole number from 0 (every core) to " +
+                      std::to_string(ghguncertainty::max_threads));
   const model_inputs in = from_python(inputs);
   const std::string groups_file = modelio::in_workspace(directory, modelio::uncertainty_path);
   if (groups_text.is_none())
     modelio::fail({groups_file}, "cannot open for reading: " + modelio::system_reason(ENOENT));
   const uncertainty_run plan = plan_uncertainty(in, text_from_python(groups_text, "uncertainty_text"), groups_file,
-                                                {draws, seed, threads});
+                                                {static_cast<std::uint64_t>(draws), seed, static_cast<unsigned>(threads)});
   uncertainty_texts texts;
   {
     const py::gil_scoped_release unlocked;

@@ -106,3 +106,14 @@ def test_uncertainty_failures_are_the_programs(tmp_path, monkeypatch):
     with pytest.raises(ghgmodel.FileAccessError) as error:
         ghgmodel.read_workspace(".").uncertainty(draws=10)
     assert "ghguncertainty: " + str(error.value) == done.stderr.splitlines()[-1]
+
+
+@pytest.mark.parametrize("settings, message", [
+    ({"draws": 0}, "draws: 0 is not a whole number from 1 to 100000000"),
+    ({"draws": 100000001}, "draws: 100000001 is not a whole number from 1 to 100000000"),
+    ({"threads": -1}, r"threads: -1 is not a whole number from 0 \(every core\) to 1024"),
+    ({"threads": 1025}, r"threads: 1025 is not a whole number from 0 \(every core\) to 1024"),
+])
+def test_uncertainty_settings_out_of_bounds_are_refused(settings, message):
+    with pytest.raises(ghgmodel.InputError, match=message):
+        ghgmodel.read_workspace(EXAMPLE).uncertainty(**settings)
