@@ -45,7 +45,8 @@ TEXT_COLUMNS = {"year", "end_use", "label"}
 
 
 def read_workspace(path="."):
-    """Every input of the working directory ``path`` as a Workspace.
+    """Every input of the working directory ``path`` (a str, bytes or
+    os.PathLike) as a Workspace.
 
     Reads it as ghgtally does, in ghgtally's order, with its readers: a file
     that ghgtally would stop at raises the ModelError it would print (a
@@ -55,7 +56,7 @@ def read_workspace(path="."):
     there, but not needed: a problem with them is raised by swap() or
     uncertainty(), which need them.
     """
-    return Workspace._from_inputs(_ghgmodel.read_workspace(_os.fspath(path)), _os.fspath(path))
+    return Workspace._from_inputs(_ghgmodel.read_workspace(_os.fsencode(path)), _os.fspath(path))
 
 
 def check(path=".", program=None):
@@ -66,7 +67,7 @@ def check(path=".", program=None):
     column, message), in the order ghgcheck prints them, files named as
     seen from here.
     """
-    return _findings(_ghgmodel.check(_os.fspath(path), program or "", _os.fspath(path)))
+    return _findings(_ghgmodel.check(_os.fsencode(path), program or "", _os.fsencode(path)))
 
 
 def _findings(found):
@@ -289,7 +290,7 @@ class Workspace:
         Workspace computes. A value that its field cannot hold exactly
         (178.93 in the 5 columns of F5.1) raises a RecordError naming it,
         before any file is written."""
-        _ghgmodel.write_workspace(self._inputs(), _os.fspath(path))
+        _ghgmodel.write_workspace(self._inputs(), _os.fsencode(path))
 
     # --- The helpers -------------------------------------------------------
 
@@ -301,7 +302,7 @@ class Workspace:
         they stand, with their own lines and columns, use ghgmodel.check(path)."""
         with _tempfile.TemporaryDirectory(prefix="ghgmodel-check-") as directory:
             self.write(directory)
-            return _findings(_ghgmodel.check(directory, program or "", ""))
+            return _findings(_ghgmodel.check(_os.fsencode(directory), program or "", b""))
 
     def uncertainty(self, draws=_ghgmodel.DEFAULT_DRAWS, seed=_ghgmodel.DEFAULT_SEED, threads=0, groups=None):
         """ghguncertainty's Monte Carlo over these inputs: (summary, drivers),
@@ -313,7 +314,8 @@ class Workspace:
         text = self.uncertainty_text if groups is None else groups
         if text is None and self._uncertainty_problem is not None:
             raise self._uncertainty_problem
-        summary, drivers = _ghgmodel.uncertainty(self._inputs(), text, self.path or ".", draws, seed, threads)
+        summary, drivers = _ghgmodel.uncertainty(self._inputs(), text, _os.fsencode(self.path or "."), draws, seed,
+                                                 threads)
         return _result_csv(summary), _result_csv(drivers)
 
 
