@@ -25,26 +25,54 @@ std::string without_leading_zero(std::string text) {
   return text;
 }
 
-// "1.5e+02" -> "1.5e2", "1e-06" -> "1.e-6": a point, so that implied decimals do not apply.
-std::string compact_scientific(const std::string& text) {
-  const std::size_t e = text.find('e');
-  if (e == std::string::npos) return text;
-  std::string mantissa = text.substr(0, e);
-  if (mantissa.find('.') == std::string::npos) mantissa += '.';
-  std::string exponent = text.substr(e + 1);
-  std::string sign;
-  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
-    if (exponent[0] == '-') sign = "-";
-    exponent.erase(0, 1);
+// The shortest digits of a value and its decimal exponent:
+//   1.5e-07 -> {"-"?, "15", -7}: the value is 1.5 x 10^-7.
+struct scientific {
+  std::string sign;    // "-" or empty
+  std::string digits;  // the significant digits, the first one before the point
+  long exponent = 0;
+};
+
+scientific scientific_of(float value) {
+  const std::string text = shortest(value, std::chars_format::scientific);  // "-1.5e-07"
+  scientific out;
+  std::size_t at = 0;
+  if (text.starts_with('-')) {
+    out.sign = "-";
+    at = 1;
   }
-  exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
-  return mantissa + "e" + sign + exponent;
+  const std::size_t e = text.find('e');
+  for (std::size_t i = at; i < e; ++i)
+    if (text[i] != '.') out.digits += text[i];
+  out.exponent = std::stol(text.substr(e + 1));
+  return out;
 }
 
-// "25.5" with 2 implied decimals -> "2550"; nothing when the value has more
+// An exponent as the F rules read it: with its letter ("e-7", "e7") or, shorter
+// for a negative one, its sign alone ("-7", "+7").
+std::string exponent_text(long exponent, bool letter) {
+  const std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (letter) return "e" + std::string(exponent < 0 ? "-" : "") + digits;
+  return (exponent < 0 ? "-" : "+") + digits;
+}
+
+// "1.5e-7", "1.5-7": a point, so that implied decimals do not apply.
+std::vector<std::string> with_exponent(const scientific& s) {
+  const std::string mantissa = s.sign + s.digits.substr(0, 1) + "." + s.digits.substr(1);
+  return {mantissa + exponent_text(s.exponent, true), mantissa + exponent_text(s.exponent, false)};
+}
+
+// The digits without a point, the exponent making up for the implied
+// decimals: 1.5e-7 in F5.1 -> "15e-7" (15 with one implied decimal, times 10^-7).
+std::vector<std::string> implied_with_exponent(const scientific& s, int decimals) {
+  const long exponent = s.exponent - static_cast<long>(s.digits.size() - 1) + decimals;
+  return {s.sign + s.digits + exponent_text(exponent, true), s.sign + s.digits + exponent_text(exponent, false)};
+}
+
+// "25.5" with 2 implied decimals -> "2550", "1234." with none -> "1234"; nothing when the value has more
 // fraction digits than the field implies.
 std::optional<std::string> implied_decimals(const std::string& fixed, int decimals) {
-  if (decimals <= 0) return std::nullopt;
+  if (decimals < 0) return std::nullopt;
   std::string sign;
   std::string digits = fixed;
   if (digits.starts_with('-')) {
@@ -108,29 +136,31 @@ std::optional<std::string> field_text(const modelio::field_descriptor& field, co
 
 std::optional<std::string> exact_real_text(float value, const modelio::field_descriptor& field, bool blank_first) {
   // The plainest text that fits: fixed notation ("0.000083"), then without
-  // its leading zero (".000083"), then with an exponent ("8.3e-5"); digits
-  // with implied decimals only when none of them fits, since ghgcheck asks
+  // its leading zero (".000083"), then with an exponent ("8.3e-5", "8.3-5");
+  // digits with implied decimals ("123456" for 1234.56 in F6.2, with an
+  // exponent when needed) only when none of them fits, since ghgcheck asks
   // for the point where the other lines of a file write one.
-  std::vector<std::string> with_point;
-  std::optional<std::string> implied;
+  std::vector<std::string> candidates;
   if (std::isnan(value)) {
-    with_point = {"NaN"};
+    candidates = {"NaN"};
   } else if (std::isinf(value)) {
-    with_point = {value < 0 ? "-Inf" : "Inf"};
+    candidates = {value < 0 ? "-Inf" : "Inf"};
   } else {
     std::string fixed = shortest(value, std::chars_format::fixed);
-    implied = implied_decimals(fixed, field.decimals);
+    const std::optional<std::string> implied = implied_decimals(fixed, field.decimals);
     if (fixed.find('.') == std::string::npos) fixed += '.';
-    with_point.push_back(fixed);
-    with_point.push_back(without_leading_zero(fixed));
-    with_point.push_back(compact_scientific(shortest(value, std::chars_format::scientific)));
+    const scientific digits = scientific_of(value);
+    candidates.push_back(fixed);
+    candidates.push_back(without_leading_zero(fixed));
+    for (std::string& text : with_exponent(digits)) candidates.push_back(std::move(text));
+    if (implied) candidates.push_back(*implied);
+    for (std::string& text : implied_with_exponent(digits, field.decimals)) candidates.push_back(std::move(text));
   }
-  if (implied) with_point.push_back(*implied);
   // A text that leaves a blank before it first, so that it stands apart
   // from the field to its left.
   const auto width = static_cast<std::size_t>(field.width);
   for (const std::size_t room : {blank_first ? width - 1 : width, width})
-    for (const std::string& candidate : with_point) {
+    for (const std::string& candidate : candidates) {
       if (candidate.size() > room) continue;
       std::string text = right_aligned(candidate, field.width);
       const auto back = modelio::read_real_field(text, field.decimals);

@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import ghgmodel
-from conftest import (SAMPLES, assert_same_inputs, files_under, read_lines, run_program, stage_lines,
+from conftest import (SAMPLES, assert_same_inputs, copy_workspace, files_under, read_lines, run_program, stage_lines,
                       substitute_lines)
 
 f32 = np.float32
@@ -95,24 +95,26 @@ def test_empty_tables_and_no_years_leave_no_old_records(tmp_path):
     assert read_lines(out / "Production" / "prod_pwdr.txt") == []
 
 
-def change(where, column, value):
+def midstream_change(fuel, column, value):
     def apply(ws):
-        frame = ws.midstream if where == "midstream" else ws.production["bakk"] if where == "production" else ws.rates
-        if where == "midstream":
-            frame.loc["oil", column] = value
-        else:
-            frame.loc[0, column] = value
+        ws.midstream.loc[fuel, column] = value
+    return apply
+
+
+def rates_change(line, column, value):
+    def apply(ws):
+        ws.rates.loc[line, column] = value
     return apply
 
 
 @pytest.mark.parametrize("edit, message", [
-    (change("midstream", "co2", f32(178.93)),
+    (midstream_change("oil", "co2", f32(178.93)),
      "Processing/overall_parameters.txt: record 1, columns 1-5 (national CO2 of oil refining): "
      "178.93 cannot be written in F5.1 so that it reads back the same"),
-    (change("production", "oil", f32(-1.2345678e-30)),
-     "Production/prod_bakk.txt: record 1, columns 5-17 (oil produced): "
-     "-1.2345678e-30 cannot be written in F13.0 so that it reads back the same"),
-    (change("rates", "gas", f32(12345.5)),
+    (midstream_change("gas", "excluded", f32(12.3456)),
+     "Processing/overall_parameters.txt: record 2, columns 25-30 (share of natural gas left out of downstream): "
+     "12.3456 cannot be written in F6.3 so that it reads back the same"),
+    (rates_change(0, "gas", f32(12345.5)),
      "Processing/substitution_rates.txt: record 2, columns 20-25 (percentage of natural gas energy): "
      "12345.5 cannot be written in F6.2 so that it reads back the same"),
 ])
@@ -149,3 +151,59 @@ def test_a_file_given_two_contents_is_refused(tmp_path):
     ws.subprojects.loc[1, "production_file"] = ws.subprojects.loc[0, "production_file"]
     with pytest.raises(ghgmodel.ModelError, match="given two different contents"):
         ws.write(tmp_path / "out")
+
+
+def random_field(rng, width):
+    """A text that the F rules read, of at most `width` columns: digits with
+    or without a point (implied decimals apply without one), an exponent
+    with a letter of either case or its sign alone, a sign, inner blanks."""
+    while True:
+        digits = "".join(rng.choice("0123456789") for _ in range(rng.randint(1, width)))
+        if rng.random() < 0.6:
+            at = rng.randint(0, len(digits))
+            digits = digits[:at] + "." + digits[at:]
+        text = digits
+        if rng.random() < 0.3:
+            exponent = str(rng.randint(0, 45))
+            text += rng.choice(["e", "E", "d", "D", "e-", "E+", "-", "+"]) + exponent
+        if rng.random() < 0.3:
+            text = "-" + text
+        if rng.random() < 0.1 and len(text) > 1:
+            at = rng.randint(1, len(text) - 1)
+            text = text[:at] + " " + text[at:]
+        if len(text) <= width and any(c.isdigit() for c in text.split("e")[0].split("E")[0]):
+            return text.rjust(width)
+
+
+def random_record(rng, texts, reals):
+    return "".join(texts) + "".join(random_field(rng, w) for w in reals)
+
+
+def test_whatever_the_programs_read_is_written_back_exactly(tmp_path):
+    # Random texts in every real field of every input file.
+    import random
+
+    rng = random.Random(20261230)
+    source = tmp_path / "random"
+    copy_workspace(SAMPLES["example"][0], source)
+
+    def lines(path, records):
+        with open(source / path, "w") as f:
+            f.write("\n".join(records) + "\n")
+
+    lines("Processing/fuel_parameters.txt", ["99", "99", "99", " 6"])
+    lines("Processing/numyears.txt", ["150"] * 3)
+    lines("Processing/overall_parameters.txt",
+          [random_record(rng, [], [5, 5, 5, 9, 6]) for _ in range(3)])
+    for table, widths in (("oils", [7, 8, 11, 11]), ("ngas", [7, 8, 11, 11]), ("coal", [7, 8, 11, 11])):
+        lines("Processing/consemis_%s.txt" % table,
+              [random_record(rng, ["use %-18d" % i], widths) for i in range(99)])
+    lines("Processing/substitution_rates.txt",
+          ["Substitute    Oil%  Gas% Coal%"] + [random_record(rng, ["line %-8d" % i], [6, 6, 6]) for i in range(5)])
+    for name in ("bakk", "perm", "pwdr"):
+        for path in ("Production/prod_%s.txt" % name, "Onsite/onem_%s.txt" % name):
+            lines(path, [random_record(rng, ["%4d" % (1900 + y)], [13, 13, 13]) for y in range(150)])
+
+    ws = ghgmodel.read_workspace(source)
+    ws.write(tmp_path / "out")
+    assert_same_inputs(ws, ghgmodel.read_workspace(tmp_path / "out"))
