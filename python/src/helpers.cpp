@@ -1,5 +1,8 @@
 #include "helpers.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "ghgcheck/check.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/parallel.hpp"
@@ -18,10 +21,12 @@ ghgcheck::report check_here(const std::string& program) {
 
 ghguncertainty::workspace_inputs uncertainty_inputs(const model_inputs& in) {
   ghguncertainty::workspace_inputs u;
-  const auto rows = [](const ghgtally::factor_table& t) { return static_cast<std::int16_t>(t.rows()); };
-  u.counts = {rows(in.factors[0]), rows(in.factors[1]), rows(in.factors[2]),
-              static_cast<std::int16_t>(2 * in.subprojects.size())};
-  u.count = {static_cast<std::int16_t>(in.subprojects.size()), false};
+  // The counts as the files would give them (those of a larger Workspace, which
+  // no file can hold, stop at the largest count).
+  const auto count = [](std::size_t n) { return static_cast<std::int16_t>(std::min<std::size_t>(n, INT16_MAX)); };
+  u.counts = {count(in.factors[0].rows()), count(in.factors[1].rows()), count(in.factors[2].rows()),
+              count(2 * in.subprojects.size())};
+  u.count = {count(in.subprojects.size()), false};
   u.midstream_as_read = in.midstream;
   u.oil = in.factors[0];
   u.natural_gas = in.factors[1];

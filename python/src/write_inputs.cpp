@@ -1,5 +1,7 @@
 #include "write_inputs.hpp"
 
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -73,9 +75,9 @@ class planned_files {
   std::vector<std::string> order_;
 };
 
-std::int16_t count_of(std::size_t n) {
-  // Too large a count fails as a field that cannot hold it.
-  return n > 32767 ? std::int16_t{32767} : static_cast<std::int16_t>(n);
+// A count as written: one its field cannot hold fails there, named as it is.
+std::int32_t count_of(std::size_t n) {
+  return n > std::size_t{INT32_MAX} ? INT32_MAX : static_cast<std::int32_t>(n);
 }
 
 std::vector<std::string> annual_records(const std::vector<modelio::annual_record>& years, std::string_view file,
@@ -96,8 +98,7 @@ std::vector<std::string> annual_records(const std::vector<modelio::annual_record
 void write_inputs(const model_inputs& in) {
   planned_files files;
   const std::size_t n = in.subprojects.size();
-  // More than 16383 sub-projects fail as a count its field cannot hold.
-  const std::int16_t numfiles = count_of(2 * n);
+  const std::int32_t numfiles = count_of(2 * n);
   files.add(modelio::oil_rows_record, modelio::fuel_parameters_path, count_of(in.factors[0].rows()));
   files.add(modelio::natural_gas_rows_record, modelio::fuel_parameters_path, count_of(in.factors[1].rows()));
   files.add(modelio::coal_rows_record, modelio::fuel_parameters_path, count_of(in.factors[2].rows()));
@@ -123,7 +124,7 @@ void write_inputs(const model_inputs& in) {
   for (const subproject& sub : in.subprojects) files.add(modelio::onsite_name_record, modelio::project_areas_path, sub.onemfilename);
   for (const subproject& sub : in.subprojects) files.add(modelio::production_name_record, modelio::project_areas_path, sub.prodfilename);
   for (const subproject& sub : in.subprojects)
-    files.add(modelio::numyears_record, modelio::numyears_path, static_cast<std::int32_t>(sub.production.size()));
+    files.add(modelio::numyears_record, modelio::numyears_path, count_of(sub.production.size()));
 
   if (in.rates) {
     files.add(modelio::rates_header_record, modelio::substitution_rates_path, in.rates->heading);

@@ -135,6 +135,12 @@ def test_counts_beyond_their_fields_are_refused(tmp_path):
     with pytest.raises(ghgmodel.RecordError, match=r"numyears.txt: record 1, columns 1-3 \(number of years\): "
                                                   r"1000 cannot be written in I3"):
         ws.write(tmp_path / "out")
+    ws = ghgmodel.read_workspace(SAMPLES["small"][0])
+    for i in range(48):
+        ws.add_subproject("s%d" % i, ws.production[name], ws.onsite[name])
+    with pytest.raises(ghgmodel.RecordError, match=r"fuel_parameters.txt: record 4, columns 1-2 "
+                                                  r"\(number of file names\): 100 cannot be written in I2"):
+        ws.write(tmp_path / "out")
 
 
 @pytest.mark.parametrize("file", ["../outside.txt", "/tmp/outside.txt", "Production/../../x.txt"])
