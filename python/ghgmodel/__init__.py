@@ -107,9 +107,14 @@ def _float32(values, field):
     if array.dtype.kind not in "iuf":
         raise InputError("%s: %s values where single-precision numbers (float32) are needed"
                          % (field, array.dtype))
-    single = array.astype(_np.float32)
-    wide = array.astype(_np.float64)
-    same = (single.astype(_np.float64) == wide) | (_np.isnan(single) & _np.isnan(wide))
+    with _np.errstate(over="ignore", invalid="ignore"):
+        single = array.astype(_np.float32)
+        if array.dtype.kind == "f":
+            # Compared in the column's own type, which holds every float32.
+            same = (single.astype(array.dtype) == array) | (_np.isnan(single) & _np.isnan(array))
+        else:
+            same = _np.array([bool(_np.isfinite(f)) and int(f) == int(v) for f, v in zip(single, array)],
+                             dtype=bool)
     if not same.all():
         row = int(_np.flatnonzero(~same)[0])
         raise InputError("%s, row %d: %r is not a single-precision value: round the column with "

@@ -126,6 +126,10 @@ f32 = np.float32
 WRONG_INPUTS = {
     "inexact double": (lambda ws: ws.production["bakk"].__setitem__("oil", ws.production["bakk"]["oil"].astype("float64") * 0.9512345),
                        r"production\['bakk'\]\.oil, row 1: .* is not a single-precision value"),
+    "whole number beyond float32": (lambda ws: ws.production["bakk"].__setitem__("coal", 2 ** 60 + 1),
+                                    r"production\['bakk'\]\.coal, row 1: 1152921504606846977 is not a single-precision"),
+    "double beyond float32": (lambda ws: ws.onsite["bakk"].__setitem__("n2o", 1e300),
+                              r"onsite\['bakk'\]\.n2o, row 1: 1e\+300 is not a single-precision"),
     "text in a number column": (lambda ws: ws.onsite["perm"].__setitem__("ch4", "many"),
                                 r"onsite\['perm'\]\.ch4: object values where single-precision numbers"),
     "missing column": (lambda ws: ws.production.__setitem__("bakk", ws.production["bakk"].drop(columns="gas")),
