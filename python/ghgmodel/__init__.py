@@ -264,7 +264,11 @@ class Workspace:
         co2, ch4, n2o), rows in the order of the stage files (each
         sub-project's total, upstream, midstream and downstream years), the
         values exactly those ghgtally writes before it rounds them to its
-        whole-number columns."""
+        whole-number columns.
+
+            >>> t = ws.tally()
+            >>> t[t.stage == "total"].groupby("subproject").co2e.sum()
+        """
         r = _ghgmodel.tally(self._inputs())
         return _pd.DataFrame({
             "subproject": self._names()[r["subproject"]],
@@ -276,7 +280,10 @@ class Workspace:
     def swap(self):
         """fuelswap's substituted production: a DataFrame (subproject, year,
         oil, gas, coal) in barrels, Mcf and short tons, as fuelswap writes
-        to Input/Substitutes/ (without its pauses)."""
+        to Input/Substitutes/ (without its pauses).
+
+            >>> ws.swap().groupby("subproject")[["oil", "gas", "coal"]].sum()
+        """
         if self.rates is None:
             if self._rates_problem is not None:
                 raise self._rates_problem
@@ -294,7 +301,10 @@ class Workspace:
         reads back to the same bits; the programs then compute what this
         Workspace computes. A value that its field cannot hold exactly
         (178.93 in the 5 columns of F5.1) raises a RecordError naming it,
-        before any file is written."""
+        before any file is written.
+
+            >>> ws.write("scenario-ws")      # then: cd scenario-ws && ghgtally
+        """
         _ghgmodel.write_workspace(self._inputs(), _os.fsencode(path))
 
     # --- The helpers -------------------------------------------------------
@@ -304,7 +314,10 @@ class Workspace:
         them) to a temporary directory and checked there, files named as in
         a working directory ("Production/prod_bakk.txt"). ``program`` is None
         (both), "ghgtally" or "fuelswap". For the files of a directory as
-        they stand, with their own lines and columns, use ghgmodel.check(path)."""
+        they stand, with their own lines and columns, use ghgmodel.check(path).
+
+            >>> ws.check()[["severity", "file", "line", "message"]]
+        """
         with _tempfile.TemporaryDirectory(prefix="ghgmodel-check-") as directory:
             self.write(directory)
             return _findings(_ghgmodel.check(_os.fsencode(directory), program or "", b""))
@@ -315,7 +328,11 @@ class Workspace:
         Report/uncertainty-drivers.csv with the values ghguncertainty writes
         for the same draws and seed (any number of threads; 0 is every
         core). ``groups`` is the text of an uncertainty file to use instead
-        of ``uncertainty_text``. A bad line raises the program's message."""
+        of ``uncertainty_text``. A bad line raises the program's message.
+
+            >>> summary, drivers = ws.uncertainty(draws=500, seed=14)
+            >>> summary[(summary.subproject == "all") & (summary.stage == "total")]
+        """
         text = self.uncertainty_text if groups is None else groups
         if text is None and self._uncertainty_problem is not None:
             raise self._uncertainty_problem
