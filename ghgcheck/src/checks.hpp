@@ -52,6 +52,7 @@ struct value_trouble {
   std::size_t first_year = 0;  // 0-based position of the first such year
   std::size_t years = 0;       // how many years hold such values
   std::string fields;          // in the first such year
+  bool asterisks = false;      // some of them, in any year, as asterisks: the number is lost
 };
 
 // The outputs of a sub-project, in the order they are checked: totl, upst,

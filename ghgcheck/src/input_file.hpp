@@ -122,11 +122,8 @@ class input_file {
 // findings of its line and those before it.
 void merge_by_line(std::vector<finding>& found, std::vector<finding> later);
 
-inline void add_error(std::vector<finding>& out, location where, std::string message) {
-  out.push_back(make_finding(std::move(where), severity::error, std::move(message)));
-}
-inline void add_warning(std::vector<finding>& out, location where, std::string message) {
-  out.push_back(make_finding(std::move(where), severity::warning, std::move(message)));
+inline void add_finding(std::vector<finding>& out, const finding_kind& kind, location where, std::string message) {
+  out.push_back(make_finding(kind, std::move(where), std::move(message)));
 }
 
 }  // namespace ghgcheck::detail

@@ -20,6 +20,7 @@ std::string_view scope_name(program_scope p) noexcept {
   switch (p) {
     case program_scope::ghgtally: return "ghgtally";
     case program_scope::fuelswap: return "fuelswap";
+    case program_scope::ghguncertainty: return "ghguncertainty";
     case program_scope::both: break;
   }
   return {};
@@ -67,20 +68,24 @@ void report::add(finding f) {
   findings_.push_back(std::move(f));
 }
 
-void report::error(location where, std::string message, program_scope concerns) {
-  add(make_finding(std::move(where), severity::error, std::move(message), concerns));
-}
-
-void report::warning(location where, std::string message, program_scope concerns) {
-  add(make_finding(std::move(where), severity::warning, std::move(message), concerns));
+void report::accept(std::size_t i, std::string reason) {
+  finding& f = findings_.at(i);
+  if (f.level != severity::warning || !f.accepted_reason.empty() || reason.empty()) return;
+  f.accepted_reason = std::move(reason);
+  --warnings_;
+  ++accepted_;
 }
 
 void report::file_read(std::uint64_t device, std::uint64_t inode) { files_.emplace(device, inode); }
 
 std::string format_finding(const finding& f, std::string_view prefix) {
-  std::string line = shown_place(f.where, prefix) + (f.level == severity::error ? ": error: " : ": warning: ") +
-                     modelio::printable(f.message);
+  const bool accepted = !f.accepted_reason.empty();
+  std::string line = shown_place(f.where, prefix) +
+                     (accepted ? ": note: " : f.level == severity::error ? ": error: " : ": warning: ");
+  if (!f.code.empty()) line += "[" + f.code + "] ";
+  line += modelio::printable(f.message);
   if (f.concerns != program_scope::both) line += " [" + std::string(scope_name(f.concerns)) + "]";
+  if (accepted) line += " (accepted: " + modelio::printable(f.accepted_reason) + ")";
   return line;
 }
 
@@ -103,7 +108,7 @@ std::string format_pause_note(const pause_estimate& p, std::string_view prefix) 
 
 std::string format_summary(const report& r) {
   return "ghgcheck: " + counted(r.errors(), "error") + ", " + counted(r.warnings(), "warning") + ", " +
-         counted(static_cast<long>(r.files_read()), "file") + " read, " +
+         (r.accepted() > 0 ? std::to_string(r.accepted()) + " accepted, " : std::string()) + counted(static_cast<long>(r.files_read()), "file") + " read, " +
          (r.subprojects ? counted(*r.subprojects, "sub-project") : std::string("sub-project count unknown"));
 }
 

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "broken_workspaces.hpp"
@@ -99,7 +100,7 @@ TEST(Command, ProgramOptionChecksForOneProgram) {
   const auto tally = run_program("ghgcheck", ws.root(), {"--program", "ghgtally", "--accept-warnings"});
   EXPECT_EQ(tally.status, 0) << tally.out;
   EXPECT_EQ(tally.out,
-            "Onsite/onem_b.txt:2:1: warning: year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the "
+            "Onsite/onem_b.txt:2:1: warning: [GC405] year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the "
             "production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 "
             "positions [ghgtally]\n"
             "ghgcheck: 0 errors, 1 warning, 11 files read, 2 sub-projects\n");
@@ -107,7 +108,7 @@ TEST(Command, ProgramOptionChecksForOneProgram) {
   const auto swap = run_program("ghgcheck", ws.root(), {"--program=fuelswap"});
   EXPECT_EQ(swap.status, 1);
   EXPECT_EQ(swap.out.find("Onsite/"), std::string::npos) << "fuelswap does not read the onsite-emission files";
-  EXPECT_NE(swap.out.find("Processing/substitution_rates.txt:2:1: error: record 2 (data line 1) is missing"),
+  EXPECT_NE(swap.out.find("Processing/substitution_rates.txt:2:1: error: [GC102] record 2 (data line 1) is missing"),
             std::string::npos)
       << swap.out;
   EXPECT_NE(swap.out.find("its directory \"Input/Substitutes\" does not exist [fuelswap]"), std::string::npos);
@@ -157,18 +158,18 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
   const auto outside_warnings = [&](const std::string& prefix) {
     std::string lines;
     for (const char* tag : {"totl", "upst", "mdst", "dnst"})
-      lines += prefix + "Processing/project_areas.txt:4:1: warning: " + tag + " stage file \"" + far_dir + tag +
+      lines += prefix + "Processing/project_areas.txt:4:1: warning: [GC114] " + tag + " stage file \"" + far_dir + tag +
                "d_b.txt\": lies outside the working directory [ghgtally]\n";
     return lines;
   };
   const auto body_in = [&](const std::string& prefix) {
-    return prefix + "Production/prod_a.txt:2:5: error: oil produced: found \" x\" where F13.0 expects a number\n" + prefix +
-           "Processing/project_areas.txt:4:1: warning: production file name \"" + far +
+    return prefix + "Production/prod_a.txt:2:5: error: [GC103] oil produced: found \" x\" where F13.0 expects a number\n" + prefix +
+           "Processing/project_areas.txt:4:1: warning: [GC305] production file name \"" + far +
            "\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file would be \"" +
            far_dir + "totld_b.txt\"; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production "
            "names come first in the list, put the onsite-emission names first [ghgtally]\n" +
            outside_warnings(prefix) + far +
-           ":2:1: error: record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years\n";
+           ":2:1: error: [GC102] record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years\n";
   };
   const std::string body = body_in("");
   const std::string summary = "ghgcheck: 2 errors, 5 warnings, 12 files read, 2 sub-projects\n";
@@ -210,25 +211,31 @@ TEST(Command, ExampleWorkspaceIsCleanAndLeftAsItWas) {
 
 // The small fixture holds values the programs write as asterisks, Infinity
 // and NaN; its outputs, made by the independent reference model, are kept
-// under tests/golden/small. Every output with such fields has one warning at
-// its first such year with the number of such years, and no other output has one.
-// The fixture has no error, only warnings, which the modeller accepts here.
-TEST(Command, ValueWarningsMatchTheOutputsOfTheProgramsAsKept) {
+// under tests/golden/small. Every output with such fields has one finding at
+// its first such year with the number of such years, and no other output has
+// one: an error where asterisks hide a number, a warning where a zero total
+// gives Infinity or NaN.
+TEST(Command, ValueFindingsMatchTheOutputsOfTheProgramsAsKept) {
   temp_workspace ws(false);
   ws.copy_from(testsupport::source_dir() / "tests/fixtures/small");
   const auto r = run_program("ghgcheck", ws.root(), {"--accept-warnings"});
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.status, 1) << r.out;
 
   std::map<std::string, std::pair<long, long>> warned;  // output -> first line, years
-  const std::regex value_warning(R"re(^[^:]+:(\d+):1: warning: year "[^"]*" would be written to "([^"]+)" with .*; )re"
+  std::set<std::string> with_asterisks;                 // outputs whose finding is an error
+  const std::regex value_warning(R"re(^[^:]+:(\d+):1: (error: \[GC406\]|warning: \[GC407\]) year "[^"]*" would be written to "([^"]+)" with .*; )re"
                                  R"re(such values in (\d+) of \d+ years \[(ghgtally|fuelswap)\]$)re");
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
-    if (std::regex_match(line, m, value_warning)) warned[m[2]] = {std::stol(m[1]), std::stol(m[3])};
+    if (std::regex_match(line, m, value_warning)) {
+      warned[m[3]] = {std::stol(m[1]), std::stol(m[4])};
+      if (m[2].str().starts_with("error")) with_asterisks.insert(m[3]);
+    }
   }
 
   std::map<std::string, std::pair<long, long>> kept;
+  std::set<std::string> kept_with_asterisks;
   const fs::path golden = testsupport::source_dir() / "tests/golden/small";
   for (const auto& entry : fs::recursive_directory_iterator(golden)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
@@ -240,13 +247,17 @@ TEST(Command, ValueWarningsMatchTheOutputsOfTheProgramsAsKept) {
       if (values.find('*') == std::string::npos && values.find("NaN") == std::string::npos &&
           values.find("Infinity") == std::string::npos)
         continue;
-      auto& k = kept[fs::relative(entry.path(), golden).string()];
+      const std::string output = fs::relative(entry.path(), golden).string();
+      if (values.find('*') != std::string::npos) kept_with_asterisks.insert(output);
+      auto& k = kept[output];
       if (k.second == 0) k.first = line_number;
       ++k.second;
     }
   }
   EXPECT_FALSE(kept.empty());
   EXPECT_EQ(warned, kept);
+  EXPECT_FALSE(kept_with_asterisks.empty());
+  EXPECT_EQ(with_asterisks, kept_with_asterisks);
 }
 
 }  // namespace
