@@ -40,6 +40,7 @@ report check_working_directory(int pause_seconds, program_scope program) {
   detail::check_subproject_lists(c);
   detail::check_subprojects(c);
   estimate_pauses(c);
+  detail::apply_acceptances(r);
   return r;
 }
 

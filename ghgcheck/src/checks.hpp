@@ -45,6 +45,10 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
 // "the production file of sub-project 2 (Processing/project_areas.txt:4)"
 std::string input_description(std::string_view what, std::size_t k, const location& named_at);
 
+// acceptance.cpp: the warnings of `r` that the acceptance file accepts
+// become notes; its faulty and stale entries are added as findings.
+void apply_acceptances(report& r);
+
 // in_memory_runs.cpp. The values one year of a sub-project would write to
 // one of its outputs, when some of them would be written as asterisks,
 // Infinity or NaN: `fields` describes them ("CO2e NaN, CH4 Infinity").

@@ -159,6 +159,17 @@ read_outcome input_file::read(const modelio::record_layout& layout,
   return bad ? read_outcome::bad : read_outcome::read;
 }
 
+bool input_file::next_line(std::string_view& line, std::vector<finding>& out) {
+  if (!file_.is_open() || ended_) return false;
+  try {
+    if (file_.next_record(line)) return true;
+  } catch (const modelio::model_error& e) {
+    add_finding(out, kinds::read_refused, location{name_, file_.records() + 1, 1}, e.cause());
+  }
+  ended_ = true;
+  return false;
+}
+
 input_file::rest input_file::read_rest() {
   rest r;
   if (!file_.is_open() || ended_) return r;

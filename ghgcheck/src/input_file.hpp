@@ -88,6 +88,10 @@ class input_file {
                     std::span<const std::string_view> field_names, const record_need& need,
                     std::vector<finding>& out, std::string_view record_name = {});
 
+  // Reads the next line as it stands, for a file that has no layout; false
+  // at the end of the file, or after a read the system refuses (an error).
+  bool next_line(std::string_view& line, std::vector<finding>& out);
+
   // Takes the first field of every record as a year, which should be four digits.
   void expect_years() noexcept { years_ = true; }
 

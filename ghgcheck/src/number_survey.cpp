@@ -20,16 +20,6 @@ bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr std::size_t max_run_on = 2;
 bool ends_token(char c) noexcept { return c == ' ' || c == ','; }
 
-// The shortest text that reads back as `value`, without an exponent for the
-// sizes a table holds: 500000, not 5e+05.
-std::string shortest(float value) {
-  std::array<char, 64> text{};
-  const float size = std::fabs(value);
-  const bool plain = size < 1e15f && (size >= 1e-6f || std::fpclassify(value) == FP_ZERO);
-  const auto [end, ec] = plain ? std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed)
-                               : std::to_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc{} ? std::string(text.data(), end) : std::string("?");
-}
 
 // How the field's columns read, in the shortest form that reads back.
 std::pair<std::string, bool> reading(std::string_view columns, const modelio::field_descriptor& field) {

@@ -1,5 +1,9 @@
 #include "ghgcheck/report.hpp"
 
+#include <array>
+#include <charconv>
+#include <cmath>
+
 #include "modelio/workspace_files.hpp"
 
 #include "modelio/error.hpp"
@@ -12,6 +16,15 @@ std::string quoted(std::string_view text) { return "\"" + modelio::printable(tex
 
 std::string counted(long n, std::string_view noun) {
   return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
+std::string shortest(float value) {
+  std::array<char, 64> text{};
+  const float size = std::fabs(value);
+  const bool plain = size < 1e15f && (size >= 1e-6f || std::fpclassify(value) == FP_ZERO);
+  const auto [end, ec] = plain ? std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed)
+                               : std::to_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} ? std::string(text.data(), end) : std::string("?");
 }
 
 }  // namespace detail

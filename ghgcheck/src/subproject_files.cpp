@@ -8,6 +8,7 @@
 #include <string>
 
 #include "checks.hpp"
+#include "plausibility.hpp"
 #include "fuelswap/rates.hpp"
 #include "fuelswap/substitution.hpp"
 #include "ghgtally/factor_tables.hpp"
@@ -287,6 +288,16 @@ void check_subproject(course& c, std::size_t k) {
                                            counted(static_cast<long>(positions), "year"),
                     o < 4 ? program_scope::ghgtally : program_scope::fuelswap);
     }
+  }
+
+  // What reads as written but is very likely not what was meant.
+  std::vector<finding> implausible = check_year_jumps(production.records, production_fields, std::string(prodname));
+  c.add(implausible);
+  if (for_ghgtally) {
+    implausible = check_year_jumps(onsite.records, onsite_fields, std::string(onemname));
+    if (auto f = check_onsite_intensity(production.records, onsite.records, std::string(onemname)))
+      implausible.insert(implausible.begin(), std::move(*f));
+    c.add(implausible, program_scope::ghgtally);
   }
 }
 

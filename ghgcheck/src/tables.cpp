@@ -10,6 +10,7 @@
 #include <string>
 
 #include "checks.hpp"
+#include "plausibility.hpp"
 #include "fuelswap/rates.hpp"
 #include "ghgtally/factor_tables.hpp"
 #include "ghgtally/midstream.hpp"
@@ -26,13 +27,6 @@ int column_of(const modelio::record_layout& layout, std::size_t i) {
   int column = 1;
   for (std::size_t f = 0; f < i; ++f) column += layout.fields[f].width;
   return column;
-}
-
-// The shortest text that reads back as `value`: 1.5, 0.1, -2.
-std::string shortest(float value) {
-  std::array<char, 32> text{};
-  const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc{} ? std::string(text.data(), end) : std::string("?");
 }
 
 bool is_zero(float v) noexcept { return std::fpclassify(v) == FP_ZERO; }
@@ -173,6 +167,10 @@ void check_factor_tables(course& c) {
                                                         modelio::item(v[3])};
         const auto outcome = file.read(layout, items, source.fields.names(), need, found);
         if (outcome != read_outcome::read) clean = false;
+        for (std::size_t gas = 0; gas < 3 && outcome == read_outcome::read; ++gas) {
+          const location where{at.file, file.line(), column_of(layout, gas + 2)};
+          if (auto f = check_factor(t, gas, v[gas + 1], where)) found.push_back(std::move(*f));
+        }
         if (outcome == read_outcome::missing) break;
       }
       merge_by_line(found, file.survey_findings());

@@ -236,13 +236,13 @@ inline const std::vector<broken_case>& broken_cases() {
            "Processing/project_areas.txt:4:1: error: [GC101] production file \"Production/prod_b.txt\": cannot open for reading: No such file or directory",
        }},
       {"ShortProduction",
-       [](auto& ws) { replace(ws, "Production/prod_b.txt", annual_line("2015", 1, 2, 3)); },
+       [](auto& ws) { replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0)); },
        {
            "Production/prod_b.txt:2:1: error: [GC102] record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years",
        }},
       {"BadProductionFields",
        [](auto& ws) {
-           replace(ws, "Production/prod_a.txt", annual_line("2015", 1, 2, 3) + "2016       12x4         20000          1e3x\n");
+           replace(ws, "Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + "2016       12x4         20000          1e3x\n");
        },
        {
            "Production/prod_a.txt:2:5: error: [GC103] oil produced: found \"       12x4  \" where F13.0 expects a number",
@@ -259,11 +259,13 @@ inline const std::vector<broken_case>& broken_cases() {
        },
        {
            "Processing/project_areas.txt:1:1: error: [GC304] the two halves of Processing/project_areas.txt look swapped: \"Production/prod_a.txt\" is read as the onsite-emission file of sub-project 1, and \"Onsite/onem_a.txt\" (Processing/project_areas.txt:3) as its production file, whose total stage file would be \"Onsite/onemtotlxt\"; list all onsite-emission names first, then all production names [ghgtally]",
+           "Production/prod_a.txt:1:1: warning: [GC501] onsite CO2e per unit of energy produced is 568731 g CO2e/MJ over 2 years (the onsite emissions taken as tonnes), far outside 0.5 to 50 g CO2e/MJ for published upstream intensities of oil fields, gas supply and coal mining (flagged below 0.05 or above 500): are the onsite emissions in kg instead of t, or the production 1000 times too small? [ghgtally]",
            "Processing/project_areas.txt:2:1: error: [GC304] the two halves of Processing/project_areas.txt look swapped: \"Production/prod_b.txt\" is read as the onsite-emission file of sub-project 2, and \"Onsite/onem_b.txt\" (Processing/project_areas.txt:4) as its production file, whose total stage file would be \"Onsite/onemtotlxt\"; list all onsite-emission names first, then all production names [ghgtally]",
            "Processing/project_areas.txt:4:1: error: [GC113] totl stage file \"Onsite/onemtotlxt\": is also written as the totl stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
            "Processing/project_areas.txt:4:1: error: [GC113] upst stage file \"Onsite/onemupstxt\": is also written as the upst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
            "Processing/project_areas.txt:4:1: error: [GC113] mdst stage file \"Onsite/onemmdstxt\": is also written as the mdst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
            "Processing/project_areas.txt:4:1: error: [GC113] dnst stage file \"Onsite/onemdnstxt\": is also written as the dnst stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
+           "Production/prod_b.txt:1:1: warning: [GC501] onsite CO2e per unit of energy produced is 407702 g CO2e/MJ over 2 years (the onsite emissions taken as tonnes), far outside 0.5 to 50 g CO2e/MJ for published upstream intensities of oil fields, gas supply and coal mining (flagged below 0.05 or above 500): are the onsite emissions in kg instead of t, or the production 1000 times too small? [ghgtally]",
        }},
       {"DecimalCommaAndInnerBlank",
        [](auto& ws) {
@@ -455,6 +457,7 @@ inline const std::vector<broken_case>& broken_cases() {
                    "Residential              148.   10210    0.00138   0.000083\n");
        },
        {
+           "Processing/consemis_oils.txt:2:30: warning: [GC503] oil CO2 factor 0.01021 lies far outside 4 to 15 kg per US gallon for the fuels of the EPA GHG Emission Factors Hub (flagged below 0.4 or above 150): is its decimal point missing, or is it in another unit? [ghgtally]",
            "Processing/consemis_oils.txt:2:33: error: [GC205] CO2 factor: \"10210\" has no decimal point, so F8.6 reads it as 0.01021 (6 implied decimals), where other lines of the file write a point in this field: write the value with its point [ghgtally]",
        }},
       {"FactorTableLongerThanItsCount",
@@ -554,6 +557,7 @@ inline const std::vector<broken_case>& broken_cases() {
        },
        {
            "Production/prod_b.txt:2:1: error: [GC406] year \"2016\" would be written to \"Input/Substitutes/prod_b.txt\" with substituted oil ************* for 1.80000011E+12 (F13.0); such values in 1 of 2 years [fuelswap]",
+           "Onsite/onem_b.txt:1:1: warning: [GC501] onsite CO2e per unit of energy produced is 2.002e-07 g CO2e/MJ over 2 years (the onsite emissions taken as tonnes), far outside 0.5 to 50 g CO2e/MJ for published upstream intensities of oil fields, gas supply and coal mining (flagged below 0.05 or above 500): are the onsite emissions in kt instead of t, or the production 1000 times too large? [ghgtally]",
        }},
   };
   return cases;

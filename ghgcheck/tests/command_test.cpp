@@ -143,13 +143,13 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
     ~removed() { fs::remove_all(dir); }
   } cleanup{far_dir};
   const std::string far = far_dir + "/prod_b.txt";
-  std::ofstream(far) << annual_line("2015", 1, 2, 3);
+  std::ofstream(far) << annual_line("2015", 500, 90000, 0);
   {
     temp_workspace staging(false);
     write_base(staging);
     staging.write("Processing/project_areas.txt",
                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\n" + far + "\n");
-    staging.write("Production/prod_a.txt", annual_line("2015", 1, 2, 3) + "2016 x\n");
+    staging.write("Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + "2016 x\n");
     fs::copy(staging.root(), dir, fs::copy_options::recursive);
   }
   // Relative names get the folder given; the absolute one stands as it is.
