@@ -45,6 +45,11 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
 // "the production file of sub-project 2 (Processing/project_areas.txt:4)"
 std::string input_description(std::string_view what, std::size_t k, const location& named_at);
 
+// uncertainty_file.cpp: ghguncertainty's file of uncertain inputs, when the
+// check is for it and the file exists (when it is missing, an error only in
+// a check for ghguncertainty alone).
+void check_uncertainty_file(course& c);
+
 // acceptance.cpp: the warnings of `r` that the acceptance file accepts
 // become notes; its faulty and stale entries are added as findings.
 void apply_acceptances(report& r);

@@ -21,7 +21,7 @@ TEST(Command, HelpSaysHowToUseIt) {
   for (const char* option : {"--help", "-h"}) {
     const auto r = run_program("ghgcheck", ws.root(), {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [--program ghgtally|fuelswap] [--accept-warnings] [DIR]\n"
+    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [--program ghgtally|fuelswap|ghguncertainty] [--accept-warnings] [DIR]\n"
                                   "       ghgcheck --help | -h | --version\n"))
         << r.out;
     EXPECT_NE(r.out.find("Exit status: 0 when nothing or only notes were found, 1 when an error or a\nwarning"),
@@ -123,7 +123,8 @@ TEST(Command, ProgramOptionChecksForOneProgram) {
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.out, "");
   EXPECT_EQ(wrong.err,
-            "ghgcheck: --program takes ghgtally or fuelswap, not \"ghgreport\" (ghgcheck --help tells how to use it)\n");
+            "ghgcheck: --program takes ghgtally, fuelswap or ghguncertainty, not \"ghgreport\" (ghgcheck --help tells "
+            "how to use it)\n");
 }
 
 // The same faults checked from inside the directory and from its parent:
@@ -204,7 +205,7 @@ TEST(Command, ExampleWorkspaceIsCleanAndLeftAsItWas) {
   EXPECT_EQ(r.out,
             "ghgcheck: note: fuelswap will pause 375 seconds (6 min 15 s) in all: 5 after the count line, "
             "10 per sub-project and 10 per year\n"
-            "ghgcheck: 0 errors, 0 warnings, 14 files read, 3 sub-projects\n");
+            "ghgcheck: 0 errors, 0 warnings, 15 files read, 3 sub-projects\n");
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(snapshot(ws.root()) == before);
 }
