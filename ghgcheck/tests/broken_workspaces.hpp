@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -30,6 +31,13 @@ inline const std::string production_a = annual_line("2015", 1000, 20000, 3000) +
 inline const std::string production_b = annual_line("2015", 500, 90000, 0) + annual_line("2016", 600, 95000, 0);
 inline const std::string onsite_a = annual_line("2015", 400, 3, 1) + annual_line("2016", 410, 3, 1);
 inline const std::string onsite_b = annual_line("2015", 900, 12, 0) + annual_line("2016", 950, 12, 0);
+
+// Year, then three numbers as written, each right-aligned in its 13 columns.
+inline std::string annual_text(const char* year, const char* a, const char* b, const char* c) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%-4.4s%13s%13s%13s\n", year, a, b, c);
+  return line;
+}
 
 inline void write_base(const temp_workspace& ws) {
   ws.write("Processing/fuel_parameters.txt", " 1\n 1\n 1\n 4\n");
@@ -71,6 +79,15 @@ inline std::map<std::string, std::string> snapshot(const fs::path& root) {
     else tree[relative] = "other";
   }
   return tree;
+}
+
+// The lines of ghgcheck's output `text` before the note and the summary.
+inline std::vector<std::string> finding_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.starts_with("ghgcheck: ")) lines.push_back(line);
+  return lines;
 }
 
 struct broken_case {
@@ -549,6 +566,102 @@ inline const std::vector<broken_case>& broken_cases() {
        [](auto& ws) { replace(ws, "Production/prod_b.txt", std::string(5u << 20, '1')); },
        {
            "Production/prod_b.txt:1:1: error: [GC104] the record is far too long: no line feed in its first 4 MiB (is it a text file?)",
+       }},
+      // Mistakes of hand-edited files that read without a fault, and what they are.
+      {"ProductionSavedAsCsv",
+       [](auto& ws) { replace(ws, "Production/prod_b.txt", "2015,500,90000,0\n2016,600,95000,0\n"); },
+       {
+           "Production/prod_b.txt:1:1: error: [GC209] the line holds comma-separated values, \"2015,500,90000,0\", where both programs read fixed columns and a comma only ends a number: oil produced reads as 0, natural gas produced as 500, coal produced as 90000; save the file as text in fixed columns, (A4,F13.0,F13.0,F13.0)",
+           "Production/prod_b.txt:2:1: error: [GC209] the line holds comma-separated values, \"2016,600,95000,0\", where both programs read fixed columns and a comma only ends a number: oil produced reads as 0, natural gas produced as 600, coal produced as 95000; save the file as text in fixed columns, (A4,F13.0,F13.0,F13.0)",
+       }},
+      {"ProductionInTenColumnFields",
+       [](auto& ws) {
+           replace(ws, "Production/prod_a.txt", "2015     1000.    20000.     3000.\n2016     1100.    21000.     3100.\n");
+       },
+       {
+           "Production/prod_a.txt:1:18: error: [GC204] natural gas produced: \" 20000.     3\" has a blank inside the number, and blanks in a number are ignored, so it reads as 20000.3: remove the blank, or move the digits into their field",
+           "Production/prod_a.txt:2:18: error: [GC204] natural gas produced: \" 21000.     3\" has a blank inside the number, and blanks in a number are ignored, so it reads as 21000.3: remove the blank, or move the digits into their field",
+       }},
+      // Wide numbers in 10-column fields run across the fields' borders.
+      {"WideNumbersInTenColumnFields",
+       [](auto& ws) {
+           replace(ws, "Production/prod_b.txt", "2015 58300000.191500000.        0.\n2016 61750000.203800000.        0.\n");
+           replace(ws, "Onsite/onem_b.txt", annual_line("2015", 4810000, 160400, 30) + annual_line("2016", 5095000, 169900, 32));
+       },
+       {
+           "Production/prod_b.txt:1:6: error: [GC212] oil produced and natural gas produced: \"58300000.191500000.\" runs across the border of the two fields at column 18, filling neither: oil produced reads as 58300000, natural gas produced as 500000; write each number within its field (columns 5-17 and 18-30): was the file written with other field widths?",
+           "Production/prod_b.txt:2:6: error: [GC212] oil produced and natural gas produced: \"61750000.203800000.\" runs across the border of the two fields at column 18, filling neither: oil produced reads as 61750000, natural gas produced as 800000; write each number within its field (columns 5-17 and 18-30): was the file written with other field widths?",
+       }},
+      {"ExcludedShareAsAPercent",
+       [](auto& ws) {
+           replace(ws, "Processing/overall_parameters.txt",
+                   "178.9  0.7  0.4  6022500 8.000\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0   706300 0.060\n");
+       },
+       {
+           "Processing/overall_parameters.txt:1:25: error: [GC403] excluded share of oil is 8, expected 0 to 1 [ghgtally]",
+       }},
+      {"YearIsAFormula",
+       [](auto& ws) { replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + annual_line("=1+1", 600, 95000, 0)); },
+       {
+           "Production/prod_b.txt:2:1: error: [GC210] year: \"=1+1\" is not four digits: both programs take it as the year as it stands; write the year in columns 1-4",
+           "Onsite/onem_b.txt:2:1: warning: [GC405] year \"2016\" differs from \"=1+1\" at Production/prod_b.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",
+       }},
+      {"YearWithATab",
+       [](auto& ws) { replace(ws, "Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("20\t6", 950, 12, 0)); },
+       {
+           "Onsite/onem_b.txt:2:3: error: [GC210] year: \"20\\t6\" holds a tab, which the programs take as one character, not as blanks: use blanks, not tabs [ghgtally]",
+           "Onsite/onem_b.txt:2:1: warning: [GC405] year \"20\\t6\" differs from \"2016\" at Production/prod_b.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",
+       }},
+      // Numbers that read as written but are very likely wrong.
+      {"OnsiteInKilotonnes",
+       [](auto& ws) {
+           replace(ws, "Onsite/onem_a.txt", annual_text("2015", "0.400", "0.003", "0.001") +
+                                                annual_text("2016", "0.410", "0.003", "0.001"));
+       },
+       {
+           "Onsite/onem_a.txt:1:1: warning: [GC501] onsite CO2e per unit of energy produced is 0.008823 g CO2e/MJ over 2 years (the onsite emissions taken as tonnes), far outside 0.5 to 50 g CO2e/MJ for published upstream intensities of oil fields, gas supply and coal mining (flagged below 0.05 or above 500): are the onsite emissions in kt instead of t, or the production 1000 times too large? [ghgtally]",
+       }},
+      {"OnsiteInKilograms",
+       [](auto& ws) {
+           replace(ws, "Onsite/onem_b.txt", annual_line("2015", 900000, 12000, 0) + annual_line("2016", 950000, 12000, 0));
+       },
+       {
+           "Onsite/onem_b.txt:1:1: warning: [GC501] onsite CO2e per unit of energy produced is 11814 g CO2e/MJ over 2 years (the onsite emissions taken as tonnes), far outside 0.5 to 50 g CO2e/MJ for published upstream intensities of oil fields, gas supply and coal mining (flagged below 0.05 or above 500): are the onsite emissions in kg instead of t, or the production 1000 times too small? [ghgtally]",
+       }},
+      {"ValuesTenTimesOffTheirNeighbours",
+       [](auto& ws) {
+           replace(ws, "Processing/numyears.txt", "  4\n  2\n");
+           replace(ws, "Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + annual_line("2016", 1100000, 21000, 3100) +
+                                                    annual_line("2017", 1200, 2000, 3200) + annual_line("2018", 1300, 23000, 3300));
+           // Onsite: CO2 in 2016 is flagged, CH4 in 2017 at exactly 10 times is not, nor N2O in the last year.
+           replace(ws, "Onsite/onem_a.txt", annual_line("2015", 400, 3, 1) + annual_line("2016", 39, 3, 1) +
+                                                annual_line("2017", 420, 30, 1) + annual_line("2018", 430, 3, 10));
+       },
+       {
+           "Production/prod_a.txt:2:5: warning: [GC502] oil produced: 1100000 in year \"2016\" is more than 10 times the years before and after it (1000 in \"2015\", 1200 in \"2017\"), where a year is expected within 10 times its neighbours: a digit too many or too few, or another unit?",
+           "Production/prod_a.txt:3:18: warning: [GC502] natural gas produced: 2000 in year \"2017\" is under 1/10 of the years before and after it (21000 in \"2016\", 23000 in \"2018\"), where a year is expected within 10 times its neighbours: a digit too many or too few, or another unit?",
+           "Onsite/onem_a.txt:2:5: warning: [GC502] onsite CO2: 39 in year \"2016\" is under 1/10 of the years before and after it (400 in \"2015\", 420 in \"2017\"), where a year is expected within 10 times its neighbours: a digit too many or too few, or another unit? [ghgtally]",
+       }},
+      {"OneRowFactorWithoutItsPoint",
+       [](auto& ws) {
+           replace(ws, "Processing/consemis_oils.txt", "Transportation          4975.    9080    0.00035   0.000220\n");
+       },
+       {
+           "Processing/consemis_oils.txt:1:30: warning: [GC503] oil CO2 factor 0.00908 lies far outside 4 to 15 kg per US gallon for the fuels of the EPA GHG Emission Factors Hub (flagged below 0.4 or above 150): is its decimal point missing, or is it in another unit? [ghgtally]",
+       }},
+      {"GasFactorInGrams",
+       [](auto& ws) {
+           replace(ws, "Processing/consemis_ngas.txt", "Residential             4650. 0.05444 0.005168   .000000103\n");
+       },
+       {
+           "Processing/consemis_ngas.txt:1:38: warning: [GC503] natural gas CH4 factor 0.005168 lies far outside 1e-06 to 1e-05 tonnes per Mcf for the fuels of the EPA GHG Emission Factors Hub (flagged below 1e-07 or above 0.0001): is its decimal point missing, or is it in another unit? [ghgtally]",
+       }},
+      {"CoalFactorInTonnes",
+       [](auto& ws) {
+           replace(ws, "Processing/consemis_coal.txt", "Electric Power          637.9   1.885      0.220      0.032\n");
+       },
+       {
+           "Processing/consemis_coal.txt:1:30: warning: [GC503] coal CO2 factor 1.885 lies far outside 1300 to 3100 kg per short ton for the fuels of the EPA GHG Emission Factors Hub (flagged below 130 or above 31000): is its decimal point missing, or is it in another unit? [ghgtally]",
        }},
       // Values that would not print as numbers.
       {"HugeProduction",

@@ -262,3 +262,154 @@ TEST(Command, ValueFindingsMatchTheOutputsOfTheProgramsAsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ghgchecktest;
+using testsupport::run_program;
+
+// A workspace with one warning (years that differ) and, when asked, one error.
+void write_with_a_warning(const temp_workspace& ws, bool with_error = false) {
+  write_base(ws);
+  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+  if (with_error) ws.write("Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + "2016 x\n");
+}
+
+const std::string years_differ =
+    "Onsite/onem_b.txt:2:1: %s: [GC405] year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the "
+    "production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 "
+    "positions [ghgtally]";
+
+std::string with_severity(std::string line, const std::string& severity) {
+  line.replace(line.find("%s"), 2, severity);
+  return line;
+}
+
+// An accepted warning is a note with its reason and stops nothing, with the
+// line given or for the whole file.
+TEST(Acceptance, AnAcceptedWarningIsANoteAndStopsNothing) {
+  for (const char* place : {"Onsite/onem_b.txt:2", "Onsite/onem_b.txt"}) {
+    temp_workspace ws(false);
+    write_with_a_warning(ws);
+    ws.write("Processing/accepted_findings.txt", std::string("# looked at with the client\n\n") + "GC405  " + place +
+                                                     "   the 2017 survey stands in for 2016\n");
+    const auto r = run_program("ghgcheck", ws.root());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, with_severity(years_differ, "note") + " (accepted: the 2017 survey stands in for 2016)\n" +
+                         "ghgcheck: note: fuelswap will pause 65 seconds (1 min 5 s) in all: 5 after the count "
+                         "line, 10 per sub-project and 10 per year\n"
+                         "ghgcheck: 0 errors, 0 warnings, 1 accepted, 13 files read, 2 sub-projects\n");
+  }
+}
+
+// Entries that accept nothing are warnings of their own, in line order: a
+// line, a file or a code that is not the finding's, an error (which stays an
+// error, also with --accept-warnings), an unknown code, an entry without its reason.
+TEST(Acceptance, EntriesThatAcceptNothingAreWarnings) {
+  temp_workspace ws(false);
+  write_with_a_warning(ws, true);
+  ws.write("Processing/accepted_findings.txt",
+           "GC405 Onsite/onem_b.txt:3 the wrong line\n"
+           "GC405 Onsite/onem_a.txt:2 the wrong file\n"
+           "GC303 Onsite/onem_b.txt:2 the wrong code\n"
+           "GC103 Production/prod_a.txt:2 the field is meant\n"
+           "GC999 Onsite/onem_b.txt:2 no such code\n"
+           "GC405 Onsite/onem_b.txt:2\n");
+  const auto r = run_program("ghgcheck", ws.root(), {"--accept-warnings"});
+  EXPECT_EQ(r.status, 1);
+  const std::string file = "Processing/accepted_findings.txt:";
+  const std::string stale = ", but the check found no such finding: remove the line, or correct its code, file or line";
+  EXPECT_EQ(finding_lines(r.out),
+            (std::vector<std::string>{
+                "Production/prod_a.txt:2:5: error: [GC103] oil produced: found \" x\" where F13.0 expects a number",
+                with_severity(years_differ, "warning"),
+                file + "1:1: warning: [GC601] accepts GC405 at \"Onsite/onem_b.txt:3\"" + stale,
+                file + "2:1: warning: [GC601] accepts GC405 at \"Onsite/onem_a.txt:2\"" + stale,
+                file + "3:1: warning: [GC601] accepts GC303 at \"Onsite/onem_b.txt:2\"" + stale,
+                file + "4:1: warning: [GC602] GC103 (a field its descriptor cannot read) is an error and cannot be "
+                       "accepted: after it the numbers are wrong whatever is meant; correct "
+                       "\"Production/prod_a.txt:2\" and remove this line",
+                file + "5:1: warning: [GC603] unknown code \"GC999\": the codes are listed in docs/ghgcheck.md",
+                file + "6:26: warning: [GC603] an acceptance needs a code, a file (FILE:LINE for one line of it) "
+                       "and the reason: the reason is missing",
+            }))
+      << r.out;
+}
+
+// A check for one program leaves out the other's findings, so it cannot tell
+// a stale entry: it accepts what it finds and says nothing of the rest.
+TEST(Acceptance, ACheckForOneProgramLeavesOtherEntriesAlone) {
+  temp_workspace ws(false);
+  write_with_a_warning(ws);
+  ws.write("Processing/accepted_findings.txt", "GC405 Onsite/onem_b.txt:2 the 2017 survey stands in for 2016\n");
+  const auto swap = run_program("ghgcheck", ws.root(), {"--program", "fuelswap"});
+  EXPECT_EQ(swap.status, 0) << swap.out;
+  EXPECT_EQ(swap.out.find("GC601"), std::string::npos) << swap.out;
+  const auto tally = run_program("ghgcheck", ws.root(), {"--program", "ghgtally"});
+  EXPECT_EQ(tally.status, 0) << tally.out;
+  EXPECT_TRUE(tally.out.starts_with(with_severity(years_differ, "note"))) << tally.out;
+}
+
+// Processing/uncertainty.txt is read by ghguncertainty's own parser, with
+// the working directory's sub-projects and rows: its message is the one
+// ghguncertainty stops with, at the line and column it names.
+TEST(UncertaintyFile, ALineGhguncertaintyRefusesIsAnErrorWithItsMessage) {
+  const struct {
+    const char* line;
+    const char* finding;
+  } cases[] = {
+      {"factor oill co2 normal 5", "Processing/uncertainty.txt:38:8: error: [GC701] unknown fuel \"oill\": oil, gas or coal [ghguncertainty]"},
+      {"production gas Production/prod_nope.txt normal 5", nullptr},
+      {"factor coal ch4 5 lognormal 50", nullptr},
+  };
+  for (const auto& c : cases) {
+    temp_workspace ws(false);
+    ws.copy_from(testsupport::source_dir() / "examples/workspace");
+    ws.write("Processing/uncertainty.txt",
+             temp_workspace::read_file(ws.root() / "Processing/uncertainty.txt") + c.line + "\n");
+    const auto check = run_program("ghgcheck", ws.root());
+    EXPECT_EQ(check.status, 1) << c.line;
+    const auto lines = finding_lines(check.out);
+    ASSERT_EQ(lines.size(), 1u) << check.out;
+    if (c.finding) {
+      EXPECT_EQ(lines[0], c.finding);
+    }
+    // "Processing/uncertainty.txt:38:8: error: [GC701] CAUSE [ghguncertainty]" against
+    // "ghguncertainty: Processing/uncertainty.txt: line 38, column 8: CAUSE"
+    const std::smatch m = [&] {
+      std::smatch found;
+      static const std::regex shape(R"(^Processing/uncertainty\.txt:(\d+):(\d+): error: \[GC701\] (.*) \[ghguncertainty\]$)");
+      std::regex_match(lines[0], found, shape);
+      return found;
+    }();
+    ASSERT_FALSE(m.empty()) << lines[0];
+    const auto own = run_program("ghguncertainty", ws.root(), {"--draws", "10"});
+    EXPECT_EQ(own.status, 2);
+    EXPECT_EQ(own.err, "ghguncertainty: Processing/uncertainty.txt: line " + m[1].str() + ", column " + m[2].str() +
+                           ": " + m[3].str() + "\n");
+  }
+}
+
+// Only ghguncertainty needs the file: missing, it is an error in a check for
+// ghguncertainty alone, which points to --template, and nothing otherwise.
+TEST(UncertaintyFile, MissingOnlyWhereGhguncertaintyIsCheckedFor) {
+  temp_workspace ws(false);
+  write_base(ws);
+  fs::remove_all(ws.root() / "Input");  // fuelswap's: no concern of ghguncertainty
+  const auto r = run_program("ghgcheck", ws.root(), {"--program", "ghguncertainty"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "Processing/uncertainty.txt:1:1: error: [GC702] uncertainty file \"Processing/uncertainty.txt\" does not "
+            "exist: ghguncertainty reads from it which inputs are uncertain and how; `ghguncertainty --template > "
+            "Processing/uncertainty.txt` writes a starting file to edit [ghguncertainty]\n"
+            "ghgcheck: 1 error, 0 warnings, 11 files read, 2 sub-projects\n");
+  EXPECT_EQ(run_program("ghgcheck", ws.root(), {"--program", "ghgtally"}).status, 0);
+
+  const auto made = run_program("ghguncertainty", ws.root(), {"--template"}, " > Processing/uncertainty.txt");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const auto after = run_program("ghgcheck", ws.root(), {"--program", "ghguncertainty"});
+  EXPECT_EQ(after.status, 0) << after.out;
+  EXPECT_EQ(after.out, "ghgcheck: 0 errors, 0 warnings, 12 files read, 2 sub-projects\n");
+}
+
+}  // namespace
