@@ -32,7 +32,7 @@ std::string_view expected(modelio::field_problem problem) noexcept {
 
 // A byte-order mark at the start of a file: the programs take its bytes as
 // the first characters of the first field, and the whole line moves.
-bool warn_of_byte_order_mark(std::string_view record, const std::string& file, std::vector<finding>& out) {
+bool find_byte_order_mark(std::string_view record, const std::string& file, std::vector<finding>& out) {
   struct mark {
     std::string_view bytes;
     std::string_view what;
@@ -58,7 +58,7 @@ bool warn_of_byte_order_mark(std::string_view record, const std::string& file, s
 // A tab in a text field is taken as one character of the text, not as blanks.
 // (In a number it is an error, and the error says so; in a year it makes the
 // year no year.)
-void warn_of_tabs_in_text(std::string_view record, const modelio::record_layout& layout,
+void find_tabs_in_text(std::string_view record, const modelio::record_layout& layout,
                           std::span<const std::string_view> field_names, long line, std::vector<finding>& out,
                           const std::string& file, bool year_first) {
   std::size_t pos = 0;
@@ -138,7 +138,7 @@ read_outcome input_file::read(const modelio::record_layout& layout,
     return read_outcome::missing;
   }
   const long line = file_.records();
-  const bool marked = line == 1 && warn_of_byte_order_mark(record, name_, out);
+  const bool marked = line == 1 && find_byte_order_mark(record, name_, out);
   bool bad = false;
   std::vector<bool> bad_field(layout.fields.size(), false);
   modelio::decode_record_each(record, layout, items, [&](const modelio::record_problem& p) {
@@ -151,7 +151,7 @@ read_outcome input_file::read(const modelio::record_layout& layout,
     if (p.text.find('\t') != std::string_view::npos) message += ": use blanks, not tabs";
     add_finding(out, kinds::unreadable_field, location{name_, line, p.first_column}, std::move(message));
   });
-  warn_of_tabs_in_text(record, layout, field_names, line, out, name_, years_);
+  find_tabs_in_text(record, layout, field_names, line, out, name_, years_);
   // A byte-order mark or a tab moves what follows it: such a line is not
   // compared with the others.
   if (!marked && record.find('\t') == std::string_view::npos)

@@ -81,9 +81,9 @@ class input_file {
   //   `record 11 is missing: the file ends after 10 records, and WHY`
   // (`record 4 (file-name count) is missing: ...` when `record_name` is
   // given; "the file is empty" when it has none); later reads give `missing`
-  // without a finding. A byte-order mark at the start of the file and a tab
-  // in a text field are warnings at once; how the numbers are written is
-  // surveyed for survey_findings().
+  // without a finding. A byte-order mark at the start of the file (an error)
+  // and a tab in a text field (a warning; an error in a year) are found at
+  // once; how the numbers are written is surveyed for survey_findings().
   read_outcome read(const modelio::record_layout& layout, std::span<const modelio::item_target> items,
                     std::span<const std::string_view> field_names, const record_need& need,
                     std::vector<finding>& out, std::string_view record_name = {});
@@ -95,7 +95,7 @@ class input_file {
   // Takes the first field of every record as a year, which should be four digits.
   void expect_years() noexcept { years_ = true; }
 
-  // The warnings on how the records read so far write their numbers, in line
+  // The findings on how the records read so far write their numbers, in line
   // order (see number_survey.hpp). A line that begins with a byte-order mark
   // or holds a tab is left out: its columns are not where they look.
   std::vector<finding> survey_findings() const { return survey_.findings(name_); }

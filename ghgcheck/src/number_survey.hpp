@@ -67,7 +67,7 @@ class number_survey {
  public:
   void add(surveyed_line line) { lines_.push_back(std::move(line)); }
 
-  // The warnings of every line surveyed, in line order, pointing into `file`.
+  // The findings of every line surveyed, in line order, pointing into `file`.
   std::vector<finding> findings(std::string_view file) const;
 
  private:
