@@ -28,7 +28,6 @@ inline constexpr finding_kind cannot_open{"GC101", error, "an input cannot be op
 inline constexpr finding_kind record_missing{"GC102", error, "a record the programs read is missing"};
 inline constexpr finding_kind unreadable_field{"GC103", error, "a field its descriptor cannot read"};
 inline constexpr finding_kind read_refused{"GC104", error, "a read the system refuses, or a record far too long"};
-inline constexpr finding_kind not_regular_input{"GC105", warning, "an input that is no regular file, left unread"};
 inline constexpr finding_kind changed_while_checked{"GC106", error, "a table that changed while it was checked"};
 inline constexpr finding_kind odd_file_count{"GC107", error, "an odd number of file names"};
 inline constexpr finding_kind onsite_is_production{"GC108", error, "an onsite-emission file that is the production file"};
@@ -80,7 +79,7 @@ inline constexpr finding_kind uncertainty_missing{"GC702", error, "no uncertaint
 // Every kind, in code order.
 inline constexpr std::array all_kinds{
     kinds::cannot_open, kinds::record_missing, kinds::unreadable_field, kinds::read_refused,
-    kinds::not_regular_input, kinds::changed_while_checked, kinds::odd_file_count, kinds::onsite_is_production,
+    kinds::changed_while_checked, kinds::odd_file_count, kinds::onsite_is_production,
     kinds::output_unwritable, kinds::output_is_input, kinds::output_shared, kinds::output_elsewhere,
     kinds::byte_order_mark, kinds::misread_shift, kinds::harmless_shift, kinds::inner_blank, kinds::missing_point,
     kinds::decimal_comma, kinds::grouped_digits, kinds::comma_in_number, kinds::csv_line, kinds::not_a_year,
