@@ -24,14 +24,15 @@ constexpr std::array<modelio::option_spec, 2> options{{
 
 const modelio::command_spec command{
     "ghgcheck",
-    "Usage: ghgcheck [--program ghgtally|fuelswap|ghguncertainty] [--accept-warnings] [DIR]\n"
+    "Usage: ghgcheck [--program NAME] [--accept-warnings] [DIR]\n"
     "       ghgcheck --help | -h | --version\n"
     "\n"
     "Checks the working directory DIR (default: the current directory) the way\n"
     "ghgtally, fuelswap and ghguncertainty will read it, finds every problem in\n"
     "one pass and writes nothing. Each finding is one line with its code,\n"
-    "  FILE:LINE:COLUMN: error: [GC103] MESSAGE    (a program stops, or its numbers are wrong)\n"
-    "  FILE:LINE:COLUMN: warning: [GC405] MESSAGE  (what you may mean: look, then fix or accept)\n"
+    "  FILE:LINE:COLUMN: error: [GC103] MESSAGE    (a program stops, or the numbers\n"
+    "                                               are wrong: fix the file)\n"
+    "  FILE:LINE:COLUMN: warning: [GC405] MESSAGE  (what you may mean: fix or accept)\n"
     "  FILE:LINE:COLUMN: note: [GC405] MESSAGE (accepted: REASON)\n"
     "in the order in which the programs meet them, with [ghgtally], [fuelswap]\n"
     "or [ghguncertainty] at the end of a finding that concerns that program\n"

@@ -21,7 +21,7 @@ TEST(Command, HelpSaysHowToUseIt) {
   for (const char* option : {"--help", "-h"}) {
     const auto r = run_program("ghgcheck", ws.root(), {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [--program ghgtally|fuelswap|ghguncertainty] [--accept-warnings] [DIR]\n"
+    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [--program NAME] [--accept-warnings] [DIR]\n"
                                   "       ghgcheck --help | -h | --version\n"))
         << r.out;
     EXPECT_NE(r.out.find("Exit status: 0 when nothing or only notes were found, 1 when an error or a\nwarning"),
