@@ -62,10 +62,12 @@ def read_workspace(path="."):
 def check(path=".", program=None):
     """ghgcheck's findings for the working directory ``path`` as it stands.
 
-    ``program`` is None (both programs), "ghgtally" or "fuelswap", as
-    ghgcheck's --program. Returns a DataFrame (code, severity, file, line,
-    column, message), in the order ghgcheck prints them, files named as
-    seen from here.
+    ``program`` is None (both programs), "ghgtally", "fuelswap" or
+    "ghguncertainty", as ghgcheck's --program. Returns a DataFrame (code,
+    severity, file, line, column, message, program, accepted_reason), in the
+    order ghgcheck prints them, files named as seen from here; severity is
+    "error", "warning", or "note" for a warning accepted in
+    Processing/accepted_findings.txt.
     """
     return _findings(_ghgmodel.check(_os.fsencode(path), program or "", _os.fsencode(path)))
 
@@ -152,13 +154,16 @@ class Workspace:
                  or None when there is no usable rate table
     rates_heading  the rate table's heading line
     uncertainty_text  the text of Processing/uncertainty.txt, or None
+    accepted_findings_text  the text of Processing/accepted_findings.txt
+                 (the warnings ghgcheck accepts), or None
 
     Years are text ("2015"), values float32; a sub-project's production and
     onsite emissions cover the same years, in file order.
     """
 
     def __init__(self, production, onsite, subprojects, factors, midstream, rates=None,
-                 rates_heading="", uncertainty_text=None, path=None):
+                 rates_heading="", uncertainty_text=None, path=None,
+                 accepted_findings_text=None):
         self.production = production
         self.onsite = onsite
         self.subprojects = subprojects
@@ -167,6 +172,7 @@ class Workspace:
         self.rates = rates
         self.rates_heading = rates_heading
         self.uncertainty_text = uncertainty_text
+        self.accepted_findings_text = accepted_findings_text
         self.path = path
         self._rates_problem = None
         self._uncertainty_problem = None
@@ -190,6 +196,7 @@ class Workspace:
         ws = cls(production, onsite, subprojects, factors, midstream, rates, heading, d["uncertainty"], path)
         ws._rates_problem = d["rates_problem"]
         ws._uncertainty_problem = d["uncertainty_problem"]
+        ws.accepted_findings_text = d["accepted_findings"]
         return ws
 
     def __repr__(self):
@@ -252,6 +259,7 @@ class Workspace:
             "subprojects": subprojects,
             "rates": rates,
             "uncertainty": self.uncertainty_text,
+            "accepted_findings": self.accepted_findings_text,
         }
 
     def _names(self):
@@ -312,8 +320,8 @@ class Workspace:
     def check(self, program=None):
         """ghgcheck's findings for these inputs: written (as write() writes
         them) to a temporary directory and checked there, files named as in
-        a working directory ("Production/prod_bakk.txt"). ``program`` is None
-        (both), "ghgtally" or "fuelswap". For the files of a directory as
+        a working directory ("Production/prod_bakk.txt"). ``program`` is as
+        for ghgmodel.check. For the files of a directory as
         they stand, with their own lines and columns, use ghgmodel.check(path).
 
             >>> ws.check()[["severity", "file", "line", "message"]]

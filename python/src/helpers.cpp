@@ -12,10 +12,18 @@
 namespace ghgmodel {
 
 ghgcheck::report check_here(const std::string& program) {
-  ghgcheck::program_scope scope = ghgcheck::program_scope::both;
-  if (program == "ghgtally") scope = ghgcheck::program_scope::ghgtally;
-  else if (program == "fuelswap") scope = ghgcheck::program_scope::fuelswap;
-  else if (!program.empty()) throw input_error("program: \"" + program + "\" is neither ghgtally nor fuelswap");
+  using ghgcheck::program_scope;
+  program_scope scope = program_scope::both;
+  if (!program.empty()) {
+    bool known = false;
+    for (const program_scope p : {program_scope::ghgtally, program_scope::fuelswap, program_scope::ghguncertainty})
+      if (ghgcheck::scope_name(p) == program) {
+        scope = p;
+        known = true;
+      }
+    if (!known)
+      throw input_error("program: \"" + program + "\" is none of ghgtally, fuelswap and ghguncertainty");
+  }
   return ghgcheck::check_working_directory(modelio::default_pause_seconds, scope);
 }
 

@@ -14,7 +14,8 @@
 namespace ghgmodel {
 
 // ghgcheck's check of the current directory, for `program` ("" for both,
-// "ghgtally" or "fuelswap"; another name is an input_error).
+// "ghgtally", "fuelswap" or "ghguncertainty", as its --program; another name
+// is an input_error).
 ghgcheck::report check_here(const std::string& program);
 
 // ghguncertainty's inputs as its reader would give them for these files.

@@ -25,6 +25,13 @@ struct subproject {
   std::vector<modelio::annual_record> onsite;      // paired with production by position
 };
 
+// A hand-written text file: its text when there is one and it can be read;
+// otherwise why not (nothing when there is none).
+struct hand_written {
+  std::optional<std::string> text;
+  std::optional<modelio::model_error> problem;
+};
+
 struct model_inputs {
   ghgtally::overall_parameters midstream;         // oil, natural gas, coal lines as read
   std::array<ghgtally::factor_table, 3> factors;  // modelio::fuels order, as read_factor_rows leaves them
@@ -34,10 +41,11 @@ struct model_inputs {
   // ghgtally does not mind: `rates_problem` then holds fuelswap's failure.
   std::optional<fuelswap::rate_table> rates;
   std::optional<modelio::model_error> rates_problem;
-  // Processing/uncertainty.txt as it stands, when there is one and it can
-  // be read; otherwise why not (nothing when there is none).
-  std::optional<std::string> uncertainty_text;
-  std::optional<modelio::model_error> uncertainty_problem;
+  // The hand-written files of the helpers, as they stand:
+  // Processing/uncertainty.txt (ghguncertainty's groups) and
+  // Processing/accepted_findings.txt (the warnings ghgcheck is to accept).
+  hand_written uncertainty;
+  hand_written accepted_findings;
 };
 
 // Reads the current directory in ghgtally's order, so that a bad file fails

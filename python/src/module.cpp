@@ -43,7 +43,8 @@ auto in_directory(const std::string& directory, Body&& body) {
 py::dict read_workspace(const std::string& directory) {
   model_inputs in = in_directory(directory, [] { return read_inputs(); });
   // Kept for later, named as the failures above are.
-  for (std::optional<modelio::model_error>* problem : {&in.rates_problem, &in.uncertainty_problem})
+  for (std::optional<modelio::model_error>* problem :
+       {&in.rates_problem, &in.uncertainty.problem, &in.accepted_findings.problem})
     if (*problem) *problem = modelio::named_in_workspace(**problem, directory);
   return to_python(in);
 }
@@ -134,13 +135,19 @@ py::dict swap_of(const py::dict& inputs) {
   return out;
 }
 
+// The severity as ghgcheck prints it: an accepted finding is a note.
+const char* severity_text(const ghgcheck::finding& f) {
+  if (!f.accepted_reason.empty()) return "note";
+  return f.level == ghgcheck::severity::error ? "error" : "warning";
+}
+
 // ghgcheck's findings in `directory`, its files named behind `shown_in`
 // (the directory as the user named it; empty for names as in the directory).
 py::list check_of(const std::string& directory, const std::string& program, const std::string& shown_in) {
   const ghgcheck::report r = in_directory(directory, [&] { return check_here(program); });
   py::list out;
   for (const ghgcheck::finding& f : r.findings())
-    out.append(py::make_tuple(text_to_python(f.code), f.level == ghgcheck::severity::error ? "error" : "warning",
+    out.append(py::make_tuple(text_to_python(f.code), severity_text(f),
                               text_to_python(modelio::in_workspace(shown_in, f.where.file)), f.where.line,
                               f.where.column, text_to_python(f.message), ghgcheck::scope_name(f.concerns),
                               text_to_python(f.accepted_reason)));

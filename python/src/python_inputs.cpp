@@ -172,8 +172,13 @@ py::dict to_python(const model_inputs& in) {
     return e ? python_error(*e) : py::object(py::none());
   };
   out["rates_problem"] = problem(in.rates_problem);
-  out["uncertainty"] = in.uncertainty_text ? py::object(text_to_python(*in.uncertainty_text)) : py::object(py::none());
-  out["uncertainty_problem"] = problem(in.uncertainty_problem);
+  const auto text = [](const std::optional<std::string>& t) {
+    return t ? py::object(text_to_python(*t)) : py::object(py::none());
+  };
+  out["uncertainty"] = text(in.uncertainty.text);
+  out["uncertainty_problem"] = problem(in.uncertainty.problem);
+  out["accepted_findings"] = text(in.accepted_findings.text);
+  out["accepted_findings_problem"] = problem(in.accepted_findings.problem);
   return out;
 }
 
@@ -236,8 +241,10 @@ model_inputs from_python(const py::dict& d) {
     }
     in.rates = table;
   }
-  if (d.contains("uncertainty") && !d["uncertainty"].is_none())
-    in.uncertainty_text = text_from_python(d["uncertainty"], "uncertainty");
+  for (const auto& [key, field, target] :
+       {std::tuple{"uncertainty", "uncertainty_text", &in.uncertainty.text},
+        std::tuple{"accepted_findings", "accepted_findings_text", &in.accepted_findings.text}})
+    if (d.contains(key) && !d[key].is_none()) *target = text_from_python(d[key], field);
   return in;
 }
 

@@ -2,6 +2,7 @@
 
 #include "inputs.hpp"
 
+#include "ghgcheck/check.hpp"
 #include "ghguncertainty/text_file.hpp"
 #include "modelio/error.hpp"
 #include "modelio/whole_file.hpp"
@@ -31,6 +32,14 @@ subproject read_subproject(std::size_t k, const modelio::project_areas& areas) {
   return sub;
 }
 
+hand_written read_hand_written(std::string_view path) {
+  modelio::whole_file file = modelio::read_whole_file(path, ghguncertainty::largest_text_file);
+  hand_written out;
+  if (file.present && file.problem.empty()) out.text = std::move(file.text);
+  else if (file.present) out.problem = modelio::model_error({std::string(path)}, file.problem);
+  return out;
+}
+
 }  // namespace
 
 model_inputs read_inputs() {
@@ -50,10 +59,8 @@ model_inputs read_inputs() {
   } catch (const modelio::model_error& e) {
     in.rates_problem = e;
   }
-  modelio::whole_file groups = modelio::read_whole_file(modelio::uncertainty_path, ghguncertainty::largest_text_file);
-  if (groups.present && groups.problem.empty()) in.uncertainty_text = std::move(groups.text);
-  else if (groups.present)
-    in.uncertainty_problem = modelio::model_error({std::string(modelio::uncertainty_path)}, groups.problem);
+  in.uncertainty = read_hand_written(modelio::uncertainty_path);
+  in.accepted_findings = read_hand_written(ghgcheck::accepted_findings_path);
   return in;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exact_fields.hpp"
+#include "ghgcheck/check.hpp"
 #include "modelio/record_file.hpp"
 #include "modelio/replace_files.hpp"
 #include "modelio/workspace.hpp"
@@ -145,11 +146,11 @@ void write_inputs(const model_inputs& in) {
   files.write();
   std::error_code ignored;
   std::filesystem::create_directories(std::string(modelio::substitutes_directory), ignored);
-  if (in.uncertainty_text) {
-    // Written as it was read, line ends and all.
-    const modelio::file_content groups{modelio::uncertainty_path, *in.uncertainty_text};
-    modelio::replace_files({&groups, 1});
-  }
+  // The hand-written files as they were read, line ends and all.
+  std::vector<modelio::file_content> texts;
+  if (in.uncertainty.text) texts.push_back({modelio::uncertainty_path, *in.uncertainty.text});
+  if (in.accepted_findings.text) texts.push_back({ghgcheck::accepted_findings_path, *in.accepted_findings.text});
+  if (!texts.empty()) modelio::replace_files(texts);
 }
 
 }  // namespace ghgmodel

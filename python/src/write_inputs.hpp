@@ -11,7 +11,7 @@ namespace ghgmodel {
 // files with the counts the inputs give (twice the sub-projects as the
 // number of file names, each sub-project's years), the tables, each
 // sub-project's production and onsite-emission files, the rate table and
-// the uncertainty groups when there are some. Every record is formed first
+// the uncertainty groups and the accepted findings when there are some. Every record is formed first
 // (exact_fields.hpp), so a value that no field can hold fails before any
 // file is touched. A file name that leaves the directory (absolute, or with
 // a ".." part), and one file given two different contents, are refused.

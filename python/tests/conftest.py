@@ -151,6 +151,7 @@ def assert_same_inputs(a, b):
         assert_same_frame(a.rates, b.rates, "rates")
         assert a.rates_heading == b.rates_heading
     assert a.uncertainty_text == b.uncertainty_text
+    assert a.accepted_findings_text == b.accepted_findings_text
 
 
 def assert_reference_bits(ws, tally, workdir):

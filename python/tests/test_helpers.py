@@ -14,12 +14,13 @@ from test_errors import replace_line
 
 def printed(findings):
     """The findings as ghgcheck prints them."""
-    return ["%s:%d:%d: %s: %s%s" % (f.file, f.line, f.column, f.severity, f.message,
-                                     " [%s]" % f.program if f.program else "")
+    return ["%s:%d:%d: %s: %s%s%s%s" % (f.file, f.line, f.column, f.severity, "[%s] " % f.code if f.code else "",
+                                         f.message, " [%s]" % f.program if f.program else "",
+                                         " (accepted: %s)" % f.accepted_reason if f.accepted_reason else "")
             for f in findings.itertuples(index=False)]
 
 
-@pytest.mark.parametrize("program", [None, "ghgtally", "fuelswap"])
+@pytest.mark.parametrize("program", [None, "ghgtally", "fuelswap", "ghguncertainty"])
 def test_check_of_a_directory_is_ghgchecks(tmp_path, monkeypatch, program):
     ws = copy_workspace(EXAMPLE, tmp_path / "ws")
     replace_line(os.path.join(ws, "Production/prod_bakk.txt"), 2, "2016    2735OOOO.    43900000.           0.")
@@ -33,17 +34,22 @@ def test_check_of_a_directory_is_ghgchecks(tmp_path, monkeypatch, program):
     expected = [line for line in done.stdout.splitlines() if not line.startswith("ghgcheck: ")]
     assert printed(findings) == expected
     # The rate table is fuelswap's alone.
-    assert (findings.severity == "error").sum() == (1 if program == "ghgtally" else 2)
+    assert (findings.severity == "error").sum() == (2 if program in (None, "fuelswap") else 1)
 
 
 def test_check_of_the_inputs_sees_their_changes():
     ws = ghgmodel.read_workspace(EXAMPLE)
     # The example writes some values without their point; written back, it has none of that.
     assert len(ws.check()) == 0
-    ws.midstream.loc["gas", "excluded"] = 1.5
+    ws.onsite["bakk"].loc[1, "year"] = "2099"
     found = ws.check("ghgtally")
-    assert len(found) >= 1
-    assert found.file.iloc[0] == "Processing/overall_parameters.txt" and found.line.iloc[0] == 2
+    assert len(found) == 1
+    warning = found.iloc[0]
+    assert (warning.severity, warning.file, warning.line) == ("warning", "Onsite/onem_bakk.txt", 2)
+    # Accepted in the Workspace's own acceptance file, it is a note with its reason.
+    ws.accepted_findings_text = "%s  Onsite/onem_bakk.txt:2  a plant of its own\n" % warning.code
+    note = ws.check().iloc[0]
+    assert (note.severity, note.code, note.accepted_reason) == ("note", warning.code, "a plant of its own")
 
 
 def results_of(directory):

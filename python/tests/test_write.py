@@ -56,6 +56,7 @@ def tricky(ws):
     ws.rates.loc[1, "label"] = "Natural   Gas"
     ws.rates_heading = "  heading with blanks"
     ws.uncertainty_text = "# a comment\r\nproduction oil normal 8\n"
+    ws.accepted_findings_text = "GC405  Onsite/onem_bakk.txt:2  a reason\n"
     return ws
 
 
