@@ -11,6 +11,10 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "child_process.hpp"
 #include "mini_workspace.hpp"
 #include "run_binary.hpp"
@@ -49,6 +53,39 @@ TEST(GhgtallyLimits, AFileSizeLimitIsAFailedWriteNotADeath) {
       "ghgtally: Pr/xxxxxxxxtotl_a.txt: record 34: cannot write: File too large;"))
       << ws.read("err.txt");
   expect_whole_records(ws, "");
+}
+
+// A file size limit of 0 (`ulimit -f 0`, or a disk with no room) lets no
+// record through. The file that failed and the other three of its
+// sub-project are all left empty, none with an earlier run's records beside
+// this run's, none holding an earlier run's records as if they were this
+// run's; a sub-project the run never reached keeps its files as they were.
+TEST(GhgtallyLimits, AFirstRecordThatCannotBeWrittenLeavesItsSubprojectEmpty) {
+  temp_workspace ws(false);
+  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 3}});
+  const std::string earlier = "an earlier run's record\n";
+  for (const char* sub : {"a", "b"})
+    for (const char* tag : {"totl", "upst", "mdst", "dnst"})
+      ws.write(std::string("Pr/xxxxxxxx") + tag + "_" + sub + ".txt", earlier);
+  // Standard error goes to a pipe: a file could not take the message either.
+  const fs::path err = ws.root() / "err.fifo";
+  ASSERT_EQ(::mkfifo(err.c_str(), 0600), 0);
+  const int reader = ::open(err.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  child_process run("ghgtally", ws.root(), err, {.file_size_limit = 0});
+  EXPECT_EQ(run.wait(), 2);
+  std::string message(4096, '\0');
+  const ssize_t n = ::read(reader, message.data(), message.size());
+  ::close(reader);
+  message.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(message,
+            "ghgtally: Pr/xxxxxxxxtotl_a.txt: record 1: cannot write: File too large; the other output files open "
+            "hold Pr/xxxxxxxxupst_a.txt none written, Pr/xxxxxxxxmdst_a.txt none written, Pr/xxxxxxxxdnst_a.txt "
+            "none written\n");
+  for (const char* tag : {"totl", "upst", "mdst", "dnst"}) {
+    EXPECT_EQ(ws.read(std::string("Pr/xxxxxxxx") + tag + "_a.txt"), "") << tag;
+    EXPECT_EQ(ws.read(std::string("Pr/xxxxxxxx") + tag + "_b.txt"), earlier) << tag;
+  }
 }
 
 // Interrupted at random moments of a real run (49 sub-projects of 999 years,
