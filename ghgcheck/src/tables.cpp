@@ -45,6 +45,7 @@ auto read_again(const location& at, std::vector<finding>& found, Read read)
   try {
     return read();
   } catch (const modelio::model_error& e) {
+    if (modelio::ran_out_of_resources(e.error_number())) throw;
     add_error(found, at, std::string("changed while it was checked: ") + e.what());
     return std::nullopt;
   }

@@ -58,6 +58,8 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   try {
     workspace = read_workspace_stages();
   } catch (const modelio::model_error& e) {
+    // Out of open files or memory: the report could not run at all.
+    if (modelio::ran_out_of_resources(e.error_number())) throw named_in_workspace(e, dir);
     out.flush();
     print_error(named_in_workspace(e, dir).what());
     return 1;

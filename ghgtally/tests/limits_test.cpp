@@ -129,6 +129,65 @@ TEST(GhgtallyLimits, AnInterruptedRunLeavesWholeRecordsOnly) {
   EXPECT_GT(interrupted, 0);
 }
 
+// Out of open files (`ulimit -n`) every program stops as one that could not
+// run (status 2), also ghgcheck, which would otherwise take the refused open
+// for a fault of the working directory; the message says what ran out and
+// what to do. With 4 descriptors the first input cannot be opened, with 5 the
+// year counts, opened while the file names are open.
+TEST(GhgtallyLimits, OutOfOpenFilesEveryProgramCannotRun) {
+  temp_workspace ws(false);
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.make_dir("Input/Substitutes");
+  for (const rlim_t limit : {rlim_t{4}, rlim_t{5}}) {
+    const std::string file = limit == 4 ? "Processing/fuel_parameters.txt" : "Processing/numyears.txt";
+    for (const std::string program : {"ghgcheck", "ghgtally", "fuelswap", "ghgreport", "ghguncertainty"}) {
+      SCOPED_TRACE(program + " with " + std::to_string(limit) + " descriptors");
+      child_process run(program, ws.root(), ws.root() / "err.txt",
+                        {.open_files_limit = limit, .environment = {{"FUELSWAP_PAUSE_SECONDS", "0"}}});
+      EXPECT_EQ(run.wait(), 2);
+      EXPECT_EQ(ws.read("err.txt"), program + ": " + file +
+                                        ": cannot open for reading: Too many open files (the run ran out of open "
+                                        "files: ulimit -n allows " +
+                                        std::to_string(limit) +
+                                        " at once; raise it, to 1024 say, and run again; nothing is wrong with the "
+                                        "working directory)\n");
+    }
+  }
+}
+
+// Out of memory (`ulimit -v`): a thread that cannot be started and an
+// allocation that fails each say so, with the limit, instead of "internal
+// error". (An address sanitizer cannot run under such a limit.)
+TEST(GhgtallyLimits, OutOfMemorySaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#else
+  temp_workspace ws(false);
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  const rlim_t limit = rlim_t{64} << 20;
+  {
+    child_process run("ghguncertainty", ws.root(), ws.root() / "err.txt",
+                      {.args = {"--threads", "64", "--draws", "100"}, .memory_limit = limit});
+    EXPECT_EQ(run.wait(), 2);
+    const std::string err = ws.read("err.txt");
+    EXPECT_TRUE(err.starts_with("ghguncertainty: cannot start a thread: Resource temporarily unavailable (the run "
+                                "ran out of memory for threads, or of threads: ulimit -v allows 64 MiB, ulimit -u "))
+        << err;
+    EXPECT_TRUE(err.ends_with(" processes and threads; raise the limit, or ask for fewer threads (--threads), and run "
+                              "again; nothing is wrong with the working directory)\n"))
+        << err;
+  }
+  {
+    child_process run("ghguncertainty", ws.root(), ws.root() / "err.txt",
+                      {.args = {"--threads", "1", "--draws", "1000000"}, .memory_limit = limit});
+    EXPECT_EQ(run.wait(), 2);
+    EXPECT_EQ(ws.read("err.txt"),
+              "ghguncertainty: the run ran out of memory (ulimit -v allows 64 MiB; raise it, or free memory, and run "
+              "again; nothing is wrong with the working directory)\n");
+  }
+#endif
+}
+
 // A record is read whole into memory: a file with no line feed is refused
 // after a few MiB instead of growing the memory of the run without bound.
 struct long_record_case {

@@ -115,14 +115,15 @@ record_file open_file(std::string_view name, file_status status) {
   const int flags = (reading ? O_RDONLY : (O_WRONLY | O_CREAT)) | O_CLOEXEC;
   const int fd = file_system.open(path.empty() ? "" : path.c_str(), flags, 0666);
   if (fd < 0) {
-    fail({path}, std::string(reading ? "cannot open for reading: " : "cannot open for writing: ") +
-                     system_reason(errno));
+    const int e = errno;
+    fail({path}, std::string(reading ? "cannot open for reading: " : "cannot open for writing: ") + system_reason(e),
+         e);
   }
   struct stat info {};
   if (file_system.fstat(fd, &info) != 0) {
     const int e = errno;
     file_system.close(fd);
-    fail({path}, "cannot open: " + system_reason(e));
+    fail({path}, "cannot open: " + system_reason(e), e);
   }
   if (S_ISDIR(info.st_mode)) {
     file_system.close(fd);
@@ -170,7 +171,7 @@ bool record_file::fill() {
   if (n < 0) {
     const int e = errno;
     buffer_.resize(old_size);
-    fail({name_, records_ + 1}, "cannot read: " + system_reason(e));
+    fail({name_, records_ + 1}, "cannot read: " + system_reason(e), e);
   }
   buffer_.resize(old_size + static_cast<std::size_t>(n));
   if (n == 0) at_end_ = true;
@@ -220,7 +221,7 @@ void record_file::fail_write(int error_number) {
     others += other->name_ + (other->records_ == 0 ? " none written" : " " + records_text(other->flushed_records_));
   }
   if (!others.empty()) cause += "; the other output files open hold " + others;
-  fail({name_, flushed_records_ + 1}, std::move(cause));
+  fail({name_, flushed_records_ + 1}, std::move(cause), error_number);
 }
 
 void record_file::note_whole_records() noexcept {
