@@ -133,8 +133,13 @@ TEST(GhgtallyLimits, AnInterruptedRunLeavesWholeRecordsOnly) {
 // run (status 2), also ghgcheck, which would otherwise take the refused open
 // for a fault of the working directory; the message says what ran out and
 // what to do. With 4 descriptors the first input cannot be opened, with 5 the
-// year counts, opened while the file names are open.
+// year counts, opened while the file names are open. (The sanitizers, built
+// together with the address sanitizer, need descriptors of their own to check
+// an object's type, and report a false fault without them.)
 TEST(GhgtallyLimits, OutOfOpenFilesEveryProgramCannotRun) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the undefined-behaviour sanitizer needs descriptors beyond the limit";
+#endif
   temp_workspace ws(false);
   ws.copy_from(testsupport::source_dir() / "examples/workspace");
   ws.make_dir("Input/Substitutes");
