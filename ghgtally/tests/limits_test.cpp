@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -191,6 +192,48 @@ TEST(GhgtallyLimits, OutOfMemorySaysSo) {
               "again; nothing is wrong with the working directory)\n");
   }
 #endif
+}
+
+// Killed (SIGKILL) at random moments of a real run: no handler runs, so the
+// files hold what the writes left. Every stage file holds whole records, but
+// in the one case no writer can close: a kill while the kernel copies the
+// first part of a record that spans two pages ends the file at that page
+// boundary. A writer that put records out field by field, or in pieces of
+// bytes that are not whole records, fails here at once.
+TEST(GhgtallyLimits, AKilledRunLeavesWholeRecordsButAtAPageBoundary) {
+  temp_workspace ws(false);
+  std::vector<ghgtest::subproject> subs;
+  for (int k = 0; k < 49; ++k) {
+    const std::string id = std::to_string(100 + k);
+    subs.push_back({"On/" + id + ".txt", "Pr/xxxxxxxxprod_" + id + ".txt", 999});
+  }
+  ghgtest::write_mini_workspace(ws, subs);
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::mt19937 random(20261230);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int killed = 0;
+  int cut_at_a_page = 0;
+  for (int round = 0; round < 25 && std::chrono::steady_clock::now() < deadline; ++round) {
+    child_process run("ghgtally", ws.root(), ws.root() / "err.txt");
+    while (!ws.exists("Pr/xxxxxxxxtotl_100.txt")) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 120000));
+    run.send(SIGKILL);
+    if (run.wait() == 128 + SIGKILL) ++killed;
+    EXPECT_EQ(ws.read("err.txt"), "");
+    for (const auto& e : fs::directory_iterator(ws.root() / "Pr")) {
+      const std::string name = e.path().filename().string();
+      if (name.find("prod") != std::string::npos) continue;
+      const std::string content = temp_workspace::read_file(e.path());
+      if (content.size() % stage_record == 0 && (content.empty() || content.back() == '\n')) continue;
+      ++cut_at_a_page;
+      EXPECT_EQ(content.size() % page, 0u) << name << " round " << round << ": " << content.size() << " bytes";
+    }
+    if (::testing::Test::HasFailure()) break;
+    for (const auto& e : fs::directory_iterator(ws.root() / "Pr"))
+      if (e.path().filename().string().find("prod") == std::string::npos) fs::remove(e.path());
+  }
+  EXPECT_GT(killed, 0);
+  std::cout << killed << " kills, " << cut_at_a_page << " stage files cut at a page boundary\n";
 }
 
 // A record is read whole into memory: a file with no line feed is refused
