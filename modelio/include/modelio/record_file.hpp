@@ -13,8 +13,10 @@
 // cut off, so the file ends with its last whole record. Each write holds
 // whole records and crosses no page boundary inside a record but its first
 // (see next_write), so that even a SIGKILL, which no handler sees, leaves
-// whole records but in a narrow window. A file is open at most once at a time, judged by its identity on
-// disk (device and inode), not by the spelling of its name.
+// whole records, but for a kill within the fraction of a microsecond the
+// kernel spends on such a first record. A file is open at most once at a
+// time, judged by its identity on disk (device and inode), not by the
+// spelling of its name.
 //
 // A record is read whole into memory, so a record longer than
 // max_record_length (a file with no line feeds, a device that never ends) is
