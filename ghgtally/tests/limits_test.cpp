@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -233,7 +232,7 @@ TEST(GhgtallyLimits, AKilledRunLeavesWholeRecordsButAtAPageBoundary) {
       if (e.path().filename().string().find("prod") == std::string::npos) fs::remove(e.path());
   }
   EXPECT_GT(killed, 0);
-  std::cout << killed << " kills, " << cut_at_a_page << " stage files cut at a page boundary\n";
+  ::testing::Test::RecordProperty("stage_files_cut_at_a_page", cut_at_a_page);
 }
 
 // A record is read whole into memory: a file with no line feed is refused
