@@ -253,6 +253,12 @@ TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
        },
        "Production/dnst_pwdr.txt: record 10: missing: Processing/numyears.txt line 3 asks for 10 years; the file "
        "has 9"},
+      {"the last record cut short, as a killed run leaves it", true,
+       [](const temp_workspace& ws) {
+         const std::string whole = ws.read("Production/totl_bakk.txt");
+         ws.write("Production/totl_bakk.txt", whole.substr(0, whole.size() - 61 + 29));
+       },
+       "Production/totl_bakk.txt: record 12: cut short: 29 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60"},
       {"more years asked than written", true,
        [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 13\n 12\n 10\n"); },
        "Production/totl_bakk.txt: record 13: missing: Processing/numyears.txt line 1 asks for 13 years; the file "
