@@ -166,9 +166,9 @@ axis_scale scale_of(const std::vector<column>& columns) {
       low = std::min(low, c.total);
       high = std::max(high, c.total);
     }
-    if (c.band) {
-      low = std::min(low, c.band_low);
-      high = std::max(high, c.band_high);
+    if (c.band) {  // both ends either way, so that a band upside down stays on the axis too
+      low = std::min({low, c.band_low, c.band_high});
+      high = std::max({high, c.band_low, c.band_high});
     }
   }
   return nice_scale(low, high, value_ticks);

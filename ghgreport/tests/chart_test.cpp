@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "fixtures.hpp"
 #include "report_checks.hpp"
@@ -213,6 +215,40 @@ TEST(Chart, TheBandAroundTheTotalWhereItsRangeIsKnownAndTheUnitOnTheAxis) {
   EXPECT_NE(svg.find(">8</text>"), std::string::npos);
 
   EXPECT_EQ(chart_of(sub).find("data-series=\"band\""), std::string::npos);  // none without results
+}
+
+// The numbers of a path's d attribute.
+std::vector<double> numbers_in(const std::string& d) {
+  std::vector<double> numbers;
+  for (std::size_t i = 0; i < d.size();) {
+    if (d[i] != '-' && (d[i] < '0' || d[i] > '9')) {
+      ++i;
+      continue;
+    }
+    std::size_t used = 0;
+    numbers.push_back(std::stod(d.substr(i), &used));
+    i += used;
+  }
+  return numbers;
+}
+
+// A band upside down (2.5th percentile above the 97.5th), as no file read
+// gives it but the chart may be handed: both its ends are on the axis.
+TEST(Chart, ABandUpsideDownStaysOnTheAxis) {
+  const auto sub = fixtures::same_in_every_stage(1, "p", years(3, "1000000.").rows);
+  ghgreport::subproject_spread spread;
+  for (std::size_t i = 0; i < 3; ++i) spread.total_by_year.push_back({1000, 1e6, 9e5, 1e6, 1.1e6, 1e6});
+  spread.total_by_year[2].p2_5 = 3e38;
+  ghgreport::chart_extras extras;
+  extras.spread = &spread;
+  std::string svg;
+  ghgreport::append_chart(svg, sub, ghgreport::summarize(sub), extras);
+  const auto band = numbers_in(series_path(svg, "band"));
+  ASSERT_FALSE(band.empty());
+  for (const double v : band) {
+    EXPECT_GE(v, 0.0);
+    EXPECT_LE(v, 960.0);
+  }
 }
 
 // The largest float in every stage, and band ends that no float can be: the
