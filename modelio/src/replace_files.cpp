@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "modelio/error.hpp"
 #include "modelio/file_system.hpp"
@@ -53,21 +54,23 @@ void check_replaceable(const std::string& target) {
 }
 
 // The old file kept under a second name (a hard link) while the new ones go
-// in, so that a rename that still fails can be undone. Where no link can be
-// made (a file system without them) the old file simply has none.
+// in, so that a rename that still fails can be undone, also by the
+// interruption handler. Where no link can be made (a file system without
+// them) the old file simply has none.
 class old_file {
  public:
-  explicit old_file(const std::string& target) : target_(target) {
+  old_file(const std::string& target, const struct stat& new_file) : target_(target) {
     struct stat info {};
     existed_ = ::lstat(target_.c_str(), &info) == 0;
-    if (!existed_) return;
-    for (int attempt = 0; attempt < 100 && kept_.empty(); ++attempt) {
-      std::string name =
-          hidden_beside(target_, ".old." + std::to_string(::getpid()) + "." + std::to_string(attempt));
-      if (::link(target_.c_str(), name.c_str()) == 0) kept_ = std::move(name);
-      else if (errno != EEXIST) break;
+    if (existed_) {
+      for (int attempt = 0; attempt < 100 && kept_.empty(); ++attempt) {
+        std::string name =
+            hidden_beside(target_, ".old." + std::to_string(::getpid()) + "." + std::to_string(attempt));
+        if (::link(target_.c_str(), name.c_str()) == 0) kept_ = std::move(name);
+        else if (errno != EEXIST) break;
+      }
     }
-    if (!kept_.empty()) guard_ = removal_guard(kept_);
+    guard_ = restore_guard(target_, kept_, existed_, new_file);
   }
   old_file(old_file&& other) noexcept
       : target_(std::move(other.target_)),
@@ -78,27 +81,47 @@ class old_file {
   old_file& operator=(const old_file&) = delete;
   old_file& operator=(old_file&&) = delete;
   ~old_file() {
+    // Out of the handler's hands first: it would put back an old file it
+    // no longer finds.
+    guard_.release();
     if (!kept_.empty()) ::unlink(kept_.c_str());
   }
 
-  // Puts the old content back after its replacement (best effort).
-  void restore() noexcept {
+  // Puts the old content back after its replacement: "" when done, else why
+  // not, with the kept name left in place so that nothing is lost.
+  std::string restore() {
+    guard_.release();
     if (!kept_.empty()) {
       if (file_system.rename(kept_.c_str(), target_.c_str()) == 0) {
         kept_.clear();
-        guard_.release();
+        return {};
       }
-    } else if (!existed_) {
-      ::unlink(target_.c_str());
+      const int e = errno;
+      return "the old file is " + std::exchange(kept_, {}) + "; putting it back failed: " + system_reason(e);
     }
+    if (!existed_) {
+      if (::unlink(target_.c_str()) == 0 || errno == ENOENT) return {};
+      const int e = errno;
+      return "removing it failed: " + system_reason(e);
+    }
+    return "its old file could not be kept";
   }
 
  private:
   std::string target_;
   std::string kept_;
   bool existed_ = false;
-  removal_guard guard_;  // an interruption removes the kept link too
+  restore_guard guard_;  // an interruption puts the old file back, or removes the kept link
 };
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) {
+    if (!text.empty()) text += ", ";
+    text += n;
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -121,7 +144,7 @@ struct file_replacement::file {
       fail_on(errno);
     }
     guard = removal_guard(path);
-    if (::fchmod(fd, new_file_mode()) != 0) {
+    if (::fchmod(fd, new_file_mode()) != 0 || ::fstat(fd, &identity) != 0) {
       // The destructor does not run for a constructor that throws.
       const int e = errno;
       ::close(fd);
@@ -159,6 +182,7 @@ struct file_replacement::file {
 
   std::string target;
   std::string path;
+  struct stat identity {};  // of the new file, which the rename puts at the target
   int fd = -1;
   bool placed = false;
   removal_guard guard;  // an interruption removes the temporary
@@ -203,11 +227,24 @@ void file_replacement::put_in_place() {
   for (const auto& f : files_) check_replaceable(f->target);
   std::vector<old_file> old;
   old.reserve(files_.size());
-  for (const auto& f : files_) old.emplace_back(f->target);
+  for (const auto& f : files_) old.emplace_back(f->target, f->identity);
   for (std::size_t i = 0; i < files_.size(); ++i) {
     if (const int e = files_[i]->rename_over(); e != 0) {
-      for (std::size_t j = 0; j < i; ++j) old[j].restore();
-      fail_to_replace(files_[i]->target, system_reason(e));
+      // Put back what can be; should that fail too, say which files are new
+      // and which as they were.
+      std::vector<std::string> left_new;
+      std::vector<std::string> as_they_were;
+      for (std::size_t j = 0; j < files_.size(); ++j) {
+        const std::string why = j < i ? old[j].restore() : std::string();
+        if (why.empty()) {
+          as_they_were.push_back(files_[j]->target);
+        } else {
+          left_new.push_back(files_[j]->target + " (" + why + ")");
+        }
+      }
+      std::string cause = system_reason(e);
+      if (!left_new.empty()) cause += "; left new: " + joined(left_new) + "; as they were: " + joined(as_they_were);
+      fail_to_replace(files_[i]->target, cause);
     }
   }
 }
