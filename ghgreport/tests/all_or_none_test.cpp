@@ -58,7 +58,8 @@ TEST_P(ReportAllOrNone, OldFilesStayAndNoTemporaryIsLeft) {
   ws.write("Report/stages.csv", "old csv\n");
   ws.write("Report/index.html", "old page\n");
   c.prepare(ws);
-  const auto before = names_in(ws.root() / "Report");
+  auto before = names_in(ws.root() / "Report");
+  before.insert(before.begin(), ".lock");  // the report folder's lock, which stays
   testsupport::child_process run("ghgreport", ws.root(), ws.root() / "err.txt", {.file_size_limit = c.file_size_limit});
   EXPECT_EQ(run.wait(), c.status);
   const std::string err = ws.read("err.txt");

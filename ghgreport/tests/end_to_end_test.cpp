@@ -129,7 +129,7 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
     in_report.push_back(e.path().filename());
   std::sort(in_report.begin(), in_report.end());
   EXPECT_EQ(in_report,
-            (std::vector<std::string>{"index.html", "metrics.csv", "notes.txt", "stages.csv"}));  // no temporary left
+            (std::vector<std::string>{".lock", "index.html", "metrics.csv", "notes.txt", "stages.csv"}));  // no temporary left
 
   // The same report when the directory is named from elsewhere; the lines name it as given.
   const std::string csv = ws_.read("Report/stages.csv");
@@ -350,7 +350,7 @@ TEST(CannotRun, BadArgumentsAndAnUnwritableReportAreStatusTwo) {
   std::vector<std::string> in_report;
   for (const auto& e : fs::directory_iterator(ws.root() / "Report")) in_report.push_back(e.path().filename());
   std::sort(in_report.begin(), in_report.end());
-  EXPECT_EQ(in_report, (std::vector<std::string>{"index.html", "stages.csv"}));
+  EXPECT_EQ(in_report, (std::vector<std::string>{".lock", "index.html", "stages.csv"}));
 }
 
 TEST(CannotRun, HelpExplainsAndWritesNothing) {

@@ -402,7 +402,7 @@ TEST(FailedWrite, LeavesTheOldFilesWhole) {
   EXPECT_EQ(ws.read("Report/uncertainty-drivers.csv"), "old drivers");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(ws.root() / "Report")) ++files;
-  EXPECT_EQ(files, 2u);
+  EXPECT_EQ(files, 3u);  // with the report folder's lock, which stays
 }
 
 // The two files go in together: the drivers' place taken by a folder keeps
@@ -425,7 +425,7 @@ TEST(FailedWrite, TheSecondFileFailingKeepsTheFirstOld) {
   EXPECT_EQ(ws.read("Report/uncertainty.csv"), "old table");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(ws.root() / "Report")) ++files;
-  EXPECT_EQ(files, 2u);
+  EXPECT_EQ(files, 3u);  // with the report folder's lock, which stays
 }
 
 }  // namespace

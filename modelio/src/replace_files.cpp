@@ -3,10 +3,13 @@
 
 #include "modelio/replace_files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -256,6 +259,63 @@ void replace_files(std::span<const file_content> files) {
     replacement.write(f.content);
   }
   replacement.put_in_place();
+}
+
+namespace {
+
+bool is_temporary_suffix(std::string_view rest) noexcept {
+  if (rest.size() != 6) return false;  // mkostemp's XXXXXX
+  for (const char c : rest)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// "old.PID.N" of a process that is gone.
+bool is_stale_old_suffix(std::string_view rest) noexcept {
+  constexpr std::string_view old_mark = "old.";
+  if (!rest.starts_with(old_mark)) return false;
+  rest.remove_prefix(old_mark.size());
+  const auto dot = rest.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) return false;
+  const auto digits = [](std::string_view t) {
+    for (const char c : t)
+      if (c < '0' || c > '9') return false;
+    return !t.empty();
+  };
+  if (!digits(rest.substr(0, dot)) || !digits(rest.substr(dot + 1)) || dot > 9) return false;
+  long pid = 0;
+  for (const char c : rest.substr(0, dot)) pid = pid * 10 + (c - '0');
+  // A process that is there (or not ours to signal) may still be using it.
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+std::vector<std::string> remove_stale_temporaries(std::span<const std::string_view> targets) {
+  std::vector<std::string> removed;
+  for (const std::string_view target : targets) {
+    const std::string beside = hidden_beside(std::string(target), ".");  // "Report/.index.html."
+    const auto slash = beside.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : beside.substr(0, slash);
+    const std::string prefix = beside.substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) continue;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (!name.starts_with(prefix)) continue;
+      const std::string_view rest = name.substr(prefix.size());
+      if (is_temporary_suffix(rest) || is_stale_old_suffix(rest)) names.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+      std::string path = slash == std::string::npos ? name : folder + "/" + name;
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+        removed.push_back(std::move(path));
+    }
+  }
+  return removed;
 }
 
 }  // namespace modelio
