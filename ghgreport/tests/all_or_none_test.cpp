@@ -59,7 +59,8 @@ TEST_P(ReportAllOrNone, OldFilesStayAndNoTemporaryIsLeft) {
   ws.write("Report/index.html", "old page\n");
   c.prepare(ws);
   auto before = names_in(ws.root() / "Report");
-  before.insert(before.begin(), ".lock");  // the report folder's lock, which stays
+  // A run that got to writing took the report folder's lock, whose file stays.
+  if (c.status == 2) before.insert(before.begin(), ".lock");
   testsupport::child_process run("ghgreport", ws.root(), ws.root() / "err.txt", {.file_size_limit = c.file_size_limit});
   EXPECT_EQ(run.wait(), c.status);
   const std::string err = ws.read("err.txt");
