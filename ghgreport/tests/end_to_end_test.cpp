@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "fixtures.hpp"
+#include "lock_holder.hpp"
 #include "report_checks.hpp"
 #include "example_workspace.hpp"
 #include "run_binary.hpp"
@@ -139,6 +142,37 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
   EXPECT_EQ(r.out, " Wrote " + name + "/Report/stages.csv\n Wrote " + name + "/Report/metrics.csv\n Wrote " + name +
                        "/Report/index.html\n");
   EXPECT_EQ(ws_.read("Report/stages.csv"), csv);
+}
+
+// Report/ is one run's at a time: a run that finds another holding it waits,
+// says so, and writes once the other has ended.
+TEST_F(ExampleWorkspace, ARunWaitsForAnotherThatHoldsTheReportFolder) {
+  ws_.make_dir("Report");
+  testsupport::lock_holder other(ws_.root() / "Report/.lock");
+  auto run = std::async(std::launch::async, [&] { return report(); });
+  EXPECT_EQ(run.wait_for(std::chrono::milliseconds(1000)), std::future_status::timeout);
+  EXPECT_FALSE(ws_.exists("Report/index.html"));
+  other.release();
+  const auto r = run.get();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " Waiting for another run (process " + std::to_string(::getpid()) + ") to finish with Report\n" +
+                       wrote_all);
+  EXPECT_TRUE(ws_.exists("Report/index.html"));
+}
+
+// A run killed outright left temporaries beside the report's files: the next
+// run removes those of its own files, and says so.
+TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheReportIsRemoved) {
+  const std::string gone = std::to_string(testsupport::ended_process());
+  ws_.write("Report/.index.html.Ab12Cd", "half a page");
+  ws_.write("Report/.stages.csv.old." + gone + ".0", "an old CSV");
+  ws_.write("Report/.uncertainty.csv.Xy12Zz", "ghguncertainty's");
+  const auto r = report();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: .stages.csv.old." + gone +
+                       ".0, .index.html.Ab12Cd\n" + wrote_all);
+  EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
+            (std::vector<std::string>{".lock", ".uncertainty.csv.Xy12Zz", "index.html", "metrics.csv", "stages.csv"}));
 }
 
 // Values that are not numbers, user text that needs quoting and escaping,

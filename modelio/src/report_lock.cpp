@@ -76,9 +76,8 @@ folder_lock lock_file(std::string_view path, const std::function<void(long holde
     }
     if (std::chrono::steady_clock::now() >= give_up_at) {
       const auto seconds = std::chrono::ceil<std::chrono::seconds>(patience).count();
-      const auto slash = name.rfind('/');
-      fail({name}, process_words(holder) + " still holds " + (slash == std::string::npos ? "." : name.substr(0, slash)) +
-                       " after " + std::to_string(seconds) + " s; try again when it has ended");
+      fail({name}, "held by " + process_words(holder) + " for more than " + std::to_string(seconds) +
+                       " s; try again when it has ended");
     }
     std::this_thread::sleep_for(poll_interval);
   }
@@ -93,7 +92,7 @@ folder_lock hold_report_folder(console& out, std::string_view directory, std::sp
   make_folder(report_folder, "report folder");
   const std::string folder = printable(in_workspace(directory, report_folder));
   folder_lock lock = lock_file(report_lock_path, [&](long holder) {
-    console_line(out, "Waiting for ", process_words(holder), " to finish with ", folder);
+    console_line(out, "Waiting for " + process_words(holder) + " to finish with " + folder);
     out.flush();  // seen while it waits
   }, patience);
   const std::vector<std::string> removed = remove_stale_temporaries(targets);
@@ -103,8 +102,8 @@ folder_lock hold_report_folder(console& out, std::string_view directory, std::sp
       if (!names.empty()) names += ", ";
       names += path.substr(path.rfind('/') + 1);
     }
-    console_line(out, "Removed ", std::to_string(removed.size()), removed.size() == 1 ? " file" : " files",
-                 " left in ", folder, " by a run that was stopped: ", names);
+    console_line(out, "Removed " + std::to_string(removed.size()) + (removed.size() == 1 ? " file" : " files") +
+                          " left in " + folder + " by a run that was stopped: " + names);
   }
   return lock;
 }

@@ -6,7 +6,7 @@
 // there. A second run waits for it, with one console line saying so,
 //    Waiting for another run (process 4711) to finish with Report
 // and gives up after a while, as a model_error:
-//    Report/.lock: another run (process 4711) still holds Report after 60 s; try again when it has ended
+//    Report/.lock: held by another run (process 4711) for more than 60 s; try again when it has ended
 // The lock file stays when the run ends (the lock itself goes with the
 // process, however it ends): removing it would let two runs lock two files.
 //
