@@ -91,23 +91,26 @@ class old_file {
   }
 
   // Puts the old content back after its replacement: "" when done, else why
-  // not, with the kept name left in place so that nothing is lost.
+  // not, with the kept name left in place so that nothing is lost. The
+  // handler keeps its part until then, should a signal come in between.
   std::string restore() {
-    guard_.release();
+    std::string why;
     if (!kept_.empty()) {
-      if (file_system.rename(kept_.c_str(), target_.c_str()) == 0) {
-        kept_.clear();
-        return {};
+      if (file_system.rename(kept_.c_str(), target_.c_str()) != 0) {
+        const int e = errno;
+        why = "the old file is " + kept_ + "; putting it back failed: " + system_reason(e);
       }
-      const int e = errno;
-      return "the old file is " + std::exchange(kept_, {}) + "; putting it back failed: " + system_reason(e);
+      kept_.clear();
+    } else if (!existed_) {
+      if (::unlink(target_.c_str()) != 0 && errno != ENOENT) {
+        const int e = errno;
+        why = "removing it failed: " + system_reason(e);
+      }
+    } else {
+      why = "its old file could not be kept";
     }
-    if (!existed_) {
-      if (::unlink(target_.c_str()) == 0 || errno == ENOENT) return {};
-      const int e = errno;
-      return "removing it failed: " + system_reason(e);
-    }
-    return "its old file could not be kept";
+    guard_.release();
+    return why;
   }
 
  private:
