@@ -236,18 +236,22 @@ std::vector<double> numbers_in(const std::string& d) {
 // gives it but the chart may be handed: both its ends are on the axis.
 TEST(Chart, ABandUpsideDownStaysOnTheAxis) {
   const auto sub = fixtures::same_in_every_stage(1, "p", years(3, "1000000.").rows);
-  ghgreport::subproject_spread spread;
-  for (std::size_t i = 0; i < 3; ++i) spread.total_by_year.push_back({1000, 1e6, 9e5, 1e6, 1.1e6, 1e6});
-  spread.total_by_year[2].p2_5 = 3e38;
-  ghgreport::chart_extras extras;
-  extras.spread = &spread;
-  std::string svg;
-  ghgreport::append_chart(svg, sub, ghgreport::summarize(sub), extras);
-  const auto band = numbers_in(series_path(svg, "band"));
-  ASSERT_FALSE(band.empty());
-  for (const double v : band) {
-    EXPECT_GE(v, 0.0);
-    EXPECT_LE(v, 960.0);
+  for (const auto& [low, high] : {std::pair{3e38, 1.1e6}, {9e5, -3e38}}) {  // above everything, below everything
+    SCOPED_TRACE(std::to_string(low) + " " + std::to_string(high));
+    ghgreport::subproject_spread spread;
+    for (std::size_t i = 0; i < 3; ++i) spread.total_by_year.push_back({1000, 1e6, 9e5, 1e6, 1.1e6, 1e6});
+    spread.total_by_year[2].p2_5 = low;
+    spread.total_by_year[2].p97_5 = high;
+    ghgreport::chart_extras extras;
+    extras.spread = &spread;
+    std::string svg;
+    ghgreport::append_chart(svg, sub, ghgreport::summarize(sub), extras);
+    const auto band = numbers_in(series_path(svg, "band"));
+    ASSERT_FALSE(band.empty());
+    for (const double v : band) {
+      EXPECT_GE(v, 0.0);
+      EXPECT_LE(v, 960.0);
+    }
   }
 }
 
