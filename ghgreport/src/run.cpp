@@ -22,6 +22,7 @@
 #include "ghgreport/uncertainty.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
+#include "modelio/report_lock.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghgreport {
@@ -47,6 +48,14 @@ std::string unit_problem(std::string_view unit) {
     return "--unit \"" + modelio::printable(std::string(unit)) + "\": the unit must be 1 to " +
            std::to_string(most_unit_characters) + " characters, none of them a control character";
   return {};
+}
+
+modelio::folder_lock hold_report_folder(modelio::console& out, const std::string& dir) {
+  try {
+    return modelio::hold_report_folder(out, dir, report_paths);
+  } catch (const modelio::model_error& e) {
+    throw named_in_workspace(e, dir);
+  }
 }
 
 }  // namespace
@@ -93,6 +102,9 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   std::optional<file_time> band_made_after = newest_stage_file(workspace);
   if (const auto groups = modified_at(modelio::uncertainty_path); groups && (!band_made_after || *groups > *band_made_after))
     band_made_after = groups;
+  // From reading ghguncertainty's files to replacing its own, Report/ is
+  // this run's alone.
+  const modelio::folder_lock report_lock = hold_report_folder(out, dir);
   const uncertainty_files spread = read_uncertainty_files(workspace, band_made_after);
   for (const std::string& w : spread.warnings) print_error("warning: " + in_workspace(dir, w));
   if (spread.results) in.uncertainty = &*spread.results;
