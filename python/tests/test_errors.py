@@ -57,8 +57,8 @@ RATES_BROKEN = {
 }
 
 
-def stops_with(program, directory):
-    done = run_program(program, directory, check=False)
+def stops_with(program, directory, *args):
+    done = run_program(program, directory, *args, check=False)
     assert done.returncode == 2
     prefix = program + ": "
     assert done.stderr.startswith(prefix) and done.stderr.endswith("\n")
@@ -75,11 +75,11 @@ def test_read_workspace_raises_what_ghgtally_prints(tmp_path, monkeypatch, case)
     with pytest.raises(kind) as error:
         ghgmodel.read_workspace(".")
     assert str(error.value) == message
-    # From elsewhere, files are named as seen from there, as a program given the directory names them.
+    # From elsewhere, files are named as seen from there, as the program given the directory names them.
     monkeypatch.chdir(tmp_path)
     with pytest.raises(kind) as error:
         ghgmodel.read_workspace("ws")
-    assert str(error.value) == "ws/" + message
+    assert str(error.value) == stops_with(program, str(tmp_path), "ws") == "ws/" + message
 
 
 def test_a_record_error_carries_its_place(tmp_path):
