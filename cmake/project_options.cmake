@@ -37,19 +37,25 @@ if(GHG_FUZZ)
   target_link_options(ghg_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# ghg_add_test(NAME SOURCES... LIBS ...): a GoogleTest executable with the
-# project's warnings, registered with CTest. Each test is labelled with the
-# folder it tests (modelio, ghgtally, ...): `ctest -L ghguncertainty` runs one
-# program's tests. The tests find the programs and the checkout through
-# ghg_testsupport's compile definitions (GHG_BIN_DIR and GHG_SOURCE_DIR in the
-# environment override them).
+# ghg_add_test(NAME SOURCES... LIBS ... [NEEDS TOOL]): a GoogleTest executable
+# with the project's warnings, registered with CTest. Each test is labelled
+# with the folder it tests (modelio, ghgtally, ...): `ctest -L ghguncertainty`
+# runs one program's tests. Tests that skip themselves where an optional tool
+# is missing name it with NEEDS: their names end in "(needs TOOL)", so that
+# ctest's list of the tests that did not run says why. The tests find the
+# programs and the checkout through ghg_testsupport's compile definitions
+# (GHG_BIN_DIR and GHG_SOURCE_DIR in the environment override them).
 function(ghg_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NEEDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ghg_options GTest::gtest_main)
   get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
   get_filename_component(folder "${folder}" NAME)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder})
+  set(suffix)
+  if(ARG_NEEDS)
+    set(suffix TEST_SUFFIX " (needs ${ARG_NEEDS})")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${suffix} PROPERTIES LABELS ${folder})
 endfunction()
 
 # ghg_add_program(NAME SOURCES... LIBS ...): a program of the system, in its
