@@ -14,7 +14,7 @@ cd "$root"
 command -v clang++ >/dev/null || { echo "fuzz/run.sh: clang++ not found" >&2; exit 69; }
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz >/dev/null
+cmake --build --preset fuzz --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ghg-fuzz-XXXXXX")
 mkdir -p "$work/corpus" "$work/artifacts"
