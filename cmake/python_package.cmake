@@ -7,14 +7,15 @@
 #
 # GHG_PYTHON: AUTO (the default) builds the package when all of it is found,
 # ON insists, OFF leaves it out. AUTO leaves it out of the sanitizer and fuzz
-# builds, whose runtimes a Python process does not load. The libraries are
+# builds (debug, tsan, fuzz), whose runtimes a Python process does not load. The libraries are
 # then built position-independent, to be linked into the module.
 set(GHG_PYTHON AUTO CACHE STRING "Build the Python package ghgmodel: AUTO (when pybind11 and pandas are found), ON or OFF")
 set_property(CACHE GHG_PYTHON PROPERTY STRINGS AUTO ON OFF)
 set(ghg_python_packages "pybind11-dev python3-pybind11 python3-pandas (and python3-pytest for its tests)")
 
 set(ghg_build_python OFF)
-if(GHG_PYTHON STREQUAL "ON" OR (GHG_PYTHON STREQUAL "AUTO" AND NOT GHG_SANITIZE AND NOT GHG_FUZZ))
+if(GHG_PYTHON STREQUAL "ON" OR (GHG_PYTHON STREQUAL "AUTO" AND NOT GHG_SANITIZE AND NOT GHG_THREAD_SANITIZER
+                                 AND NOT GHG_FUZZ))
   if(NOT Python3_EXECUTABLE)
     find_program(ghg_path_python3 python3 NO_CACHE)
     foreach(candidate /usr/bin/python3 ${ghg_path_python3})
