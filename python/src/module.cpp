@@ -183,7 +183,9 @@ py::tuple uncertainty_of(const py::dict& inputs, const py::object& groups_text, 
 template <const auto& Format, class... Values>
 py::str record_line(const std::string& year, Values... values) {
   std::string record;
-  const std::array<modelio::item_value, 1 + sizeof...(Values)> items{modelio::value_of(modelio::text4(year)),
+  // Named, since the item holds a view of it.
+  const modelio::text4 year_text(year);
+  const std::array<modelio::item_value, 1 + sizeof...(Values)> items{modelio::value_of(year_text),
                                                                      modelio::value_of(values)...};
   modelio::encode_record(record, modelio::layout_of<Format>(), items);
   return text_to_python(record);
