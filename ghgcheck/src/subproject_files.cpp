@@ -133,6 +133,11 @@ void warn_of_unpaired_names(course& c, const subproject& s, std::string_view one
                 program_scope::ghgtally);
 }
 
+// The stage tag's columns, and the column just before them, where a name's
+// folder must end for the tag to land after it.
+constexpr std::size_t folder_end_column = modelio::stage_tag_column - 1;
+constexpr std::size_t last_tag_column = modelio::stage_tag_column + modelio::stage_tag(modelio::stage::total).size() - 1;
+
 year_mismatch compare_years(const annual_file& production, const annual_file& onsite) {
   year_mismatch m;
   for (std::size_t i = 0; i < production.records.size() && i < onsite.records.size(); ++i) {
@@ -183,15 +188,15 @@ void check_subproject(course& c, std::size_t k) {
 
   // ghgtally's four stage files, opened while both inputs are open.
   std::vector<finding> found;
-  // The stage tag takes columns 12-15: meant for a name whose first 11
-  // columns are its folder ("Production/prod_a.txt"). Any other shape puts
-  // the tag inside the folder or the file name, and a swapped pair of lists
-  // shows this way too.
-  const auto folder_in_columns_1_to_11 = [](const modelio::text24& name) {
-    return name.trimmed().size() > 11 && name.chars[10] == '/';
+  // The stage tag takes the columns from stage_tag_column on: meant for a
+  // name whose folder ends just before it ("Production/prod_a.txt"). Any
+  // other shape puts the tag inside the folder or the file name, and a
+  // swapped pair of lists shows this way too.
+  const auto folder_before_tag = [](const modelio::text24& name) {
+    return name.trimmed().size() > folder_end_column && name.chars[folder_end_column - 1] == '/';
   };
-  if (for_ghgtally && prodname.size() > 11 && !folder_in_columns_1_to_11(*s.prodfilename) &&
-      folder_in_columns_1_to_11(*s.onemfilename)) {
+  if (for_ghgtally && prodname.size() > folder_end_column && !folder_before_tag(*s.prodfilename) &&
+      folder_before_tag(*s.onemfilename)) {
     // The shape of a production name in the onsite-emission half and the
     // reverse: every stage file would be named inside the wrong names, and
     // each half read as the other.
@@ -202,12 +207,15 @@ void check_subproject(course& c, std::size_t k) {
                     ") as its production file, whose total stage file would be " +
                     quoted(modelio::stage_file_name(*s.prodfilename, modelio::stage::total).trimmed()) +
                     "; list all onsite-emission names first, then all production names");
-  } else if (for_ghgtally && prodname.size() > 11 && s.prodfilename->chars[10] != '/') {
+  } else if (for_ghgtally && prodname.size() > folder_end_column && !folder_before_tag(*s.prodfilename)) {
+    const std::string folder_end = std::to_string(folder_end_column);
     add_finding(found, kinds::tag_inside_name, s.prod_at,
-                "production file name " + quoted(prodname) + " has no '/' in column 11, so the stage tag in " +
-                    "columns 12-15 lands inside a name: its total stage file would be " +
+                "production file name " + quoted(prodname) + " has no '/' in column " + folder_end +
+                    ", so the stage tag in columns " + std::to_string(modelio::stage_tag_column) + "-" +
+                    std::to_string(last_tag_column) + " lands inside a name: its total stage file would be " +
                     quoted(modelio::stage_file_name(*s.prodfilename, modelio::stage::total).trimmed()) +
-                    "; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production names " +
+                    "; keep the folder in columns 1-" + folder_end +
+                    " (Production/prod_NAME.txt), or, if the production names " +
                     "come first in the list, put the onsite-emission names first");
   }
   std::vector<input_entry> open_inputs;
@@ -234,7 +242,8 @@ void check_subproject(course& c, std::size_t k) {
     add_finding(found, kinds::output_unwritable, s.prod_at,
               "production file name " + quoted(prodname) + " has " +
                   counted(static_cast<long>(prodname.size()), "character") +
-                  ": with 11 or fewer its substituted-production file name is " +
+                  ": with " + std::to_string(modelio::substitute_name_column - 1) +
+                  " or fewer its substituted-production file name is " +
                   quoted(outfilename.trimmed()) +
                   ", the directory itself, and fuelswap stops when it opens it");
   } else {
