@@ -13,7 +13,6 @@
 #include "fuelswap/substitution.hpp"
 #include "ghgtally/factor_tables.hpp"
 #include "ghgtally/midstream.hpp"
-#include "ghgtally/stage_files.hpp"
 #include "modelio/output_clashes.hpp"
 #include "modelio/workspace.hpp"
 
