@@ -68,10 +68,9 @@ int run(modelio::run_io& io, const modelio::command_line& line) {
     } else if (*name == "ghguncertainty") {
       program = program_scope::ghguncertainty;
     } else {
-      modelio::report_failure(command.program, std::string(program_option) +
-                                                   " takes ghgtally, fuelswap or ghguncertainty, not \"" +
-                                                   *name + "\" (ghgcheck --help tells how to use it)");
-      return modelio::exit_cannot_run;
+      return modelio::refuse_command_line(
+          command.program,
+          std::string(program_option) + " takes ghgtally, fuelswap or ghguncertainty, not \"" + *name + "\"");
     }
   }
   // The pause setting is fuelswap's: a check for ghgtally alone does not need it.
