@@ -22,26 +22,34 @@ constexpr std::size_t max_run_on = 2;
 bool ends_token(char c) noexcept { return c == ' ' || c == ','; }
 
 
-// How the field's columns read, in the shortest form that reads back.
-std::pair<std::string, bool> reading(std::string_view columns, const modelio::field_descriptor& field) {
+// How `text` reads with the field's descriptor, in the shortest form that
+// reads back; whether it reads as 0, and whether it reads at all.
+struct field_reading {
+  std::string value;
+  bool zero = false;
+  bool ok = false;
+};
+
+field_reading read_as(std::string_view text, const modelio::field_descriptor& field) {
   if (field.kind == modelio::field_kind::real) {
-    const auto r = modelio::read_real_field(columns, field.decimals);
-    return {shortest(r.value), std::fpclassify(r.value) == FP_ZERO};
+    const auto r = modelio::read_real_field(text, field.decimals);
+    return {shortest(r.value), std::fpclassify(r.value) == FP_ZERO, r.ok()};
   }
-  const auto r = modelio::read_integer_field(columns, std::numeric_limits<std::int32_t>::min(),
+  const auto r = modelio::read_integer_field(text, std::numeric_limits<std::int32_t>::min(),
                                              std::numeric_limits<std::int32_t>::max());
-  return {std::to_string(r.value), r.value == 0};
+  return {std::to_string(r.value), r.value == 0, r.ok()};
+}
+
+// How the field's columns read (those of a field that read), and whether as 0.
+std::pair<std::string, bool> reading(std::string_view columns, const modelio::field_descriptor& field) {
+  field_reading r = read_as(columns, field);
+  return {std::move(r.value), r.zero};
 }
 
 // How `token` reads on its own with the field's descriptor; empty when it cannot be read.
 std::string written_reading(std::string_view token, const modelio::field_descriptor& field) {
-  if (field.kind == modelio::field_kind::real) {
-    const auto r = modelio::read_real_field(token, field.decimals);
-    return r.ok() ? shortest(r.value) : std::string();
-  }
-  const auto r = modelio::read_integer_field(token, std::numeric_limits<std::int32_t>::min(),
-                                             std::numeric_limits<std::int32_t>::max());
-  return r.ok() ? std::to_string(r.value) : std::string();
+  field_reading r = read_as(token, field);
+  return r.ok ? std::move(r.value) : std::string();
 }
 
 std::string without(std::string_view text, char c) {
