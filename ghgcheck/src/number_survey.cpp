@@ -21,7 +21,6 @@ bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr std::size_t max_run_on = 2;
 bool ends_token(char c) noexcept { return c == ' ' || c == ','; }
 
-
 // How `text` reads with the field's descriptor, in the shortest form that
 // reads back; whether it reads as 0, and whether it reads at all.
 struct field_reading {
@@ -347,8 +346,8 @@ surveyed_line survey_record(std::string_view file, long line, std::string_view r
     }
     if (after_comma) continue;
     std::optional<written_number> n = place.columns.find_first_not_of(' ') == std::string_view::npos
-                                                ? number_past_blank_field(i, name, field, place, record)
-                                                : number_in_field(i, name, field, place, record);
+                                          ? number_past_blank_field(i, name, field, place, record)
+                                          : number_in_field(i, name, field, place, record);
     if (n && n->digits) s.numbers.push_back(std::move(*n));
   }
   s.splits = split_number_findings(file, line, record, layout, field_names, bad_field, places);
