@@ -12,6 +12,7 @@ own C++ code, so the values are those the programs write, to the bit. Every
 value is single precision (float32). See docs/python.md.
 """
 
+import collections as _collections
 import copy as _copy
 import io as _io
 import os as _os
@@ -330,23 +331,43 @@ class Workspace:
             self.write(directory)
             return _findings(_ghgmodel.check(_os.fsencode(directory), program or "", b""))
 
-    def uncertainty(self, draws=_ghgmodel.DEFAULT_DRAWS, seed=_ghgmodel.DEFAULT_SEED, threads=0, groups=None):
-        """ghguncertainty's Monte Carlo over these inputs: (summary, drivers),
-        the DataFrames of Report/uncertainty.csv and
-        Report/uncertainty-drivers.csv with the values ghguncertainty writes
-        for the same draws and seed (any number of threads; 0 is every
-        core). ``groups`` is the text of an uncertainty file to use instead
-        of ``uncertainty_text``. A bad line raises the program's message.
+    def uncertainty(self, draws=None, seed=None, threads=None, groups=None, **options):
+        """ghguncertainty's Monte Carlo over these inputs: a named tuple of
+        DataFrames, one per result file the program writes, with the values
+        it writes for the same settings: ``summary`` (Report/uncertainty.csv),
+        ``drivers`` (Report/uncertainty-drivers.csv), and any other by the
+        rest of its file's name. ``draws``, ``seed``, ``threads`` and any
+        other option of the program by its name (``base_year="2016"`` for
+        --base-year) are its command-line options, checked by its own
+        parser; None leaves the program's default (1000 draws, seed 14,
+        every core). ``groups`` is the text of an uncertainty file to use
+        instead of ``uncertainty_text``. A bad line or setting raises the
+        program's message.
 
-            >>> summary, drivers = ws.uncertainty(draws=500, seed=14)
-            >>> summary[(summary.subproject == "all") & (summary.stage == "total")]
+            >>> result = ws.uncertainty(draws=500, seed=14)
+            >>> s = result.summary
+            >>> s[(s.subproject == "all") & (s.stage == "total")]
         """
         text = self.uncertainty_text if groups is None else groups
         if text is None and self._uncertainty_problem is not None:
             raise self._uncertainty_problem
-        summary, drivers = _ghgmodel.uncertainty(self._inputs(), text, _os.fsencode(self.path or "."), draws, seed,
-                                                 threads)
-        return _result_csv(summary), _result_csv(drivers)
+        args = []
+        for name, value in (("draws", draws), ("seed", seed), ("threads", threads), *options.items()):
+            option = "--" + name.replace("_", "-")
+            if value is True:
+                args.append(option)
+            elif value is not None and value is not False:
+                args.append("%s=%s" % (option, value))
+        files = _ghgmodel.uncertainty(self._inputs(), text, _os.fsencode(self.path or "."), args)
+        names = [_result_name(path) for path, _ in files]
+        return _collections.namedtuple("UncertaintyResults", names)(*(_result_csv(text) for _, text in files))
+
+
+def _result_name(path):
+    """"Report/uncertainty.csv" -> "summary", "Report/uncertainty-drivers.csv" -> "drivers"."""
+    stem = _os.path.splitext(_os.path.basename(path))[0]
+    rest = stem[len("uncertainty"):] if stem.startswith("uncertainty") else stem
+    return rest.strip("-").replace("-", "_") or "summary"
 
 
 def _result_csv(text):

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ghgcheck/check.hpp"
+#include "ghguncertainty/arguments.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/parallel.hpp"
 #include "ghguncertainty/result_files.hpp"
@@ -60,12 +61,22 @@ uncertainty_run plan_uncertainty(const model_inputs& in, const std::string& grou
   return plan;
 }
 
-uncertainty_texts uncertainty_run::run() const {
+std::vector<result_file> uncertainty_run::run() const {
   const ghguncertainty::monte_carlo_result result = ghguncertainty::run_monte_carlo(inputs, groups, settings);
-  uncertainty_texts out;
-  ghguncertainty::uncertainty_csv(inputs, result, [&](std::string_view rows) { out.summary += rows; });
-  out.drivers = ghguncertainty::drivers_csv(inputs, groups, result);
-  return out;
+  std::string summary;
+  ghguncertainty::uncertainty_csv(inputs, result, [&](std::string_view rows) { summary += rows; });
+  return {{ghguncertainty::uncertainty_csv_path, std::move(summary)},
+          {ghguncertainty::drivers_csv_path, ghguncertainty::drivers_csv(inputs, groups, result)}};
+}
+
+ghguncertainty::run_settings uncertainty_settings(const std::vector<std::string>& options) {
+  const std::vector<std::string_view> args(options.begin(), options.end());
+  const modelio::command_line line = modelio::parse_command_line(ghguncertainty::command, args);
+  if (line.what != modelio::command_line::action::run || line.directory_given)
+    throw input_error(line.problem.empty() ? "options: only ghguncertainty's settings are taken" : line.problem);
+  const ghguncertainty::arguments a = ghguncertainty::arguments_from(line);
+  if (!a.problem.empty()) throw input_error(a.problem);
+  return a.settings;
 }
 
 }  // namespace ghgmodel

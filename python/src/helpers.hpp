@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ghgcheck/report.hpp"
@@ -21,22 +22,29 @@ ghgcheck::report check_here(const std::string& program);
 // ghguncertainty's inputs as its reader would give them for these files.
 ghguncertainty::workspace_inputs uncertainty_inputs(const model_inputs& in);
 
-// ghguncertainty's two result files' texts (Report/uncertainty.csv and
-// Report/uncertainty-drivers.csv) for `groups_text` (the text of
-// Processing/uncertainty.txt, its lines' faults named in `groups_file`),
-// as the program writes them for the same settings.
-struct uncertainty_texts {
-  std::string summary;
-  std::string drivers;
+// ghguncertainty's settings from its own command-line options
+// ({"--draws", "500", "--sampling=lhs"}), checked by its own parser: a bad
+// one is an input_error with the program's message.
+ghguncertainty::run_settings uncertainty_settings(const std::vector<std::string>& options);
+
+// One of ghguncertainty's result files: its path and its text, as the
+// program writes it.
+struct result_file {
+  std::string_view path;
+  std::string text;
 };
-// Parses the groups (a model_error for a bad line) and refuses a run that
-// would not fit in memory; `run` then computes with neither Python nor files.
+
+// A run of ghguncertainty over these inputs: the groups of `groups_text`
+// (the text of Processing/uncertainty.txt, its lines' faults named in
+// `groups_file`) parsed, and a run that would not fit in memory refused,
+// when it is planned; `run` then computes with neither Python nor files.
 struct uncertainty_run {
   ghguncertainty::workspace_inputs inputs;
   std::vector<ghguncertainty::group> groups;
   ghguncertainty::run_settings settings;
 
-  uncertainty_texts run() const;
+  // Every result file, in the order the program writes them.
+  std::vector<result_file> run() const;
 };
 uncertainty_run plan_uncertainty(const model_inputs& in, const std::string& groups_text,
                                  const std::string& groups_file, const ghguncertainty::run_settings& settings);

@@ -13,7 +13,6 @@
 #include <filesystem>
 
 #include "computations.hpp"
-#include "ghguncertainty/arguments.hpp"
 #include "helpers.hpp"
 #include "ghgtally/stage_files.hpp"
 #include "modelio/error.hpp"
@@ -154,29 +153,26 @@ py::list check_of(const std::string& directory, const std::string& program, cons
   return out;
 }
 
-// ghguncertainty's two CSV texts. `groups_text` is None when there is no
-// uncertainty file; `directory` names it in messages as the program would.
-py::tuple uncertainty_of(const py::dict& inputs, const py::object& groups_text, const std::string& directory,
-                         long long draws, std::uint64_t seed, long long threads) {
-  // The program's own bounds; 0 threads is every core, as without --threads.
-  if (draws < 1 || static_cast<std::uint64_t>(draws) > ghguncertainty::max_draws)
-    throw input_error("draws: " + std::to_string(draws) + " is not a whole number from 1 to " +
-                      std::to_string(ghguncertainty::max_draws));
-  if (threads < 0 || threads > ghguncertainty::max_threads)
-    throw input_error("threads: " + std::to_string(threads) + " is not a whole number from 0 (every core) to " +
-                      std::to_string(ghguncertainty::max_threads));
+// ghguncertainty's result files, as (path, text) pairs. `options` are the
+// program's own (--draws 500 --seed 7 ...); `groups_text` is None when there
+// is no uncertainty file; `directory` names it in messages as the program would.
+py::list uncertainty_of(const py::dict& inputs, const py::object& groups_text, const std::string& directory,
+                        const std::vector<std::string>& options) {
+  const ghguncertainty::run_settings settings = uncertainty_settings(options);
   const model_inputs in = from_python(inputs);
   const std::string groups_file = modelio::in_workspace(directory, modelio::uncertainty_path);
   if (groups_text.is_none())
     modelio::fail({groups_file}, "cannot open for reading: " + modelio::system_reason(ENOENT));
-  const uncertainty_run plan = plan_uncertainty(in, text_from_python(groups_text, "uncertainty_text"), groups_file,
-                                                {static_cast<std::uint64_t>(draws), seed, static_cast<unsigned>(threads)});
-  uncertainty_texts texts;
+  const uncertainty_run plan =
+      plan_uncertainty(in, text_from_python(groups_text, "uncertainty_text"), groups_file, settings);
+  std::vector<result_file> files;
   {
     const py::gil_scoped_release unlocked;
-    texts = plan.run();
+    files = plan.run();
   }
-  return py::make_tuple(text_to_python(texts.summary), text_to_python(texts.drivers));
+  py::list out;
+  for (const result_file& f : files) out.append(py::make_tuple(text_to_python(f.path), text_to_python(f.text)));
+  return out;
 }
 
 // A record as the programs write it, for comparisons with their files.
@@ -207,9 +203,7 @@ PYBIND11_MODULE(_ghgmodel, m) {
   m.def("swap", &swap_of, py::arg("inputs"));
   m.def("check", &check_of, py::arg("directory"), py::arg("program"), py::arg("shown_in"));
   m.def("uncertainty", &uncertainty_of, py::arg("inputs"), py::arg("groups_text"), py::arg("directory"),
-        py::arg("draws"), py::arg("seed"), py::arg("threads"));
-  m.attr("DEFAULT_DRAWS") = ghguncertainty::default_draws;
-  m.attr("DEFAULT_SEED") = ghguncertainty::default_seed;
+        py::arg("options"));
   m.attr("UNCERTAINTY_FILE") = std::string(modelio::uncertainty_path);
   m.def("stage_line", &record_line<modelio::stage_format, float, float, float, float>, py::arg("year"),
         py::arg("co2e"), py::arg("co2"), py::arg("ch4"), py::arg("n2o"),

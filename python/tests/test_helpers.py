@@ -53,28 +53,34 @@ def test_check_of_the_inputs_sees_their_changes():
 
 
 def results_of(directory):
-    def read(name):
-        with open(os.path.join(directory, "Report", name), newline="") as f:
-            return ghgmodel._result_csv(f.read())
-    return read("uncertainty.csv"), read("uncertainty-drivers.csv")
+    """Every result file ghguncertainty wrote, by the name uncertainty() gives it."""
+    out = {}
+    for name in sorted(os.listdir(os.path.join(directory, "Report"))):
+        if name.startswith("uncertainty") and name.endswith(".csv"):
+            with open(os.path.join(directory, "Report", name), newline="") as f:
+                out[ghgmodel._result_name(name)] = ghgmodel._result_csv(f.read())
+    return out
 
 
 def test_uncertainty_is_ghguncertaintys_for_the_same_seed(tmp_path):
     ws = copy_workspace(EXAMPLE, tmp_path / "ws")
     run_program("ghguncertainty", ws, "--draws", "300", "--seed", "11", "--threads", "2")
     workspace = ghgmodel.read_workspace(ws)
-    summary, drivers = workspace.uncertainty(draws=300, seed=11, threads=3)
-    expected_summary, expected_drivers = results_of(ws)
-    pd.testing.assert_frame_equal(summary, expected_summary, check_exact=True)
-    pd.testing.assert_frame_equal(drivers, expected_drivers, check_exact=True)
+    result = workspace.uncertainty(draws=300, seed=11, threads=3)
+    assert result._fields[:2] == ("summary", "drivers")
+    expected = results_of(ws)
+    assert sorted(expected) == sorted(result._fields)
+    for name in result._fields:
+        pd.testing.assert_frame_equal(getattr(result, name), expected[name], check_exact=True)
     # The files' very bytes.
-    texts = ghgmodel._ghgmodel.uncertainty(workspace._inputs(), workspace.uncertainty_text, ws, 300, 11, 1)
-    for text, name in zip(texts, ["uncertainty.csv", "uncertainty-drivers.csv"]):
-        with open(os.path.join(ws, "Report", name), newline="") as f:
+    files = ghgmodel._ghgmodel.uncertainty(workspace._inputs(), workspace.uncertainty_text, ws,
+                                           ["--draws", "300", "--seed=11", "--threads", "1"])
+    for path, text in files:
+        with open(os.path.join(ws, path), newline="") as f:
             assert text == f.read()
     # Another seed, other draws.
-    other, _ = workspace.uncertainty(draws=300, seed=12)
-    assert not other["mean"].equals(summary["mean"])
+    other = workspace.uncertainty(draws=300, seed=12)
+    assert not other.summary["mean"].equals(result.summary["mean"])
 
 
 def test_uncertainty_of_changed_inputs_and_groups(tmp_path):
@@ -86,10 +92,11 @@ def test_uncertainty_of_changed_inputs_and_groups(tmp_path):
     with open(out / "Processing" / "uncertainty.txt", "w") as f:
         f.write(groups)
     run_program("ghguncertainty", str(out), "--draws", "200")
-    summary, drivers = ws.uncertainty(draws=200, groups=groups)
-    expected_summary, expected_drivers = results_of(str(out))
-    pd.testing.assert_frame_equal(summary, expected_summary, check_exact=True)
-    pd.testing.assert_frame_equal(drivers, expected_drivers, check_exact=True)
+    result = ws.uncertainty(draws=200, groups=groups)
+    expected = results_of(str(out))
+    for name in result._fields:
+        pd.testing.assert_frame_equal(getattr(result, name), expected[name], check_exact=True)
+    summary = result.summary
     # Every multiplier 1 is ghgtally's value.
     tally = ws.tally()
     total = tally[(tally.stage == "total") & (tally.subproject == "bakk")]
@@ -115,11 +122,12 @@ def test_uncertainty_failures_are_the_programs(tmp_path, monkeypatch):
 
 
 @pytest.mark.parametrize("settings, message", [
-    ({"draws": 0}, "draws: 0 is not a whole number from 1 to 100000000"),
-    ({"draws": 100000001}, "draws: 100000001 is not a whole number from 1 to 100000000"),
-    ({"threads": -1}, r"threads: -1 is not a whole number from 0 \(every core\) to 1024"),
-    ({"threads": 1025}, r"threads: 1025 is not a whole number from 0 \(every core\) to 1024"),
+    ({"draws": 0}, 'bad --draws "0": a whole number from 1 to 100000000'),
+    ({"threads": 1025}, 'bad --threads "1025": a whole number from 1 to 1024'),
+    ({"seed": -1}, 'bad --seed "-1"'),
+    ({"colour": "red"}, 'unknown option "--colour'),
 ])
-def test_uncertainty_settings_out_of_bounds_are_refused(settings, message):
-    with pytest.raises(ghgmodel.InputError, match=message):
+def test_uncertainty_settings_are_checked_by_the_programs_parser(settings, message):
+    with pytest.raises(ghgmodel.InputError) as error:
         ghgmodel.read_workspace(EXAMPLE).uncertainty(**settings)
+    assert message in str(error.value)
