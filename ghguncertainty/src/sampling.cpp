@@ -2,10 +2,13 @@
 
 #include "ghguncertainty/sampling.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ghguncertainty {
 namespace {
+
+constexpr double largest_below_one = 0x1.fffffffffffffp-1;
 
 constexpr std::uint64_t golden_gamma = 0x9e3779b97f4a7c15ULL;
 
@@ -32,7 +35,11 @@ draw_stream::draw_stream(std::uint64_t seed, std::uint64_t draw) noexcept
 double draw_stream::next_uniform() noexcept {
   state_ += golden_gamma;
   const std::uint64_t bits = mix64(state_) >> 11;
-  return (static_cast<double>(bits) + 0.5) * 0x1p-53;
+  // bits + 0.5 is exact below 2^52 only; above, it rounds to even, and for
+  // the largest value (2^53 - 1) up to 2^53, which would give 1. That one
+  // state is kept below 1, on the largest double under it; every other
+  // state gives the value it always gave.
+  return std::min((static_cast<double>(bits) + 0.5) * 0x1p-53, largest_below_one);
 }
 
 double normal_quantile(double p) noexcept {

@@ -180,6 +180,18 @@ TEST_F(ExampleWorkspace, TheSameBytesForAnyNumberOfThreads) {
   EXPECT_NE(ws_.read("Report/uncertainty.csv"), table);
 }
 
+// At this seed draw 0 takes the stream's largest state; no figure may be NaN.
+TEST_F(ExampleWorkspace, NoDrawIsNotANumber) {
+  ws_.write("Processing/uncertainty.txt", "production oil normal 10\n");
+  const auto r = uncertainty({"--draws", "1000", "--seed", "18040053735831764430"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* file : {"Report/uncertainty.csv", "Report/uncertainty-drivers.csv"}) {
+    const std::string text = ws_.read(file);
+    EXPECT_EQ(text.find("NaN"), std::string::npos) << file;
+    EXPECT_EQ(text.find("Infinity"), std::string::npos) << file;
+  }
+}
+
 TEST_F(ExampleWorkspace, TheTemplateIsAWorkingFile) {
   const auto t = uncertainty({"--template"});
   ASSERT_EQ(t.status, 0) << t.err;

@@ -33,6 +33,18 @@ TEST(Sampling, StreamsDependOnSeedAndDrawOnly) {
   }
 }
 
+// The state whose 53 bits are all ones: (2^53 - 1 + 0.5) / 2^53 rounds to 1,
+// whose normal quantile is not a number. It is the first number of draw 0 at
+// this seed.
+TEST(Sampling, TheLargestStateStaysBelowOne) {
+  draw_stream s(18040053735831764430ULL, 0);
+  const double u = s.next_uniform();
+  EXPECT_EQ(u, std::nextafter(1.0, 0.0));
+  const double m = multiplier({distribution_kind::normal, 10, 10}, u);
+  EXPECT_TRUE(std::isfinite(m));
+  EXPECT_NEAR(m, 1.0 + 8.2 * 0.1 / 1.96, 0.01);  // 8.2 standard deviations up: far out, but a number
+}
+
 TEST(Sampling, AZeroRangeGivesExactlyOneEverywhere) {
   for (const auto kind : {distribution_kind::normal, distribution_kind::lognormal, distribution_kind::uniform,
                           distribution_kind::triangular}) {

@@ -18,7 +18,9 @@ inline constexpr std::uint64_t default_seed = 14;
 class draw_stream {
  public:
   draw_stream(std::uint64_t seed, std::uint64_t draw) noexcept;
-  // Uniform on the open interval (0, 1): 53 random bits, centred in their step.
+  // Uniform on the open interval (0, 1) for every state: 53 random bits,
+  // centred in their step (rounded to even above 1/2), the largest state
+  // kept on the largest double below 1.
   double next_uniform() noexcept;
 
  private:
