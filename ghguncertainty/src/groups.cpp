@@ -6,9 +6,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "modelio/error.hpp"
+#include "ghguncertainty/sampling.hpp"
 #include "ghguncertainty/text_file.hpp"
 
 namespace ghguncertainty {
@@ -65,15 +67,22 @@ constexpr std::array<std::pair<std::string_view, midstream_field>, 4> midstream_
     {"ch4", midstream_field::process_ch4},
     {"n2o", midstream_field::process_n2o},
     {"output", midstream_field::national_output}}};
-constexpr std::array<std::pair<std::string_view, distribution_kind>, 4> distribution_words{{
+constexpr std::array<std::pair<std::string_view, distribution_kind>, 5> distribution_words{{
     {"normal", distribution_kind::normal},
     {"lognormal", distribution_kind::lognormal},
     {"uniform", distribution_kind::uniform},
-    {"triangular", distribution_kind::triangular}}};
+    {"triangular", distribution_kind::triangular},
+    {"pert", distribution_kind::pert}}};
+
+// The words that may follow a range.
+enum class range_option : std::uint8_t { mean, truncated };
+constexpr std::array<std::pair<std::string_view, range_option>, 2> option_words{{
+    {"mean", range_option::mean}, {"truncated", range_option::truncated}}};
 
 constexpr std::string_view fuel_choice = "oil, gas or coal";
 constexpr std::string_view gas_choice = "co2, ch4 or n2o";
-constexpr std::string_view distribution_choice = "normal, lognormal, uniform or triangular";
+constexpr std::string_view distribution_choice = "normal, lognormal, uniform, triangular or pert";
+constexpr std::string_view three_point_example = "MIN MODE MAX in per cent, such as -20 0 +40";
 
 std::string_view fuel_table_name(fuel f) noexcept {
   switch (f) {
@@ -188,27 +197,85 @@ percent_token take_percent(line_reader& in, const token& t) {
   return result;
 }
 
-distribution take_distribution(line_reader& in) {
-  distribution d;
-  d.kind = in.take_word(distribution_words, "distribution", distribution_choice);
-  const token& first = in.take("the range is missing: the 95 % range in per cent, such as 10 (for -10 % to +10 %)");
+// A probability in a message: three significant digits.
+std::string probability_text(double p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", p);
+  return text;
+}
+
+double signed_percent(const percent_token& p) noexcept { return p.sign == '-' ? -p.value : p.value; }
+
+// triangular MIN MODE MAX, pert MIN MODE MAX: the first point already read.
+void take_three_points(line_reader& in, const token& first, distribution& d) {
+  const token& second = in.take("the most likely point is missing: " + std::string(three_point_example));
+  const percent_token mode = take_percent(in, second);
+  const token& third = in.take("the greatest point is missing: " + std::string(three_point_example));
+  const percent_token greatest = take_percent(in, third);
+  d.three_point = true;
+  d.minimum_percent = signed_percent(take_percent(in, first));
+  d.most_likely_percent = signed_percent(mode);
+  d.maximum_percent = signed_percent(greatest);
+  if (d.most_likely_percent < d.minimum_percent || d.maximum_percent < d.most_likely_percent)
+    in.fail_at(first, "the three points go from the least to the greatest: " + std::string(three_point_example));
+}
+
+void take_range(line_reader& in, const token& first, distribution& d) {
   const percent_token lower = take_percent(in, first);
   if (lower.sign == 0) {
     d.lower_percent = lower.value;
     d.upper_percent = lower.value;
+    return;
+  }
+  if (lower.sign != '-') in.fail_at(first, "an uneven range begins with its lower end, such as -20 +30");
+  const token& second = in.take("the upper end of the range is missing: such as -20 +30");
+  const percent_token upper = take_percent(in, second);
+  if (upper.sign != '+') in.fail_at(second, "the upper end of an uneven range begins with +, such as -20 +30");
+  if (d.kind != distribution_kind::lognormal && (lower.value < upper.value || upper.value < lower.value))
+    in.fail_at(first,
+               "an uneven range needs lognormal: normal, uniform and triangular take one range, such as 10, and "
+               "triangular and pert also three points, such as -20 0 +40");
+  d.lower_percent = lower.value;
+  d.upper_percent = upper.value;
+}
+
+distribution take_distribution(line_reader& in) {
+  distribution d;
+  d.kind = in.take_word(distribution_words, "distribution", distribution_choice);
+  const bool pert = d.kind == distribution_kind::pert;
+  const token& first = in.take(pert ? "the three points are missing: " + std::string(three_point_example)
+                                    : "the range is missing: the 95 % range in per cent, such as 10 (for -10 % to "
+                                      "+10 %)");
+  const bool three_points = pert || (d.kind == distribution_kind::triangular && !in.at_end() &&
+                                     !word_of(in.peek().text, option_words).has_value());
+  if (three_points) {
+    take_three_points(in, first, d);
   } else {
-    if (lower.sign != '-')
-      in.fail_at(first, "an uneven range begins with its lower end, such as -20 +30");
-    const token& second = in.take("the upper end of the range is missing: such as -20 +30");
-    const percent_token upper = take_percent(in, second);
-    if (upper.sign != '+') in.fail_at(second, "the upper end of an uneven range begins with +, such as -20 +30");
-    if (d.kind != distribution_kind::lognormal && (lower.value < upper.value || upper.value < lower.value))
-      in.fail_at(first, "an uneven range needs lognormal: normal, uniform and triangular take one range, such as 10");
-    d.lower_percent = lower.value;
-    d.upper_percent = upper.value;
+    take_range(in, first, d);
   }
   if (d.kind == distribution_kind::lognormal && !(d.lower_percent < 100.0))
     in.fail_at(first, "a lognormal range stays above zero: its lower end must be below 100 %");
+  while (!in.at_end()) {
+    const token& t = in.take();
+    const auto option = word_of(t.text, option_words);
+    if (!option) in.fail_at(t, "unexpected \"" + std::string(t.text) + "\" after the range: mean or truncated");
+    if (*option == range_option::mean) {
+      if (d.kind != distribution_kind::lognormal)
+        in.fail_at(t, "mean is for lognormal: the others have their mean at the value already, or at their "
+                      "three points'");
+      d.mean_at_value = true;
+    } else {
+      d.truncated_at_zero = true;
+    }
+  }
+  if (reaches_zero(d)) {
+    const double below = probability_below_zero(d);
+    if (!(below < 1.0)) in.fail_at(first, "the whole range is at or below zero: a multiplier must be above zero");
+    if (!d.truncated_at_zero)
+      in.fail_at(first, "the range allows a multiplier at or below zero (a negative one with probability " +
+                            probability_text(below) +
+                            "): narrow it, use lognormal, or add truncated to draw only above zero");
+  }
   return d;
 }
 
@@ -274,7 +341,6 @@ group parse_line(line_reader& in, const workspace_shape& shape) {
       break;
   }
   g.spread = take_distribution(in);
-  if (!in.at_end()) in.fail_at(in.peek(), "unexpected \"" + std::string(in.peek().text) + "\" after the range");
   g.text = in.folded();
   return g;
 }

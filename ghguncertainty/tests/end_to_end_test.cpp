@@ -220,20 +220,33 @@ TEST(OneInput, PercentilesAreTheDistributions) {
   struct the_case {
     const char* line;
     double low, median, high, mean;
+    double tolerance = 0.01;
   };
   const double mu = (std::log(0.8) + std::log(1.3)) / 2;
   const double sigma = (std::log(1.3) - std::log(0.8)) / (2 * 1.959963984540054);
+  const double wide = std::log(4.0) / (2 * 1.959963984540054);
+  const double shift = std::exp(-wide * wide / 2);
   const the_case cases[] = {
       {"onsite co2 normal 10", 900, 1000, 1100, 1000},
       {"onsite co2 uniform 10", 900, 1000, 1100, 1000},
       {"onsite co2 triangular 10", 900, 1000, 1100, 1000},
       {"onsite co2 lognormal -20 +30", 800, 1000 * std::exp(mu), 1300, 1000 * std::exp(mu + sigma * sigma / 2)},
+      // The mean at the value; the range's width kept.
+      // Wide: 3 % holds for its tails (the 2.5 % point varies by 1.5 %), and
+      // tells it from a median at 1, whose mean is 6.5 % higher.
+      {"onsite co2 lognormal -50 +100 mean", 500 * shift, 1000 * shift, 2000 * shift, 1000, 0.03},
+      // Feet at 0.8 and 1.4, peak at 1: the quantiles of F(x) = (x - 0.8)^2 / 0.12 and its upper side.
+      {"onsite co2 triangular -20 0 +40", 800 + 1000 * std::sqrt(0.025 * 0.12), 1400 - 1000 * std::sqrt(0.5 * 0.24),
+       1400 - 1000 * std::sqrt(0.025 * 0.24), 3200.0 / 3},
+      // 0.9 + 0.4 Beta(2, 4): its quantiles by bisection of 1 - (1 - x)^5 - 5 x (1 - x)^4.
+      {"onsite co2 pert -10 0 +30", 921.0979802105268, 1025.524068182279, 1186.5671744472357, 3100.0 / 3},
   };
   // At 4000 draws the sampling error of a 2.5 % point is under 0.3 % of the
-  // value for these spreads: a 1 % tolerance holds for any seed, and still
-  // tells 10 % from a range read as a standard deviation or a half-width.
-  constexpr double tolerance = 0.01;
+  // value for the narrow spreads: a 1 % tolerance holds for any seed, and
+  // still tells 10 % from a range read as a standard deviation or a
+  // half-width.
   for (const the_case& c : cases) {
+    const double tolerance = c.tolerance;
     temp_workspace ws(false);
     write_one_input_workspace(ws, c.line);
     const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000", "--seed", "2024"});

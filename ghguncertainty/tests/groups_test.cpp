@@ -66,6 +66,35 @@ TEST(Groups, EveryKindWithItsSelectorsAndComments) {
   EXPECT_EQ(groups[8].subproject, 2u);  // overlaps line 3 without repeating it
 }
 
+TEST(Groups, ThreePointsMeanAndTruncation) {
+  const auto groups = parse_groups(
+      "production oil triangular -20 0 +40\n"
+      "production gas pert -10% 5 30%\n"
+      "onsite n2o lognormal -50 +100 mean\n"
+      "production coal normal 60 truncated\n"
+      "onsite ch4 triangular 10 truncated\n",
+      "U", two_subprojects());
+  ASSERT_EQ(groups.size(), 5u);
+  const distribution& tri = groups[0].spread;
+  EXPECT_EQ(tri.kind, distribution_kind::triangular);
+  EXPECT_TRUE(tri.three_point);
+  EXPECT_EQ(tri.minimum_percent, -20.0);
+  EXPECT_EQ(tri.most_likely_percent, 0.0);
+  EXPECT_EQ(tri.maximum_percent, 40.0);
+  const distribution& pert = groups[1].spread;
+  EXPECT_EQ(pert.kind, distribution_kind::pert);
+  EXPECT_EQ(pert.minimum_percent, -10.0);
+  EXPECT_EQ(pert.most_likely_percent, 5.0);  // a point without a sign lies above the value
+  EXPECT_EQ(pert.maximum_percent, 30.0);
+  EXPECT_TRUE(groups[2].spread.mean_at_value);
+  EXPECT_FALSE(groups[2].spread.truncated_at_zero);
+  EXPECT_TRUE(groups[3].spread.truncated_at_zero);
+  EXPECT_FALSE(groups[3].spread.mean_at_value);
+  EXPECT_FALSE(groups[4].spread.three_point);  // one range, then the option
+  EXPECT_TRUE(groups[4].spread.truncated_at_zero);
+  EXPECT_EQ(groups[3].text, "production coal normal 60 truncated");
+}
+
 TEST(Groups, CommasBecomeSemicolonsInTheGroupText) {
   workspace_shape s = two_subprojects();
   s.production_names[0] = "Production/a,b.txt";
@@ -91,7 +120,7 @@ const bad_line bad_lines[] = {
     {"production oill normal 10", "U: line 1, column 12: unknown fuel \"oill\": oil, gas or coal"},
     {"production", "U: line 1, column 11: a fuel is missing: oil, gas or coal"},
     {"production oil",
-     "U: line 1, column 15: a distribution is missing: normal, lognormal, uniform or triangular"},
+     "U: line 1, column 15: a distribution is missing: normal, lognormal, uniform, triangular or pert"},
     {"production oil normal",
      "U: line 1, column 22: the range is missing: the 95 % range in per cent, such as 10 (for -10 % to +10 %)"},
     {"production oil 3 normal 10",
@@ -101,9 +130,9 @@ const bad_line bad_lines[] = {
      "U: line 1, column 12: no sub-project \"Production/prod_c.txt\": a number from 1 to 2 or a production file "
      "named in Processing/project_areas.txt"},
     {"production oil gauss 10",
-     "U: line 1, column 16: unknown distribution \"gauss\": normal, lognormal, uniform or triangular"},
+     "U: line 1, column 16: unknown distribution \"gauss\": normal, lognormal, uniform, triangular or pert"},
     {"production oil 2 gauss 10",
-     "U: line 1, column 18: unknown distribution \"gauss\": normal, lognormal, uniform or triangular"},
+     "U: line 1, column 18: unknown distribution \"gauss\": normal, lognormal, uniform, triangular or pert"},
     {"onsite co 1 normal 10", "U: line 1, column 8: unknown gas \"co\": co2, ch4 or n2o"},
     {"factor oil co3 normal 5", "U: line 1, column 12: unknown gas \"co3\": co2, ch4 or n2o"},
     {"factor oil co2 3 normal 5", "U: line 1, column 16: no row \"3\" in the oil table: a number from 1 to 2"},
@@ -115,7 +144,7 @@ const bad_line bad_lines[] = {
     {"midstream oil volume normal 5",
      "U: line 1, column 15: unknown midstream parameter \"volume\": co2, ch4, n2o or output"},
     {"excluded oil 1 normal 5",
-     "U: line 1, column 14: unknown distribution \"1\": normal, lognormal, uniform or triangular"},
+     "U: line 1, column 14: unknown distribution \"1\": normal, lognormal, uniform, triangular or pert"},
     {"production oil normal ten", "U: line 1, column 23: bad range \"ten\": a number of per cent, such as 10 or 2.5"},
     {"production oil normal inf", "U: line 1, column 23: bad range \"inf\": a number of per cent, such as 10 or 2.5"},
     {"production oil normal 1e999",
@@ -131,12 +160,40 @@ const bad_line bad_lines[] = {
      "U: line 1, column 30: the upper end of an uneven range begins with +, such as -20 +30"},
     {"production oil normal -10 +20",
      "U: line 1, column 23: an uneven range needs lognormal: normal, uniform and triangular take one range, such "
-     "as 10"},
+     "as 10, and triangular and pert also three points, such as -20 0 +40"},
     {"production oil lognormal -100 +20",
      "U: line 1, column 26: a lognormal range stays above zero: its lower end must be below 100 %"},
     {"production oil lognormal 100",
      "U: line 1, column 26: a lognormal range stays above zero: its lower end must be below 100 %"},
-    {"production oil normal 10 20", "U: line 1, column 26: unexpected \"20\" after the range"},
+    {"production oil normal 10 20", "U: line 1, column 26: unexpected \"20\" after the range: mean or truncated"},
+    {"production oil normal 10 mean",
+     "U: line 1, column 26: mean is for lognormal: the others have their mean at the value already, or at their "
+     "three points'"},
+    {"production oil pert", "U: line 1, column 20: the three points are missing: MIN MODE MAX in per cent, such as "
+                            "-20 0 +40"},
+    {"production oil pert -20 0", "U: line 1, column 26: the greatest point is missing: MIN MODE MAX in per cent, "
+                                  "such as -20 0 +40"},
+    {"production oil triangular -20 +30 +10",
+     "U: line 1, column 27: the three points go from the least to the greatest: MIN MODE MAX in per cent, such as "
+     "-20 0 +40"},
+    // A multiplier at or below zero: refused unless the line asks for the cut.
+    {"production oil normal 300",
+     "U: line 1, column 23: the range allows a multiplier at or below zero (a negative one with probability 0.257): "
+     "narrow it, use lognormal, or add truncated to draw only above zero"},
+    {"production oil normal 24",
+     "U: line 1, column 23: the range allows a multiplier at or below zero (a negative one with probability "
+     "1.59e-16): narrow it, use lognormal, or add truncated to draw only above zero"},
+    {"production oil uniform 200",
+     "U: line 1, column 24: the range allows a multiplier at or below zero (a negative one with probability 0.263): "
+     "narrow it, use lognormal, or add truncated to draw only above zero"},
+    {"production oil triangular 99",
+     "U: line 1, column 27: the range allows a multiplier at or below zero (a negative one with probability "
+     "0.0233): narrow it, use lognormal, or add truncated to draw only above zero"},
+    {"production oil pert -150 0 +50",
+     "U: line 1, column 21: the range allows a multiplier at or below zero (a negative one with probability "
+     "0.0156): narrow it, use lognormal, or add truncated to draw only above zero"},
+    {"production oil triangular -120 -110 -100 truncated",
+     "U: line 1, column 27: the whole range is at or below zero: a multiplier must be above zero"},
     {"# fine\nproduction oil normal 10\nproduction oil lognormal 5",
      "U: line 3, column 1: the same inputs as line 2"},
     {"production oil 1 normal 10\nproduction oil Production/prod_a.txt normal 5",

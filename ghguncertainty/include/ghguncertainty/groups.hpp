@@ -40,14 +40,27 @@ enum class group_kind : std::uint8_t {
 
 enum class midstream_field : std::uint8_t { process_co2, process_ch4, process_n2o, national_output };
 
-enum class distribution_kind : std::uint8_t { normal, lognormal, uniform, triangular };
+enum class distribution_kind : std::uint8_t { normal, lognormal, uniform, triangular, pert };
 
-// The 95 % range runs from (1 - lower/100) to (1 + upper/100) times the
-// value. Only lognormal takes an uneven range.
+// Two ways to give a spread, both in per cent of the value:
+// - a 95 % range (normal, lognormal, uniform, triangular P): 2.5 % of the
+//   weight below 1 - lower/100 and 2.5 % above 1 + upper/100; only
+//   lognormal takes an uneven range;
+// - three points (triangular MIN MODE MAX, pert MIN MODE MAX): the least,
+//   the most likely and the greatest multiplier, 1 + percent/100 each.
+// A lognormal with `mean_at_value` keeps the width of its range (the ratio
+// of its ends) but has its mean, not its median, at 1. One with
+// `truncated_at_zero` is the distribution cut at zero: drawn only above it.
 struct distribution {
   distribution_kind kind = distribution_kind::normal;
   double lower_percent = 0.0;
   double upper_percent = 0.0;
+  bool three_point = false;
+  double minimum_percent = 0.0;
+  double most_likely_percent = 0.0;
+  double maximum_percent = 0.0;
+  bool mean_at_value = false;
+  bool truncated_at_zero = false;
 };
 
 struct group {

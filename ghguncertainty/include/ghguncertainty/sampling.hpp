@@ -13,6 +13,11 @@ namespace ghguncertainty {
 
 inline constexpr std::uint64_t default_seed = 14;
 
+// The least and the greatest uniform number a stream gives: 2^-54 and the
+// largest double below 1.
+inline constexpr double smallest_uniform = 0x1p-54;
+inline constexpr double largest_uniform = 0x1.fffffffffffffp-1;
+
 // SplitMix64 (Steele, Lea and Flood 2014) started from a hash of the seed
 // and the draw index.
 class draw_stream {
@@ -32,11 +37,24 @@ class draw_stream {
 double normal_quantile(double p) noexcept;
 
 // The multiplier of the value at uniform number u (inverse transform). Every
-// distribution puts 2.5 % of its weight below 1 - lower/100 and 2.5 % above
-// 1 + upper/100; normal, uniform and triangular are centred on 1, lognormal
-// has its median at the geometric middle of the range. A zero range gives
-// exactly 1.
+// 95 % range distribution puts 2.5 % of its weight below 1 - lower/100 and
+// 2.5 % above 1 + upper/100; normal, uniform and triangular are centred on
+// 1, lognormal has its median at the geometric middle of the range (or its
+// mean at 1, keeping the range's width). A three-point distribution runs
+// from its least to its greatest point; PERT is the beta distribution with
+// mean (least + 4 mode + greatest) / 6. A zero range gives exactly 1. A
+// truncated one is drawn from the part above zero: u is moved into
+// (F(0), 1) first.
 double multiplier(const distribution& d, double u) noexcept;
+
+// The probability that the distribution, not truncated, gives a multiplier
+// below zero: F(0). Normal 60 -> 0.000532 (1.96 / 0.6 standard deviations).
+double probability_below_zero(const distribution& d) noexcept;
+
+// Whether the stream can give a multiplier at or below zero: whether the
+// multiplier at smallest_uniform is not above 0. Normal 23 -> false (8.3
+// standard deviations reach 0.973 of the way down), normal 24 -> true.
+bool reaches_zero(const distribution& d) noexcept;
 
 // The multipliers of one draw, one per group in file order, each group
 // taking the next uniform number of the draw's stream; single precision, as
