@@ -208,10 +208,10 @@ class Band : public ::testing::Test {
               fixtures::uncertainty_csv({{"Production/prod_a.txt", {"2015", "2016", "2017"}},
                                          {"Production/prod_b.txt", {"2030"}}}));
     ws_.write("Report/uncertainty-drivers.csv",
-              "subproject,production_file,group,rank_correlation,variance_share\r\n"
-              "1,Production/prod_a.txt,production oil normal 10,0.84,0.7\r\n"
-              "1,Production/prod_a.txt,onsite CH4 lognormal 50,-0.3,0.1\r\n"
-              "all,,production oil normal 10,0.5,0.4\r\n");
+              "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n"
+              "1,Production/prod_a.txt,false,total,production oil normal 10,1,0.84,0.7\r\n"
+              "1,Production/prod_a.txt,false,total,onsite CH4 lognormal 50,2,-0.3,0.1\r\n"
+              ",,true,total,production oil normal 10,1,0.5,0.4\r\n");
   }
   void results_at(std::time_t when) const {
     set_time(ws_, "Report/uncertainty.csv", when);
@@ -264,9 +264,9 @@ TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
 // no ranking of them is shown.
 TEST_F(Band, NoRankingWhenNoInputMovesTheTotal) {
   ws_.write("Report/uncertainty-drivers.csv",
-            "subproject,production_file,group,rank_correlation,variance_share\r\n"
-            "1,Production/prod_a.txt,production oil normal 10,0,0\r\n"
-            "1,Production/prod_a.txt,onsite CH4 lognormal 50,0,0\r\n");
+            "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n"
+            "1,Production/prod_a.txt,false,total,production oil normal 10,1,0,0\r\n"
+            "1,Production/prod_a.txt,false,total,onsite CH4 lognormal 50,2,0,0\r\n");
   results_at(std::time(nullptr) + 60);
   const auto r = testsupport::run_program("ghgreport", ws_.root());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -291,7 +291,7 @@ TEST_F(Band, NothingOfItWhenTheUncertaintyFileChangedSince) {
 
 TEST_F(Band, AMalformedFileIsAWarningAndThePageGoesOnWithoutIt) {
   std::string text = ws_.read("Report/uncertainty.csv");
-  text.replace(text.find("total,2016,1000,201,"), 20, "total,2016,1000,2x1,");
+  text.replace(text.find("total,2016,false,1000,0,201,"), 28, "total,2016,false,1000,0,2x1,");
   ws_.write("Report/uncertainty.csv", text);
   ws_.write("Report/uncertainty-drivers.csv", "subproject,production_file,group\r\n");
   results_at(std::time(nullptr) + 60);
@@ -311,8 +311,8 @@ TEST_F(Band, AMalformedFileIsAWarningAndThePageGoesOnWithoutIt) {
   r = testsupport::run_program("ghgreport", ws_.root());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "ghgreport: warning: Report/uncertainty-drivers.csv: line 1: the header is not "
-            "subproject,production_file,group,rank_correlation,variance_share; no drivers are listed\n");
+            "ghgreport: warning: Report/uncertainty-drivers.csv: line 1: the header has no column all_subprojects; no "
+            "drivers are listed\n");
   const std::string page = ws_.read("Report/index.html");
   EXPECT_NE(page.find("data-series=\"band\""), std::string::npos);
   EXPECT_EQ(page.find("What drives the spread"), std::string::npos);

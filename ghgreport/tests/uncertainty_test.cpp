@@ -75,29 +75,42 @@ TEST(UncertaintyFile, ABrokenFileNamesItsLine) {
     EXPECT_NE(at, std::string::npos) << from;
     return t.replace(at, from.size(), to);
   };
-  const std::string without_last = good.substr(0, good.rfind("all,,downstream"));
+  const std::string without_last = good.substr(0, good.rfind(",,true,downstream"));
   const struct {
     const char* what;
     std::string text;
     std::size_t line;
     std::string cause;
   } cases[] = {
-      {"another header", replace("p97.5", "p97"), 1,
-       "the header is not subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic"},
+      {"a column missing", replace("p97.5", "p97"), 1, "the header has no column p97.5"},
       {"empty", "", 1, "the file is empty"},
       {"another year", replace("total,2016", "total,2099"), 3,
        "year \"2099\" where the stage files give \"2016\""},
-      {"another production file", replace("1,Production/prod_a.txt,total,2015", "1,Production/prod_z.txt,total,2015"),
-       2, "production file \"Production/prod_z.txt\" where the stage files give \"Production/prod_a.txt\""},
-      {"a value that is not a number", replace(",1000,200,100,", ",1000,200,abc,"), 2, "p2.5 \"abc\" is not a number"},
-      {"no draws", replace("total,2015,1000,", "total,2015,0,"), 2, "draws \"0\" is not a whole number of 1 or more"},
-      {"percentiles the wrong way round", replace(",1000,200,100,200,300,", ",1000,200,400,200,300,"), 2,
+      {"another production file",
+       replace("1,Production/prod_a.txt,false,total,2015", "1,Production/prod_z.txt,false,total,2015"), 2,
+       "production file \"Production/prod_z.txt\" where the stage files give \"Production/prod_a.txt\""},
+      {"the row of all years not marked", replace("1,Production/prod_a.txt,false,total,,true,",
+                                                  "1,Production/prod_a.txt,false,total,,false,"),
+       5, "all_years \"false\" where the stage files give \"true\""},
+      {"the row of all years named as a year", replace("false,total,,true,", "false,total,all,true,"), 5,
+       "year \"all\" where the stage files give \"\""},
+      {"the row of all sub-projects not marked", replace(",,true,total,", ",,false,total,"), 26,
+       "all_subprojects \"false\" where the stage files give \"true\""},
+      {"a value that is not a number", replace(",1000,0,200,100,", ",1000,0,200,abc,"), 2,
+       "p2.5 \"abc\" is not a number"},
+      {"no draws", replace("total,2015,false,1000,", "total,2015,false,0,"), 2,
+       "draws \"0\" is not a whole number of 1 or more"},
+      {"percentiles the wrong way round", replace(",1000,0,200,100,200,300,", ",1000,0,200,400,200,300,"), 2,
        "p2.5 is above p97.5"},
-      {"a field short", replace(",1000,200,100,200,300,200\r\n", ",1000,200,100,200,300\r\n"), 2,
-       "9 fields where the header has 10"},
-      {"cut short", without_last, 29, "the file ends before the row of sub-project all, downstream, \"all\""},
-      {"a row too many", good + "all,,total,all,1,1,1,1,1,1\r\n", 30, "a row after the last one the stage files call for"},
-      {"an unclosed quote", replace("1,Production/prod_a.txt,total,2016", "1,\"Production/prod_a.txt,total,2016"), 3,
+      {"a field short", replace(",1000,0,200,100,200,300,200\r\n", ",1000,0,200,100,200,300\r\n"), 2,
+       "12 fields where the header has 13"},
+      {"cut short", without_last, 29, "the file ends before the row of all sub-projects, downstream"},
+      {"cut short in a sub-project", good.substr(0, good.find("1,Production/prod_a.txt,false,upstream,,true")), 9,
+       "the file ends before the row of sub-project 1, upstream, all years"},
+      {"a row too many", good + ",,true,total,,true,1,0,1,1,1,1,1\r\n", 30,
+       "a row after the last one the stage files call for"},
+      {"an unclosed quote",
+       replace("1,Production/prod_a.txt,false,total,2016", "1,\"Production/prod_a.txt,false,total,2016"), 3,
        "a quoted field is never closed"},
   };
   const auto ws = two_subprojects();
@@ -110,17 +123,40 @@ TEST(UncertaintyFile, ABrokenFileNamesItsLine) {
   }
 }
 
+// Columns the reader does not know, anywhere, are passed over.
+TEST(UncertaintyFile, MoreColumnsStillRead) {
+  std::string wider;
+  const std::string good = good_file();
+  std::size_t start = 0;
+  bool header = true;
+  while (start < good.size()) {
+    const std::size_t end = good.find("\r\n", start);
+    const std::string line = good.substr(start, end - start);
+    const std::size_t comma = line.find(',');
+    wider += line.substr(0, comma) + (header ? ",first_extra" : ",x") + line.substr(comma) +
+             (header ? ",last_extra" : ",9") + "\r\n";
+    header = false;
+    start = end + 2;
+  }
+  const auto r = ghgreport::parse_uncertainty(wider, two_subprojects());
+  ASSERT_FALSE(r.problem.has_value()) << r.problem->line << ": " << r.problem->cause;
+  EXPECT_EQ(r.results.subprojects[0].total_by_year[2].p97_5, 302.0);
+  EXPECT_EQ(r.results.total_of_all.p2_5, 7000.0);
+}
+
 TEST(DriversFile, RowsBySubprojectInFileOrderAndBrokenOnes) {
   const auto ws = two_subprojects();
   auto results = ghgreport::parse_uncertainty(good_file(), ws).results;
-  const std::string header = "subproject,production_file,group,rank_correlation,variance_share\r\n";
+  const std::string header =
+      "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n";
   const std::string good = header +
-                           "1,Production/prod_a.txt,production oil normal 10,0.84,0.7\r\n"
-                           "1,Production/prod_a.txt,onsite CH4 lognormal 50,-0.3,0.1\r\n"
-                           "all,,production oil normal 10,0.5,0.4\r\n";
+                           "1,Production/prod_a.txt,false,total,production oil normal 10,3,0.84,0.7\r\n"
+                           "1,Production/prod_a.txt,false,total,onsite CH4 lognormal 50,5,-0.3,0.1\r\n"
+                           "1,Production/prod_a.txt,false,upstream,onsite CH4 lognormal 50,5,0.9,0.8\r\n"
+                           ",,true,total,production oil normal 10,3,0.5,0.4\r\n";
   ASSERT_FALSE(ghgreport::parse_drivers(good, ws, results).has_value());
   EXPECT_TRUE(results.has_drivers);
-  ASSERT_EQ(results.subprojects[0].drivers.size(), 2u);
+  ASSERT_EQ(results.subprojects[0].drivers.size(), 2u);  // the total's only
   EXPECT_EQ(results.subprojects[0].drivers[1].group, "onsite CH4 lognormal 50");
   EXPECT_EQ(results.subprojects[0].drivers[1].rank_correlation, -0.3);
   EXPECT_TRUE(results.subprojects[1].drivers.empty());
@@ -130,12 +166,17 @@ TEST(DriversFile, RowsBySubprojectInFileOrderAndBrokenOnes) {
     std::string row;
     std::string cause;
   } bad[] = {
-      {"3,Production/prod_c.txt,x,0.1,0.1", "sub-project \"3\" is not one of the stage files' 2"},
-      {"2,Production/prod_a.txt,x,0.1,0.1",
+      {"3,Production/prod_c.txt,false,total,x,1,0.1,0.1", "sub-project \"3\" is not one of the stage files' 2"},
+      {"2,Production/prod_a.txt,false,total,x,1,0.1,0.1",
        "production file \"Production/prod_a.txt\" where the stage files give \"Production/prod_b.txt\""},
-      {"1,Production/prod_a.txt,x,high,0.1", "rank_correlation \"high\" is not a number"},
-      {"1,Production/prod_a.txt,,0.1,0.1", "no group named"},
-      {"all,Production/prod_a.txt,x,0.1,0.1", "a production file on a row for all sub-projects"},
+      {"1,Production/prod_a.txt,false,total,x,1,high,0.1", "rank_correlation \"high\" is not a number"},
+      {"1,Production/prod_a.txt,false,total,,1,0.1,0.1", "no group named"},
+      {",Production/prod_a.txt,true,total,x,1,0.1,0.1", "a production file on a row for all sub-projects"},
+      {"all,,true,total,x,1,0.1,0.1", "a sub-project on a row for all sub-projects"},
+      {"1,Production/prod_a.txt,maybe,total,x,1,0.1,0.1", "all_subprojects \"maybe\" is not true or false"},
+      {"1,Production/prod_a.txt,false,onsite,x,1,0.1,0.1",
+       "stage \"onsite\" is not total, upstream, midstream or downstream"},
+      {"1,Production/prod_a.txt,false,total,x,1,0.1", "7 fields where the header has 8"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.row);

@@ -16,7 +16,6 @@ namespace ghguncertainty {
 namespace {
 
 constexpr std::size_t stage_count = 4;
-constexpr std::size_t total_stage = 0;  // modelio::stage::total
 // Cells summarized together: one cache line of each draw's row.
 constexpr std::size_t cell_block = 16;
 
@@ -213,15 +212,16 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
       std::vector<double> copy = sums[s];
       out.stages[s].all_years = summary_of(copy, over_years);
     }
-    out.drivers = drivers_of(sums[total_stage], multipliers, group_ranks, reach.reaches);
+    for (std::size_t s = 0; s < stage_count; ++s)
+      out.drivers[s] = drivers_of(sums[s], multipliers, group_ranks, reach.reaches);
   }
 
   for (std::size_t s = 0; s < stage_count; ++s) {
     std::vector<double> copy = all_sums[s];
     result.all[s] = summary_of(copy, all_deterministic[s]);
   }
-  result.all_drivers = drivers_of(all_sums[total_stage], multipliers, group_ranks,
-                                  std::vector<bool>(group_count, true));
+  for (std::size_t s = 0; s < stage_count; ++s)
+    result.all_drivers[s] = drivers_of(all_sums[s], multipliers, group_ranks, std::vector<bool>(group_count, true));
   return result;
 }
 

@@ -37,7 +37,10 @@ spread_summary summarize_any(std::span<T> values) {
   const double first = static_cast<double>(values[0]);
   const double shift = std::isfinite(first) ? first : 0.0;
   double sum = 0.0;
-  for (const T v : values) sum += static_cast<double>(v) - shift;
+  for (const T v : values) {
+    sum += static_cast<double>(v) - shift;
+    if (!std::isfinite(v)) ++s.non_finite;
+  }
   s.mean = shift + sum / static_cast<double>(n);
 
   // Each order statistic is selected in the part above the previous one.

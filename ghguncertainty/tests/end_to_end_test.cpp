@@ -56,8 +56,33 @@ std::vector<csv_row> read_csv(const std::string& text) {
 
 double number(const std::string& text) { return std::stod(text); }
 
-const char* const header = "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic";
-const char* const drivers_header = "subproject,production_file,group,rank_correlation,variance_share";
+const char* const header =
+    "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,p2.5,p50,p97.5,"
+    "deterministic";
+const char* const drivers_header =
+    "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share";
+
+// A file's rows below its header, their fields found by the header's names.
+struct csv_table {
+  csv_row header;
+  std::vector<csv_row> rows;
+  std::size_t at(std::string_view name) const {
+    const auto i = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(i, header.end()) << name;
+    return static_cast<std::size_t>(i - header.begin());
+  }
+  const std::string& get(std::size_t row, std::string_view name) const { return rows.at(row).at(at(name)); }
+  double value(std::size_t row, std::string_view name) const { return number(get(row, name)); }
+};
+
+csv_table read_table(const std::string& text) {
+  std::vector<csv_row> rows = read_csv(text);
+  csv_table t;
+  if (rows.empty()) return t;
+  t.header = rows.front();
+  t.rows.assign(rows.begin() + 1, rows.end());
+  return t;
+}
 
 using testsupport::example;
 using testsupport::stage_names;
@@ -97,70 +122,82 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n");
   EXPECT_EQ(r.err, "");
 
-  const auto rows = read_csv(ws_.read("Report/uncertainty.csv"));
-  ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows[0], read_csv(std::string(header) + "\r\n")[0]);
-  std::size_t at = 1;
+  const std::string text = ws_.read("Report/uncertainty.csv");
+  ASSERT_TRUE(text.starts_with(std::string(header) + "\r\n"));
+  const csv_table t = read_table(text);
+  std::size_t at = 0;
   std::vector<double> every_stage(4, 0.0);  // one running sum over all sub-projects and years
+  const auto same_in_every_column = [&](std::size_t row) {
+    EXPECT_EQ(t.get(row, "draws"), "64");
+    EXPECT_EQ(t.get(row, "non_finite"), "0");
+    for (const char* c : {"mean", "p2.5", "p50", "p97.5"})
+      EXPECT_EQ(t.get(row, c), t.get(row, "deterministic")) << "row " << row << " column " << c;
+  };
   for (std::size_t k = 0; k < 3; ++k) {
     for (std::size_t s = 0; s < 4; ++s) {
       const std::string stage_file =
           ws_.read(std::string("Production/") + stage_names[s].second + "_" + example[k].name + ".txt");
       double over_years = 0.0;
       for (std::size_t y = 0; y <= example[k].years; ++y, ++at) {
-        ASSERT_LT(at, rows.size());
-        const csv_row& row = rows[at];
-        ASSERT_EQ(row.size(), 10u);
+        ASSERT_LT(at, t.rows.size());
+        ASSERT_EQ(t.rows[at].size(), t.header.size());
         const bool sum_row = y == example[k].years;
-        EXPECT_EQ(row[0], std::to_string(k + 1));
-        EXPECT_EQ(row[1], example[k].production);
-        EXPECT_EQ(row[2], stage_names[s].first);
-        EXPECT_EQ(row[4], "64");
-        for (std::size_t c = 5; c < 9; ++c) EXPECT_EQ(row[c], row[9]) << "row " << at << " column " << c;
-        const double value = number(row[9]);
+        EXPECT_EQ(t.get(at, "subproject"), std::to_string(k + 1));
+        EXPECT_EQ(t.get(at, "production_file"), example[k].production);
+        EXPECT_EQ(t.get(at, "all_subprojects"), "false");
+        EXPECT_EQ(t.get(at, "stage"), stage_names[s].first);
+        same_in_every_column(at);
+        const double value = t.value(at, "deterministic");
         if (sum_row) {
-          EXPECT_EQ(row[3], "all");
-          EXPECT_EQ(value, over_years) << row[1] << " " << row[2];
+          EXPECT_EQ(t.get(at, "year"), "");
+          EXPECT_EQ(t.get(at, "all_years"), "true");
+          EXPECT_EQ(value, over_years) << example[k].production << " " << stage_names[s].first;
           continue;
         }
         // The stage record of the year: year, then CO2e in columns 5-18.
         const std::string record = stage_file.substr(y * 61, 60);
-        EXPECT_EQ(row[3], record.substr(0, 4));
+        EXPECT_EQ(t.get(at, "year"), record.substr(0, 4));
+        EXPECT_EQ(t.get(at, "all_years"), "false");
         const auto single = static_cast<float>(value);
         EXPECT_EQ(static_cast<double>(single), value) << "a single-precision value";
         std::string printed;
         modelio::write_real_field(printed, 14, 0, single);
-        EXPECT_EQ(printed, record.substr(4, 14)) << row[1] << " " << row[2] << " " << row[3];
+        EXPECT_EQ(printed, record.substr(4, 14)) << example[k].production << " " << stage_names[s].first << " " << y;
         over_years += value;
         every_stage[s] += value;
       }
     }
   }
   for (std::size_t s = 0; s < 4; ++s, ++at) {
-    ASSERT_LT(at, rows.size());
-    const csv_row& row = rows[at];
-    EXPECT_EQ(row[0], "all");
-    EXPECT_EQ(row[1], "");
-    EXPECT_EQ(row[2], stage_names[s].first);
-    EXPECT_EQ(row[3], "all");
-    for (std::size_t c = 5; c < 9; ++c) EXPECT_EQ(row[c], row[9]);
+    ASSERT_LT(at, t.rows.size());
+    EXPECT_EQ(t.get(at, "subproject"), "");
+    EXPECT_EQ(t.get(at, "production_file"), "");
+    EXPECT_EQ(t.get(at, "all_subprojects"), "true");
+    EXPECT_EQ(t.get(at, "stage"), stage_names[s].first);
+    EXPECT_EQ(t.get(at, "year"), "");
+    EXPECT_EQ(t.get(at, "all_years"), "true");
+    same_in_every_column(at);
+    // The running sum adds each year in turn, not each sub-project's sum.
+    EXPECT_EQ(t.value(at, "deterministic"), every_stage[s]);
   }
-  EXPECT_EQ(at, rows.size());
-
-  // The running sum adds each year in turn, not each sub-project's sum.
-  for (std::size_t s = 0; s < 4; ++s) EXPECT_EQ(number(rows[rows.size() - 4 + s][9]), every_stage[s]);
+  EXPECT_EQ(at, t.rows.size());
 
   // Nothing varies, so nothing drives: every rho and share is 0.
-  const auto drivers = read_csv(ws_.read("Report/uncertainty-drivers.csv"));
-  ASSERT_EQ(drivers.size(), 1u + 4u * 11u);
-  EXPECT_EQ(drivers[0], read_csv(std::string(drivers_header) + "\r\n")[0]);
-  for (std::size_t i = 1; i < drivers.size(); ++i) {
-    EXPECT_EQ(drivers[i][3], "0");
-    EXPECT_EQ(drivers[i][4], "0");
+  const std::string drivers_text = ws_.read("Report/uncertainty-drivers.csv");
+  ASSERT_TRUE(drivers_text.starts_with(std::string(drivers_header) + "\r\n"));
+  const csv_table drivers = read_table(drivers_text);
+  ASSERT_EQ(drivers.rows.size(), 4u * 4u * 11u);  // 3 sub-projects and all, 4 stages, 11 groups
+  for (std::size_t i = 0; i < drivers.rows.size(); ++i) {
+    EXPECT_EQ(drivers.get(i, "rank_correlation"), "0");
+    EXPECT_EQ(drivers.get(i, "variance_share"), "0");
+    EXPECT_EQ(drivers.get(i, "stage"), stage_names[i / 11 % 4].first);
+    EXPECT_EQ(drivers.get(i, "all_subprojects"), i < 3 * 44 ? "false" : "true");
   }
   // Ties keep the file's order; the text is the line with its blanks folded.
-  EXPECT_EQ(drivers[1][2], "production oil normal 0");
-  EXPECT_EQ(drivers[3][2], "production coal Production/prod_pwdr.txt lognormal -0 +0");
+  EXPECT_EQ(drivers.get(0, "group"), "production oil normal 0");
+  EXPECT_EQ(drivers.get(0, "line"), "1");
+  EXPECT_EQ(drivers.get(2, "group"), "production coal Production/prod_pwdr.txt lognormal -0 +0");
+  EXPECT_EQ(drivers.get(2, "line"), "3");
 }
 
 TEST_F(ExampleWorkspace, TheSameBytesForAnyNumberOfThreads) {
@@ -251,23 +288,27 @@ TEST(OneInput, PercentilesAreTheDistributions) {
     write_one_input_workspace(ws, c.line);
     const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000", "--seed", "2024"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto rows = read_csv(ws.read("Report/uncertainty.csv"));
-    ASSERT_EQ(rows.size(), 1u + 4u * 2u + 4u);
-    for (const std::size_t at : {std::size_t{3}, std::size_t{1}}) {  // upstream 2020; total 2020
-      const csv_row& row = rows[at];
-      EXPECT_EQ(row[3], "2020");
-      EXPECT_NEAR(number(row[5]), c.mean, tolerance * c.mean) << c.line << " mean";
-      EXPECT_NEAR(number(row[6]), c.low, tolerance * c.low) << c.line << " p2.5";
-      EXPECT_NEAR(number(row[7]), c.median, tolerance * c.median) << c.line << " p50";
-      EXPECT_NEAR(number(row[8]), c.high, tolerance * c.high) << c.line << " p97.5";
-      EXPECT_EQ(row[9], "1000");
+    const csv_table t = read_table(ws.read("Report/uncertainty.csv"));
+    ASSERT_EQ(t.rows.size(), 4u * 2u + 4u);
+    for (const std::size_t at : {std::size_t{2}, std::size_t{0}}) {  // upstream 2020; total 2020
+      EXPECT_EQ(t.get(at, "year"), "2020");
+      EXPECT_NEAR(t.value(at, "mean"), c.mean, tolerance * c.mean) << c.line << " mean";
+      EXPECT_NEAR(t.value(at, "p2.5"), c.low, tolerance * c.low) << c.line << " p2.5";
+      EXPECT_NEAR(t.value(at, "p50"), c.median, tolerance * c.median) << c.line << " p50";
+      EXPECT_NEAR(t.value(at, "p97.5"), c.high, tolerance * c.high) << c.line << " p97.5";
+      EXPECT_EQ(t.get(at, "deterministic"), "1000");
     }
-    const auto drivers = read_csv(ws.read("Report/uncertainty-drivers.csv"));
-    ASSERT_EQ(drivers.size(), 3u);
-    for (std::size_t i = 1; i < 3; ++i) {
-      EXPECT_GT(number(drivers[i][3]), 0.999) << c.line;
-      EXPECT_EQ(drivers[i][4], "1") << c.line;
+    // The total and the upstream stage, of the sub-project and of all.
+    const csv_table drivers = read_table(ws.read("Report/uncertainty-drivers.csv"));
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < drivers.rows.size(); ++i) {
+      const std::string& stage = drivers.get(i, "stage");
+      if (stage != "total" && stage != "upstream") continue;
+      ++moved;
+      EXPECT_GT(drivers.value(i, "rank_correlation"), 0.999) << c.line;
+      EXPECT_EQ(drivers.get(i, "variance_share"), "1") << c.line;
     }
+    EXPECT_EQ(moved, 4u);
   }
 }
 
@@ -282,16 +323,21 @@ TEST(OneInput, AGroupOfAnotherSubprojectDrivesNothingThere) {
   ws.write("Processing/uncertainty.txt", "onsite co2 1 normal 10\nonsite co2 2 normal 10\n");
   const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "500"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto drivers = read_csv(ws.read("Report/uncertainty-drivers.csv"));
-  ASSERT_EQ(drivers.size(), 7u);
-  EXPECT_EQ(drivers[1][2], "onsite co2 1 normal 10");  // sub-project 1: its own group first
-  EXPECT_EQ(drivers[2][2], "onsite co2 2 normal 10");
-  EXPECT_EQ(drivers[2][3], "0");
-  EXPECT_EQ(drivers[3][2], "onsite co2 2 normal 10");  // sub-project 2: the other way round
-  EXPECT_EQ(drivers[4][3], "0");
+  const csv_table drivers = read_table(ws.read("Report/uncertainty-drivers.csv"));
+  // The total's rows: sub-project 1's two, 2's two, then all's two.
+  std::vector<std::size_t> total;
+  for (std::size_t i = 0; i < drivers.rows.size(); ++i)
+    if (drivers.get(i, "stage") == "total") total.push_back(i);
+  ASSERT_EQ(total.size(), 6u);
+  EXPECT_EQ(drivers.get(total[0], "group"), "onsite co2 1 normal 10");  // sub-project 1: its own group first
+  EXPECT_EQ(drivers.get(total[1], "group"), "onsite co2 2 normal 10");
+  EXPECT_EQ(drivers.get(total[1], "rank_correlation"), "0");
+  EXPECT_EQ(drivers.get(total[2], "group"), "onsite co2 2 normal 10");  // sub-project 2: the other way round
+  EXPECT_EQ(drivers.get(total[3], "rank_correlation"), "0");
   // Both reach the sum over all: two equal spreads share it about evenly.
-  EXPECT_NEAR(number(drivers[5][4]), 0.5, 0.1);
-  EXPECT_NEAR(number(drivers[5][4]) + number(drivers[6][4]), 1.0, 1e-12);
+  EXPECT_EQ(drivers.get(total[4], "all_subprojects"), "true");
+  EXPECT_NEAR(drivers.value(total[4], "variance_share"), 0.5, 0.1);
+  EXPECT_NEAR(drivers.value(total[4], "variance_share") + drivers.value(total[5], "variance_share"), 1.0, 1e-12);
 }
 
 // Draws that would not fit in memory are refused before anything large is

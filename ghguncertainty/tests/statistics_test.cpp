@@ -56,6 +56,11 @@ TEST(Statistics, NotANumberSortsLastAndInfinitiesWin) {
   EXPECT_TRUE(std::isnan(s.p97_5));  // between inf and NaN
   std::vector<float> w{1, 2, inff, 3, 4};  // (N-1) 0.975 = 3.9: between 4 and inf
   EXPECT_EQ(summarize(w).p97_5, inf);
+  // Counted: NaN and both infinities, not the largest finite value.
+  EXPECT_EQ(s.non_finite, 2u);
+  std::vector<double> x{-inf, 1.7976931348623157e308, 0.0, std::nan(""), 5.0};
+  EXPECT_EQ(summarize(x).non_finite, 2u);
+  EXPECT_EQ(summarize(w).non_finite, 1u);
 }
 
 TEST(Statistics, RanksAverageTies) {

@@ -3,15 +3,17 @@
 // sub-project's total CO2e by year and over its years, of all sub-projects
 // together, and the inputs that drive the spread most.
 //
-// Report/uncertainty.csv:
-//   subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic
+// Report/uncertainty.csv, its columns found by name (others passed over):
+//   subproject,production_file,all_subprojects,stage,year,all_years,draws,...,mean,p2.5,p50,p97.5,deterministic
 // for each sub-project (number, production file), for each stage in the
 // order total, upstream, midstream, downstream, one row per year (year text
-// without blanks at either end) then one with year "all"; at the end one row
-// per stage with sub-project "all", no production file, year "all".
-// Report/uncertainty-drivers.csv:
-//   subproject,production_file,group,rank_correlation,variance_share
-// rows per sub-project, then "all", largest |rank_correlation| first.
+// without blanks at either end) then one marked all_years "true" with an
+// empty year; at the end one row per stage marked all_subprojects "true",
+// its sub-project, production file and year empty.
+// Report/uncertainty-drivers.csv, by name too:
+//   subproject,production_file,all_subprojects,stage,group,...,rank_correlation,variance_share
+// rows per sub-project, then of all, each stage's largest |rank_correlation|
+// first; the page uses the total's.
 // Numbers are doubles as text, or NaN, Infinity, -Infinity.
 //
 // The files are used only when they are at least as new as every stage file

@@ -56,16 +56,19 @@ struct driver {
   double variance_share = 0.0;
 };
 
+// Per stage (modelio::stages order), of the sum over the years, largest |rho| first.
+using stage_drivers = std::array<std::vector<driver>, 4>;
+
 struct subproject_result {
   std::array<stage_result, 4> stages;  // modelio::stages order
-  std::vector<driver> drivers;         // of the total over the years, largest |rho| first
+  stage_drivers drivers;
 };
 
 struct monte_carlo_result {
   std::uint64_t draws = 0;
   std::vector<subproject_result> subprojects;
   std::array<cell_result, 4> all;  // every sub-project and year, per stage
-  std::vector<driver> all_drivers;
+  stage_drivers all_drivers;
 };
 
 // Units of work done so far, for a progress display on another thread: for

@@ -5,15 +5,18 @@
 //
 // Report/uncertainty.csv: for each sub-project, each stage (total,
 // upstream, midstream, downstream), one row per year and then one row for
-// year "all", the sum over its years; then per stage one row for sub-project
-// "all", the sum over every sub-project and year:
-//   subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic
-//   1,Production/prod_bakk.txt,total,2015,1000,15391288.412,...,15373099
-//   all,,downstream,all,1000,...
-// Report/uncertainty-drivers.csv: for each sub-project's total CO2e over its
-// years, then for "all", one row per group, largest |rank_correlation| first:
-//   subproject,production_file,group,rank_correlation,variance_share
-//   1,Production/prod_bakk.txt,production oil normal 10,0.8412,0.7213
+// all its years; then per stage one row for all sub-projects and years. The
+// rows of all years and of all sub-projects are marked true in their own
+// column, their year (and sub-project, production file) left empty:
+//   subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,p2.5,p50,p97.5,deterministic
+//   1,Production/prod_bakk.txt,false,total,2015,false,1000,0,15391288.412,...,15373099
+//   1,Production/prod_bakk.txt,false,total,,true,1000,0,...
+//   ,,true,downstream,,true,1000,0,...
+// Report/uncertainty-drivers.csv: for each sub-project, then for all, for
+// each stage's sum over the years, one row per group, largest
+// |rank_correlation| first:
+//   subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share
+//   1,Production/prod_bakk.txt,false,total,production oil normal 10,9,0.8412,0.7213
 // Numbers are std::to_chars' shortest form that reads back to the same
 // double; values that are not numbers are written NaN, Infinity, -Infinity.
 

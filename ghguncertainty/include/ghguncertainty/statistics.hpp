@@ -12,20 +12,23 @@
 // infinity gives that infinity.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
 namespace ghguncertainty {
 
 struct spread_summary {
+  std::uint64_t non_finite = 0;  // draws that are NaN or an infinity
   double mean = 0.0;
   double p2_5 = 0.0;
   double p50 = 0.0;
   double p97_5 = 0.0;
 };
 
-// Mean (summed in double in draw order, then divided by N) and the three
-// percentiles of `values`, which are reordered. N must be at least 1.
+// Mean (summed in double in draw order, then divided by N), the three
+// percentiles and the count of values that are not finite, of `values`,
+// which are reordered. N must be at least 1.
 spread_summary summarize(std::span<float> values);
 spread_summary summarize(std::span<double> values);
 

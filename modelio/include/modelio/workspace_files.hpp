@@ -180,10 +180,13 @@ inline constexpr std::string_view uncertainty_path = "Processing/uncertainty.txt
 // ghguncertainty's results (CSV, a header line first), read back by ghgreport.
 inline constexpr std::string_view uncertainty_csv_path = "Report/uncertainty.csv";
 inline constexpr std::string_view drivers_csv_path = "Report/uncertainty-drivers.csv";
+// The rows over all sub-projects, and over all years, are marked true in
+// their own column (their sub-project, production file and year are empty).
 inline constexpr std::string_view uncertainty_csv_header =
-    "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic";
+    "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,p2.5,p50,p97.5,"
+    "deterministic";
 inline constexpr std::string_view drivers_csv_header =
-    "subproject,production_file,group,rank_correlation,variance_share";
+    "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share";
 
 constexpr bool in_report_folder(std::string_view path) noexcept {
   return path.size() > report_folder.size() + 1 && path.starts_with(report_folder) &&
