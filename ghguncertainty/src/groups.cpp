@@ -345,11 +345,66 @@ group parse_line(line_reader& in, const workspace_shape& shape) {
   return g;
 }
 
+[[noreturn]] void fail_in_line(std::string_view file, long line, int column, const std::string& cause) {
+  modelio::fail({std::string(file)}, "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + cause);
+}
+
+bool is_name(std::string_view name) noexcept {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (name.empty() || !letter(name.front())) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [&](char c) { return letter(c) || digit(c) || c == '_' || c == '-' || c == '.'; });
+}
+
+// A correlation line as read; its groups are found once every line is.
+struct group_reference {
+  std::string text;
+  int column = 0;
+};
+struct pending_correlation {
+  long line = 0;
+  group_reference first;
+  group_reference second;
+  double rho = 0.0;
+};
+
+constexpr std::string_view reference_choice = "its name or the number of its line";
+
+pending_correlation take_correlation(line_reader& in, long line) {
+  in.take();  // correlate
+  pending_correlation p;
+  p.line = line;
+  for (group_reference* r : {&p.first, &p.second}) {
+    const token& t = in.take("a group is missing: " + std::string(reference_choice));
+    *r = {std::string(t.text), t.column};
+  }
+  const token& t = in.take("the rank correlation is missing: a number from -1 to 1, such as 0.6");
+  const auto [end, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), p.rho);
+  if (ec != std::errc() || end != t.text.data() + t.text.size() || !(p.rho >= -1.0 && p.rho <= 1.0))
+    in.fail_at(t, "bad rank correlation \"" + std::string(t.text) + "\": a number from -1 to 1, such as 0.6");
+  if (!in.at_end())
+    in.fail_at(in.peek(), "unexpected \"" + std::string(in.peek().text) + "\" after the rank correlation");
+  return p;
+}
+
+std::size_t resolve(const pending_correlation& p, const group_reference& r, const std::vector<group>& groups,
+                    std::string_view file) {
+  if (const auto number = whole_number(r.text)) {
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      if (groups[g].line == static_cast<long>(*number)) return g;
+    fail_in_line(file, p.line, r.column, "line " + r.text + " holds no group: a group is " + std::string(reference_choice));
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    if (groups[g].name == r.text) return g;
+  fail_in_line(file, p.line, r.column, "no group named \"" + r.text + "\": a group is " + std::string(reference_choice));
+}
+
 }  // namespace
 
-std::vector<group> parse_groups(std::string_view text, std::string_view file_name,
-                                const workspace_shape& shape) {
-  std::vector<group> groups;
+uncertainty_spec parse_uncertainty(std::string_view text, std::string_view file_name, const workspace_shape& shape) {
+  uncertainty_spec spec;
+  std::vector<pending_correlation> pending;
   long number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -360,18 +415,62 @@ std::vector<group> parse_groups(std::string_view text, std::string_view file_nam
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     line_reader in(file_name, number, line);
     if (in.at_end()) continue;
+    if (same_word(in.peek().text, "correlate")) {
+      pending.push_back(take_correlation(in, number));
+      continue;
+    }
+    std::string name;
+    if (in.peek().text.ends_with(':')) {
+      const token& t = in.take();
+      name = std::string(t.text.substr(0, t.text.size() - 1));
+      if (!is_name(name))
+        in.fail_at(t, "bad name \"" + name + "\": a letter, then letters, digits, _, - or ., before the colon");
+      for (const group& earlier : spec.groups)
+        if (earlier.name == name) in.fail_at(t, "the name \"" + name + "\" is line " + std::to_string(earlier.line) + "'s already");
+    }
     group g = parse_line(in, shape);
     g.line = number;
-    for (const group& earlier : groups)
+    g.name = std::move(name);
+    for (const group& earlier : spec.groups)
       if (same_inputs(earlier, g))
         in.fail_at_column(1, "the same inputs as line " + std::to_string(earlier.line));
-    groups.push_back(std::move(g));
+    spec.groups.push_back(std::move(g));
   }
-  return groups;
+  for (const pending_correlation& p : pending) {
+    correlation c;
+    c.first = resolve(p, p.first, spec.groups, file_name);
+    c.second = resolve(p, p.second, spec.groups, file_name);
+    c.rho = p.rho;
+    c.line = p.line;
+    if (c.first == c.second) fail_in_line(file_name, p.line, p.second.column, "a group is not correlated with itself");
+    for (const correlation& earlier : spec.correlations)
+      if ((earlier.first == c.first && earlier.second == c.second) ||
+          (earlier.first == c.second && earlier.second == c.first))
+        fail_in_line(file_name, p.line, 1, "the same two groups as line " + std::to_string(earlier.line));
+    spec.correlations.push_back(c);
+  }
+  if (const auto lines = impossible_correlations(spec.groups.size(), spec.correlations)) {
+    std::string list;
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      if (i > 0) list += i + 1 == lines->size() ? " and " : ", ";
+      list += std::to_string((*lines)[i]);
+    }
+    modelio::fail({std::string(file_name)},
+                  std::string(lines->size() == 1 ? "line " : "lines ") + list +
+                      ": these correlations cannot hold together: the matrix they make is not a correlation "
+                      "matrix (not positive semi-definite); weaken one of them");
+  }
+  return spec;
 }
 
-std::vector<group> read_groups(const workspace_shape& shape) {
-  return parse_groups(read_text_file(uncertainty_path), uncertainty_path, shape);
+std::vector<group> parse_groups(std::string_view text, std::string_view file_name, const workspace_shape& shape) {
+  return parse_uncertainty(text, file_name, shape).groups;
 }
+
+uncertainty_spec read_uncertainty(const workspace_shape& shape) {
+  return parse_uncertainty(read_text_file(uncertainty_path), uncertainty_path, shape);
+}
+
+std::vector<group> read_groups(const workspace_shape& shape) { return read_uncertainty(shape).groups; }
 
 }  // namespace ghguncertainty

@@ -89,11 +89,12 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexce
 }
 
 std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
-                            unsigned threads) noexcept {
+                            unsigned threads, std::size_t correlated) noexcept {
   std::uint64_t years = 1;
   for (const subproject_inputs& sub : in.subprojects) years = std::max<std::uint64_t>(years, sub.production.size());
   const std::uint64_t per_draw =
-      12 * static_cast<std::uint64_t>(groups) + 16 * years + 120 + 104 * static_cast<std::uint64_t>(threads);
+      12 * static_cast<std::uint64_t>(groups) + 16 * years + 120 + 104 * static_cast<std::uint64_t>(threads) +
+      24 * static_cast<std::uint64_t>(correlated);
   return per_draw * draws;
 }
 
@@ -118,12 +119,19 @@ std::string memory_refusal(std::uint64_t draws, std::uint64_t needed, std::uint6
 
 monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
                                    const run_settings& settings, progress_counter* progress) {
+  return run_monte_carlo(in, groups, {}, settings, progress);
+}
+
+monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
+                                   const std::vector<correlation>& correlations, const run_settings& settings,
+                                   progress_counter* progress) {
   const unsigned threads = thread_count(settings.threads);
   const auto n = static_cast<std::size_t>(settings.draws);
   const std::size_t group_count = groups.size();
   const group_plan plan = plan_groups(groups, in.subprojects.size());
 
-  const std::vector<float> multipliers = all_multipliers(groups, settings, threads);
+  std::vector<float> multipliers = all_multipliers(groups, settings, threads);
+  impose_correlations(multipliers, group_count, correlations, threads);
   std::vector<std::vector<double>> group_ranks(group_count);
   for_each_piece(threads, group_count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
     std::vector<std::size_t> every(n);

@@ -26,10 +26,13 @@ using modelio::in_workspace;
 int body(const arguments& a, modelio::console& out, bool show_progress) {
   const workspace_inputs in = read_workspace();
   if (in.count.odd) modelio::console_line(out, modelio::odd_count_error);
-  const std::vector<group> groups = read_groups(in.shape());
+  const uncertainty_spec spec = read_uncertainty(in.shape());
+  const std::vector<group>& groups = spec.groups;
   // Refused before anything large is allocated, rather than ending in bad_alloc or the OOM killer.
   const std::string too_much = memory_refusal(
-      a.settings.draws, memory_needed(in, groups.size(), a.settings.draws, thread_count(a.settings.threads)),
+      a.settings.draws,
+      memory_needed(in, groups.size(), a.settings.draws, thread_count(a.settings.threads),
+                    2 * spec.correlations.size()),
       physical_memory());
   if (!too_much.empty()) {
     out.flush();
@@ -42,7 +45,7 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
   {
     std::unique_ptr<progress_bar> bar;
     if (show_progress) bar = std::make_unique<progress_bar>(counter, 2, ::isatty(2) == 1);
-    const monte_carlo_result result = run_monte_carlo(in, groups, a.settings, &counter);
+    const monte_carlo_result result = run_monte_carlo(in, groups, spec.correlations, a.settings, &counter);
     counter.writing = true;
     write_result_files(in, groups, result);
     counter.writing = false;  // the bar's last line: 100 % and nothing left

@@ -30,6 +30,10 @@ const std::string_view template_text =
 # -20 0 +40. After the range, "mean" puts a lognormal's mean (not its
 # median) at the value, and "truncated" cuts a distribution that could give
 # a multiplier at or below zero (otherwise an error) at zero.
+#
+# A line may start with a name and a colon (oil_out: production oil normal
+# 5); "correlate A B RHO" gives two groups, by name or line number, a rank
+# correlation from -1 to 1. Other groups are independent.
 
 production oil      normal 5
 production gas      normal 5
@@ -50,6 +54,7 @@ excluded oil        uniform 20
 # consumption oil 1        triangular 20
 # consumption gas 1        pert -10 0 +30
 # production oil 2         normal 15
+# correlate 31 34 0.5     production oil with onsite co2
 )";
 
 }  // namespace ghguncertainty

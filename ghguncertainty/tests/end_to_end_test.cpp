@@ -215,6 +215,17 @@ TEST_F(ExampleWorkspace, TheSameBytesForAnyNumberOfThreads) {
   // The seed does matter.
   ASSERT_EQ(uncertainty({"--draws", "300", "--seed", "15"}).status, 0);
   EXPECT_NE(ws_.read("Report/uncertainty.csv"), table);
+
+  // Correlated groups are reordered over all draws at once: still the same bytes.
+  ws_.write("Processing/uncertainty.txt", ws_.read("Processing/uncertainty.txt") +
+                                              "correlate 9 15 0.6\ncorrelate 16 32 0.5\ncorrelate 10 32 -0.3\n");
+  ASSERT_EQ(uncertainty({"--draws", "300", "--threads", "1"}).status, 0);
+  const std::string correlated = ws_.read("Report/uncertainty.csv");
+  EXPECT_NE(correlated, table);
+  for (const char* threads : {"3", "8"}) {
+    ASSERT_EQ(uncertainty({"--draws", "300", "--threads", threads}).status, 0);
+    EXPECT_EQ(ws_.read("Report/uncertainty.csv"), correlated) << threads << " threads";
+  }
 }
 
 // At this seed draw 0 takes the stream's largest state; no figure may be NaN.
@@ -340,6 +351,46 @@ TEST(OneInput, AGroupOfAnotherSubprojectDrivesNothingThere) {
   EXPECT_NEAR(drivers.value(total[4], "variance_share") + drivers.value(total[5], "variance_share"), 1.0, 1e-12);
 }
 
+// Two sub-projects of 1000 onsite CO2 each, a normal 10 group on each: the
+// sum over both is 1000 (m1 + m2), normal, with standard deviation
+// 1000 sigma sqrt(2 + 2 r), where r, the multipliers' Pearson correlation,
+// is 2 sin(pi rho / 6) for a rank correlation rho. Its 95 % range is
+// 1000 (2 -/+ 1.96 sigma sqrt(2 + 2 r)); sigma = 0.1 / 1.96.
+TEST(Correlations, TheSumWidensAndNarrowsAsTheCorrelationImplies) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "");
+  ws.write("Processing/fuel_parameters.txt", " 0\n 0\n 0\n 4\n");
+  ws.write("Processing/project_areas.txt",
+           "Onsite/onem_a.txt\nOnsite/onem_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
+  ws.write("Processing/numyears.txt", "  1\n  1\n");
+  ws.write("Production/prod_b.txt", "2020           0.           0.           0.\n");
+  const auto run = [&](const std::string& correlate) {
+    ws.write("Processing/uncertainty.txt", "a: onsite co2 1 normal 10\nb: onsite co2 2 normal 10\n" + correlate);
+    const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000", "--seed", "7"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return read_table(ws.read("Report/uncertainty.csv"));
+  };
+  const csv_table independent = run("");
+  const std::size_t sum_row = independent.rows.size() - 4;  // all sub-projects, total
+  ASSERT_EQ(independent.get(sum_row, "all_subprojects"), "true");
+  const struct {
+    const char* line;
+    double rho;
+  } cases[] = {{"correlate a b -0.6\n", -0.6}, {"", 0.0}, {"correlate b a 0\n", 0.0}, {"correlate 1 2 0.6\n", 0.6}};
+  for (const auto& [line, rho] : cases) {
+    const csv_table t = run(line);
+    const double r = 2 * std::sin(M_PI * rho / 6);
+    const double half = 100 * std::sqrt(2 + 2 * r);
+    // At 4000 draws a 2.5 % point of a normal varies by about 2 % of the half-range.
+    EXPECT_NEAR(t.value(sum_row, "p97.5") - 2000, half, 0.05 * half) << rho;
+    EXPECT_NEAR(2000 - t.value(sum_row, "p2.5"), half, 0.05 * half) << rho;
+    EXPECT_NEAR(t.value(sum_row, "mean"), 2000, 2) << rho;
+    // Each group keeps its own values: the sub-projects' percentiles are exactly as without.
+    for (std::size_t row = 0; row < sum_row; ++row)
+      for (const char* c : {"p2.5", "p50", "p97.5"}) EXPECT_EQ(t.get(row, c), independent.get(row, c)) << row << c;
+  }
+}
+
 // Draws that would not fit in memory are refused before anything large is
 // allocated, naming --draws, the bytes needed and the machine's memory.
 TEST_F(ExampleWorkspace, DrawsThatCannotFitInMemoryAreRefused) {
@@ -399,6 +450,16 @@ INSTANTIATE_TEST_SUITE_P(
                      in_ws,
                      "ghguncertainty: ws/Processing/uncertainty.txt: line 2, column 12: unknown fuel \"oill\": oil, "
                      "gas or coal\n"},
+        failure_case{"impossible_correlations",
+                     [](const temp_workspace& p) {
+                       p.write("ws/Processing/uncertainty.txt",
+                               "a: production oil normal 5\nb: production gas normal 5\nc: onsite co2 normal 5\n"
+                               "correlate a b 0.8\ncorrelate b c 0.8\ncorrelate a c -0.8\n");
+                     },
+                     in_ws,
+                     "ghguncertainty: ws/Processing/uncertainty.txt: lines 4, 5 and 6: these correlations cannot "
+                     "hold together: the matrix they make is not a correlation matrix (not positive semi-definite); "
+                     "weaken one of them\n"},
         failure_case{"no_uncertainty_file",
                      [](const temp_workspace& p) { fs::remove(p.root() / "ws/Processing/uncertainty.txt"); }, in_ws,
                      "ghguncertainty: ws/Processing/uncertainty.txt: cannot open for reading: No such file or "

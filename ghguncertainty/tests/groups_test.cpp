@@ -95,6 +95,28 @@ TEST(Groups, ThreePointsMeanAndTruncation) {
   EXPECT_EQ(groups[3].text, "production coal normal 60 truncated");
 }
 
+TEST(Groups, NamesAndCorrelationsByNameOrLine) {
+  const auto spec = parse_uncertainty(
+      "correlate oil gas_b -0.4   # before the groups it names\n"
+      "oil: production oil normal 10\n"
+      "gas_b: production gas 2 normal 5\n"
+      "onsite ch4 lognormal 50\n"
+      "CORRELATE 4 oil 0.6\n",
+      "U", two_subprojects());
+  ASSERT_EQ(spec.groups.size(), 3u);
+  EXPECT_EQ(spec.groups[0].name, "oil");
+  EXPECT_EQ(spec.groups[0].text, "oil: production oil normal 10");
+  EXPECT_EQ(spec.groups[2].name, "");
+  ASSERT_EQ(spec.correlations.size(), 2u);
+  EXPECT_EQ(spec.correlations[0].first, 0u);
+  EXPECT_EQ(spec.correlations[0].second, 1u);
+  EXPECT_EQ(spec.correlations[0].rho, -0.4);
+  EXPECT_EQ(spec.correlations[0].line, 1);
+  EXPECT_EQ(spec.correlations[1].first, 2u);  // line 4's group
+  EXPECT_EQ(spec.correlations[1].second, 0u);
+  EXPECT_EQ(spec.correlations[1].rho, 0.6);
+}
+
 TEST(Groups, CommasBecomeSemicolonsInTheGroupText) {
   workspace_shape s = two_subprojects();
   s.production_names[0] = "Production/a,b.txt";
@@ -200,6 +222,36 @@ const bad_line bad_lines[] = {
      "U: line 2, column 1: the same inputs as line 1"},
     {"factor gas ch4 normal 1\nfactor gas ch4 2 normal 1\nfactor gas ch4 normal 3",
      "U: line 3, column 1: the same inputs as line 1"},
+    // Names and correlations.
+    {"2oil: production oil normal 10",
+     "U: line 1, column 1: bad name \"2oil\": a letter, then letters, digits, _, - or ., before the colon"},
+    {"a: production oil normal 10\na: production gas normal 10",
+     "U: line 2, column 1: the name \"a\" is line 1's already"},
+    {"a: production oil normal 10\ncorrelate a b 0.5",
+     "U: line 2, column 13: no group named \"b\": a group is its name or the number of its line"},
+    {"# x\na: production oil normal 10\ncorrelate a 1 0.5",
+     "U: line 3, column 13: line 1 holds no group: a group is its name or the number of its line"},
+    {"a: production oil normal 10\ncorrelate a 1 0.5", "U: line 2, column 13: a group is not correlated with itself"},
+    {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2 1.5",
+     "U: line 3, column 15: bad rank correlation \"1.5\": a number from -1 to 1, such as 0.6"},
+    {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2",
+     "U: line 3, column 14: the rank correlation is missing: a number from -1 to 1, such as 0.6"},
+    {"correlate", "U: line 1, column 10: a group is missing: its name or the number of its line"},
+    {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2 0.5 0.1",
+     "U: line 3, column 19: unexpected \"0.1\" after the rank correlation"},
+    {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2 0.5\ncorrelate 2 a 0.3",
+     "U: line 4, column 1: the same two groups as line 3"},
+    // Each pair is possible; the three together are not. Every line of the
+    // linked groups is named (line 7 too), not the pair apart (line 11).
+    {"a: production oil normal 10\nb: production gas normal 5\nc: production coal normal 5\n"
+     "d: onsite co2 normal 5\ncorrelate a b 0.9\ncorrelate b c 0.9\ncorrelate a d 0.2\n"
+     "e: onsite ch4 normal 5\nf: onsite n2o normal 5\ncorrelate a c -0.9\ncorrelate e f 0.99",
+     "U: lines 5, 6, 7 and 10: these correlations cannot hold together: the matrix they make is not a correlation "
+     "matrix (not positive semi-definite); weaken one of them"},
+    {"a: production oil normal 10\nb: production gas normal 5\ncorrelate a b 1\nc: production coal normal 5\n"
+     "correlate b c 1\ncorrelate a c -1",
+     "U: lines 3, 5 and 6: these correlations cannot hold together: the matrix they make is not a correlation "
+     "matrix (not positive semi-definite); weaken one of them"},
 };
 
 TEST(Groups, EachBadLineNamesItsLineColumnAndCause) {

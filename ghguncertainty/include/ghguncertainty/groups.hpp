@@ -11,7 +11,10 @@
 //   midstream oil output           normal 5         co2, ch4, n2o or output
 //   excluded coal                  uniform 50
 // In each draw a group has one multiplier, shared by every value, year and
-// sub-project it covers.
+// sub-project it covers. A group may be given a name before a colon, and
+// two groups a rank correlation, each named by its name or its line:
+//   oil_output: production oil     normal 8
+//   correlate oil_output 14 0.6    line 14's group moves with oil_output
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ghguncertainty/correlation.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
@@ -66,6 +70,7 @@ struct distribution {
 struct group {
   std::string text;   // the line without its comment, blanks folded to one, commas as ';'
   long line = 0;      // in the file
+  std::string name;   // before the colon; empty when the line gives none
   group_kind kind = group_kind::production;
   fuel which_fuel = fuel::oil;                                  // all but onsite
   gas which_gas = gas::co2;                                     // onsite, factor
@@ -82,13 +87,26 @@ struct workspace_shape {
   std::size_t rows[3] = {0, 0, 0};
 };
 
-// The groups of `text` in line order. A bad line raises a model_error
+// What the file asks for: the groups in line order, and the correlations
+// between them in line order.
+struct uncertainty_spec {
+  std::vector<group> groups;
+  std::vector<correlation> correlations;
+};
+
+// The groups and correlations of `text`. A bad line raises a model_error
 //   Processing/uncertainty.txt: line 3, column 12: unknown fuel "oill": oil, gas or coal
-// naming `file_name` as given.
+// naming `file_name` as given; correlations that cannot hold together name
+// their lines:
+//   Processing/uncertainty.txt: lines 20, 21 and 22: these correlations cannot hold together: ...
+uncertainty_spec parse_uncertainty(std::string_view text, std::string_view file_name, const workspace_shape& shape);
+
+// The groups of parse_uncertainty, every line checked.
 std::vector<group> parse_groups(std::string_view text, std::string_view file_name,
                                 const workspace_shape& shape);
 
 // Reads modelio's working directory file uncertainty_path and parses it.
+uncertainty_spec read_uncertainty(const workspace_shape& shape);
 std::vector<group> read_groups(const workspace_shape& shape);
 
 // A starting file for --template: every kind of group, commented.

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ghguncertainty/correlation.hpp"
 #include "ghguncertainty/draw.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
@@ -87,10 +88,11 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexce
 // The bytes a run of `draws` draws on `threads` threads holds at most, about:
 // per draw the multipliers and their ranks (12 bytes a group), the cells of
 // the longest sub-project (16 bytes a year), the per-draw sums and the
-// summaries' working copies (about 120 bytes), and each thread's scratch
-// (about 104 bytes).
+// summaries' working copies (about 120 bytes), each thread's scratch
+// (about 104 bytes), and for reordering `correlated` groups, their scores
+// and the order of the draws (24 bytes a correlated group).
 std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
-                            unsigned threads) noexcept;
+                            unsigned threads, std::size_t correlated = 0) noexcept;
 
 // The machine's memory (physical pages x page size), 0 when unknown.
 std::uint64_t physical_memory() noexcept;
@@ -101,6 +103,11 @@ std::uint64_t physical_memory() noexcept;
 //   25769803776 bytes (24.0 GiB) this machine has: ask for fewer draws
 std::string memory_refusal(std::uint64_t draws, std::uint64_t needed, std::uint64_t physical);
 
+// The groups' multipliers are drawn independently, then reordered over the
+// draws to the correlations (correlation.hpp); none: independent groups.
+monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
+                                   const std::vector<correlation>& correlations, const run_settings& settings,
+                                   progress_counter* progress = nullptr);
 monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
                                    const run_settings& settings, progress_counter* progress = nullptr);
 
