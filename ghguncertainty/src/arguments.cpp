@@ -11,7 +11,7 @@ namespace ghguncertainty {
 namespace {
 
 constexpr std::string_view help_text =
-    R"(Usage: ghguncertainty [DIR] [--draws N] [--seed S] [--threads T] [--progress]
+    R"(Usage: ghguncertainty [DIR] [--draws N] [--seed S] [--threads T] [--base-year YEAR] [--progress]
        ghguncertainty --template
        ghguncertainty --help | -h | --version
 
@@ -25,7 +25,11 @@ their distributions, and writes
                                       sub-projects: CO2e mean, 2.5th, 50th and
                                       97.5th percentiles, and ghgtally's value
   DIR/Report/uncertainty-drivers.csv  which inputs drive each sub-project's
-                                      total: rank correlation and share
+                                      stages and total: rank correlation and
+                                      share
+  DIR/Report/uncertainty-trend.csv    the change of total CO2e from the base
+                                      year to each later year: mean and 95 %
+                                      range, absolute and in per cent
 
 Nothing else is written; the stage files are not touched.
 
@@ -35,6 +39,8 @@ Options:
                 (default 14); the same seed gives the same files
   --threads T   threads to use, 1 to 1024 (default: every core); the files
                 do not depend on it
+  --base-year YEAR  the year the trends start from, as the production files
+                give it (default: each sub-project's first year)
   --progress    show progress on standard error also when it is not a
                 terminal
   --template    print a starting Processing/uncertainty.txt and exit, reading
@@ -57,7 +63,8 @@ std::optional<T> whole_number(std::string_view text, T low, T high) {
 }
 
 const modelio::option_spec options[] = {
-    {"--draws", "N"}, {"--seed", "S"}, {"--threads", "T"}, {"--progress", ""}, {"--template", ""}};
+    {"--draws", "N"}, {"--seed", "S"}, {"--threads", "T"}, {"--base-year", "YEAR"}, {"--progress", ""},
+    {"--template", ""}};
 
 }  // namespace
 
@@ -82,6 +89,11 @@ arguments arguments_from(const modelio::command_line& line) {
     const auto n = whole_number<unsigned>(*v, 1, max_threads);
     if (!n) result.problem = "bad --threads \"" + *v + "\": a whole number from 1 to 1024";
     else result.settings.threads = *n;
+  }
+  if (const std::string* v = line.value("--base-year"); v != nullptr && result.problem.empty()) {
+    if (v->empty() || v->size() > 4 || v->find(' ') != std::string::npos)
+      result.problem = "bad --base-year \"" + *v + "\": a year as the production files give it, such as 2015";
+    else result.settings.base_year = *v;
   }
   return result;
 }

@@ -93,8 +93,8 @@ std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std:
   std::uint64_t years = 1;
   for (const subproject_inputs& sub : in.subprojects) years = std::max<std::uint64_t>(years, sub.production.size());
   const std::uint64_t per_draw =
-      12 * static_cast<std::uint64_t>(groups) + 16 * years + 120 + 104 * static_cast<std::uint64_t>(threads) +
-      24 * static_cast<std::uint64_t>(correlated);
+      12 * static_cast<std::uint64_t>(groups) + 16 * years + 8 * combine_years(in).texts.size() + 120 +
+      104 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated);
   return per_draw * draws;
 }
 
@@ -155,6 +155,11 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
   std::array<std::vector<double>, stage_count> sums;
   for (auto& v : sums) v.resize(n);
   std::vector<std::vector<float>> scratch(threads);
+  std::vector<std::vector<double>> trend_scratch(threads);
+  result.years = combine_years(in);
+  const std::size_t all_years = result.years.texts.size();
+  std::vector<double> by_year(n * all_years, 0.0);  // all sub-projects' totals, by draw and year
+  std::vector<double> by_year_deterministic(all_years, 0.0);
 
   for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
     const subproject_inputs& sub = in.subprojects[k];
@@ -222,6 +227,36 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
     }
     for (std::size_t s = 0; s < stage_count; ++s)
       out.drivers[s] = drivers_of(sums[s], multipliers, group_ranks, reach.reaches);
+
+    // The trend, from the total stage's cells (the first `years` of a draw's row).
+    const std::vector<std::size_t>& position = result.years.of_subproject[k];
+    for_each_piece(threads, n, 4096, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t d = begin; d < end; ++d)
+        for (std::size_t y = 0; y < years; ++y) by_year[d * all_years + position[y]] += static_cast<double>(cells[d * row + y]);
+    });
+    std::vector<double> deterministic(years);
+    for (std::size_t y = 0; y < years; ++y) {
+      deterministic[y] = static_cast<double>(exact[y]);
+      by_year_deterministic[position[y]] += deterministic[y];
+    }
+    if (const auto base = base_position(year_texts(sub), settings.base_year); base && *base + 1 < years) {
+      out.trend_base = *base;
+      out.trend.resize(years - *base - 1);
+      const auto totals = [&](std::size_t d, std::size_t y) { return static_cast<double>(cells[d * row + y]); };
+      for_each_piece(threads, out.trend.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+          out.trend[i] = trend_of(n, *base, *base + 1 + i, totals, deterministic, trend_scratch[worker]);
+      });
+    }
+  }
+  if (const auto base = base_position(result.years.texts, settings.base_year); base && *base + 1 < all_years) {
+    result.all_trend_base = *base;
+    result.all_trend.resize(all_years - *base - 1);
+    const auto totals = [&](std::size_t d, std::size_t y) { return by_year[d * all_years + y]; };
+    for_each_piece(threads, result.all_trend.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i)
+        result.all_trend[i] = trend_of(n, *base, *base + 1 + i, totals, by_year_deterministic, trend_scratch[worker]);
+    });
   }
 
   for (std::size_t s = 0; s < stage_count; ++s) {

@@ -88,6 +88,29 @@ void append_drivers(std::string& out, const row_owner& owner, const std::vector<
   }
 }
 
+void append_trends(std::string& out, const row_owner& owner, const std::vector<std::string>& years,
+                   std::size_t base, const std::vector<trend_result>& trends, const std::string& draws) {
+  for (const trend_result& t : trends) {
+    append_owner(out, owner);
+    out.push_back(',');
+    append_csv_field(out, years[base]);
+    out.push_back(',');
+    append_csv_field(out, years[t.year]);
+    out.push_back(',');
+    out += draws;
+    for (const auto& [summary, deterministic] :
+         {std::pair{t.change, t.deterministic_change}, std::pair{t.percent, t.deterministic_percent}}) {
+      out.push_back(',');
+      out += std::to_string(summary.non_finite);
+      for (const double v : {deterministic, summary.mean, summary.p2_5, summary.p50, summary.p97_5}) {
+        out.push_back(',');
+        modelio::append_csv_number(out, v);
+      }
+    }
+    out += row_end;
+  }
+}
+
 }  // namespace
 
 void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
@@ -124,6 +147,18 @@ std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& gr
   return out;
 }
 
+std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r) {
+  const std::string draws = std::to_string(r.draws);
+  std::string out;
+  out += trend_csv_header;
+  out += row_end;
+  for (std::size_t k = 0; k < r.subprojects.size(); ++k)
+    append_trends(out, subproject_owner(in, k), year_texts(in.subprojects[k]), r.subprojects[k].trend_base,
+                  r.subprojects[k].trend, draws);
+  append_trends(out, {"", "", true}, r.years.texts, r.all_trend_base, r.all_trend, draws);
+  return out;
+}
+
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups,
                         const monte_carlo_result& r) {
   modelio::make_folder(report_folder, "report folder");
@@ -132,6 +167,8 @@ void write_result_files(const workspace_inputs& in, const std::vector<group>& gr
   uncertainty_csv(in, r, [&](std::string_view rows) { files.write(rows); });
   files.begin(drivers_csv_path);
   files.write(drivers_csv(in, groups, r));
+  files.begin(trend_csv_path);
+  files.write(trend_csv(in, r));
   files.put_in_place();
 }
 

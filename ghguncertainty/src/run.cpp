@@ -27,6 +27,11 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
   const workspace_inputs in = read_workspace();
   if (in.count.odd) modelio::console_line(out, modelio::odd_count_error);
   const uncertainty_spec spec = read_uncertainty(in.shape());
+  if (const std::string problem = base_year_problem(in, a.settings.base_year); !problem.empty()) {
+    out.flush();
+    modelio::report_failure(command.program, problem);
+    return modelio::exit_cannot_run;
+  }
   const std::vector<group>& groups = spec.groups;
   // Refused before anything large is allocated, rather than ending in bad_alloc or the OOM killer.
   const std::string too_much = memory_refusal(
@@ -50,7 +55,7 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     write_result_files(in, groups, result);
     counter.writing = false;  // the bar's last line: 100 % and nothing left
   }
-  for (const std::string_view path : {uncertainty_csv_path, drivers_csv_path})
+  for (const std::string_view path : {uncertainty_csv_path, drivers_csv_path, trend_csv_path})
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(a.directory, path)));
   return 0;
 }

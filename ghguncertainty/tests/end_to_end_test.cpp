@@ -18,6 +18,7 @@
 #include "ghguncertainty/run.hpp"
 #include "modelio/error.hpp"
 #include "modelio/fields.hpp"
+#include "modelio/workspace_files.hpp"
 #include "example_workspace.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
@@ -119,7 +120,8 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   ASSERT_EQ(tally.status, 0) << tally.err;
   const auto r = uncertainty({"--draws", "64", "--threads", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n");
+  EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
+                   "Report/uncertainty-trend.csv\n");
   EXPECT_EQ(r.err, "");
 
   const std::string text = ws_.read("Report/uncertainty.csv");
@@ -391,6 +393,116 @@ TEST(Correlations, TheSumWidensAndNarrowsAsTheCorrelationImplies) {
   }
 }
 
+// One sub-project, 1000 then 1500 of onsite CO2 and some CH4 in the first
+// year only (2020, 2021, 2022: CO2 1000, 1500, 1500).
+void write_trend_workspace(const temp_workspace& ws, const std::string& groups) {
+  write_one_input_workspace(ws, groups);
+  ws.write("Processing/numyears.txt", "  3\n");
+  ws.write("Production/prod_a.txt",
+           "2020           0.           0.           0.\n2021           0.           0.           0.\n"
+           "2022           0.           0.           0.\n");
+  ws.write("Onsite/onem_a.txt",
+           "2020        1000.          10.           0.\n2021        1500.           0.           0.\n"
+           "2022        1500.           0.           0.\n");
+}
+
+TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
+  temp_workspace ws(false);
+  // Every year's CO2 scaled alike: the per-cent change from 2020 to 2022 is
+  // the same in every draw (but for single-precision rounding); the
+  // absolute change varies with the factor. The CO2e of 2020's CH4 is fixed.
+  write_trend_workspace(ws, "onsite co2 normal 10");
+  auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
+                   "Report/uncertainty-trend.csv\n");
+  csv_table t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  ASSERT_EQ(t.header, read_csv(std::string(modelio::trend_csv_header) + "\r\n")[0]);
+  ASSERT_EQ(t.rows.size(), 4u);  // 2021 and 2022 of the sub-project, then of all
+  EXPECT_EQ(t.get(0, "base_year"), "2020");
+  EXPECT_EQ(t.get(1, "year"), "2022");
+  EXPECT_EQ(t.get(3, "all_subprojects"), "true");
+  const double ch4 = t.value(1, "change_deterministic") - 500;  // minus the CO2e of 2020's CH4
+  ASSERT_LT(ch4, -100);
+  for (const std::size_t row : {std::size_t{1}, std::size_t{3}}) {
+    const double percent = t.value(row, "percent_deterministic");
+    EXPECT_NEAR(percent, 100 * (500 + ch4) / (1000 - ch4), 1e-9);
+    // CO2 m(1500 - 1000) against 1000 m - ch4: not quite constant in per cent
+    // with the CH4 there, so only the CO2 part is checked in absolute terms.
+    EXPECT_NEAR(t.value(row, "change_p97.5") - ch4, 500 * 1.1, 0.01 * 550);
+    EXPECT_NEAR(t.value(row, "change_p2.5") - ch4, 500 * 0.9, 0.01 * 450);
+  }
+  // 2021 to 2022: the same CO2, scaled alike: no change in any draw.
+  r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "500", "--base-year", "2021"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  ASSERT_EQ(t.rows.size(), 2u);
+  for (const char* c : {"change_p2.5", "change_p97.5", "percent_p2.5", "percent_p97.5", "percent_deterministic"})
+    EXPECT_EQ(t.get(0, c), "0") << c;
+
+  // Without CH4, a 2020 to 2022 change of 50 % whatever the factor.
+  ws.write("Onsite/onem_a.txt",
+           "2020        1000.           0.           0.\n2021        1500.           0.           0.\n"
+           "2022        1500.           0.           0.\n");
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "500"}).status, 0);
+  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  EXPECT_EQ(t.get(1, "percent_deterministic"), "50");
+  EXPECT_NEAR(t.value(1, "percent_p2.5"), 50, 1e-4);  // a few single-precision roundings of each total
+  EXPECT_NEAR(t.value(1, "percent_p97.5"), 50, 1e-4);
+  EXPECT_GT(t.value(1, "change_p97.5") - t.value(1, "change_p2.5"), 90);  // 500 x (1.1 - 0.9)
+
+  // A group on the base year's CH4 only: the change is -ch4 x m.
+  write_trend_workspace(ws, "onsite ch4 normal 20");
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000"}).status, 0);
+  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  // 2 %: some five times the sampling error of a 2.5 % point at 4000 draws.
+  EXPECT_NEAR(t.value(1, "change_p2.5") - 500, ch4 * 1.2, 0.02 * -ch4);
+  EXPECT_NEAR(t.value(1, "change_p97.5") - 500, ch4 * 0.8, 0.02 * -ch4);
+  EXPECT_NEAR(t.value(1, "change_deterministic") - 500, ch4, 1e-9);
+}
+
+// All sub-projects together: a year's total sums the sub-projects that have it.
+TEST(Trend, AllSubprojectsByYearText) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "onsite co2 normal 0");
+  ws.write("Processing/fuel_parameters.txt", " 0\n 0\n 0\n 4\n");
+  ws.write("Processing/project_areas.txt",
+           "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
+  ws.write("Processing/numyears.txt", "  2\n  2\n");
+  ws.write("Production/prod_a.txt", "2020           0.           0.           0.\n2021           0.           0.           0.\n");
+  ws.write("Production/prod_b.txt", "2021           0.           0.           0.\n2022           0.           0.           0.\n");
+  ws.write("Onsite/onem_a.txt", "2020         100.           0.           0.\n2021         200.           0.           0.\n");
+  ws.write("Onsite/onem_b.txt", "2021          10.           0.           0.\n2022          40.           0.           0.\n");
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5"}).status, 0);
+  csv_table t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  ASSERT_EQ(t.rows.size(), 4u);
+  EXPECT_EQ(t.get(1, "subproject"), "2");
+  EXPECT_EQ(t.get(1, "base_year"), "2021");
+  EXPECT_EQ(t.get(1, "change_mean"), "30");
+  EXPECT_EQ(t.get(1, "percent_mean"), "300");
+  // All: 2020 100, 2021 210, 2022 40.
+  EXPECT_EQ(t.get(2, "year"), "2021");
+  EXPECT_EQ(t.get(2, "change_deterministic"), "110");
+  EXPECT_EQ(t.get(3, "year"), "2022");
+  EXPECT_EQ(t.get(3, "change_p50"), "-60");
+  EXPECT_EQ(t.get(3, "percent_deterministic"), "-60");
+  // A base year that one sub-project lacks is refused; another works for both.
+  auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5", "--base-year", "2020"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "ghguncertainty: --base-year 2020: sub-project 2 (Production/prod_b.txt) has no year 2020\n");
+  r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5", "--base-year", "2021"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  ASSERT_EQ(t.rows.size(), 2u);  // sub-project 1 has no year after 2021
+  EXPECT_EQ(t.get(0, "subproject"), "2");
+  EXPECT_EQ(t.get(1, "base_year"), "2021");
+  EXPECT_EQ(t.get(1, "change_deterministic"), "-170");
+  r = testsupport::run_program("ghguncertainty", ws.root(), {"--base-year", "20201"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "ghguncertainty: bad --base-year \"20201\": a year as the production files give it, such as 2015 "
+                   "(ghguncertainty --help tells how to use it)\n");
+}
+
 // Draws that would not fit in memory are refused before anything large is
 // allocated, naming --draws, the bytes needed and the machine's memory.
 TEST_F(ExampleWorkspace, DrawsThatCannotFitInMemoryAreRefused) {
@@ -435,6 +547,7 @@ TEST_P(Failures, StatusTwoOneLineAndNoResultFiles) {
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(parent.exists("ws/Report/uncertainty.csv"));
   EXPECT_FALSE(parent.exists("ws/Report/uncertainty-drivers.csv"));
+  EXPECT_FALSE(parent.exists("ws/Report/uncertainty-trend.csv"));
 }
 
 const std::vector<std::string> in_ws{"ws"};

@@ -24,6 +24,7 @@
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/sampling.hpp"
 #include "ghguncertainty/statistics.hpp"
+#include "ghguncertainty/trend.hpp"
 
 namespace ghguncertainty {
 
@@ -32,7 +33,8 @@ inline constexpr std::uint64_t default_draws = 1000;
 struct run_settings {
   std::uint64_t draws = default_draws;
   std::uint64_t seed = default_seed;
-  unsigned threads = 0;  // every core
+  unsigned threads = 0;   // every core
+  std::string base_year;  // of the trends; empty: each one's first year
 };
 
 struct cell_result {
@@ -63,6 +65,8 @@ using stage_drivers = std::array<std::vector<driver>, 4>;
 struct subproject_result {
   std::array<stage_result, 4> stages;  // modelio::stages order
   stage_drivers drivers;
+  std::size_t trend_base = 0;       // the base year's position
+  std::vector<trend_result> trend;  // each year after it, of the total CO2e
 };
 
 struct monte_carlo_result {
@@ -70,6 +74,9 @@ struct monte_carlo_result {
   std::vector<subproject_result> subprojects;
   std::array<cell_result, 4> all;  // every sub-project and year, per stage
   stage_drivers all_drivers;
+  combined_years years;  // of all sub-projects together
+  std::size_t all_trend_base = 0;
+  std::vector<trend_result> all_trend;
 };
 
 // Units of work done so far, for a progress display on another thread: for
@@ -87,7 +94,8 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexce
 
 // The bytes a run of `draws` draws on `threads` threads holds at most, about:
 // per draw the multipliers and their ranks (12 bytes a group), the cells of
-// the longest sub-project (16 bytes a year), the per-draw sums and the
+// the longest sub-project (16 bytes a year), the totals of all sub-projects
+// by year (8 bytes each of their years), the per-draw sums and the
 // summaries' working copies (about 120 bytes), each thread's scratch
 // (about 104 bytes), and for reordering `correlated` groups, their scores
 // and the order of the draws (24 bytes a correlated group).

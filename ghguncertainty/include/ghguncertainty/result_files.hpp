@@ -17,6 +17,12 @@
 // |rank_correlation| first:
 //   subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share
 //   1,Production/prod_bakk.txt,false,total,production oil normal 10,9,0.8412,0.7213
+// Report/uncertainty-trend.csv: for each sub-project, then for all, one row
+// per year after the base year: the change of total CO2e from the base year,
+// absolute and in per cent of the base year's:
+//   subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,change_deterministic,
+//   change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,percent_deterministic,percent_mean,
+//   percent_p2.5,percent_p50,percent_p97.5
 // Numbers are std::to_chars' shortest form that reads back to the same
 // double; values that are not numbers are written NaN, Infinity, -Infinity.
 
@@ -36,6 +42,8 @@ namespace ghguncertainty {
 using modelio::drivers_csv_header;
 using modelio::drivers_csv_path;
 using modelio::report_folder;
+using modelio::trend_csv_header;
+using modelio::trend_csv_path;
 using modelio::uncertainty_csv_header;
 using modelio::uncertainty_csv_path;
 
@@ -46,8 +54,9 @@ using modelio::uncertainty_csv_path;
 void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
                      const std::function<void(std::string_view)>& write);
 std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r);
+std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r);
 
-// Makes Report/ when missing and replaces both files, all or none (as
+// Makes Report/ when missing and replaces the three files, all or none (as
 // modelio/replace_files.hpp does it).
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups,
                         const monte_carlo_result& r);

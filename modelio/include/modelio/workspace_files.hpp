@@ -187,12 +187,18 @@ inline constexpr std::string_view uncertainty_csv_header =
     "deterministic";
 inline constexpr std::string_view drivers_csv_header =
     "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share";
+inline constexpr std::string_view trend_csv_path = "Report/uncertainty-trend.csv";
+inline constexpr std::string_view trend_csv_header =
+    "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,change_deterministic,"
+    "change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,percent_deterministic,percent_mean,"
+    "percent_p2.5,percent_p50,percent_p97.5";
 
 constexpr bool in_report_folder(std::string_view path) noexcept {
   return path.size() > report_folder.size() + 1 && path.starts_with(report_folder) &&
          path[report_folder.size()] == '/';
 }
-static_assert(in_report_folder(uncertainty_csv_path) && in_report_folder(drivers_csv_path));
+static_assert(in_report_folder(uncertainty_csv_path) && in_report_folder(drivers_csv_path) &&
+              in_report_folder(trend_csv_path));
 
 // --- fuelswap's pauses -----------------------------------------------------
 
