@@ -34,7 +34,7 @@ their distributions, and writes
 Nothing else is written; the stage files are not touched.
 
 Options:
-  --draws N     draws to run, 1 to 100000000 (default 1000)
+  --draws N     draws to run, 1 to 100000000 (default 10000)
   --seed S      seed of the random streams, 0 to 18446744073709551615
                 (default 14); the same seed gives the same files
   --threads T   threads to use, 1 to 1024 (default: every core); the files

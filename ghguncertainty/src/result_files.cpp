@@ -61,7 +61,9 @@ void append_cell(std::string& out, const row_owner& owner, std::string_view stag
   out += draws;
   out.push_back(',');
   out += std::to_string(c.spread.non_finite);
-  for (const double v : {c.spread.mean, c.spread.p2_5, c.spread.p50, c.spread.p97_5, c.deterministic}) {
+  const spread_summary& m = c.spread;
+  for (const double v : {m.mean, m.mean_se, m.p2_5, m.p2_5_ci.low, m.p2_5_ci.high, m.p50, m.p50_ci.low,
+                         m.p50_ci.high, m.p97_5, m.p97_5_ci.low, m.p97_5_ci.high, c.deterministic}) {
     out.push_back(',');
     modelio::append_csv_number(out, v);
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ghguncertainty/convergence.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
@@ -45,18 +46,22 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     return modelio::exit_cannot_run;
   }
 
+  std::vector<std::string> warnings;
   progress_counter counter;
   counter.total = work_units(in, a.settings.draws);
   {
     std::unique_ptr<progress_bar> bar;
     if (show_progress) bar = std::make_unique<progress_bar>(counter, 2, ::isatty(2) == 1);
     const monte_carlo_result result = run_monte_carlo(in, groups, spec.correlations, a.settings, &counter);
+    warnings = convergence_warnings(in, result);
     counter.writing = true;
     write_result_files(in, groups, result);
     counter.writing = false;  // the bar's last line: 100 % and nothing left
   }
   for (const std::string_view path : {uncertainty_csv_path, drivers_csv_path, trend_csv_path})
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(a.directory, path)));
+  out.flush();
+  for (const std::string& warning : warnings) modelio::report_failure(command.program, warning);
   return 0;
 }
 

@@ -58,8 +58,8 @@ std::vector<csv_row> read_csv(const std::string& text) {
 double number(const std::string& text) { return std::stod(text); }
 
 const char* const header =
-    "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,p2.5,p50,p97.5,"
-    "deterministic";
+    "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
+    "p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic";
 const char* const drivers_header =
     "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share";
 
@@ -132,8 +132,12 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   const auto same_in_every_column = [&](std::size_t row) {
     EXPECT_EQ(t.get(row, "draws"), "64");
     EXPECT_EQ(t.get(row, "non_finite"), "0");
-    for (const char* c : {"mean", "p2.5", "p50", "p97.5"})
+    for (const char* c : {"mean", "p2.5", "p2.5_high", "p50", "p50_low", "p50_high", "p97.5", "p97.5_low"})
       EXPECT_EQ(t.get(row, c), t.get(row, "deterministic")) << "row " << row << " column " << c;
+    EXPECT_EQ(t.get(row, "mean_se"), "0");
+    // 64 draws cannot bound the tails' outer sides: 0.975^64 > 0.025.
+    EXPECT_EQ(t.get(row, "p2.5_low"), "-Infinity");
+    EXPECT_EQ(t.get(row, "p97.5_high"), "Infinity");
   };
   for (std::size_t k = 0; k < 3; ++k) {
     for (std::size_t s = 0; s < 4; ++s) {
@@ -323,6 +327,31 @@ TEST(OneInput, PercentilesAreTheDistributions) {
     }
     EXPECT_EQ(moved, 4u);
   }
+}
+
+// Too few draws for a stable range: a warning after the files, saying how
+// many would do; enough: none.
+TEST(OneInput, AWarningWhenTheRangeIsNotYetStable) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "onsite co2 normal 10");
+  auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "400"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty-trend.csv\n")) << r.out;
+  const std::string start =
+      "ghguncertainty: warning: sub-project 1 (Production/prod_a.txt): the 95 % range of the total over the years "
+      "is not yet stable at 400 draws: the confidence interval of its ";
+  EXPECT_TRUE(r.err.starts_with(start)) << r.err;
+  EXPECT_NE(r.err.find("ghguncertainty: warning: all sub-projects: "), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  // About 5.35 / sqrt(400) = 27 % for a normal: 400 x 2.7^2, some 2900 draws.
+  const std::size_t about = r.err.find("; about ");
+  ASSERT_NE(about, std::string::npos);
+  const double needed = std::stod(r.err.substr(about + 8));
+  EXPECT_GT(needed, 2000);
+  EXPECT_LT(needed, 5000);
+  r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "20000"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(OneInput, AGroupOfAnotherSubprojectDrivesNothingThere) {

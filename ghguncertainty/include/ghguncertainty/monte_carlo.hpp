@@ -28,7 +28,8 @@
 
 namespace ghguncertainty {
 
-inline constexpr std::uint64_t default_draws = 1000;
+// Enough for the example's ranges and drivers to be stable (docs/ghguncertainty.md).
+inline constexpr std::uint64_t default_draws = 10000;
 
 struct run_settings {
   std::uint64_t draws = default_draws;

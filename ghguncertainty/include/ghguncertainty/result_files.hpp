@@ -8,10 +8,12 @@
 // all its years; then per stage one row for all sub-projects and years. The
 // rows of all years and of all sub-projects are marked true in their own
 // column, their year (and sub-project, production file) left empty:
-//   subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,p2.5,p50,p97.5,deterministic
+//   subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,
+//   p2.5,p2.5_low,p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic
 //   1,Production/prod_bakk.txt,false,total,2015,false,1000,0,15391288.412,...,15373099
 //   1,Production/prod_bakk.txt,false,total,,true,1000,0,...
 //   ,,true,downstream,,true,1000,0,...
+// with each percentile's 95 % confidence interval beside it (statistics.hpp).
 // Report/uncertainty-drivers.csv: for each sub-project, then for all, for
 // each stage's sum over the years, one row per group, largest
 // |rank_correlation| first:

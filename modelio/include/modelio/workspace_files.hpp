@@ -183,8 +183,8 @@ inline constexpr std::string_view drivers_csv_path = "Report/uncertainty-drivers
 // The rows over all sub-projects, and over all years, are marked true in
 // their own column (their sub-project, production file and year are empty).
 inline constexpr std::string_view uncertainty_csv_header =
-    "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,p2.5,p50,p97.5,"
-    "deterministic";
+    "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
+    "p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic";
 inline constexpr std::string_view drivers_csv_header =
     "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share";
 inline constexpr std::string_view trend_csv_path = "Report/uncertainty-trend.csv";
