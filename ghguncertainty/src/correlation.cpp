@@ -8,50 +8,13 @@
 #include <numeric>
 #include <span>
 
+#include "ghguncertainty/linear_algebra.hpp"
 #include "ghguncertainty/parallel.hpp"
 #include "ghguncertainty/sampling.hpp"
 #include "ghguncertainty/statistics.hpp"
 
 namespace ghguncertainty {
 namespace {
-
-// A square matrix, row by row.
-struct square {
-  std::size_t size = 0;
-  std::vector<double> at;
-  explicit square(std::size_t n) : size(n), at(n * n, 0.0) {}
-  double& operator()(std::size_t i, std::size_t j) { return at[i * size + j]; }
-  double operator()(std::size_t i, std::size_t j) const { return at[i * size + j]; }
-};
-
-// Below this a pivot counts as zero: a matrix with correlations of exactly
-// 1 or -1 is semi-definite, and still a correlation matrix.
-constexpr double zero_pivot = 1e-10;
-
-// The lower factor L of a = L L^T for a positive semi-definite a, a zero
-// column where the matrix is singular; none when a is not semi-definite.
-std::optional<square> cholesky(const square& a) {
-  const std::size_t n = a.size;
-  square l(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    double pivot = a(j, j);
-    for (std::size_t p = 0; p < j; ++p) pivot -= l(j, p) * l(j, p);
-    if (pivot < -zero_pivot) return std::nullopt;
-    const bool singular = pivot <= zero_pivot;
-    if (!singular) l(j, j) = std::sqrt(pivot);
-    for (std::size_t i = j + 1; i < n; ++i) {
-      double v = a(i, j);
-      for (std::size_t p = 0; p < j; ++p) v -= l(i, p) * l(j, p);
-      if (singular) {
-        // A zero pivot leaves nothing for the rest of its column to stand on.
-        if (std::fabs(v) > 1e-8) return std::nullopt;
-      } else {
-        l(i, j) = v / l(j, j);
-      }
-    }
-  }
-  return l;
-}
 
 // The Pearson correlation of normal variables whose Spearman's rho is `rho`.
 double score_correlation(double rho) noexcept { return 2.0 * std::sin(std::numbers::pi * rho / 6.0); }

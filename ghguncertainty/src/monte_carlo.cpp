@@ -38,43 +38,6 @@ std::vector<float> all_multipliers(const std::vector<group>& groups, const run_s
   return out;
 }
 
-std::vector<double> multipliers_of(const std::vector<float>& all, std::size_t groups, std::size_t g,
-                                   const std::vector<std::size_t>& draws) {
-  std::vector<double> out(draws.size());
-  for (std::size_t i = 0; i < draws.size(); ++i) out[i] = static_cast<double>(all[draws[i] * groups + g]);
-  return out;
-}
-
-// The drivers of one result given per draw.
-std::vector<driver> drivers_of(std::span<const double> result, const std::vector<float>& multipliers,
-                               const std::vector<std::vector<double>>& group_ranks, const std::vector<bool>& reaches) {
-  const std::size_t groups = group_ranks.size();
-  std::vector<std::size_t> kept;
-  for (std::size_t d = 0; d < result.size(); ++d)
-    if (!std::isnan(result[d])) kept.push_back(d);
-  const bool every_draw = kept.size() == result.size();
-  std::vector<double> kept_result(kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) kept_result[i] = result[kept[i]];
-  const std::vector<double> result_ranks = ranks(kept_result);
-
-  std::vector<driver> out(groups);
-  double sum_of_squares = 0.0;
-  for (std::size_t g = 0; g < groups; ++g) {
-    out[g].group = g;
-    if (!reaches[g]) continue;
-    const double rho = every_draw ? rank_correlation(group_ranks[g], result_ranks)
-                                  : rank_correlation(ranks(multipliers_of(multipliers, groups, g, kept)), result_ranks);
-    out[g].rank_correlation = rho;
-    sum_of_squares += rho * rho;
-  }
-  for (driver& d : out)
-    d.variance_share = sum_of_squares > 0.0 ? d.rank_correlation * d.rank_correlation / sum_of_squares : 0.0;
-  std::stable_sort(out.begin(), out.end(), [](const driver& a, const driver& b) {
-    return std::fabs(a.rank_correlation) > std::fabs(b.rank_correlation);
-  });
-  return out;
-}
-
 cell_result summary_of(std::span<double> draws, double deterministic) {
   return {summarize(draws), deterministic};
 }
@@ -132,12 +95,7 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
 
   std::vector<float> multipliers = all_multipliers(groups, settings, threads);
   impose_correlations(multipliers, group_count, correlations, threads);
-  std::vector<std::vector<double>> group_ranks(group_count);
-  for_each_piece(threads, group_count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
-    std::vector<std::size_t> every(n);
-    for (std::size_t d = 0; d < n; ++d) every[d] = d;
-    for (std::size_t g = begin; g < end; ++g) group_ranks[g] = ranks(multipliers_of(multipliers, group_count, g, every));
-  });
+  const driver_basis basis(multipliers, group_count, threads);
 
   // The deterministic draw: every multiplier 1.
   const std::vector<float> ones(group_count, 1.0f);
@@ -226,7 +184,7 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
       out.stages[s].all_years = summary_of(copy, over_years);
     }
     for (std::size_t s = 0; s < stage_count; ++s)
-      out.drivers[s] = drivers_of(sums[s], multipliers, group_ranks, reach.reaches);
+      out.drivers[s] = basis.drivers_of(sums[s], reach.reaches);
 
     // The trend, from the total stage's cells (the first `years` of a draw's row).
     const std::vector<std::size_t>& position = result.years.of_subproject[k];
@@ -264,7 +222,7 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
     result.all[s] = summary_of(copy, all_deterministic[s]);
   }
   for (std::size_t s = 0; s < stage_count; ++s)
-    result.all_drivers[s] = drivers_of(all_sums[s], multipliers, group_ranks, std::vector<bool>(group_count, true));
+    result.all_drivers[s] = basis.drivers_of(all_sums[s], std::vector<bool>(group_count, true));
   return result;
 }
 

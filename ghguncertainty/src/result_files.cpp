@@ -73,7 +73,7 @@ void append_cell(std::string& out, const row_owner& owner, std::string_view stag
 void append_drivers(std::string& out, const row_owner& owner, const std::vector<group>& groups,
                     const stage_drivers& drivers) {
   for (std::size_t s = 0; s < drivers.size(); ++s) {
-    for (const driver& d : drivers[s]) {
+    for (const driver& d : drivers[s].drivers) {
       append_owner(out, owner);
       out.push_back(',');
       out += modelio::stage_name(modelio::stages[s]);
@@ -81,10 +81,16 @@ void append_drivers(std::string& out, const row_owner& owner, const std::vector<
       append_csv_field(out, groups[d.group].text);
       out.push_back(',');
       out += std::to_string(groups[d.group].line);
+      for (const double v : {d.rank_correlation, d.src, d.variance_share}) {
+        out.push_back(',');
+        modelio::append_csv_number(out, v);
+      }
       out.push_back(',');
-      modelio::append_csv_number(out, d.rank_correlation);
-      out.push_back(',');
-      modelio::append_csv_number(out, d.variance_share);
+      out += d.within_noise ? yes : no;
+      for (const double v : {d.srrc, drivers[s].r2, drivers[s].rank_r2}) {
+        out.push_back(',');
+        modelio::append_csv_number(out, v);
+      }
       out += row_end;
     }
   }

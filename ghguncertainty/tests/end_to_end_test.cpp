@@ -61,7 +61,8 @@ const char* const header =
     "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
     "p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic";
 const char* const drivers_header =
-    "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share";
+    "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,"
+    "srrc,r2,rank_r2";
 
 // A file's rows below its header, their fields found by the header's names.
 struct csv_table {
@@ -188,14 +189,15 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   }
   EXPECT_EQ(at, t.rows.size());
 
-  // Nothing varies, so nothing drives: every rho and share is 0.
+  // Nothing varies, so nothing drives: every measure is 0, every group within the noise.
   const std::string drivers_text = ws_.read("Report/uncertainty-drivers.csv");
   ASSERT_TRUE(drivers_text.starts_with(std::string(drivers_header) + "\r\n"));
   const csv_table drivers = read_table(drivers_text);
   ASSERT_EQ(drivers.rows.size(), 4u * 4u * 11u);  // 3 sub-projects and all, 4 stages, 11 groups
   for (std::size_t i = 0; i < drivers.rows.size(); ++i) {
-    EXPECT_EQ(drivers.get(i, "rank_correlation"), "0");
-    EXPECT_EQ(drivers.get(i, "variance_share"), "0");
+    for (const char* c : {"rank_correlation", "src", "variance_share", "srrc", "r2", "rank_r2"})
+      EXPECT_EQ(drivers.get(i, c), "0") << c;
+    EXPECT_EQ(drivers.get(i, "within_noise"), "true");
     EXPECT_EQ(drivers.get(i, "stage"), stage_names[i / 11 % 4].first);
     EXPECT_EQ(drivers.get(i, "all_subprojects"), i < 3 * 44 ? "false" : "true");
   }
@@ -323,10 +325,52 @@ TEST(OneInput, PercentilesAreTheDistributions) {
       if (stage != "total" && stage != "upstream") continue;
       ++moved;
       EXPECT_GT(drivers.value(i, "rank_correlation"), 0.999) << c.line;
-      EXPECT_EQ(drivers.get(i, "variance_share"), "1") << c.line;
+      // The result is 1000 x the multiplier: all of its variance, but for single-precision rounding.
+      EXPECT_NEAR(drivers.value(i, "variance_share"), 1.0, 1e-9) << c.line;
+      EXPECT_NEAR(drivers.value(i, "r2"), 1.0, 1e-9) << c.line;
+      EXPECT_EQ(drivers.get(i, "within_noise"), "false") << c.line;
     }
     EXPECT_EQ(moved, 4u);
   }
+}
+
+// Upstream CO2e = 1000 m1 + X m2 (onsite CO2 and the CO2e X of 6 t of CH4):
+// linear in two independent groups of different shapes, whose exact
+// variance shares are a_i^2 Var(m_i) / sum: Var(normal 10) = (0.1 / 1.96)^2,
+// Var(lognormal -50 +100) = (e^(s^2) - 1) e^(s^2) with s = ln 4 / 3.92. The
+// shares of rho^2 are not these (0.47 where the exact one is 0.43):
+// Spearman's rho of a sum of a normal and a skewed lognormal is not its
+// Pearson correlation.
+TEST(OneInput, ALinearResultGivesTheExactVarianceShares) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "a: onsite co2 normal 10\nb: onsite ch4 lognormal -50 +100\nproduction oil normal 10");
+  ws.write("Onsite/onem_a.txt", "2020        1000.           6.           0.\n");
+  const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "20000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const csv_table t = read_table(ws.read("Report/uncertainty.csv"));
+  const double x = t.value(0, "deterministic") - 1000;
+  ASSERT_GT(x, 100);
+  const double v1 = 1000 * 1000 * std::pow(0.1 / 1.959963984540054, 2);
+  const double s2 = std::pow(std::log(4.0) / (2 * 1.959963984540054), 2);
+  const double v2 = x * x * (std::exp(s2) - 1) * std::exp(s2);
+  const double exact = v1 / (v1 + v2);
+  const csv_table d = read_table(ws.read("Report/uncertainty-drivers.csv"));
+  ASSERT_EQ(d.get(0, "stage"), "total");
+  const std::size_t a = d.get(0, "group") == "a: onsite co2 normal 10" ? 0 : 1;
+  const std::size_t b = 1 - a;
+  ASSERT_EQ(d.get(b, "group"), "b: onsite ch4 lognormal -50 +100");
+  // At 20000 draws a share varies by some 0.005 (the lognormal's variance is itself uncertain).
+  EXPECT_NEAR(d.value(a, "variance_share"), exact, 0.015);
+  EXPECT_NEAR(d.value(b, "variance_share"), 1 - exact, 0.015);
+  EXPECT_NEAR(d.value(0, "r2"), 1.0, 1e-9);
+  const double rho1 = d.value(a, "rank_correlation");
+  const double rho2 = d.value(b, "rank_correlation");
+  EXPECT_GT(std::fabs(rho1 * rho1 / (rho1 * rho1 + rho2 * rho2) - exact), 0.02) << "the fixture tells the two apart";
+  // Oil production of a sub-project without oil: nothing to drive.
+  EXPECT_EQ(d.get(2, "group"), "production oil normal 10");
+  EXPECT_EQ(d.get(2, "within_noise"), "true");
+  EXPECT_EQ(d.get(0, "within_noise"), "false");
+  EXPECT_EQ(d.get(1, "within_noise"), "false");
 }
 
 // Too few draws for a stable range: a warning after the files, saying how
@@ -379,7 +423,12 @@ TEST(OneInput, AGroupOfAnotherSubprojectDrivesNothingThere) {
   // Both reach the sum over all: two equal spreads share it about evenly.
   EXPECT_EQ(drivers.get(total[4], "all_subprojects"), "true");
   EXPECT_NEAR(drivers.value(total[4], "variance_share"), 0.5, 0.1);
-  EXPECT_NEAR(drivers.value(total[4], "variance_share") + drivers.value(total[5], "variance_share"), 1.0, 1e-12);
+  // The sum is linear in both: R^2 is 1; the shares add up to it but for the
+  // draws' own correlation of the two (about 1 / sqrt(500)).
+  EXPECT_NEAR(drivers.value(total[4], "r2"), 1.0, 1e-9);
+  EXPECT_NEAR(drivers.value(total[4], "variance_share") + drivers.value(total[5], "variance_share"), 1.0, 0.1);
+  EXPECT_EQ(drivers.get(total[1], "within_noise"), "true");  // cannot reach sub-project 1
+  EXPECT_EQ(drivers.get(total[0], "within_noise"), "false");
 }
 
 // Two sub-projects of 1000 onsite CO2 each, a normal 10 group on each: the

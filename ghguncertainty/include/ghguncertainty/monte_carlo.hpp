@@ -20,6 +20,7 @@
 
 #include "ghguncertainty/correlation.hpp"
 #include "ghguncertainty/draw.hpp"
+#include "ghguncertainty/drivers.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/sampling.hpp"
@@ -48,20 +49,8 @@ struct stage_result {
   cell_result all_years;           // the sum over the years
 };
 
-// How strongly a group's multiplier drives a result: Spearman's rho over the
-// draws and rho^2 over the sum of rho^2 of all groups. A group that cannot
-// reach the result (a production or onsite group of another sub-project),
-// or that has no spread, has rho 0. One that reaches it but cannot move it
-// (oil of a sub-project without oil) shows sampling noise, about
-// 1/sqrt(draws). Draws whose result is not a number are left out.
-struct driver {
-  std::size_t group = 0;  // index in the groups
-  double rank_correlation = 0.0;
-  double variance_share = 0.0;
-};
-
-// Per stage (modelio::stages order), of the sum over the years, largest |rho| first.
-using stage_drivers = std::array<std::vector<driver>, 4>;
+// Per stage (modelio::stages order), of the sum over the years (drivers.hpp).
+using stage_drivers = std::array<driver_set, 4>;
 
 struct subproject_result {
   std::array<stage_result, 4> stages;  // modelio::stages order

@@ -186,7 +186,8 @@ inline constexpr std::string_view uncertainty_csv_header =
     "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
     "p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic";
 inline constexpr std::string_view drivers_csv_header =
-    "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share";
+    "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,"
+    "srrc,r2,rank_r2";
 inline constexpr std::string_view trend_csv_path = "Report/uncertainty-trend.csv";
 inline constexpr std::string_view trend_csv_header =
     "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,change_deterministic,"
