@@ -11,7 +11,8 @@ namespace ghguncertainty {
 namespace {
 
 constexpr std::string_view help_text =
-    R"(Usage: ghguncertainty [DIR] [--draws N] [--seed S] [--threads T] [--base-year YEAR] [--progress]
+    R"(Usage: ghguncertainty [DIR] [--draws N] [--seed S] [--threads T] [--sampling plain|lhs]
+                      [--base-year YEAR] [--progress]
        ghguncertainty --template
        ghguncertainty --help | -h | --version
 
@@ -39,6 +40,9 @@ Options:
                 (default 14); the same seed gives the same files
   --threads T   threads to use, 1 to 1024 (default: every core); the files
                 do not depend on it
+  --sampling M  plain (each draw's own random numbers, the default) or lhs
+                (a Latin hypercube: every group's draws spread evenly over
+                its distribution); the files do not depend on --threads
   --base-year YEAR  the year the trends start from, as the production files
                 give it (default: each sub-project's first year)
   --progress    show progress on standard error also when it is not a
@@ -63,7 +67,7 @@ std::optional<T> whole_number(std::string_view text, T low, T high) {
 }
 
 const modelio::option_spec options[] = {
-    {"--draws", "N"}, {"--seed", "S"}, {"--threads", "T"}, {"--base-year", "YEAR"}, {"--progress", ""},
+    {"--draws", "N"}, {"--seed", "S"}, {"--threads", "T"}, {"--base-year", "YEAR"}, {"--sampling", "M"}, {"--progress", ""},
     {"--template", ""}};
 
 }  // namespace
@@ -89,6 +93,10 @@ arguments arguments_from(const modelio::command_line& line) {
     const auto n = whole_number<unsigned>(*v, 1, max_threads);
     if (!n) result.problem = "bad --threads \"" + *v + "\": a whole number from 1 to 1024";
     else result.settings.threads = *n;
+  }
+  if (const std::string* v = line.value("--sampling"); v != nullptr && result.problem.empty()) {
+    if (*v == "lhs") result.settings.sampling = sampling_method::latin_hypercube;
+    else if (*v != "plain") result.problem = "bad --sampling \"" + *v + "\": plain or lhs";
   }
   if (const std::string* v = line.value("--base-year"); v != nullptr && result.problem.empty()) {
     if (v->empty() || v->size() > 4 || v->find(' ') != std::string::npos)

@@ -28,6 +28,14 @@ std::vector<float> all_multipliers(const std::vector<group>& groups, const run_s
   const std::size_t g = groups.size();
   const auto n = static_cast<std::size_t>(s.draws);
   std::vector<float> out(n * g);
+  if (s.sampling == sampling_method::latin_hypercube) {
+    const std::vector<double> u = latin_hypercube_uniforms(g, s.seed, n, threads);
+    for_each_piece(threads, n, 1024, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t d = begin; d < end; ++d)
+        for (std::size_t k = 0; k < g; ++k) out[d * g + k] = static_cast<float>(multiplier(groups[k].spread, u[d * g + k]));
+    });
+    return out;
+  }
   for_each_piece(threads, n, 1024, [&](unsigned, std::size_t begin, std::size_t end) {
     std::vector<float> m;
     for (std::size_t d = begin; d < end; ++d) {
@@ -52,12 +60,13 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexce
 }
 
 std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
-                            unsigned threads, std::size_t correlated) noexcept {
+                            unsigned threads, std::size_t correlated, sampling_method sampling) noexcept {
   std::uint64_t years = 1;
   for (const subproject_inputs& sub : in.subprojects) years = std::max<std::uint64_t>(years, sub.production.size());
   const std::uint64_t per_draw =
       12 * static_cast<std::uint64_t>(groups) + 16 * years + 8 * combine_years(in).texts.size() + 120 +
-      104 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated);
+      104 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated) +
+      (sampling == sampling_method::latin_hypercube ? 24 * static_cast<std::uint64_t>(groups) : 0);
   return per_draw * draws;
 }
 

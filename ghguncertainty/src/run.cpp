@@ -38,7 +38,7 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
   const std::string too_much = memory_refusal(
       a.settings.draws,
       memory_needed(in, groups.size(), a.settings.draws, thread_count(a.settings.threads),
-                    2 * spec.correlations.size()),
+                    2 * spec.correlations.size(), a.settings.sampling),
       physical_memory());
   if (!too_much.empty()) {
     out.flush();

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+
+#include "ghguncertainty/parallel.hpp"
 
 namespace ghguncertainty {
 namespace {
@@ -255,6 +258,35 @@ double multiplier(const distribution& dist, double u) noexcept {
   const double below = probability_below_zero(dist);
   if (!(below > 0.0)) return plain_multiplier(dist, u);
   return std::max(plain_multiplier(dist, below + u * (1.0 - below)), 0.0);
+}
+
+std::vector<double> latin_hypercube_uniforms(std::size_t groups, std::uint64_t seed, std::size_t draws,
+                                             unsigned threads) {
+  std::vector<double> u(groups * draws);
+  for_each_piece(threads, draws, 1024, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t d = begin; d < end; ++d) {
+      draw_stream stream(seed, d);
+      for (std::size_t g = 0; g < groups; ++g) u[d * groups + g] = stream.next_uniform();
+    }
+  });
+  const double n = static_cast<double>(draws);
+  for_each_piece(threads, groups, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    std::vector<std::uint64_t> key(draws);
+    std::vector<std::size_t> order(draws);
+    for (std::size_t g = begin; g < end; ++g) {
+      const std::uint64_t group_key = mix64(mix64(seed ^ 0x5851f42d4c957f2dULL) ^ mix64((g + 1) * golden_gamma));
+      for (std::size_t d = 0; d < draws; ++d) key[d] = mix64(group_key ^ mix64(d * golden_gamma + 0x2545f4914f6cdd1dULL));
+      std::iota(order.begin(), order.end(), std::size_t{0});
+      std::sort(order.begin(), order.end(),
+                [&](std::size_t a, std::size_t b) { return key[a] < key[b] || (key[a] == key[b] && a < b); });
+      // order[s] is the draw in stratum s.
+      for (std::size_t s = 0; s < draws; ++s) {
+        double& v = u[order[s] * groups + g];
+        v = std::clamp((static_cast<double>(s) + v) / n, smallest_uniform, largest_uniform);
+      }
+    }
+  });
+  return u;
 }
 
 void draw_multipliers(const std::vector<group>& groups, std::uint64_t seed, std::uint64_t draw,

@@ -373,6 +373,45 @@ TEST(OneInput, ALinearResultGivesTheExactVarianceShares) {
   EXPECT_EQ(d.get(1, "within_noise"), "false");
 }
 
+// The mean of a linear result over 200 draws, for 20 seeds: a Latin
+// hypercube spreads every group's draws evenly, so the mean varies far less
+// from seed to seed than with each draw's own numbers (for one group, about
+// by 1/N of it rather than 1/sqrt(N)).
+TEST(OneInput, ALatinHypercubeHalvesTheSpreadOfTheMeanAcrossSeeds) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "onsite co2 normal 10\nonsite ch4 uniform 50");
+  ws.write("Onsite/onem_a.txt", "2020        1000.           5.           0.\n");
+  const auto spread_of_mean = [&](const char* sampling) {
+    std::vector<double> means;
+    for (int seed = 1; seed <= 20; ++seed) {
+      const auto r = testsupport::run_program(
+          "ghguncertainty", ws.root(), {"--draws", "200", "--seed", std::to_string(seed), "--sampling", sampling});
+      EXPECT_EQ(r.status, 0) << r.err;
+      means.push_back(read_table(ws.read("Report/uncertainty.csv")).value(0, "mean"));
+    }
+    double m = 0;
+    for (const double v : means) m += v / 20;
+    double ss = 0;
+    for (const double v : means) ss += (v - m) * (v - m);
+    return std::sqrt(ss / 19);
+  };
+  const double plain = spread_of_mean("plain");
+  const double lhs = spread_of_mean("lhs");
+  EXPECT_GT(plain, 1.0);  // about 1000 x 0.051 / sqrt(200) = 3.6
+  EXPECT_LT(lhs, 0.5 * plain) << lhs << " against " << plain;
+
+  // The same bytes for any threads; and not the plain draws.
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "300", "--sampling", "lhs", "--threads", "1"}).status, 0);
+  const std::string one = ws.read("Report/uncertainty.csv");
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "300", "--sampling", "lhs", "--threads", "5"}).status, 0);
+  EXPECT_EQ(ws.read("Report/uncertainty.csv"), one);
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "300"}).status, 0);
+  EXPECT_NE(ws.read("Report/uncertainty.csv"), one);
+  const auto bad = testsupport::run_program("ghguncertainty", ws.root(), {"--sampling", "sobol"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "ghguncertainty: bad --sampling \"sobol\": plain or lhs (ghguncertainty --help tells how to use it)\n");
+}
+
 // Too few draws for a stable range: a warning after the files, saying how
 // many would do; enough: none.
 TEST(OneInput, AWarningWhenTheRangeIsNotYetStable) {

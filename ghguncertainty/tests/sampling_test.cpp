@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "ghguncertainty/sampling.hpp"
@@ -143,6 +144,32 @@ TEST(Sampling, ATruncatedDistributionIsDrawnAboveZeroOnly) {
   EXPECT_NEAR(multiplier(n, 0.975), 1.3, 1e-9);
   EXPECT_FALSE(reaches_zero({distribution_kind::normal, 23, 23}));
   EXPECT_FALSE(reaches_zero({distribution_kind::lognormal, 99, 500}));
+}
+
+TEST(Sampling, ALatinHypercubePutsOneDrawInEachStratumOfEveryGroup) {
+  constexpr std::size_t groups = 3;
+  constexpr std::size_t draws = 500;
+  const std::vector<double> u = latin_hypercube_uniforms(groups, 9, draws, 1);
+  std::vector<std::size_t> first_order;
+  for (std::size_t g = 0; g < groups; ++g) {
+    std::vector<std::size_t> strata(draws);
+    for (std::size_t d = 0; d < draws; ++d) {
+      const double v = u[d * groups + g];
+      ASSERT_GT(v, 0.0);
+      ASSERT_LT(v, 1.0);
+      strata[d] = static_cast<std::size_t>(v * draws);
+    }
+    if (g == 0) first_order = strata;
+    else EXPECT_NE(strata, first_order) << g;  // each group its own order
+    std::sort(strata.begin(), strata.end());
+    for (std::size_t s = 0; s < draws; ++s) ASSERT_EQ(strata[s], s) << g;
+  }
+  // Within its stratum a draw takes its own stream's number.
+  draw_stream stream(9, 17);
+  const double own = stream.next_uniform();
+  EXPECT_NEAR(u[17 * groups] * draws - std::floor(u[17 * groups] * draws), own, 1e-9);
+  EXPECT_EQ(latin_hypercube_uniforms(groups, 9, draws, 6), u);
+  EXPECT_NE(latin_hypercube_uniforms(groups, 10, draws, 1), u);
 }
 
 TEST(Sampling, EachGroupTakesTheNextUniformOfItsDrawsStream) {

@@ -37,6 +37,7 @@ struct run_settings {
   std::uint64_t seed = default_seed;
   unsigned threads = 0;   // every core
   std::string base_year;  // of the trends; empty: each one's first year
+  sampling_method sampling = sampling_method::plain;
 };
 
 struct cell_result {
@@ -87,10 +88,12 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexce
 // the longest sub-project (16 bytes a year), the totals of all sub-projects
 // by year (8 bytes each of their years), the per-draw sums and the
 // summaries' working copies (about 120 bytes), each thread's scratch
-// (about 104 bytes), and for reordering `correlated` groups, their scores
-// and the order of the draws (24 bytes a correlated group).
+// (about 104 bytes), for reordering `correlated` groups, their scores and
+// the order of the draws (24 bytes a correlated group), and for a Latin
+// hypercube the uniform numbers and the strata's order (24 bytes a group).
 std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
-                            unsigned threads, std::size_t correlated = 0) noexcept;
+                            unsigned threads, std::size_t correlated = 0,
+                            sampling_method sampling = sampling_method::plain) noexcept;
 
 // The machine's memory (physical pages x page size), 0 when unknown.
 std::uint64_t physical_memory() noexcept;

@@ -62,4 +62,18 @@ bool reaches_zero(const distribution& d) noexcept;
 void draw_multipliers(const std::vector<group>& groups, std::uint64_t seed, std::uint64_t draw,
                       std::vector<float>& out);
 
+// How the uniform numbers are spread over the draws: each draw's own, or a
+// Latin hypercube: for each group, the N draws cut (0, 1) into N equal
+// strata, one draw in each, in a random order; within its stratum a draw
+// takes its own stream's number: u = (stratum + v) / N, kept between
+// smallest_uniform and largest_uniform. The order of the strata is that of
+// a hash of the seed, the group and the draw, so it too does not depend on
+// the threads.
+enum class sampling_method : std::uint8_t { plain, latin_hypercube };
+
+// The Latin hypercube's uniform numbers of every draw and group, draw by
+// draw: u[d * groups + g].
+std::vector<double> latin_hypercube_uniforms(std::size_t groups, std::uint64_t seed, std::size_t draws,
+                                             unsigned threads);
+
 }  // namespace ghguncertainty
