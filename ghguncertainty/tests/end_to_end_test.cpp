@@ -397,7 +397,7 @@ TEST(OneInput, ALatinHypercubeHalvesTheSpreadOfTheMeanAcrossSeeds) {
   };
   const double plain = spread_of_mean("plain");
   const double lhs = spread_of_mean("lhs");
-  EXPECT_GT(plain, 1.0);  // about sqrt(1000^2 x 0.051^2 + 125^2 x 0.15^2) / sqrt(200) = 4
+  EXPECT_GT(plain, 1.0);  // sd 51 (CO2) and 38 (125 of CO2e x 0.53 / sqrt 3): 64 / sqrt(200) = 4.5
   EXPECT_LT(lhs, 0.5 * plain) << lhs << " against " << plain;
 
   // The same bytes for any threads; and not the plain draws.
