@@ -21,11 +21,6 @@
 
 namespace ghgcheck::detail {
 
-// What a file that is not a regular file is, for messages: "a FIFO",
-// "a character device", ...
-std::string_view file_kind_text(mode_t mode) noexcept;
-
-
 // A file's identity on disk, the same for every name of it.
 struct file_identity {
   std::uint64_t device = 0;
@@ -54,18 +49,14 @@ class input_file {
  public:
   // Opens `name` as the programs do. When that fails, an error at
   // `named_at`: `ROLE "NAME": cannot open for reading: REASON`, and the file
-  // stays closed. A name that is neither a regular file nor a directory (a
-  // FIFO, a device) is not opened: reading it could block or never end, so
-  // it is a warning that it goes unchecked. A file opened counts as read.
+  // stays closed; so it does for what is no regular file (a FIFO, a device),
+  // which the programs refuse as well. A file opened counts as read.
   input_file(std::string_view name, std::string_view role, const location& named_at,
              std::vector<finding>& out, report& files);
 
   bool is_open() const noexcept { return file_.is_open(); }
   const std::string& name() const noexcept { return name_; }
   std::optional<file_identity> identity() const noexcept { return identity_; }
-
-  // Whether the name was left unread because it is no regular file.
-  bool skipped() const noexcept { return skipped_; }
 
   // The line number of the record read last, and that record (valid until
   // the next read).
@@ -81,17 +72,21 @@ class input_file {
   //   `record 11 is missing: the file ends after 10 records, and WHY`
   // (`record 4 (file-name count) is missing: ...` when `record_name` is
   // given; "the file is empty" when it has none); later reads give `missing`
-  // without a finding. A byte-order mark at the start of the file and a tab
-  // in a text field are warnings at once; how the numbers are written is
-  // surveyed for survey_findings().
+  // without a finding. A byte-order mark at the start of the file (an error)
+  // and a tab in a text field (a warning; an error in a year) are found at
+  // once; how the numbers are written is surveyed for survey_findings().
   read_outcome read(const modelio::record_layout& layout, std::span<const modelio::item_target> items,
                     std::span<const std::string_view> field_names, const record_need& need,
                     std::vector<finding>& out, std::string_view record_name = {});
 
+  // Reads the next line as it stands, for a file that has no layout; false
+  // at the end of the file, or after a read the system refuses (an error).
+  bool next_line(std::string_view& line, std::vector<finding>& out);
+
   // Takes the first field of every record as a year, which should be four digits.
   void expect_years() noexcept { years_ = true; }
 
-  // The warnings on how the records read so far write their numbers, in line
+  // The findings on how the records read so far write their numbers, in line
   // order (see number_survey.hpp). A line that begins with a byte-order mark
   // or holds a tab is left out: its columns are not where they look.
   std::vector<finding> survey_findings() const { return survey_.findings(name_); }
@@ -112,7 +107,6 @@ class input_file {
   std::string name_;
   std::optional<file_identity> identity_;
   std::string_view record_;
-  bool skipped_ = false;
   bool ended_ = false;
   bool years_ = false;
   number_survey survey_;
@@ -122,11 +116,8 @@ class input_file {
 // findings of its line and those before it.
 void merge_by_line(std::vector<finding>& found, std::vector<finding> later);
 
-inline void add_error(std::vector<finding>& out, location where, std::string message) {
-  out.push_back(make_finding(std::move(where), severity::error, std::move(message)));
-}
-inline void add_warning(std::vector<finding>& out, location where, std::string message) {
-  out.push_back(make_finding(std::move(where), severity::warning, std::move(message)));
+inline void add_finding(std::vector<finding>& out, const finding_kind& kind, location where, std::string message) {
+  out.push_back(make_finding(kind, std::move(where), std::move(message)));
 }
 
 }  // namespace ghgcheck::detail

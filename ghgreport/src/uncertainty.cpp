@@ -59,6 +59,13 @@ class record_cursor {
 
 file_problem problem_at(std::size_t line, std::string cause) { return {line, std::move(cause)}; }
 
+// The values of one year are of single-precision totals: a finite one from
+// 2^128 - 2^103 up would round to an infinite float, so no draw can have
+// given it (a sum over years, in double, can go further).
+bool beyond_single_precision(double v) noexcept {
+  return std::isfinite(v) && std::fabs(v) >= std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+}
+
 // The columns a reader uses, found by their names in the header; columns it
 // does not know are passed over, so that a file with more of them still reads.
 struct columns {
@@ -141,6 +148,9 @@ std::optional<file_problem> read_spread_row(const csv_record& r, const columns& 
     const std::string& text = field(first_value + f);
     const auto v = number_of(text);
     if (!v) return problem_at(r.line, std::string(spread_columns[first_value + f]) + " " + quoted(text) + " is not a number");
+    if (!id.all_years && beyond_single_precision(*v))
+      return problem_at(r.line, std::string(spread_columns[first_value + f]) + " " + quoted(text) +
+                                    " is beyond the range of a single-precision value");
     *targets[f] = *v;
   }
   if (out.p2_5 > out.p97_5) return problem_at(r.line, "p2.5 is above p97.5");

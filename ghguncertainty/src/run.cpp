@@ -16,6 +16,7 @@
 #include "ghguncertainty/result_files.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
+#include "modelio/report_lock.hpp"
 #include "modelio/write_all.hpp"
 
 namespace ghguncertainty {
@@ -55,10 +56,14 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     const monte_carlo_result result = run_monte_carlo(in, groups, spec.correlations, a.settings, &counter);
     warnings = convergence_warnings(in, result);
     counter.writing = true;
-    write_result_files(in, groups, result);
+    {
+      // Report/ is this run's alone while it replaces its files there.
+      const modelio::folder_lock report_lock = modelio::hold_report_folder(out, a.directory, result_paths);
+      write_result_files(in, groups, result);
+    }
     counter.writing = false;  // the bar's last line: 100 % and nothing left
   }
-  for (const std::string_view path : {uncertainty_csv_path, drivers_csv_path, trend_csv_path})
+  for (const std::string_view path : result_paths)
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(a.directory, path)));
   out.flush();
   for (const std::string& warning : warnings) modelio::report_failure(command.program, warning);

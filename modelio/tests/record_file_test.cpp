@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "modelio/file_system.hpp"
 #include "modelio/records.hpp"
@@ -150,6 +153,43 @@ TEST(OpenFile, FailuresNameTheFileAndTheReason) {
   EXPECT_EQ(ws.read("a.txt"), "x\n");
 }
 
+// What is no regular file is refused at once, naming what it is: a FIFO
+// would hold the open until something opened its other end (a reader's open
+// waits for a writer, a writer's for a reader), a device would take records
+// away or give bytes without end. An alarm turns a wait into a failed test.
+TEST(OpenFile, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  temp_workspace ws;
+  ASSERT_EQ(::mkfifo((ws.root() / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/null", ws.root() / "null.txt");
+  std::filesystem::create_symlink("fifo", ws.root() / "to_fifo.txt");
+  struct refused {
+    const char* name;
+    file_status status;
+    const char* message;
+  } const cases[] = {
+      {"fifo", file_status::old_file, "fifo: cannot open for reading: it is a FIFO, not a regular file"},
+      {"fifo", file_status::unknown_file, "fifo: cannot open for writing: it is a FIFO, not a regular file"},
+      {"to_fifo.txt", file_status::unknown_file, "to_fifo.txt: cannot open for writing: it is a FIFO, not a regular file"},
+      {"null.txt", file_status::unknown_file, "null.txt: cannot open for writing: it is a character device, not a regular file"},
+      {"null.txt", file_status::old_file, "null.txt: cannot open for reading: it is a character device, not a regular file"},
+  };
+  ::alarm(10);
+  for (const refused& c : cases)
+    EXPECT_EQ(failure_of([&] { modelio::open_file(c.name, c.status); }), c.message) << c.name;
+  // With a reader at its other end a FIFO opens for writing at once: still refused.
+  const int reader = ::open((ws.root() / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(failure_of([] { modelio::open_file("fifo", file_status::unknown_file); }),
+            "fifo: cannot open for writing: it is a FIFO, not a regular file");
+  ::close(reader);
+  ::alarm(0);
+  // A regular file is read and written as ever: the open's flag does not stay.
+  auto out = modelio::open_file("out.txt", file_status::unknown_file);
+  modelio::write_annual_record(out, {modelio::text4("2015"), 1, 2, 3});
+  modelio::close_file(out);
+  EXPECT_EQ(ws.read("out.txt"), "2015           1.           2.           3.\n");
+}
+
 TEST(WriteRecord, UnknownOpenKeepsContentUntilTheFirstRecord) {
   temp_workspace ws;
   std::string hundred;
@@ -176,10 +216,10 @@ TEST(WriteRecord, UnknownOpenKeepsContentUntilTheFirstRecord) {
 
 TEST(WriteRecord, AFileThatCannotBeWrittenFailsAtItsFirstRecord) {
   temp_workspace ws;
-  std::filesystem::create_symlink("/dev/full", ws.root() / "full.txt");
+  const testsupport::file_size_limit nothing_fits(0);
   auto f = modelio::open_file("full.txt", file_status::unknown_file);
   EXPECT_EQ(failure_of([&] { modelio::write_annual_record(f, {modelio::text4("2015"), 1, 2, 3}); }),
-            "full.txt: record 1: cannot write: No space left on device");
+            "full.txt: record 1: cannot write: File too large");
 }
 
 // A write that fails part of the way (here at a file size limit of 1024
@@ -211,6 +251,73 @@ TEST(WriteRecord, RecordsWrittenBeforeAFailureStayWhole) {
   }
   const std::string content = ws.read("out.txt");
   EXPECT_EQ(content.size(), 5000u * 44u);
+}
+
+// While it lives, every write goes through and is noted: where in its file
+// it started and how long it was.
+struct watched_writes {
+  struct write_call {
+    off_t at;
+    std::size_t length;
+  };
+  static inline std::vector<write_call> calls;
+  modelio::file_system_calls saved = modelio::file_system;
+  watched_writes() {
+    calls.clear();
+    modelio::file_system.write = [](int fd, const void* buffer, std::size_t count) {
+      const off_t at = ::lseek(fd, 0, SEEK_CUR);
+      const ssize_t n = ::write(fd, buffer, count);
+      if (fd > 2) calls.push_back({at, count});
+      return n;
+    };
+  }
+  watched_writes(const watched_writes&) = delete;
+  watched_writes& operator=(const watched_writes&) = delete;
+  ~watched_writes() { modelio::file_system = saved; }
+};
+
+// A SIGKILL can end a write where it passes from one page of the file into
+// the next, and no handler runs to cut the file back. So every write ends
+// with a whole record, and a page boundary it crosses lies inside its first
+// record: the file then never ends inside another. Records of the stage
+// width, of the annual width, and longer than a page (which cannot help
+// crossing), over several buffers.
+TEST(WriteRecord, EveryWriteEndsWithARecordAndCrossesAPageOnlyInItsFirst) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (const std::size_t width : {std::size_t{60}, std::size_t{43}, page + 100}) {
+    SCOPED_TRACE(width);
+    temp_workspace ws;
+    std::string expected;
+    {
+      const watched_writes watch;
+      auto f = modelio::open_file("out.txt", file_status::unknown_file);
+      for (int i = 0; i < 5000; ++i) {
+        const std::string record(width, static_cast<char>('a' + i % 26));
+        f.append_record(record);
+        expected += record + "\n";
+      }
+      modelio::close_file(f);
+      ASSERT_GT(watched_writes::calls.size(), 2u);
+    }
+    const std::string content = ws.read("out.txt");
+    ASSERT_EQ(content, expected);
+    off_t next = 0;
+    for (const auto& w : watched_writes::calls) {
+      const auto at = static_cast<std::size_t>(w.at);
+      EXPECT_EQ(w.at, next);
+      next = static_cast<off_t>(at + w.length);
+      EXPECT_EQ(content[at + w.length - 1], '\n') << "write at " << at;
+      const std::size_t first_end = content.find('\n', at) + 1;
+      for (std::size_t boundary = (at / page + 1) * page; boundary < at + w.length; boundary += page) {
+        if (width < page) {
+          EXPECT_LT(boundary, first_end) << "write at " << at << " of " << w.length << " bytes";
+        }
+      }
+      if (width > page) {
+        EXPECT_EQ(w.length, width + 1);
+      }
+    }
+  }
 }
 
 // While it lives, the system's close closes and then reports EIO.
@@ -253,15 +360,16 @@ namespace {
 // buffers and says how far each got, since they may differ.
 TEST(WriteRecord, AFailedWriteSaysHowFarTheOtherOpenOutputsGot) {
   temp_workspace ws;
-  std::filesystem::create_symlink("/dev/full", ws.root() / "full.txt");
   ws.write("kept.txt", "an earlier run\n");
+  // Room for the three records of a.txt, not for the long one of full.txt.
+  const testsupport::file_size_limit limit(200);
   auto a = modelio::open_file("a.txt", file_status::unknown_file);
   auto kept = modelio::open_file("kept.txt", file_status::unknown_file);
   for (int i = 0; i < 3; ++i) modelio::write_annual_record(a, {modelio::text4("2015"), 1, 2, 3});
   auto moved = std::move(a);  // still known as open after a move
   auto full = modelio::open_file("full.txt", file_status::unknown_file);
-  EXPECT_EQ(failure_of([&] { modelio::write_annual_record(full, {modelio::text4("2015"), 1, 2, 3}); }),
-            "full.txt: record 1: cannot write: No space left on device; the other output files open hold a.txt 3 "
+  EXPECT_EQ(failure_of([&] { full.append_record(std::string(300, 'x')); }),
+            "full.txt: record 1: cannot write: File too large; the other output files open hold a.txt 3 "
             "records, kept.txt none written");
   EXPECT_EQ(ws.read("a.txt").size(), 3u * 44u);
   EXPECT_EQ(ws.read("kept.txt"), "an earlier run\n");

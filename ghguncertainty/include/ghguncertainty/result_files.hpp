@@ -28,6 +28,7 @@
 // Numbers are std::to_chars' shortest form that reads back to the same
 // double; values that are not numbers are written NaN, Infinity, -Infinity.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ using modelio::trend_csv_header;
 using modelio::trend_csv_path;
 using modelio::uncertainty_csv_header;
 using modelio::uncertainty_csv_path;
+
+// Every file the run replaces, for the removal of what a killed run left
+// beside them (modelio/report_lock.hpp).
+inline constexpr std::array<std::string_view, 3> result_paths{uncertainty_csv_path, drivers_csv_path, trend_csv_path};
 
 // Numbers and fields are written in the forms of modelio/csv_text.hpp.
 

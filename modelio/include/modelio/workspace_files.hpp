@@ -173,6 +173,10 @@ constexpr text31 substitute_filename(const text24& prodfilename) noexcept {
 
 // Made when missing by either program.
 inline constexpr std::string_view report_folder = "Report";
+// The file both programs lock while they read or replace files in Report/
+// (modelio/report_lock.hpp); it stays there, empty but for the last holder's
+// process number.
+inline constexpr std::string_view report_lock_path = "Report/.lock";
 
 // ghguncertainty's groups of uncertain inputs, one per line.
 inline constexpr std::string_view uncertainty_path = "Processing/uncertainty.txt";
@@ -199,7 +203,7 @@ constexpr bool in_report_folder(std::string_view path) noexcept {
          path[report_folder.size()] == '/';
 }
 static_assert(in_report_folder(uncertainty_csv_path) && in_report_folder(drivers_csv_path) &&
-              in_report_folder(trend_csv_path));
+              in_report_folder(trend_csv_path) && in_report_folder(report_lock_path));
 
 // --- fuelswap's pauses -----------------------------------------------------
 
