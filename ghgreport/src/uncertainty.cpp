@@ -71,7 +71,22 @@ bool beyond_single_precision(double v) noexcept {
 struct columns {
   std::vector<std::size_t> at;  // by the reader's list of names
   std::size_t width = 0;        // the header's fields
+  std::vector<std::optional<std::size_t>> optional;  // columns used when the file has them
 };
+
+// The uncertainty file's confidence intervals of the range's ends, which
+// older files do not have.
+constexpr std::array<std::string_view, 4> interval_columns{"p2.5_low", "p2.5_high", "p97.5_low", "p97.5_high"};
+
+void find_optional_columns(const csv_text& csv, std::span<const std::string_view> names, columns& out) {
+  const std::vector<std::string>& header = csv.records.front().fields;
+  out.optional.clear();
+  for (const std::string_view name : names) {
+    const auto found = std::find(header.begin(), header.end(), name);
+    out.optional.push_back(found == header.end() ? std::nullopt
+                                                 : std::optional<std::size_t>(found - header.begin()));
+  }
+}
 
 std::optional<file_problem> find_columns(const csv_text& csv, std::span<const std::string_view> names,
                                          columns& out) {
@@ -154,6 +169,14 @@ std::optional<file_problem> read_spread_row(const csv_record& r, const columns& 
     *targets[f] = *v;
   }
   if (out.p2_5 > out.p97_5) return problem_at(r.line, "p2.5 is above p97.5");
+  std::array<double*, 4> bounds{&out.p2_5_low, &out.p2_5_high, &out.p97_5_low, &out.p97_5_high};
+  for (std::size_t b = 0; b < bounds.size(); ++b) {
+    if (!c.optional[b]) continue;
+    const std::string& text = r.fields[*c.optional[b]];
+    const auto v = number_of(text);
+    if (!v) return problem_at(r.line, std::string(interval_columns[b]) + " " + quoted(text) + " is not a number");
+    *bounds[b] = *v;
+  }
   return std::nullopt;
 }
 
@@ -167,6 +190,7 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
     reading.problem = std::move(p);
     return reading;
   }
+  find_optional_columns(csv, interval_columns, cols);
   record_cursor rows(csv.records);
   rows.take();  // the header
   const auto fail = [&](file_problem p) {
@@ -182,7 +206,8 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
     row_identity id;
     id.subproject = std::to_string(sub.number);
     id.production = sub.prodfilename.trimmed();
-    for (const modelio::stage s : modelio::stages) {
+    for (std::size_t stage_index = 0; stage_index < modelio::stages.size(); ++stage_index) {
+      const modelio::stage s = modelio::stages[stage_index];
       const bool total = s == modelio::stage::total;
       id.stage = stage_name(s);
       id.all_years = false;
@@ -198,9 +223,11 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
       id.all_years = true;
       if (auto p = next_row(id, over_years)) return fail(*p);
       if (total) found.total_over_years = over_years;
+      found.over_years_by_stage[stage_index] = over_years;
     }
   }
-  for (const modelio::stage s : modelio::stages) {
+  for (std::size_t stage_index = 0; stage_index < modelio::stages.size(); ++stage_index) {
+    const modelio::stage s = modelio::stages[stage_index];
     spread all;
     row_identity id;
     id.all_subprojects = true;
@@ -208,6 +235,7 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
     id.stage = stage_name(s);
     if (auto p = next_row(id, all)) return fail(*p);
     if (s == modelio::stage::total) reading.results.total_of_all = all;
+    reading.results.of_all_by_stage[stage_index] = all;
   }
   if (!rows.done()) return fail(problem_at(rows.take().line, "a row after the last one the stage files call for"));
   return reading;
@@ -269,6 +297,55 @@ std::optional<file_problem> parse_drivers(std::string_view text, const workspace
   return std::nullopt;
 }
 
+std::optional<file_problem> parse_trend(std::string_view text, const workspace_stages& workspace,
+                                        uncertainty_results& results) {
+  constexpr std::array<std::string_view, 11> names{
+      "subproject",           "production_file", "all_subprojects", "base_year",   "year",        "change_deterministic",
+      "change_p2.5",          "change_p97.5",    "percent_deterministic", "percent_p2.5", "percent_p97.5"};
+  const csv_text csv = parse_csv(text);
+  columns cols;
+  if (auto p = find_columns(csv, names, cols)) return p;
+  std::vector<std::vector<spread_trend>> by_subproject(workspace.subprojects.size());
+  std::vector<spread_trend> of_all;
+  for (std::size_t i = 1; i < csv.records.size(); ++i) {
+    const csv_record& r = csv.records[i];
+    if (auto p = width_problem(r, cols)) return p;
+    const auto field = [&](std::size_t column) -> const std::string& { return r.fields[cols.at[column]]; };
+    std::vector<spread_trend>* target = &of_all;
+    const std::string& all = field(2);
+    if (all == "false") {
+      std::size_t k = 0;
+      const std::string& n = field(0);
+      const auto kr = std::from_chars(n.data(), n.data() + n.size(), k);
+      if (kr.ec != std::errc() || kr.ptr != n.data() + n.size() || k == 0 || k > workspace.subprojects.size())
+        return problem_at(r.line, "sub-project " + quoted(n) + " is not one of the stage files' " +
+                                      std::to_string(workspace.subprojects.size()));
+      const std::string_view production = workspace.subprojects[k - 1].prodfilename.trimmed();
+      if (field(1) != production)
+        return problem_at(r.line, "production file " + quoted(field(1)) + " where the stage files give " +
+                                      quoted(production));
+      target = &by_subproject[k - 1];
+    } else if (all != "true" || !field(0).empty() || !field(1).empty()) {
+      return problem_at(r.line, "all_subprojects " + quoted(all) + " with sub-project " + quoted(field(0)));
+    }
+    spread_trend t;
+    t.base_year = field(3);
+    t.year = field(4);
+    std::array<double*, 6> values{&t.change_deterministic, &t.change_p2_5,   &t.change_p97_5,
+                                  &t.percent_deterministic, &t.percent_p2_5, &t.percent_p97_5};
+    for (std::size_t v = 0; v < values.size(); ++v) {
+      const auto number = number_of(field(5 + v));
+      if (!number) return problem_at(r.line, std::string(names[5 + v]) + " " + quoted(field(5 + v)) + " is not a number");
+      *values[v] = *number;
+    }
+    target->push_back(std::move(t));
+  }
+  for (std::size_t k = 0; k < by_subproject.size(); ++k) results.subprojects[k].trend = std::move(by_subproject[k]);
+  results.trend_of_all = std::move(of_all);
+  results.has_trend = true;
+  return std::nullopt;
+}
+
 uncertainty_files read_uncertainty_files(const workspace_stages& workspace,
                                          const std::optional<file_time>& stage_files) {
   uncertainty_files out;
@@ -304,6 +381,19 @@ uncertainty_files read_uncertainty_files(const workspace_stages& workspace,
         warn(drivers_csv_path, p->line, p->cause, "no drivers are listed");
       } else {
         reading.results = std::move(with_drivers);
+      }
+    }
+  }
+  if (is_current(trend_csv_path)) {
+    const modelio::whole_file trend = modelio::read_whole_file(trend_csv_path, largest_file);
+    if (trend.present && !trend.problem.empty()) {
+      warn(trend_csv_path, 0, trend.problem, "no trend is shown");
+    } else if (trend.present) {
+      uncertainty_results with_trend = reading.results;
+      if (const auto p = parse_trend(trend.text, workspace, with_trend)) {
+        warn(trend_csv_path, p->line, p->cause, "no trend is shown");
+      } else {
+        reading.results = std::move(with_trend);
       }
     }
   }

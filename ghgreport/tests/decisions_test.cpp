@@ -313,6 +313,36 @@ TEST_F(Band, AValueNoFloatCanHoldIsAWarningAndThePageGoesOnWithoutIt) {
   }
 }
 
+// The table an inventory reports: the estimate, its range in per cent, the
+// trend from Report/uncertainty-trend.csv; and each stage's range in the
+// summary, not only the total's.
+TEST_F(Band, TheInventoryTableWithTheTrend) {
+  ws_.write("Report/uncertainty-trend.csv",
+            "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,"
+            "change_deterministic,change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,"
+            "percent_deterministic,percent_mean,percent_p2.5,percent_p50,percent_p97.5\r\n"
+            "1,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n");
+  results_at(std::time(nullptr) + 60);
+  set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) + 60);
+  auto r = testsupport::run_program("ghgreport", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::string page = ws_.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  EXPECT_NE(page.find("<td>2015 to 2017: -4.0 %</td><td class=\"num\">-6.5 % to -1.5 %</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"num\">2,000</td><td class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td>"),
+            std::string::npos);
+  // Upstream's range (1 to 3 in the fixture) under its own cell.
+  EXPECT_NE(page.find("<span class=\"range\">95 %: 1 to 3</span>"), std::string::npos);
+  // A trend file older than the stage files is not shown, the rest is.
+  set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) - 3600);
+  r = testsupport::run_program("ghgreport", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  page = ws_.read("Report/index.html");
+  EXPECT_EQ(page.find("<td>2015 to 2017: -4.0 %</td>"), std::string::npos);
+  EXPECT_NE(page.find("<section id=\"uncertainty\">"), std::string::npos);
+}
+
 TEST_F(Band, AMalformedFileIsAWarningAndThePageGoesOnWithoutIt) {
   std::string text = ws_.read("Report/uncertainty.csv");
   text.replace(text.find("total,2016,false,1000,0,201,"), 28, "total,2016,false,1000,0,2x1,");

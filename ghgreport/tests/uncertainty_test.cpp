@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "fixtures.hpp"
 #include "ghgreport/csv.hpp"
+#include "ghgreport/uncertainty_table.hpp"
 
 namespace {
 
@@ -204,6 +208,140 @@ TEST(DriversFile, RowsBySubprojectInFileOrderAndBrokenOnes) {
     EXPECT_EQ(p->line, 2u);
     EXPECT_EQ(p->cause, c.cause);
   }
+}
+
+const std::string trend_header =
+    "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,change_deterministic,"
+    "change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,percent_deterministic,percent_mean,"
+    "percent_p2.5,percent_p50,percent_p97.5\r\n";
+
+// Sub-project 1's 2016 and 2017 against 2015, then all's 2016, 2017 and 2030.
+std::string good_trend() {
+  return trend_header +
+         "1,Production/prod_a.txt,false,2015,2016,1000,0,1,1,0,1,2,0,10,10,5,10,15\r\n"
+         "1,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,20,20,12.5,20,27.26\r\n"
+         ",,true,2015,2016,1000,0,1,1,0,1,2,0,1,1,0.5,1,1.5\r\n"
+         ",,true,2015,2017,1000,0,2,2,1,2,3,0,2,2,1,2,3\r\n"
+         ",,true,2015,2030,1000,0,9,9,8,9,10,0,90,90,80,90,100\r\n";
+}
+
+TEST(TrendFile, RowsBySubprojectAndOfAllAndBrokenOnes) {
+  const auto ws = two_subprojects();
+  auto results = ghgreport::parse_uncertainty(good_file(), ws).results;
+  ASSERT_FALSE(ghgreport::parse_trend(good_trend(), ws, results).has_value());
+  EXPECT_TRUE(results.has_trend);
+  ASSERT_EQ(results.subprojects[0].trend.size(), 2u);
+  EXPECT_EQ(results.subprojects[0].trend[1].year, "2017");
+  EXPECT_EQ(results.subprojects[0].trend[1].percent_p97_5, 27.26);
+  EXPECT_EQ(results.subprojects[0].trend[1].change_p2_5, 1.0);
+  EXPECT_TRUE(results.subprojects[1].trend.empty());
+  ASSERT_EQ(results.trend_of_all.size(), 3u);
+  const struct {
+    std::string row;
+    std::string cause;
+  } bad[] = {
+      {"2,Production/prod_a.txt,false,2015,2016,1,0,1,1,0,1,2,0,1,1,0,1,2",
+       "production file \"Production/prod_a.txt\" where the stage files give \"Production/prod_b.txt\""},
+      {"1,Production/prod_a.txt,false,2015,2016,1,0,1,1,0,1,2,0,1,1,x,1,2", "percent_p2.5 \"x\" is not a number"},
+      {"1,,true,2015,2016,1,0,1,1,0,1,2,0,1,1,0,1,2", "all_subprojects \"true\" with sub-project \"1\""},
+      {"1,Production/prod_a.txt,false,2015", "4 fields where the header has 18"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.row);
+    auto fresh = ghgreport::parse_uncertainty(good_file(), ws).results;
+    const auto p = ghgreport::parse_trend(trend_header + c.row + "\r\n", ws, fresh);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->line, 2u);
+    EXPECT_EQ(p->cause, c.cause);
+  }
+}
+
+// The ends' confidence intervals are read when the file has them.
+TEST(UncertaintyFile, TheRangesConfidenceIntervalsWhenGiven) {
+  const auto ws = two_subprojects();
+  EXPECT_TRUE(std::isnan(ghgreport::parse_uncertainty(good_file(), ws).results.total_of_all.p97_5_low));
+  // A file with the intervals of every row: p2.5 +/- 10, p97.5 +/- 50.
+  std::string with;
+  const std::string good = good_file();
+  std::size_t start = 0;
+  bool header = true;
+  while (start < good.size()) {
+    const std::size_t end = good.find("\r\n", start);
+    const std::string line = good.substr(start, end - start);
+    if (header) {
+      with += line + ",p97.5_high,p2.5_low,p2.5_high,p97.5_low\r\n";
+    } else {
+      std::vector<std::string> f;
+      for (std::size_t at = 0;;) {
+        const std::size_t comma = line.find(',', at);
+        f.push_back(line.substr(at, comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+      }
+      const double low = std::stod(f[9]);
+      const double high = std::stod(f[11]);
+      with += line + "," + std::to_string(high + 50) + "," + std::to_string(low - 10) + "," +
+              std::to_string(low + 10) + "," + std::to_string(high - 50) + "\r\n";
+    }
+    header = false;
+    start = end + 2;
+  }
+  const auto r = ghgreport::parse_uncertainty(with, ws);
+  ASSERT_FALSE(r.problem.has_value()) << r.problem->line << ": " << r.problem->cause;
+  const ghgreport::spread& all = r.results.total_of_all;  // 7000 to 9000
+  EXPECT_EQ(all.p2_5_low, 6990.0);
+  EXPECT_EQ(all.p97_5_high, 9050.0);
+  EXPECT_EQ(all.p97_5_low, 8950.0);
+  // Half-range 1000: an interval of 100 is a tenth, still stable; of 101 not.
+  EXPECT_TRUE(ghgreport::range_is_stable(all));
+  ghgreport::spread wide = all;
+  wide.p97_5_high = 9051;
+  EXPECT_FALSE(ghgreport::range_is_stable(wide));
+  wide.p97_5_high = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(ghgreport::range_is_stable(wide));
+}
+
+TEST(UncertaintyTable, TheEstimateItsRangeInPerCentAndTheTrend) {
+  const auto ws = two_subprojects();
+  auto u = ghgreport::parse_uncertainty(good_file(), ws).results;
+  ASSERT_FALSE(ghgreport::parse_trend(good_trend(), ws, u).has_value());
+  // Sub-project 1: estimate 2000, range 1000 to 3000; all: 8000, 7000 to 9000.
+  u.total_of_all.p97_5_low = 8000;  // an interval half as wide as the half-range: not stable
+  u.total_of_all.p97_5_high = 8500;
+  u.total_of_all.p2_5_low = 6990;
+  u.total_of_all.p2_5_high = 7010;
+  std::string page;
+  ghgreport::append_uncertainty_table(page, ws, u, "kt");
+  EXPECT_NE(page.find("<th class=\"num\">Total CO2e (kt)</th>"), std::string::npos);
+  EXPECT_NE(page.find("<td>1</td><td><code>Production/prod_a.txt</code></td><td class=\"num\">2,000</td><td "
+                      "class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td><td>2015 to 2017: +20.0 %</td><td "
+                      "class=\"num\">+12.5 % to +27.3 %</td></tr>"),
+            std::string::npos)
+      << page;
+  // Sub-project 2 has no trend. All's rows reach 2016, 2017 and 2030, none
+  // of which both sub-projects have (2015-2017 and 2030): no trend for all.
+  EXPECT_NE(page.find("<td>2</td><td><code>Production/prod_b.txt</code></td><td class=\"num\">4,000</td><td "
+                      "class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td><td>&#8212;</td>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<td>All</td><td></td><td class=\"num\">8,000</td><td class=\"num\">-12.5 %</td><td "
+                      "class=\"num\">+12.5 %</td><td>&#8212;</td>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("The 95 % ranges are not yet stable at 1000 draws for all sub-projects together: the "
+                      "confidence interval"),
+            std::string::npos)
+      << page;
+  u.subprojects[1].total_over_years.p2_5_low = -std::numeric_limits<double>::infinity();
+  u.subprojects[1].total_over_years.p2_5_high = 3000;
+  u.subprojects[1].total_over_years.p97_5_low = 5000;
+  u.subprojects[1].total_over_years.p97_5_high = 5001;
+  page.clear();
+  ghgreport::append_uncertainty_table(page, ws, u, "kt");
+  EXPECT_NE(page.find("not yet stable at 1000 draws for sub-project 2 and for all together: "), std::string::npos)
+      << page;
+  EXPECT_EQ(ghgreport::percent_of(5, 0), "&#8212;");
+  EXPECT_EQ(ghgreport::percent_of(-5, -100), "-5.0 %");  // of the estimate's size
 }
 
 }  // namespace

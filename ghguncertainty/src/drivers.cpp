@@ -84,7 +84,7 @@ driver_basis::driver_basis(const std::vector<float>& multipliers, std::size_t gr
       groups_(groups),
       draws_(groups == 0 ? 0 : multipliers.size() / groups),
       ranks_(groups),
-      spread_(groups, false),
+      spread_(groups, 0),
       mean_(groups, 0.0),
       correlation_(groups * groups, 0.0),
       rank_correlation_(groups * groups, 0.0) {
@@ -100,7 +100,9 @@ driver_basis::driver_basis(const std::vector<float>& multipliers, std::size_t gr
       double sum = 0.0;
       for (const double v : column) sum += v;
       mean_[g] = n > 0 ? sum / static_cast<double>(n) : 0.0;
-      spread_[g] = n > 0 && std::any_of(column.begin(), column.end(), [&](double v) { return v < column[0] || column[0] < v; });
+      spread_[g] = n > 0 && std::any_of(column.begin(), column.end(), [&](double v) { return v < column[0] || column[0] < v; })
+                       ? 1
+                       : 0;
     }
   });
   for_each_piece(threads, groups, 1, [&](unsigned, std::size_t begin, std::size_t end) {
@@ -137,7 +139,7 @@ driver_set driver_basis::drivers_of(std::span<const double> result, const std::v
   const std::size_t n = draws_;
   std::vector<std::size_t> inputs;
   for (std::size_t g = 0; g < groups_; ++g)
-    if (reaches[g] && spread_[g]) inputs.push_back(g);
+    if (reaches[g] && spread_[g] != 0) inputs.push_back(g);
   const std::vector<double> result_ranks = ranks(result);
   const std::size_t k = inputs.size();
   std::vector<double> with(k);

@@ -22,7 +22,9 @@
 // production files and years must be those of the stage files. A file that
 // breaks a rule gives one warning naming the file and line, and is not used.
 
+#include <array>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +40,7 @@ namespace ghgreport {
 using modelio::drivers_csv_header;
 using modelio::drivers_csv_path;
 using modelio::uncertainty_csv_header;
+using modelio::trend_csv_path;
 using modelio::uncertainty_csv_path;
 
 struct spread {
@@ -47,6 +50,25 @@ struct spread {
   double p50 = 0.0;
   double p97_5 = 0.0;
   double deterministic = 0.0;
+  // The 95 % confidence intervals of the two ends, when the file has them
+  // (columns p2.5_low, p2.5_high, p97.5_low, p97.5_high); NaN when not.
+  double p2_5_low = std::numeric_limits<double>::quiet_NaN();
+  double p2_5_high = std::numeric_limits<double>::quiet_NaN();
+  double p97_5_low = std::numeric_limits<double>::quiet_NaN();
+  double p97_5_high = std::numeric_limits<double>::quiet_NaN();
+};
+
+// One row of Report/uncertainty-trend.csv: the change of total CO2e from the
+// base year to a later year, in per cent of the base year's and absolute.
+struct spread_trend {
+  std::string base_year;
+  std::string year;
+  double percent_deterministic = 0.0;
+  double percent_p2_5 = 0.0;
+  double percent_p97_5 = 0.0;
+  double change_deterministic = 0.0;
+  double change_p2_5 = 0.0;
+  double change_p97_5 = 0.0;
 };
 
 struct spread_driver {
@@ -58,14 +80,19 @@ struct spread_driver {
 struct subproject_spread {
   std::vector<spread> total_by_year;  // the total stage, by record
   spread total_over_years;
+  std::array<spread, 4> over_years_by_stage;  // modelio::stages order; [0] is total_over_years
   std::vector<spread_driver> drivers;  // largest first, as the file has them
+  std::vector<spread_trend> trend;     // each year after the base year
 };
 
 struct uncertainty_results {
   std::vector<subproject_spread> subprojects;  // by sub-project, in order
   spread total_of_all;                         // all sub-projects and years
+  std::array<spread, 4> of_all_by_stage;
   std::vector<spread_driver> drivers_of_all;
   bool has_drivers = false;
+  std::vector<spread_trend> trend_of_all;
+  bool has_trend = false;
 };
 
 // A problem in a file: its 1-based line and what is wrong there.
@@ -83,6 +110,11 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
 // Fills the drivers of `results` from the drivers file's text.
 std::optional<file_problem> parse_drivers(std::string_view text, const workspace_stages& workspace,
                                           uncertainty_results& results);
+// Fills the trends of `results` from Report/uncertainty-trend.csv's text:
+//   subproject,production_file,all_subprojects,base_year,year,...,change_deterministic,...,change_p2.5,...
+// rows per sub-project, then of all, each year after the base year.
+std::optional<file_problem> parse_trend(std::string_view text, const workspace_stages& workspace,
+                                        uncertainty_results& results);
 
 // Both files from Report/, when present and not older than `stage_files` (the
 // newest of the stage files and Processing/uncertainty.txt, as the run gives it):

@@ -56,7 +56,9 @@ class driver_basis {
   std::size_t groups_;
   std::size_t draws_;
   std::vector<std::vector<double>> ranks_;  // by group
-  std::vector<bool> spread_;                // by group: not every multiplier the same
+  // By group: not every multiplier the same. Bytes, not std::vector<bool>:
+  // the groups are filled in on several threads at once.
+  std::vector<unsigned char> spread_;
   std::vector<double> mean_;                // of the values, by group
   std::vector<double> correlation_;         // of the values, groups x groups
   std::vector<double> rank_correlation_;    // of the ranks, groups x groups
