@@ -455,10 +455,12 @@ uncertainty_spec parse_uncertainty(std::string_view text, std::string_view file_
       if (i > 0) list += i + 1 == lines->size() ? " and " : ", ";
       list += std::to_string((*lines)[i]);
     }
-    modelio::fail({std::string(file_name)},
-                  std::string(lines->size() == 1 ? "line " : "lines ") + list +
-                      ": these correlations cannot hold together: the matrix they make is not a correlation "
-                      "matrix (not positive semi-definite); weaken one of them");
+    // Placed at the last of them, where the set became impossible, as every
+    // other problem is placed at its line.
+    fail_in_line(file_name, lines->back(), 1,
+                 "the correlations of lines " + list +
+                     " cannot hold together: the matrix they make is not a correlation matrix (not positive "
+                     "semi-definite); weaken one of them");
   }
   return spec;
 }

@@ -742,9 +742,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "correlate a b 0.8\ncorrelate b c 0.8\ncorrelate a c -0.8\n");
                      },
                      in_ws,
-                     "ghguncertainty: ws/Processing/uncertainty.txt: lines 4, 5 and 6: these correlations cannot "
-                     "hold together: the matrix they make is not a correlation matrix (not positive semi-definite); "
-                     "weaken one of them\n"},
+                     "ghguncertainty: ws/Processing/uncertainty.txt: line 6, column 1: the correlations of lines 4, 5 "
+                     "and 6 cannot hold together: the matrix they make is not a correlation matrix (not positive "
+                     "semi-definite); weaken one of them\n"},
         failure_case{"no_uncertainty_file",
                      [](const temp_workspace& p) { fs::remove(p.root() / "ws/Processing/uncertainty.txt"); }, in_ws,
                      "ghguncertainty: ws/Processing/uncertainty.txt: cannot open for reading: No such file or "

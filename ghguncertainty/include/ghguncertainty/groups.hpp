@@ -98,7 +98,7 @@ struct uncertainty_spec {
 //   Processing/uncertainty.txt: line 3, column 12: unknown fuel "oill": oil, gas or coal
 // naming `file_name` as given; correlations that cannot hold together name
 // their lines:
-//   Processing/uncertainty.txt: lines 20, 21 and 22: these correlations cannot hold together: ...
+//   Processing/uncertainty.txt: line 22, column 1: the correlations of lines 20, 21 and 22 cannot hold together: ...
 uncertainty_spec parse_uncertainty(std::string_view text, std::string_view file_name, const workspace_shape& shape);
 
 // The groups of parse_uncertainty, every line checked.
