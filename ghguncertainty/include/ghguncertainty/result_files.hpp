@@ -1,5 +1,5 @@
 #pragma once
-// The two result files, in standard CSV (RFC 4180: comma-separated, CRLF
+// The three result files, in standard CSV (RFC 4180: comma-separated, CRLF
 // line ends, a field quoted when it holds a comma, a double quote, a line
 // break or a blank at either end), like ghgreport's Report/stages.csv.
 //
@@ -16,9 +16,10 @@
 // with each percentile's 95 % confidence interval beside it (statistics.hpp).
 // Report/uncertainty-drivers.csv: for each sub-project, then for all, for
 // each stage's sum over the years, one row per group, largest
-// |rank_correlation| first:
-//   subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share
-//   1,Production/prod_bakk.txt,false,total,production oil normal 10,9,0.8412,0.7213
+// variance_share first (drivers.hpp):
+//   subproject,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,
+//   srrc,r2,rank_r2
+//   1,Production/prod_bakk.txt,false,total,production oil normal 8,9,0.715,0.725,0.526,false,0.711,0.9997,0.937
 // Report/uncertainty-trend.csv: for each sub-project, then for all, one row
 // per year after the base year: the change of total CO2e from the base year,
 // absolute and in per cent of the base year's:
