@@ -402,8 +402,8 @@ std::size_t resolve(const pending_correlation& p, const group_reference& r, cons
 
 }  // namespace
 
-uncertainty_spec parse_uncertainty(std::string_view text, std::string_view file_name, const workspace_shape& shape) {
-  uncertainty_spec spec;
+uncertainty_setup parse_uncertainty(std::string_view text, std::string_view file_name, const workspace_shape& shape) {
+  uncertainty_setup setup;
   std::vector<pending_correlation> pending;
   long number = 0;
   while (!text.empty()) {
@@ -425,31 +425,31 @@ uncertainty_spec parse_uncertainty(std::string_view text, std::string_view file_
       name = std::string(t.text.substr(0, t.text.size() - 1));
       if (!is_name(name))
         in.fail_at(t, "bad name \"" + name + "\": a letter, then letters, digits, _, - or ., before the colon");
-      for (const group& earlier : spec.groups)
+      for (const group& earlier : setup.groups)
         if (earlier.name == name) in.fail_at(t, "the name \"" + name + "\" is line " + std::to_string(earlier.line) + "'s already");
     }
     group g = parse_line(in, shape);
     g.line = number;
     g.name = std::move(name);
-    for (const group& earlier : spec.groups)
+    for (const group& earlier : setup.groups)
       if (same_inputs(earlier, g))
         in.fail_at_column(1, "the same inputs as line " + std::to_string(earlier.line));
-    spec.groups.push_back(std::move(g));
+    setup.groups.push_back(std::move(g));
   }
   for (const pending_correlation& p : pending) {
     correlation c;
-    c.first = resolve(p, p.first, spec.groups, file_name);
-    c.second = resolve(p, p.second, spec.groups, file_name);
+    c.first = resolve(p, p.first, setup.groups, file_name);
+    c.second = resolve(p, p.second, setup.groups, file_name);
     c.rho = p.rho;
     c.line = p.line;
     if (c.first == c.second) fail_in_line(file_name, p.line, p.second.column, "a group is not correlated with itself");
-    for (const correlation& earlier : spec.correlations)
+    for (const correlation& earlier : setup.correlations)
       if ((earlier.first == c.first && earlier.second == c.second) ||
           (earlier.first == c.second && earlier.second == c.first))
         fail_in_line(file_name, p.line, 1, "the same two groups as line " + std::to_string(earlier.line));
-    spec.correlations.push_back(c);
+    setup.correlations.push_back(c);
   }
-  if (const auto lines = impossible_correlations(spec.groups.size(), spec.correlations)) {
+  if (const auto lines = impossible_correlations(setup.groups.size(), setup.correlations)) {
     std::string list;
     for (std::size_t i = 0; i < lines->size(); ++i) {
       if (i > 0) list += i + 1 == lines->size() ? " and " : ", ";
@@ -462,14 +462,14 @@ uncertainty_spec parse_uncertainty(std::string_view text, std::string_view file_
                      " cannot hold together: the matrix they make is not a correlation matrix (not positive "
                      "semi-definite); weaken one of them");
   }
-  return spec;
+  return setup;
 }
 
 std::vector<group> parse_groups(std::string_view text, std::string_view file_name, const workspace_shape& shape) {
   return parse_uncertainty(text, file_name, shape).groups;
 }
 
-uncertainty_spec read_uncertainty(const workspace_shape& shape) {
+uncertainty_setup read_uncertainty(const workspace_shape& shape) {
   return parse_uncertainty(read_text_file(uncertainty_path), uncertainty_path, shape);
 }
 

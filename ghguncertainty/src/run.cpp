@@ -28,18 +28,18 @@ using modelio::in_workspace;
 int body(const arguments& a, modelio::console& out, bool show_progress) {
   const workspace_inputs in = read_workspace();
   if (in.count.odd) modelio::console_line(out, modelio::odd_count_error);
-  const uncertainty_spec spec = read_uncertainty(in.shape());
+  const uncertainty_setup setup = read_uncertainty(in.shape());
   if (const std::string problem = base_year_problem(in, a.settings.base_year); !problem.empty()) {
     out.flush();
     modelio::report_failure(command.program, problem);
     return modelio::exit_cannot_run;
   }
-  const std::vector<group>& groups = spec.groups;
+  const std::vector<group>& groups = setup.groups;
   // Refused before anything large is allocated, rather than ending in bad_alloc or the OOM killer.
   const std::string too_much = memory_refusal(
       a.settings.draws,
       memory_needed(in, groups.size(), a.settings.draws, thread_count(a.settings.threads),
-                    2 * spec.correlations.size(), a.settings.sampling),
+                    2 * setup.correlations.size(), a.settings.sampling),
       physical_memory());
   if (!too_much.empty()) {
     out.flush();
@@ -53,7 +53,7 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
   {
     std::unique_ptr<progress_bar> bar;
     if (show_progress) bar = std::make_unique<progress_bar>(counter, 2, ::isatty(2) == 1);
-    const monte_carlo_result result = run_monte_carlo(in, groups, spec.correlations, a.settings, &counter);
+    const monte_carlo_result result = run_monte_carlo(in, groups, setup.correlations, a.settings, &counter);
     warnings = convergence_warnings(in, result);
     counter.writing = true;
     {

@@ -96,25 +96,25 @@ TEST(Groups, ThreePointsMeanAndTruncation) {
 }
 
 TEST(Groups, NamesAndCorrelationsByNameOrLine) {
-  const auto spec = parse_uncertainty(
+  const auto setup = parse_uncertainty(
       "correlate oil gas_b -0.4   # before the groups it names\n"
       "oil: production oil normal 10\n"
       "gas_b: production gas 2 normal 5\n"
       "onsite ch4 lognormal 50\n"
       "CORRELATE 4 oil 0.6\n",
       "U", two_subprojects());
-  ASSERT_EQ(spec.groups.size(), 3u);
-  EXPECT_EQ(spec.groups[0].name, "oil");
-  EXPECT_EQ(spec.groups[0].text, "oil: production oil normal 10");
-  EXPECT_EQ(spec.groups[2].name, "");
-  ASSERT_EQ(spec.correlations.size(), 2u);
-  EXPECT_EQ(spec.correlations[0].first, 0u);
-  EXPECT_EQ(spec.correlations[0].second, 1u);
-  EXPECT_EQ(spec.correlations[0].rho, -0.4);
-  EXPECT_EQ(spec.correlations[0].line, 1);
-  EXPECT_EQ(spec.correlations[1].first, 2u);  // line 4's group
-  EXPECT_EQ(spec.correlations[1].second, 0u);
-  EXPECT_EQ(spec.correlations[1].rho, 0.6);
+  ASSERT_EQ(setup.groups.size(), 3u);
+  EXPECT_EQ(setup.groups[0].name, "oil");
+  EXPECT_EQ(setup.groups[0].text, "oil: production oil normal 10");
+  EXPECT_EQ(setup.groups[2].name, "");
+  ASSERT_EQ(setup.correlations.size(), 2u);
+  EXPECT_EQ(setup.correlations[0].first, 0u);
+  EXPECT_EQ(setup.correlations[0].second, 1u);
+  EXPECT_EQ(setup.correlations[0].rho, -0.4);
+  EXPECT_EQ(setup.correlations[0].line, 1);
+  EXPECT_EQ(setup.correlations[1].first, 2u);  // line 4's group
+  EXPECT_EQ(setup.correlations[1].second, 0u);
+  EXPECT_EQ(setup.correlations[1].rho, 0.6);
 }
 
 TEST(Groups, CommasBecomeSemicolonsInTheGroupText) {

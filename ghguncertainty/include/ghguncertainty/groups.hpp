@@ -89,7 +89,7 @@ struct workspace_shape {
 
 // What the file asks for: the groups in line order, and the correlations
 // between them in line order.
-struct uncertainty_spec {
+struct uncertainty_setup {
   std::vector<group> groups;
   std::vector<correlation> correlations;
 };
@@ -99,14 +99,14 @@ struct uncertainty_spec {
 // naming `file_name` as given; correlations that cannot hold together name
 // their lines:
 //   Processing/uncertainty.txt: line 22, column 1: the correlations of lines 20, 21 and 22 cannot hold together: ...
-uncertainty_spec parse_uncertainty(std::string_view text, std::string_view file_name, const workspace_shape& shape);
+uncertainty_setup parse_uncertainty(std::string_view text, std::string_view file_name, const workspace_shape& shape);
 
 // The groups of parse_uncertainty, every line checked.
 std::vector<group> parse_groups(std::string_view text, std::string_view file_name,
                                 const workspace_shape& shape);
 
 // Reads modelio's working directory file uncertainty_path and parses it.
-uncertainty_spec read_uncertainty(const workspace_shape& shape);
+uncertainty_setup read_uncertainty(const workspace_shape& shape);
 std::vector<group> read_groups(const workspace_shape& shape);
 
 // A starting file for --template: every kind of group, commented.
