@@ -85,7 +85,7 @@ interval_positions cached_interval(std::uint64_t n, double p) {
 }
 
 template <class T>
-spread_summary summarize_any(std::span<T> values) {
+spread_summary summarize_any(std::span<T> values, bool intervals) {
   const std::size_t n = values.size();
   spread_summary s;
   // Summed as differences from the first draw, so that N equal values give
@@ -100,7 +100,9 @@ spread_summary summarize_any(std::span<T> values) {
   s.mean = shift + sum / static_cast<double>(n);
 
   // The spread about the mean, for its standard error (plainly, shifted by the mean).
-  if (n > 1 && std::isfinite(s.mean)) {
+  if (!intervals) {
+    s.mean_se = std::numeric_limits<double>::quiet_NaN();
+  } else if (n > 1 && std::isfinite(s.mean)) {
     double squares = 0.0;
     for (const T v : values) {
       const double d = static_cast<double>(v) - s.mean;
@@ -111,28 +113,37 @@ spread_summary summarize_any(std::span<T> values) {
     s.mean_se = std::numeric_limits<double>::quiet_NaN();
   }
 
-  // Every order statistic needed, smallest first, each selected in the part
-  // above the previous one.
+  // The order statistics needed lie in three windows, each percentile's pair
+  // and its interval. Each window [a, b] is selected in the part above the
+  // previous one: its first and last elements put in place (two selections
+  // over the rest) and the few between them sorted.
   constexpr double points[3] = {0.025, 0.5, 0.975};
   double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
   interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
-  std::vector<std::size_t> wanted;
   interval_positions positions[3];
+  std::vector<std::pair<std::size_t, std::size_t>> windows;
   for (int i = 0; i < 3; ++i) {
     const auto lo = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * points[i]));
-    wanted.push_back(lo);
-    if (lo + 1 < n) wanted.push_back(lo + 1);
-    positions[i] = cached_interval(n, points[i]);
-    if (positions[i].low >= 0) wanted.push_back(static_cast<std::size_t>(positions[i].low));
-    if (positions[i].high < static_cast<std::int64_t>(n)) wanted.push_back(static_cast<std::size_t>(positions[i].high));
+    positions[i] = intervals ? cached_interval(n, points[i]) : interval_positions{-1, static_cast<std::int64_t>(n)};
+    std::size_t a = lo;
+    std::size_t b = std::min(lo + 1, n - 1);
+    if (positions[i].low >= 0) a = std::min(a, static_cast<std::size_t>(positions[i].low));
+    if (positions[i].high < static_cast<std::int64_t>(n)) b = std::max(b, static_cast<std::size_t>(positions[i].high));
+    if (!windows.empty() && a <= windows.back().second + 1) {
+      windows.back().second = std::max(windows.back().second, b);  // overlapping: one window
+    } else {
+      windows.emplace_back(a, b);
+    }
   }
-  std::sort(wanted.begin(), wanted.end());
-  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  const auto it = [&](std::size_t j) { return values.begin() + static_cast<std::ptrdiff_t>(j); };
   std::size_t sorted_up_to = 0;  // values[0 .. sorted_up_to) hold the smallest, in place
-  for (const std::size_t j : wanted) {
-    std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(sorted_up_to),
-                     values.begin() + static_cast<std::ptrdiff_t>(j), values.end(), before<T>);
-    sorted_up_to = j + 1;
+  for (const auto& [a, b] : windows) {
+    std::nth_element(it(sorted_up_to), it(a), values.end(), before<T>);
+    if (b > a) {
+      std::nth_element(it(a + 1), it(b), values.end(), before<T>);
+      std::sort(it(a + 1), it(b), before<T>);
+    }
+    sorted_up_to = b + 1;
   }
   const auto at = [&](std::size_t j) { return static_cast<double>(values[j]); };
   constexpr double inf = std::numeric_limits<double>::infinity();
@@ -152,8 +163,9 @@ spread_summary summarize_any(std::span<T> values) {
 
 interval_positions order_statistic_interval(std::uint64_t n, double p) { return binomial_interval(n, p); }
 
-spread_summary summarize(std::span<float> values) { return summarize_any(values); }
-spread_summary summarize(std::span<double> values) { return summarize_any(values); }
+spread_summary summarize(std::span<float> values) { return summarize_any(values, true); }
+spread_summary summarize(std::span<double> values) { return summarize_any(values, true); }
+spread_summary summarize_percentiles(std::span<double> values) { return summarize_any(values, false); }
 
 std::vector<double> ranks(std::span<const double> values) {
   const std::size_t n = values.size();

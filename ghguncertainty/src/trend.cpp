@@ -3,6 +3,8 @@
 #include "ghguncertainty/trend.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 namespace ghguncertainty {
 
@@ -38,12 +40,13 @@ std::string base_year_problem(const workspace_inputs& in, std::string_view base_
 
 combined_years combine_years(const workspace_inputs& in) {
   combined_years out;
+  std::map<std::string, std::size_t, std::less<>> position_of;  // 49 x 999 years: not a search each
   for (const subproject_inputs& sub : in.subprojects) {
     std::vector<std::size_t>& positions = out.of_subproject.emplace_back();
-    for (const std::string& y : year_texts(sub)) {
-      const auto found = std::find(out.texts.begin(), out.texts.end(), y);
-      positions.push_back(static_cast<std::size_t>(found - out.texts.begin()));
-      if (found == out.texts.end()) out.texts.push_back(y);
+    for (std::string& y : year_texts(sub)) {
+      const auto [at, added] = position_of.try_emplace(y, out.texts.size());
+      positions.push_back(at->second);
+      if (added) out.texts.push_back(std::move(y));
     }
   }
   return out;
