@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -102,6 +103,36 @@ TEST(Statistics, ConfidenceIntervalsAreTheBinomialsOrderStatistics) {
   EXPECT_EQ(f.p97_5_ci.high, inf);
   std::vector<float> one{5};
   EXPECT_TRUE(std::isnan(summarize(std::span<float>(one)).mean_se));
+}
+
+// The selected order statistics are those of a full sort, for every size,
+// also where the three windows run into each other.
+TEST(Statistics, SelectionAgreesWithAFullSort) {
+  for (const std::size_t n : {1u, 2u, 3u, 5u, 8u, 13u, 40u, 41u, 200u, 1001u}) {
+    std::vector<double> v(n);
+    for (std::size_t d = 0; d < n; ++d) v[d] = std::floor(draw_stream(n, d).next_uniform() * 50);  // with ties
+    std::vector<double> sorted = v;
+    std::sort(sorted.begin(), sorted.end());
+    const spread_summary s = summarize(v);
+    const auto quantile = [&](double p) {
+      const double h = static_cast<double>(n - 1) * p;
+      const auto j = static_cast<std::size_t>(std::floor(h));
+      return j + 1 < n ? sorted[j] + (h - std::floor(h)) * (sorted[j + 1] - sorted[j]) : sorted[j];
+    };
+    EXPECT_DOUBLE_EQ(s.p2_5, quantile(0.025)) << n;
+    EXPECT_DOUBLE_EQ(s.p50, quantile(0.5)) << n;
+    EXPECT_DOUBLE_EQ(s.p97_5, quantile(0.975)) << n;
+    const auto bound = [&](std::int64_t at, double none) {
+      return at < 0 || at >= static_cast<std::int64_t>(n) ? none : sorted[static_cast<std::size_t>(at)];
+    };
+    const double points[3] = {0.025, 0.5, 0.975};
+    const interval got[3] = {s.p2_5_ci, s.p50_ci, s.p97_5_ci};
+    for (int i = 0; i < 3; ++i) {
+      const interval_positions at = order_statistic_interval(n, points[i]);
+      EXPECT_EQ(got[i].low, bound(at.low, -inf)) << n << " " << points[i];
+      EXPECT_EQ(got[i].high, bound(at.high, inf)) << n << " " << points[i];
+    }
+  }
 }
 
 // Over many sets of draws of a known distribution, each interval holds the
