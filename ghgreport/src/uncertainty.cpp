@@ -300,8 +300,8 @@ std::optional<file_problem> parse_drivers(std::string_view text, const workspace
 std::optional<file_problem> parse_trend(std::string_view text, const workspace_stages& workspace,
                                         uncertainty_results& results) {
   constexpr std::array<std::string_view, 11> names{
-      "subproject",           "production_file", "all_subprojects", "base_year",   "year",        "change_deterministic",
-      "change_p2.5",          "change_p97.5",    "percent_deterministic", "percent_p2.5", "percent_p97.5"};
+      "subproject",  "production_file", "all_subprojects",       "base_year",    "year",          "change_deterministic",
+      "change_p2.5", "change_p97.5",    "percent_deterministic", "percent_p2.5", "percent_p97.5"};
   const csv_text csv = parse_csv(text);
   columns cols;
   if (auto p = find_columns(csv, names, cols)) return p;
