@@ -52,10 +52,16 @@ cell_result summary_of(std::span<double> draws, double deterministic) {
 
 }  // namespace
 
-std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexcept {
-  std::uint64_t per_draw = 0;
+std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::string_view base_year) {
+  // Two for each year after the base, of each sub-project and of all.
+  const auto trend_units = [&](const std::vector<std::string>& years) -> std::uint64_t {
+    const auto base = base_position(years, base_year);
+    return base && *base + 1 < years.size() ? 2 * (years.size() - *base - 1) : 0;
+  };
+  std::uint64_t per_draw = trend_units(combine_years(in).texts);
   for (const subproject_inputs& sub : in.subprojects)
-    per_draw += stage_count * std::max<std::uint64_t>(sub.production.size(), 1) + stage_count * sub.production.size();
+    per_draw += stage_count * std::max<std::uint64_t>(sub.production.size(), 1) + stage_count * sub.production.size() +
+                trend_units(year_texts(sub));
   return per_draw * draws;
 }
 
@@ -213,6 +219,7 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
       for_each_piece(threads, out.trend.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
           out.trend[i] = trend_of(n, *base, *base + 1 + i, totals, deterministic, trend_scratch[worker]);
+        if (progress != nullptr) progress->done.fetch_add(2 * n * (end - begin), std::memory_order_relaxed);
       });
     }
   }
@@ -223,6 +230,7 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
     for_each_piece(threads, result.all_trend.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i)
         result.all_trend[i] = trend_of(n, *base, *base + 1 + i, totals, by_year_deterministic, trend_scratch[worker]);
+      if (progress != nullptr) progress->done.fetch_add(2 * n * (end - begin), std::memory_order_relaxed);
     });
   }
 

@@ -49,7 +49,7 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
 
   std::vector<std::string> warnings;
   progress_counter counter;
-  counter.total = work_units(in, a.settings.draws);
+  counter.total = work_units(in, a.settings.draws, a.settings.base_year);
   {
     std::unique_ptr<progress_bar> bar;
     if (show_progress) bar = std::make_unique<progress_bar>(counter, 2, ::isatty(2) == 1);

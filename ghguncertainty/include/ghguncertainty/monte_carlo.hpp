@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ghguncertainty/correlation.hpp"
@@ -73,15 +74,17 @@ struct monte_carlo_result {
 // Units of work done so far, for a progress display on another thread: for
 // each sub-project four per draw and year (its draws, a sub-project without
 // years counting as one year), then one per draw and cell (the summaries of
-// its cells, about as long again). `writing` is set by the driver once the
-// run is summarized and its files are being written.
+// its cells, about as long again), then two per draw and year of its trend;
+// at the end two per draw and year of the trend of all sub-projects.
+// `writing` is set by the driver once the run is summarized and its files
+// are being written.
 struct progress_counter {
   std::atomic<std::uint64_t> done{0};
   std::uint64_t total = 0;
   std::atomic<bool> writing{false};
 };
 
-std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexcept;
+std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::string_view base_year = {});
 
 // The bytes a run of `draws` draws on `threads` threads holds at most, about:
 // per draw the multipliers and their ranks (12 bytes a group), the cells of
