@@ -110,7 +110,9 @@ void append_trends(std::string& out, const row_owner& owner, const std::vector<s
          {std::pair{t.change, t.deterministic_change}, std::pair{t.percent, t.deterministic_percent}}) {
       out.push_back(',');
       out += std::to_string(summary.non_finite);
-      for (const double v : {deterministic, summary.mean, summary.p2_5, summary.p50, summary.p97_5}) {
+      const spread_summary& m = summary;
+      for (const double v : {deterministic, m.mean, m.mean_se, m.p2_5, m.p2_5_ci.low, m.p2_5_ci.high, m.p50,
+                             m.p50_ci.low, m.p50_ci.high, m.p97_5, m.p97_5_ci.low, m.p97_5_ci.high}) {
         out.push_back(',');
         modelio::append_csv_number(out, v);
       }

@@ -85,7 +85,7 @@ interval_positions cached_interval(std::uint64_t n, double p) {
 }
 
 template <class T>
-spread_summary summarize_any(std::span<T> values, bool intervals) {
+spread_summary summarize_any(std::span<T> values) {
   const std::size_t n = values.size();
   spread_summary s;
   // Summed as differences from the first draw, so that N equal values give
@@ -100,9 +100,7 @@ spread_summary summarize_any(std::span<T> values, bool intervals) {
   s.mean = shift + sum / static_cast<double>(n);
 
   // The spread about the mean, for its standard error (plainly, shifted by the mean).
-  if (!intervals) {
-    s.mean_se = std::numeric_limits<double>::quiet_NaN();
-  } else if (n > 1 && std::isfinite(s.mean)) {
+  if (n > 1 && std::isfinite(s.mean)) {
     double squares = 0.0;
     for (const T v : values) {
       const double d = static_cast<double>(v) - s.mean;
@@ -124,7 +122,7 @@ spread_summary summarize_any(std::span<T> values, bool intervals) {
   std::vector<std::pair<std::size_t, std::size_t>> windows;
   for (int i = 0; i < 3; ++i) {
     const auto lo = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * points[i]));
-    positions[i] = intervals ? cached_interval(n, points[i]) : interval_positions{-1, static_cast<std::int64_t>(n)};
+    positions[i] = cached_interval(n, points[i]);
     std::size_t a = lo;
     std::size_t b = std::min(lo + 1, n - 1);
     if (positions[i].low >= 0) a = std::min(a, static_cast<std::size_t>(positions[i].low));
@@ -163,9 +161,8 @@ spread_summary summarize_any(std::span<T> values, bool intervals) {
 
 interval_positions order_statistic_interval(std::uint64_t n, double p) { return binomial_interval(n, p); }
 
-spread_summary summarize(std::span<float> values) { return summarize_any(values, true); }
-spread_summary summarize(std::span<double> values) { return summarize_any(values, true); }
-spread_summary summarize_percentiles(std::span<double> values) { return summarize_any(values, false); }
+spread_summary summarize(std::span<float> values) { return summarize_any(values); }
+spread_summary summarize(std::span<double> values) { return summarize_any(values); }
 
 std::vector<double> ranks(std::span<const double> values) {
   const std::size_t n = values.size();

@@ -609,8 +609,10 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
   ASSERT_EQ(r.status, 0) << r.err;
   t = read_table(ws.read("Report/uncertainty-trend.csv"));
   ASSERT_EQ(t.rows.size(), 2u);
-  for (const char* c : {"change_p2.5", "change_p97.5", "percent_p2.5", "percent_p97.5", "percent_deterministic"})
+  for (const char* c : {"change_p2.5", "change_p97.5", "percent_p2.5", "percent_p97.5", "percent_deterministic",
+                        "percent_mean_se", "percent_p50_low", "percent_p50_high", "change_p97.5_low"})
     EXPECT_EQ(t.get(0, c), "0") << c;
+  EXPECT_EQ(t.get(0, "change_p97.5_high"), "0");  // 500 draws bound both sides of every percentile
 
   // Without CH4, a 2020 to 2022 change of 50 % whatever the factor.
   ws.write("Onsite/onem_a.txt",

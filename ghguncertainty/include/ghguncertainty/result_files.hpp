@@ -23,9 +23,9 @@
 // Report/uncertainty-trend.csv: for each sub-project, then for all, one row
 // per year after the base year: the change of total CO2e from the base year,
 // absolute and in per cent of the base year's:
-//   subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,change_deterministic,
-//   change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,percent_deterministic,percent_mean,
-//   percent_p2.5,percent_p50,percent_p97.5
+//   subproject,production_file,all_subprojects,base_year,year,draws,
+//   then for change_ and for percent_: non_finite,deterministic,mean,mean_se,p2.5,p2.5_low,p2.5_high,
+//   p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high
 // Numbers are std::to_chars' shortest form that reads back to the same
 // double; values that are not numbers are written NaN, Infinity, -Infinity.
 

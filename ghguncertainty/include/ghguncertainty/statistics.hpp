@@ -56,9 +56,6 @@ interval_positions order_statistic_interval(std::uint64_t n, double p);
 // at least 1.
 spread_summary summarize(std::span<float> values);
 spread_summary summarize(std::span<double> values);
-// The same without the intervals and the standard error (infinite bounds,
-// NaN), for figures that do not report them: about half the work.
-spread_summary summarize_percentiles(std::span<double> values);
 
 // The ranks of `values` from 1 to N, ties given their average rank.
 std::vector<double> ranks(std::span<const double> values);

@@ -67,8 +67,8 @@ trend_result trend_of(std::size_t draws, std::size_t base, std::size_t y, const 
   t.year = y;
   t.deterministic_change = deterministic[y] - deterministic[base];
   t.deterministic_percent = 100.0 * t.deterministic_change / deterministic[base];
-  t.change = summarize_percentiles(change);
-  t.percent = summarize_percentiles(percent);
+  t.change = summarize(change);
+  t.percent = summarize(percent);
   return t;
 }
 

@@ -194,9 +194,12 @@ inline constexpr std::string_view drivers_csv_header =
     "srrc,r2,rank_r2";
 inline constexpr std::string_view trend_csv_path = "Report/uncertainty-trend.csv";
 inline constexpr std::string_view trend_csv_header =
-    "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,change_deterministic,"
-    "change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,percent_deterministic,percent_mean,"
-    "percent_p2.5,percent_p50,percent_p97.5";
+    "subproject,production_file,all_subprojects,base_year,year,draws,"
+    "change_non_finite,change_deterministic,change_mean,change_mean_se,change_p2.5,change_p2.5_low,"
+    "change_p2.5_high,change_p50,change_p50_low,change_p50_high,change_p97.5,change_p97.5_low,change_p97.5_high,"
+    "percent_non_finite,percent_deterministic,percent_mean,percent_mean_se,percent_p2.5,percent_p2.5_low,"
+    "percent_p2.5_high,percent_p50,percent_p50_low,percent_p50_high,percent_p97.5,percent_p97.5_low,"
+    "percent_p97.5_high";
 
 constexpr bool in_report_folder(std::string_view path) noexcept {
   return path.size() > report_folder.size() + 1 && path.starts_with(report_folder) &&
