@@ -139,9 +139,12 @@ void impose_correlations(std::vector<float>& multipliers, std::size_t groups,
   for (std::size_t i = 0; i < k; ++i) own(i, i) = 1.0;
   // Too few draws to undo it (a singular sample correlation): the scores as they are.
   std::optional<square> undo = cholesky(own);
-  if (undo)
-    for (std::size_t i = 0; i < k; ++i)
-      if (!(undo.value()(i, i) > zero_pivot)) undo.reset();
+  if (undo) {
+    const square& l = *undo;
+    bool singular = false;
+    for (std::size_t i = 0; i < k; ++i) singular = singular || !(l(i, i) > zero_pivot);
+    if (singular) undo.reset();
+  }
   const square put = *cholesky(target(members, correlations));
 
   // New scores: put x undo^-1 x scores, draw by draw.

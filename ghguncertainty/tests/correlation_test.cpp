@@ -89,6 +89,27 @@ TEST(Correlation, AFullCorrelationGivesTheSameOrder) {
   EXPECT_NEAR(spearman(m, 1, 3), -1.0, 1e-8);
 }
 
+// Two or three draws cannot undo the scores' own correlation (singular):
+// the scores are taken as they are, and each group still keeps its values.
+TEST(Correlation, TooFewDrawsToUndoTheScoresOwnCorrelation) {
+  for (const std::size_t n : {2u, 3u}) {
+    std::vector<float> m{1.0f, 2.0f, 3.0f, 4.0f, 0.5f, 7.0f, 9.0f, 8.0f, 2.5f, 6.0f, 1.5f, 0.25f};
+    m.resize(n * 4);
+    const std::vector<float> before = m;
+    impose_correlations(m, 4, {{0, 1, 0.5, 1}, {1, 2, 0.5, 2}, {2, 3, 0.5, 3}}, 2);
+    for (std::size_t g = 0; g < 4; ++g) {
+      std::vector<float> a, b;
+      for (std::size_t d = 0; d < n; ++d) {
+        a.push_back(before[d * 4 + g]);
+        b.push_back(m[d * 4 + g]);
+      }
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      EXPECT_EQ(a, b) << n << " " << g;
+    }
+  }
+}
+
 TEST(Correlation, ImpossibleSetsNameTheirLines) {
   EXPECT_FALSE(impossible_correlations(4, {{0, 1, 0.9, 1}, {1, 2, 0.9, 2}, {0, 2, 0.7, 3}}).has_value());
   const auto lines = impossible_correlations(4, {{0, 1, 0.9, 4}, {1, 2, 0.9, 2}, {0, 2, -0.9, 9}, {0, 3, 0.0, 7}});
