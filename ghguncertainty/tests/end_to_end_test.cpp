@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -237,6 +238,46 @@ TEST_F(ExampleWorkspace, TheSameBytesForAnyNumberOfThreads) {
   for (const char* threads : {"3", "8"}) {
     ASSERT_EQ(uncertainty({"--draws", "300", "--threads", threads}).status, 0);
     EXPECT_EQ(ws_.read("Report/uncertainty.csv"), correlated) << threads << " threads";
+  }
+}
+
+// Tidy for a data frame: one header, and in each column one kind of value:
+// whole numbers, numbers (NaN and the infinities among them), true/false,
+// or text. Only the sub-project, production file and year may be empty (on
+// the rows of all sub-projects and of all years), never a marker or a number.
+TEST_F(ExampleWorkspace, EveryColumnHoldsOneKindOfValue) {
+  ws_.write("Processing/uncertainty.txt", ws_.read("Processing/uncertainty.txt") + "correlate 9 15 0.4\n");
+  ASSERT_EQ(uncertainty({"--draws", "200"}).status, 0);
+  const auto kind = [](const std::string& f) -> std::string {
+    if (f.empty()) return "empty";
+    if (f == "true" || f == "false") return "bool";
+    if (f.find_first_not_of("0123456789") == std::string::npos) return "whole";
+    if (f == "NaN" || f == "Infinity" || f == "-Infinity") return "number";
+    char* end = nullptr;
+    std::strtod(f.c_str(), &end);
+    return *end == '\0' ? "number" : "text";
+  };
+  const std::vector<std::string> may_be_empty{"subproject", "production_file", "year"};
+  for (const char* file : {"Report/uncertainty.csv", "Report/uncertainty-drivers.csv", "Report/uncertainty-trend.csv"}) {
+    const csv_table t = read_table(ws_.read(file));
+    ASSERT_FALSE(t.rows.empty()) << file;
+    for (std::size_t c = 0; c < t.header.size(); ++c) {
+      std::string seen;
+      for (const csv_row& row : t.rows) {
+        ASSERT_EQ(row.size(), t.header.size()) << file;
+        std::string k = kind(row[c]);
+        if (k == "empty") {
+          EXPECT_NE(std::find(may_be_empty.begin(), may_be_empty.end(), t.header[c]), may_be_empty.end())
+              << file << " " << t.header[c];
+          continue;
+        }
+        if (k == "whole" && seen == "number") k = "number";  // a number that happens to be whole
+        if (k == "number" && seen == "whole") seen = "number";
+        if (t.header[c] == "year" || t.header[c] == "base_year") k = "year";  // texts, digits as they stand
+        if (seen.empty()) seen = k;
+        EXPECT_EQ(k, seen) << file << " column " << t.header[c] << ": " << row[c];
+      }
+    }
   }
 }
 
