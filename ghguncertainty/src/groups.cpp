@@ -380,8 +380,10 @@ pending_correlation take_correlation(line_reader& in, long line) {
     *r = {std::string(t.text), t.column};
   }
   const token& t = in.take("the rank correlation is missing: a number from -1 to 1, such as 0.6");
-  const auto [end, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), p.rho);
-  if (ec != std::errc() || end != t.text.data() + t.text.size() || !(p.rho >= -1.0 && p.rho <= 1.0))
+  std::string_view number = t.text;
+  if (number.size() > 1 && number.front() == '+' && number[1] != '-') number.remove_prefix(1);  // +0.6 as 0.6
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), p.rho);
+  if (ec != std::errc() || end != number.data() + number.size() || !(p.rho >= -1.0 && p.rho <= 1.0))
     in.fail_at(t, "bad rank correlation \"" + std::string(t.text) + "\": a number from -1 to 1, such as 0.6");
   if (!in.at_end())
     in.fail_at(in.peek(), "unexpected \"" + std::string(in.peek().text) + "\" after the rank correlation");

@@ -101,7 +101,7 @@ TEST(Groups, NamesAndCorrelationsByNameOrLine) {
       "oil: production oil normal 10\n"
       "gas_b: production gas 2 normal 5\n"
       "onsite ch4 lognormal 50\n"
-      "CORRELATE 4 oil 0.6\n",
+      "CORRELATE 4 oil +0.6\n",
       "U", two_subprojects());
   ASSERT_EQ(setup.groups.size(), 3u);
   EXPECT_EQ(setup.groups[0].name, "oil");
@@ -237,6 +237,8 @@ const bad_line bad_lines[] = {
     {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2",
      "U: line 3, column 14: the rank correlation is missing: a number from -1 to 1, such as 0.6"},
     {"correlate", "U: line 1, column 10: a group is missing: its name or the number of its line"},
+    {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2 +-0.5",
+     "U: line 3, column 15: bad rank correlation \"+-0.5\": a number from -1 to 1, such as 0.6"},
     {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2 0.5 0.1",
      "U: line 3, column 19: unexpected \"0.1\" after the rank correlation"},
     {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2 0.5\ncorrelate 2 a 0.3",
