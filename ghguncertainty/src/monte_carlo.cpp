@@ -66,7 +66,7 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::s
 }
 
 std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
-                            unsigned threads, std::size_t correlated, sampling_method sampling) noexcept {
+                            unsigned threads, std::size_t correlated, sampling_method sampling) {
   std::uint64_t years = 1;
   for (const subproject_inputs& sub : in.subprojects) years = std::max<std::uint64_t>(years, sub.production.size());
   const std::uint64_t per_draw =

@@ -96,7 +96,7 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::s
 // hypercube the uniform numbers and the strata's order (24 bytes a group).
 std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
                             unsigned threads, std::size_t correlated = 0,
-                            sampling_method sampling = sampling_method::plain) noexcept;
+                            sampling_method sampling = sampling_method::plain);
 
 // The machine's memory (physical pages x page size), 0 when unknown.
 std::uint64_t physical_memory() noexcept;
