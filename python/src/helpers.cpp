@@ -8,6 +8,7 @@
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/parallel.hpp"
 #include "ghguncertainty/result_files.hpp"
+#include "ghguncertainty/trend.hpp"
 #include "python_errors.hpp"
 
 namespace ghgmodel {
@@ -51,22 +52,27 @@ ghguncertainty::workspace_inputs uncertainty_inputs(const model_inputs& in) {
 uncertainty_run plan_uncertainty(const model_inputs& in, const std::string& groups_text,
                                  const std::string& groups_file, const ghguncertainty::run_settings& settings) {
   uncertainty_run plan{uncertainty_inputs(in), {}, settings};
-  plan.groups = ghguncertainty::parse_groups(groups_text, groups_file, plan.inputs.shape());
+  plan.setup = ghguncertainty::parse_uncertainty(groups_text, groups_file, plan.inputs.shape());
+  if (const std::string problem = ghguncertainty::base_year_problem(plan.inputs, settings.base_year); !problem.empty())
+    throw input_error(problem);
   const std::string too_much = ghguncertainty::memory_refusal(
       settings.draws,
-      ghguncertainty::memory_needed(plan.inputs, plan.groups.size(), settings.draws,
-                                    ghguncertainty::thread_count(settings.threads)),
+      ghguncertainty::memory_needed(plan.inputs, plan.setup.groups.size(), settings.draws,
+                                    ghguncertainty::thread_count(settings.threads), 2 * plan.setup.correlations.size(),
+                                    settings.sampling),
       ghguncertainty::physical_memory());
   if (!too_much.empty()) throw input_error(too_much);
   return plan;
 }
 
 std::vector<result_file> uncertainty_run::run() const {
-  const ghguncertainty::monte_carlo_result result = ghguncertainty::run_monte_carlo(inputs, groups, settings);
+  const ghguncertainty::monte_carlo_result result =
+      ghguncertainty::run_monte_carlo(inputs, setup.groups, setup.correlations, settings);
   std::string summary;
   ghguncertainty::uncertainty_csv(inputs, result, [&](std::string_view rows) { summary += rows; });
   return {{ghguncertainty::uncertainty_csv_path, std::move(summary)},
-          {ghguncertainty::drivers_csv_path, ghguncertainty::drivers_csv(inputs, groups, result)}};
+          {ghguncertainty::drivers_csv_path, ghguncertainty::drivers_csv(inputs, setup.groups, result)},
+          {ghguncertainty::trend_csv_path, ghguncertainty::trend_csv(inputs, result)}};
 }
 
 ghguncertainty::run_settings uncertainty_settings(const std::vector<std::string>& options) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ghgcheck/report.hpp"
+#include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
 #include "inputs.hpp"
@@ -34,13 +35,14 @@ struct result_file {
   std::string text;
 };
 
-// A run of ghguncertainty over these inputs: the groups of `groups_text`
-// (the text of Processing/uncertainty.txt, its lines' faults named in
-// `groups_file`) parsed, and a run that would not fit in memory refused,
-// when it is planned; `run` then computes with neither Python nor files.
+// A run of ghguncertainty over these inputs: the groups and correlations of
+// `groups_text` (the text of Processing/uncertainty.txt, its lines' faults
+// named in `groups_file`) parsed, and a base year the inputs lack or a run
+// that would not fit in memory refused, when it is planned; `run` then
+// computes with neither Python nor files.
 struct uncertainty_run {
   ghguncertainty::workspace_inputs inputs;
-  std::vector<ghguncertainty::group> groups;
+  ghguncertainty::uncertainty_setup setup;
   ghguncertainty::run_settings settings;
 
   // Every result file, in the order the program writes them.

@@ -67,7 +67,7 @@ def test_uncertainty_is_ghguncertaintys_for_the_same_seed(tmp_path):
     run_program("ghguncertainty", ws, "--draws", "300", "--seed", "11", "--threads", "2")
     workspace = ghgmodel.read_workspace(ws)
     result = workspace.uncertainty(draws=300, seed=11, threads=3)
-    assert result._fields[:2] == ("summary", "drivers")
+    assert result._fields == ("summary", "drivers", "trend")
     expected = results_of(ws)
     assert sorted(expected) == sorted(result._fields)
     for name in result._fields:
@@ -100,8 +100,24 @@ def test_uncertainty_of_changed_inputs_and_groups(tmp_path):
     # Every multiplier 1 is ghgtally's value.
     tally = ws.tally()
     total = tally[(tally.stage == "total") & (tally.subproject == "bakk")]
-    bakk = summary[(summary.subproject == "1") & (summary.stage == "total") & (summary.year != "all")]
+    bakk = summary[(summary.subproject == "1") & (summary.stage == "total") & ~summary.all_years]
     assert list(bakk.deterministic) == [float(v) for v in total.co2e]
+
+
+def test_uncertainty_passes_the_programs_other_settings(tmp_path):
+    # Correlated groups, a Latin hypercube and a base year: the program's own options, its own results.
+    ws = copy_workspace(EXAMPLE, tmp_path / "ws")
+    with open(os.path.join(ws, "Processing/uncertainty.txt"), "a") as f:
+        f.write("correlate 9 10 0.7\n")
+    options = ["--draws", "150", "--sampling", "lhs", "--base-year", "2017"]
+    run_program("ghguncertainty", ws, *options)
+    result = ghgmodel.read_workspace(ws).uncertainty(draws=150, sampling="lhs", base_year="2017")
+    expected = results_of(ws)
+    for name in result._fields:
+        pd.testing.assert_frame_equal(getattr(result, name), expected[name], check_exact=True)
+    # Without the correlation the draws differ.
+    plain = ghgmodel.read_workspace(EXAMPLE).uncertainty(draws=150, sampling="lhs", base_year="2017")
+    assert not plain.summary["mean"].equals(result.summary["mean"])
 
 
 def test_uncertainty_failures_are_the_programs(tmp_path, monkeypatch):
