@@ -372,7 +372,7 @@ def _result_name(path):
 
 def _result_csv(text):
     """A result file of ghguncertainty as a DataFrame: its texts as text
-    ("all" rows, an empty production file), its numbers as numbers."""
-    return _pd.read_csv(_io.StringIO(text), dtype={"subproject": str, "production_file": str, "year": str,
-                                                    "stage": str, "group": str},
-                        keep_default_na=False, na_values=["NaN"])
+    (years, an empty field on the rows of all sub-projects or years), its
+    numbers as numbers."""
+    texts = ["subproject", "production_file", "stage", "year", "base_year", "group"]
+    return _pd.read_csv(_io.StringIO(text), dtype={c: str for c in texts}, keep_default_na=False, na_values=["NaN"])
