@@ -2,7 +2,9 @@
 
 #include "ghguncertainty/draw.hpp"
 
-#include "ghgtally/stage_files.hpp"
+#include <algorithm>
+
+#include "ghgtally/year_lanes.hpp"
 
 namespace ghguncertainty {
 namespace {
@@ -121,18 +123,26 @@ void account_subproject(const subproject_inputs& sub, const group_plan::subproje
                         std::span<const float> m, const national_draw& national, std::span<float> cells) {
   const std::size_t years = sub.production.size();
   const ghgtally::national_tables tables = national.tables();
-  for (std::size_t y = 0; y < years; ++y) {
-    modelio::annual_record produced = sub.production[y];
-    modelio::annual_record emitted = sub.onsite[y];
-    produced.value1 = scaled(produced.value1, reach.production[0], m);
-    produced.value2 = scaled(produced.value2, reach.production[1], m);
-    produced.value3 = scaled(produced.value3, reach.production[2], m);
-    emitted.value1 = scaled(emitted.value1, reach.onsite[0], m);
-    emitted.value2 = scaled(emitted.value2, reach.onsite[1], m);
-    emitted.value3 = scaled(emitted.value3, reach.onsite[2], m);
-    const ghgtally::year_emissions e = ghgtally::account_year(produced, emitted, tables);
-    for (std::size_t s = 0; s < 4; ++s)
-      cells[s * years + y] = ghgtally::values_of(e, modelio::stages[s]).co2e;
+  const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+  // Eight years at a time; the lanes past the last year hold zeros.
+  for (std::size_t first = 0; first < years; first += ghgtally::year_lanes) {
+    const std::size_t n = std::min(ghgtally::year_lanes, years - first);
+    ghgtally::year_batch batch;
+    for (std::size_t i = 0; i < n; ++i) {
+      const modelio::annual_record& produced = sub.production[first + i];
+      const modelio::annual_record& emitted = sub.onsite[first + i];
+      batch.oil[i] = scaled(produced.value1, reach.production[0], m);
+      batch.natural_gas[i] = scaled(produced.value2, reach.production[1], m);
+      batch.coal[i] = scaled(produced.value3, reach.production[2], m);
+      batch.co2[i] = scaled(emitted.value1, reach.onsite[0], m);
+      batch.ch4[i] = scaled(emitted.value2, reach.onsite[1], m);
+      batch.n2o[i] = scaled(emitted.value3, reach.onsite[2], m);
+    }
+    const ghgtally::batch_emissions e = ghgtally::account_years(batch, lanes);
+    for (std::size_t s = 0; s < 4; ++s) {
+      const ghgtally::lane_values& co2e = ghgtally::lanes_of(e, modelio::stages[s]).co2e;
+      std::copy_n(co2e.begin(), n, cells.begin() + static_cast<std::ptrdiff_t>(s * years + first));
+    }
   }
 }
 
