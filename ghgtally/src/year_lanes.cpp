@@ -49,7 +49,7 @@ lane_fuel lane_fuel_of(const factor_table& t, const overall_record& mid) noexcep
 }
 
 // Whether every term of a batch, ((lead x share) x kept) x factor, is zero,
-// not finite, or at least 2^-116 in magnitude with each product before it a
+// not finite, or at least 2^-100 in magnitude with each product before it a
 // normal number: from the least nonzero |lead| of the batch and the table's
 // bounds, with room for the three roundings (each at most 2^-24 of the value).
 bool by_product_fits(const lane_fuel& t, const lane_values& leads) noexcept {
@@ -61,7 +61,7 @@ bool by_product_fits(const lane_fuel& t, const lane_values& leads) noexcept {
   if (std::isinf(least)) return true;  // every lead zero, infinite or NaN
   constexpr double room = 1.0 - 0x1p-20;
   constexpr double least_normal = 0x1p-126;
-  constexpr double least_term = 0x1p-116;
+  constexpr double least_term = 0x1p-100;
   return least * t.least_share >= least_normal && least * t.least_kept_share * room >= least_normal &&
          least * t.least_term_scale * room >= least_term;
 }
@@ -151,8 +151,7 @@ void thousandth_fused(std::span<const float> in, std::span<float> out) noexcept 
 }
 
 bool thousandth_fused_is_exact(float x) noexcept {
-  const float a = std::fabs(x);
-  return std::fpclassify(x) == FP_ZERO || (a >= 0x1p-116f && a <= std::numeric_limits<float>::max());
+  return std::fpclassify(x) == FP_ZERO || std::fabs(x) >= 0x1p-100f;  // infinities too; NaN compares false
 }
 
 }  // namespace ghgtally

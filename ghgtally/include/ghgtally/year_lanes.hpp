@@ -6,15 +6,14 @@
 // them eight independent chains each, which a processor runs at its
 // throughput instead of waiting on each addition.
 //
-// The division by 1000 of oil's and coal's terms: in the AVX2 copy by a
-// product and two fused corrections,
-//   q = x * c (c = 1/1000 rounded), r = q * 1000 - x (one rounding),
-//   q' = q - r * c (one rounding),
-// which is the correctly rounded x / 1000 for every finite x whose quotient is
-// a normal number and for both zeros (thousandth_fused_is_exact names the
-// inputs). A batch whose terms might leave that range (checked from the
-// least nonzero magnitudes of its inputs, before the rows), or whose sums come
-// out infinite or NaN, takes the true division for that fuel instead. No
+// The division by 1000 of oil's and coal's terms: in the AVX2 copy by one
+// product and one fused multiply-add,
+//   q = fma(x, hi, x * lo), hi = 1/1000 rounded down, lo = 1/1000 - hi rounded,
+// which is the correctly rounded x / 1000 for both zeros, the infinities and
+// every x of magnitude at least 2^-100 (a test runs all 2^32 floats; the plain copy has
+// no FMA and divides). A batch whose terms might leave that range (known from
+// the least nonzero magnitudes of its inputs, before the rows), or whose sums
+// come out infinite or NaN, takes the true division for that fuel instead. No
 // result of either way differs from the separately rounded operations.
 
 #include <array>
@@ -78,9 +77,9 @@ batch_emissions account_years(const year_batch& batch, const lane_tables& tables
 // The fused division by 1000 of the AVX2 copy, for its test: out[i] from
 // in[i], for i < n. Only where term_loop_runs_here(term_loop::avx2).
 void thousandth_fused(std::span<const float> in, std::span<float> out) noexcept;
-// The inputs for which the fused division is x / 1000 to the bit: zeros and
-// finite values of magnitude at least 2^-116 (quotients above 2^-126, the
-// least normal number). For infinities and NaN it gives NaN.
+// The inputs for which the fused division is x / 1000 to the bit: zeros,
+// infinities and values of magnitude at least 2^-100. (Below, x * lo loses
+// bits as a subnormal number.) NaN gives NaN.
 bool thousandth_fused_is_exact(float x) noexcept;
 
 }  // namespace ghgtally
