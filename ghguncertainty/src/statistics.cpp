@@ -3,6 +3,9 @@
 #include "ghguncertainty/statistics.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -28,45 +31,179 @@ double between(double lo, double hi, double f) noexcept {
   return lo + f * (hi - lo);
 }
 
+// The order statistics a summary needs: the p-th quantile's index j = floor((N - 1) p)
+// and, when it interpolates, j + 1.
+constexpr double points[3] = {0.025, 0.5, 0.975};
+
+struct quantile_position {
+  std::size_t lo = 0;
+  double f = 0.0;  // weight of lo + 1; 0 when lo alone gives the quantile
+};
+
+quantile_position position_of(std::size_t n, double p) noexcept {
+  const double h = static_cast<double>(n - 1) * p;
+  const double j = std::floor(h);
+  const auto lo = static_cast<std::size_t>(j);
+  const double f = h - j;
+  return {lo, lo + 1 < n && f > 0.0 ? f : 0.0};
+}
+
+// Summed as differences from the first draw, so that N equal values give
+// that value exactly; plainly when the first is not finite.
 template <class T>
-spread_summary summarize_any(std::span<T> values) {
-  const std::size_t n = values.size();
-  spread_summary s;
-  // Summed as differences from the first draw, so that N equal values give
-  // that value exactly; plainly when the first is not finite.
+double mean_of(std::span<const T> values) noexcept {
   const double first = static_cast<double>(values[0]);
   const double shift = std::isfinite(first) ? first : 0.0;
   double sum = 0.0;
   for (const T v : values) sum += static_cast<double>(v) - shift;
-  s.mean = shift + sum / static_cast<double>(n);
+  return shift + sum / static_cast<double>(values.size());
+}
 
-  // Each order statistic is selected in the part above the previous one.
-  constexpr double points[3] = {0.025, 0.5, 0.975};
+template <class OrderStatistic>
+void interpolate(std::size_t n, OrderStatistic&& order_statistic, spread_summary& s) {
   double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
+  for (int i = 0; i < 3; ++i) {
+    const quantile_position q = position_of(n, points[i]);
+    const double low = order_statistic(q.lo);
+    *out[i] = q.f > 0.0 ? between(low, order_statistic(q.lo + 1), q.f) : low;
+  }
+}
+
+// Doubles: each order statistic is selected in the part above the previous one.
+spread_summary summarize_doubles(std::span<double> values) {
+  const std::size_t n = values.size();
+  spread_summary s;
+  s.mean = mean_of<double>(values);
   std::size_t sorted_up_to = 0;  // values[0 .. sorted_up_to) hold the smallest, in place
-  const auto order_statistic = [&](std::size_t j) -> double {
+  interpolate(n, [&](std::size_t j) -> double {
     if (j >= sorted_up_to) {
       std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(sorted_up_to),
-                       values.begin() + static_cast<std::ptrdiff_t>(j), values.end(), before<T>);
+                       values.begin() + static_cast<std::ptrdiff_t>(j), values.end(), before<double>);
       sorted_up_to = j + 1;
     }
-    return static_cast<double>(values[j]);
-  };
-  for (int i = 0; i < 3; ++i) {
-    const double h = static_cast<double>(n - 1) * points[i];
-    const double j = std::floor(h);
-    const auto lo = static_cast<std::size_t>(j);
-    const double low = order_statistic(lo);
-    const double f = h - j;
-    *out[i] = lo + 1 < n && f > 0.0 ? between(low, order_statistic(lo + 1), f) : low;
+    return values[j];
+  }, s);
+  return s;
+}
+
+// Floats, the cells of every draw: the order statistics found by their bits.
+// A float's key orders as the float does (-0 just below +0, every NaN above
+// +infinity as one key); a histogram of the keys' leading bits over their
+// range finds the bucket of each wanted rank, and only those buckets are
+// looked into, again the same way, until few keys are left. Three passes over
+// the draws in all, where selecting by comparisons takes many.
+std::uint32_t order_key(float v) noexcept {
+  const auto b = std::bit_cast<std::uint32_t>(v);
+  if ((b & 0x7fffffffu) > 0x7f800000u) return 0xffffffffu;
+  return (b & 0x80000000u) != 0 ? ~b : b | 0x80000000u;
+}
+
+float value_of_key(std::uint32_t k) noexcept {
+  if (k == 0xffffffffu) return std::numeric_limits<float>::quiet_NaN();
+  return std::bit_cast<float>((k & 0x80000000u) != 0 ? k ^ 0x80000000u : ~k);
+}
+
+// out[i] = the key of rank ranks[i] among `keys` (reordered), ranks
+// ascending; lo and hi the least and the greatest key.
+void select_keys(std::span<std::uint32_t> keys, std::uint32_t lo, std::uint32_t hi,
+                 std::span<const std::size_t> ranks, std::span<std::uint32_t> out) {
+  if (keys.size() <= 48) {
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t i = 0; i < ranks.size(); ++i) out[i] = keys[ranks[i]];
+    return;
   }
+  const std::uint32_t span = hi - lo;
+  if (span == 0) {
+    std::fill(out.begin(), out.end(), lo);
+    return;
+  }
+  // About one key to a bucket, at most 2^11 buckets.
+  constexpr int most_bucket_bits = 11;
+  const int bucket_bits = std::clamp(static_cast<int>(std::bit_width(keys.size())), 6, most_bucket_bits);
+  const auto width = static_cast<int>(std::bit_width(span));
+  const int shift = width > bucket_bits ? width - bucket_bits : 0;
+  const std::size_t buckets = (std::size_t{span} >> shift) + 1;
+  std::array<std::uint32_t, std::size_t{1} << most_bucket_bits> count;
+  std::fill_n(count.begin(), buckets, 0u);
+  for (const std::uint32_t k : keys) ++count[(k - lo) >> shift];
+  // The bucket of each rank, and the ranks below it; each bucket wanted once.
+  std::array<std::uint32_t, 6> bucket{};
+  std::array<std::size_t, 6> below{};
+  std::array<std::int8_t, std::size_t{1} << most_bucket_bits> slot;
+  std::fill_n(slot.begin(), buckets, std::int8_t{-1});
+  std::size_t distinct = 0;
+  {
+    std::uint32_t b = 0;
+    std::size_t before_b = 0;
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+      while (before_b + count[b] <= ranks[i]) before_b += count[b++];
+      if (distinct == 0 || bucket[distinct - 1] != b) {
+        bucket[distinct] = b;
+        below[distinct] = before_b;
+        slot[b] = static_cast<std::int8_t>(distinct);
+        ++distinct;
+      }
+    }
+  }
+  struct part {
+    std::vector<std::uint32_t> keys;
+    std::uint32_t lo = 0xffffffffu, hi = 0;
+  };
+  std::array<part, 6> inside;
+  for (std::size_t d = 0; d < distinct; ++d) inside[d].keys.reserve(count[bucket[d]]);
+  for (const std::uint32_t k : keys) {
+    const std::int8_t s = slot[(k - lo) >> shift];
+    if (s < 0) continue;
+    part& p = inside[static_cast<std::size_t>(s)];
+    p.keys.push_back(k);
+    p.lo = std::min(p.lo, k);
+    p.hi = std::max(p.hi, k);
+  }
+  std::size_t i = 0;
+  for (std::size_t d = 0; d < distinct; ++d) {
+    std::array<std::size_t, 6> within{};
+    std::size_t m = 0;
+    for (; i + m < ranks.size() && ((ranks[i + m] >= below[d] && (d + 1 == distinct || ranks[i + m] < below[d + 1]))); ++m)
+      within[m] = ranks[i + m] - below[d];
+    select_keys(inside[d].keys, inside[d].lo, inside[d].hi, std::span(within.data(), m), out.subspan(i, m));
+    i += m;
+  }
+}
+
+spread_summary summarize_floats(std::span<float> values) {
+  const std::size_t n = values.size();
+  spread_summary s;
+  s.mean = mean_of<float>(values);
+  std::array<std::size_t, 6> ranks{};
+  std::size_t wanted = 0;
+  for (const double p : points) {
+    const quantile_position q = position_of(n, p);
+    for (std::size_t j = q.lo; j <= q.lo + (q.f > 0.0 ? 1 : 0); ++j)
+      if (wanted == 0 || ranks[wanted - 1] != j) ranks[wanted++] = j;
+  }
+  thread_local std::vector<std::uint32_t> keys;
+  keys.resize(n);
+  std::uint32_t lo = 0xffffffffu;
+  std::uint32_t hi = 0;
+  for (std::size_t d = 0; d < n; ++d) {
+    const std::uint32_t k = order_key(values[d]);
+    keys[d] = k;
+    lo = std::min(lo, k);
+    hi = std::max(hi, k);
+  }
+  std::array<std::uint32_t, 6> found{};
+  select_keys(keys, lo, hi, std::span(ranks.data(), wanted), std::span(found.data(), wanted));
+  interpolate(n, [&](std::size_t j) -> double {
+    const std::size_t at = static_cast<std::size_t>(std::find(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted), j) - ranks.begin());
+    return static_cast<double>(value_of_key(found[at]));
+  }, s);
   return s;
 }
 
 }  // namespace
 
-spread_summary summarize(std::span<float> values) { return summarize_any(values); }
-spread_summary summarize(std::span<double> values) { return summarize_any(values); }
+spread_summary summarize(std::span<float> values) { return summarize_floats(values); }
+spread_summary summarize(std::span<double> values) { return summarize_doubles(values); }
 
 std::vector<double> ranks(std::span<const double> values) {
   const std::size_t n = values.size();
