@@ -48,15 +48,11 @@ quantile_position position_of(std::size_t n, double p) noexcept {
   return {lo, lo + 1 < n && f > 0.0 ? f : 0.0};
 }
 
-// Summed as differences from the first draw, so that N equal values give
-// that value exactly; plainly when the first is not finite.
 template <class T>
 double mean_of(std::span<const T> values) noexcept {
-  const double first = static_cast<double>(values[0]);
-  const double shift = std::isfinite(first) ? first : 0.0;
-  double sum = 0.0;
-  for (const T v : values) sum += static_cast<double>(v) - shift;
-  return shift + sum / static_cast<double>(values.size());
+  mean_sum m(static_cast<double>(values[0]));
+  for (const T v : values) m.add(static_cast<double>(v));
+  return m.mean(values.size());
 }
 
 template <class OrderStatistic>
@@ -104,8 +100,10 @@ float value_of_key(std::uint32_t k) noexcept {
 }
 
 // out[i] = the key of rank ranks[i] among `keys` (reordered), ranks
-// ascending; lo and hi the least and the greatest key.
-void select_keys(std::span<std::uint32_t> keys, std::uint32_t lo, std::uint32_t hi,
+// ascending; lo and hi the least and the greatest key. `spare` holds as many
+// keys as `keys`: the wanted buckets are gathered there, and each is then
+// looked into with the same part of `keys` as its spare.
+void select_keys(std::span<std::uint32_t> keys, std::span<std::uint32_t> spare, std::uint32_t lo, std::uint32_t hi,
                  std::span<const std::size_t> ranks, std::span<std::uint32_t> out) {
   if (keys.size() <= 48) {
     std::sort(keys.begin(), keys.end());
@@ -126,54 +124,57 @@ void select_keys(std::span<std::uint32_t> keys, std::uint32_t lo, std::uint32_t 
   std::array<std::uint32_t, std::size_t{1} << most_bucket_bits> count;
   std::fill_n(count.begin(), buckets, 0u);
   for (const std::uint32_t k : keys) ++count[(k - lo) >> shift];
-  // The bucket of each rank, and the ranks below it; each bucket wanted once.
-  std::array<std::uint32_t, 6> bucket{};
-  std::array<std::size_t, 6> below{};
+  // The bucket of each rank and the ranks below it, each bucket wanted once;
+  // the wanted buckets' places in `spare`, one after another.
+  struct part {
+    std::uint32_t bucket = 0;
+    std::size_t below = 0;  // keys in the buckets before it
+    std::size_t at = 0;     // its first place in `spare`
+    std::size_t size = 0;
+    std::uint32_t lo = 0xffffffffu, hi = 0;
+  };
+  std::array<part, 6> parts{};
   std::array<std::int8_t, std::size_t{1} << most_bucket_bits> slot;
   std::fill_n(slot.begin(), buckets, std::int8_t{-1});
   std::size_t distinct = 0;
   {
     std::uint32_t b = 0;
     std::size_t before_b = 0;
-    for (std::size_t i = 0; i < ranks.size(); ++i) {
-      while (before_b + count[b] <= ranks[i]) before_b += count[b++];
-      if (distinct == 0 || bucket[distinct - 1] != b) {
-        bucket[distinct] = b;
-        below[distinct] = before_b;
+    std::size_t at = 0;
+    for (const std::size_t r : ranks) {
+      while (before_b + count[b] <= r) before_b += count[b++];
+      if (distinct == 0 || parts[distinct - 1].bucket != b) {
+        parts[distinct] = {b, before_b, at, 0};
+        at += count[b];
         slot[b] = static_cast<std::int8_t>(distinct);
         ++distinct;
       }
     }
   }
-  struct part {
-    std::vector<std::uint32_t> keys;
-    std::uint32_t lo = 0xffffffffu, hi = 0;
-  };
-  std::array<part, 6> inside;
-  for (std::size_t d = 0; d < distinct; ++d) inside[d].keys.reserve(count[bucket[d]]);
   for (const std::uint32_t k : keys) {
     const std::int8_t s = slot[(k - lo) >> shift];
     if (s < 0) continue;
-    part& p = inside[static_cast<std::size_t>(s)];
-    p.keys.push_back(k);
+    part& p = parts[static_cast<std::size_t>(s)];
+    spare[p.at + p.size++] = k;
     p.lo = std::min(p.lo, k);
     p.hi = std::max(p.hi, k);
   }
   std::size_t i = 0;
   for (std::size_t d = 0; d < distinct; ++d) {
+    const part& p = parts[d];
     std::array<std::size_t, 6> within{};
     std::size_t m = 0;
-    for (; i + m < ranks.size() && ((ranks[i + m] >= below[d] && (d + 1 == distinct || ranks[i + m] < below[d + 1]))); ++m)
-      within[m] = ranks[i + m] - below[d];
-    select_keys(inside[d].keys, inside[d].lo, inside[d].hi, std::span(within.data(), m), out.subspan(i, m));
+    for (; i + m < ranks.size() && ranks[i + m] < p.below + p.size; ++m) within[m] = ranks[i + m] - p.below;
+    select_keys(spare.subspan(p.at, p.size), keys.subspan(p.at, p.size), p.lo, p.hi, std::span(within.data(), m),
+                out.subspan(i, m));
     i += m;
   }
 }
 
-spread_summary summarize_floats(std::span<float> values) {
+spread_summary summarize_floats(std::span<float> values, double mean) {
   const std::size_t n = values.size();
   spread_summary s;
-  s.mean = mean_of<float>(values);
+  s.mean = mean;
   std::array<std::size_t, 6> ranks{};
   std::size_t wanted = 0;
   for (const double p : points) {
@@ -182,7 +183,9 @@ spread_summary summarize_floats(std::span<float> values) {
       if (wanted == 0 || ranks[wanted - 1] != j) ranks[wanted++] = j;
   }
   thread_local std::vector<std::uint32_t> keys;
+  thread_local std::vector<std::uint32_t> spare;
   keys.resize(n);
+  spare.resize(n);
   std::uint32_t lo = 0xffffffffu;
   std::uint32_t hi = 0;
   for (std::size_t d = 0; d < n; ++d) {
@@ -192,7 +195,8 @@ spread_summary summarize_floats(std::span<float> values) {
     hi = std::max(hi, k);
   }
   std::array<std::uint32_t, 6> found{};
-  select_keys(keys, lo, hi, std::span(ranks.data(), wanted), std::span(found.data(), wanted));
+  select_keys(std::span(keys.data(), n), std::span(spare.data(), n), lo, hi, std::span(ranks.data(), wanted),
+              std::span(found.data(), wanted));
   interpolate(n, [&](std::size_t j) -> double {
     const std::size_t at = static_cast<std::size_t>(std::find(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted), j) - ranks.begin());
     return static_cast<double>(value_of_key(found[at]));
@@ -202,7 +206,8 @@ spread_summary summarize_floats(std::span<float> values) {
 
 }  // namespace
 
-spread_summary summarize(std::span<float> values) { return summarize_floats(values); }
+spread_summary summarize(std::span<float> values) { return summarize_floats(values, mean_of<float>(values)); }
+spread_summary summarize(std::span<float> values, double mean) { return summarize_floats(values, mean); }
 spread_summary summarize(std::span<double> values) { return summarize_doubles(values); }
 
 std::vector<double> ranks(std::span<const double> values) {

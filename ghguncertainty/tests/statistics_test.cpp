@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
+#include <random>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ghguncertainty/statistics.hpp"
@@ -56,6 +63,47 @@ TEST(Statistics, NotANumberSortsLastAndInfinitiesWin) {
   EXPECT_TRUE(std::isnan(s.p97_5));  // between inf and NaN
   std::vector<float> w{1, 2, inff, 3, 4};  // (N-1) 0.975 = 3.9: between 4 and inf
   EXPECT_EQ(summarize(w).p97_5, inf);
+}
+
+// The floats' percentiles (found by their bits) against the doubles' (found
+// by comparisons) on the same draws: sizes past the small-sort cutoff, with
+// the mean formed apart or not, and draws that crowd one bucket, span every
+// exponent, tie, or hold -0, infinities and NaN.
+TEST(Statistics, FloatPercentilesAreTheOrderStatisticsOfAnySpread) {
+  std::mt19937 random(5);
+  const auto uniform = [&] { return static_cast<float>(random() >> 8) / 16777216.0f; };
+  const std::vector<std::pair<const char*, std::function<float(std::size_t)>>> spreads{
+      {"workspace-like", [&](std::size_t) { return 1.6e7f + 4e5f * (uniform() - 0.5f); }},
+      {"every exponent", [&](std::size_t) { return std::bit_cast<float>(static_cast<std::uint32_t>(random()) & 0xff7fffffu); }},
+      {"one far outlier", [&](std::size_t d) { return d == 3 ? 3e38f : 1000.0f + uniform(); }},
+      {"few values", [&](std::size_t) { return static_cast<float>(random() % 3) - 1.0f; }},
+      {"signed zeros", [&](std::size_t) { return (random() & 1) != 0 ? -0.0f : 0.0f; }},
+      {"neighbours", [&](std::size_t) { return std::bit_cast<float>(0x4b800000u + static_cast<std::uint32_t>(random() % 40)); }},
+      {"specials", [&](std::size_t) {
+         const std::uint32_t k = static_cast<std::uint32_t>(random() % 20);
+         return k == 0 ? nanf : k == 1 ? inff : k == 2 ? -inff : k == 3 ? -nanf : uniform() - 0.5f;
+       }},
+      {"tail of infinities", [&](std::size_t d) { return d % 10 == 0 ? inff : uniform(); }},
+  };
+  for (const auto& [name, value] : spreads) {
+    for (const std::size_t n : {49u, 64u, 200u, 1001u, 4096u, 10007u}) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(n) + " draws");
+      std::vector<float> f(n);
+      for (std::size_t d = 0; d < n; ++d) f[d] = value(d);
+      std::vector<double> d(f.begin(), f.end());
+      const spread_summary want = summarize(std::span<double>(d));
+      mean_sum m(static_cast<double>(f[0]));
+      for (const float v : f) m.add(static_cast<double>(v));
+      std::vector<float> g = f;
+      for (const spread_summary got : {summarize(std::span<float>(f)), summarize(std::span<float>(g), m.mean(n))}) {
+        const auto same = [](double a, double b) { return !(a < b) && !(b < a) && std::isnan(a) == std::isnan(b); };
+        EXPECT_TRUE(same(got.mean, want.mean)) << got.mean << " " << want.mean;
+        EXPECT_TRUE(same(got.p2_5, want.p2_5)) << got.p2_5 << " " << want.p2_5;
+        EXPECT_TRUE(same(got.p50, want.p50)) << got.p50 << " " << want.p50;
+        EXPECT_TRUE(same(got.p97_5, want.p97_5)) << got.p97_5 << " " << want.p97_5;
+      }
+    }
+  }
 }
 
 TEST(Statistics, RanksAverageTies) {

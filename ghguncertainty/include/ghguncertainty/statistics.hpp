@@ -11,6 +11,7 @@
 // that reaches one gives NaN, and one between a finite value and an
 // infinity gives that infinity.
 
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -28,6 +29,23 @@ struct spread_summary {
 // percentiles of `values`, which are reordered. N must be at least 1.
 spread_summary summarize(std::span<float> values);
 spread_summary summarize(std::span<double> values);
+
+// The mean as summarize forms it, for a caller that meets the values one at
+// a time (and can so form the means of many cells side by side): summed as
+// differences from the first value, so that N equal values give that value
+// exactly; plainly when the first is not finite.
+struct mean_sum {
+  double shift = 0.0;
+  double sum = 0.0;
+
+  mean_sum() = default;
+  explicit mean_sum(double first) noexcept : shift(std::isfinite(first) ? first : 0.0) {}
+  void add(double v) noexcept { sum += v - shift; }
+  double mean(std::size_t n) const noexcept { return shift + sum / static_cast<double>(n); }
+};
+
+// summarize with the mean already formed by a mean_sum over `values` in order.
+spread_summary summarize(std::span<float> values, double mean);
 
 // The ranks of `values` from 1 to N, ties given their average rank.
 std::vector<double> ranks(std::span<const double> values);
