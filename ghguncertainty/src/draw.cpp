@@ -43,11 +43,6 @@ void sum_consumption(ghgtally::factor_table& t) noexcept {
   t.column_total = total;
 }
 
-float scaled(float value, const std::vector<std::size_t>& by, std::span<const float> m) noexcept {
-  for (const std::size_t g : by) value = value * m[g];
-  return value;
-}
-
 std::size_t index_of(fuel f) noexcept { return static_cast<std::size_t>(f); }
 
 }  // namespace
@@ -119,24 +114,41 @@ void prepare_national(const workspace_inputs& in, const std::vector<group>& grou
   ghgtally::prepare_national_tables(out);
 }
 
-void account_subproject(const subproject_inputs& sub, const group_plan::subproject_groups& reach,
+subproject_columns columns_of(const subproject_inputs& sub) {
+  subproject_columns c;
+  for (auto& v : c.values) v.reserve(sub.production.size());
+  for (std::size_t y = 0; y < sub.production.size(); ++y) {
+    c.values[0].push_back(sub.production[y].value1);
+    c.values[1].push_back(sub.production[y].value2);
+    c.values[2].push_back(sub.production[y].value3);
+    c.values[3].push_back(sub.onsite[y].value1);
+    c.values[4].push_back(sub.onsite[y].value2);
+    c.values[5].push_back(sub.onsite[y].value3);
+  }
+  return c;
+}
+
+void account_subproject(const subproject_columns& sub, const group_plan::subproject_groups& reach,
                         std::span<const float> m, const national_draw& national, std::span<float> cells) {
-  const std::size_t years = sub.production.size();
+  const std::size_t years = sub.years();
   const ghgtally::national_tables tables = national.tables();
   const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
-  // Eight years at a time; the lanes past the last year hold zeros.
+  const std::array<const std::vector<std::size_t>*, 6> groups{&reach.production[0], &reach.production[1],
+                                                              &reach.production[2], &reach.onsite[0],
+                                                              &reach.onsite[1],     &reach.onsite[2]};
+  // Eight years at a time; the lanes past the last year hold zeros. Each
+  // value is scaled by its groups in file order, lane by lane.
+  ghgtally::year_batch batch;
+  const std::array<ghgtally::lane_values*, 6> lanes_of_value{&batch.oil, &batch.natural_gas, &batch.coal,
+                                                             &batch.co2, &batch.ch4,         &batch.n2o};
   for (std::size_t first = 0; first < years; first += ghgtally::year_lanes) {
     const std::size_t n = std::min(ghgtally::year_lanes, years - first);
-    ghgtally::year_batch batch;
-    for (std::size_t i = 0; i < n; ++i) {
-      const modelio::annual_record& produced = sub.production[first + i];
-      const modelio::annual_record& emitted = sub.onsite[first + i];
-      batch.oil[i] = scaled(produced.value1, reach.production[0], m);
-      batch.natural_gas[i] = scaled(produced.value2, reach.production[1], m);
-      batch.coal[i] = scaled(produced.value3, reach.production[2], m);
-      batch.co2[i] = scaled(emitted.value1, reach.onsite[0], m);
-      batch.ch4[i] = scaled(emitted.value2, reach.onsite[1], m);
-      batch.n2o[i] = scaled(emitted.value3, reach.onsite[2], m);
+    for (std::size_t k = 0; k < 6; ++k) {
+      ghgtally::lane_values& v = *lanes_of_value[k];
+      std::copy_n(sub.values[k].begin() + static_cast<std::ptrdiff_t>(first), n, v.begin());
+      std::fill(v.begin() + static_cast<std::ptrdiff_t>(n), v.end(), 0.0f);
+      for (const std::size_t g : *groups[k])
+        for (float& x : v) x = x * m[g];
     }
     const ghgtally::batch_emissions e = ghgtally::account_years(batch, lanes);
     for (std::size_t s = 0; s < 4; ++s) {
@@ -144,6 +156,11 @@ void account_subproject(const subproject_inputs& sub, const group_plan::subproje
       std::copy_n(co2e.begin(), n, cells.begin() + static_cast<std::ptrdiff_t>(s * years + first));
     }
   }
+}
+
+void account_subproject(const subproject_inputs& sub, const group_plan::subproject_groups& reach,
+                        std::span<const float> m, const national_draw& national, std::span<float> cells) {
+  account_subproject(columns_of(sub), reach, m, national, cells);
 }
 
 }  // namespace ghguncertainty

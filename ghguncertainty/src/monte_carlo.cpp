@@ -150,9 +150,9 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
   std::vector<std::vector<float>> scratch(threads);
 
   for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
-    const subproject_inputs& sub = in.subprojects[k];
+    const subproject_columns sub = columns_of(in.subprojects[k]);
     const group_plan::subproject_groups& reach = plan.subprojects[k];
-    const std::size_t years = sub.production.size();
+    const std::size_t years = sub.years();
     const std::size_t row = stage_count * years;
     cells.resize(n * row);
 
