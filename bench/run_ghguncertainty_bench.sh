@@ -4,9 +4,10 @@
 # 99-row tables), at 1 thread and at every core; the machine's ceiling (one
 # one-thread run per core, all at once) and the share of it that one run on
 # every core reaches; the cycles one thread spends on a sub-project-year
-# (from the draws' own time and the clock measured here) and, where valgrind
-# is installed, the instructions; and the peak resident memory at 10 000
-# draws on the largest workspace.
+# (from the draws' own time, the run less a run of one draw, and the clock
+# measured here) and, where valgrind is installed, the instructions (two runs
+# on three sub-projects, 8 draws less 4); and the peak resident memory at
+# 10 000 draws on the largest workspace.
 #
 # usage: bench/run_ghguncertainty_bench.sh [DRAWS_ONE_THREAD] [DRAWS_ALL_CORES] [BASE_BINARY]
 #
@@ -76,25 +77,32 @@ instructions() {
     awk '/Collected/ {print $4}'
 }
 
-measure() {  # NAME BINARY: one line of key=value figures
-  local name=$1 b=$2
-  local ex1 exa one zero all ceil peak_kb clock i4 i8
-  ex1=$(seconds "$b" "$work/example" --draws 20000 --threads 1)
-  exa=$(seconds "$b" "$work/example" --draws 100000 --threads "$cores")
-  zero=$(seconds "$b" "$work/largest" --draws 1 --threads 1)
-  clock=$("$work/clock")
-  one=$(seconds "$b" "$work/largest" --draws "$draws_one" --threads 1)
-  all=$(seconds "$b" "$work/largest" --draws "$draws_all" --threads "$cores")
-  ceil=$(ceiling_seconds "$b" "$draws_one")
-  peak_kb=$(/usr/bin/time -f %M "$b" "$work/largest" --draws 10000 --threads "$cores" 2>&1 >/dev/null | tail -n 1)
-  i4=$(instructions "$b" "$work/three" --draws 4 --threads 1)
-  i8=$(instructions "$b" "$work/three" --draws 8 --threads 1)
-  echo "$name ex1=$ex1 exa=$exa zero=$zero one=$one all=$all ceil=$ceil peak_kb=$peak_kb clock=$clock i4=$i4 i8=$i8"
+names=(this)
+bins=("$bin")
+if [ -n "$base" ]; then names+=(base); bins+=("$base"); fi
+# Each figure for every binary in turn, so that both meet about the same load.
+figure() {  # KEY FUNCTION ARGS... (the binary goes first)
+  local key=$1 fn=$2 i
+  shift 2
+  for i in "${!bins[@]}"; do echo "${names[$i]} $key $("$fn" "${bins[$i]}" "$@")"; done
 }
-
+clock_of() { "$work/clock"; }
+peak_kb() {
+  /usr/bin/time -f %M "$1" "$work/largest" --draws 10000 --threads "$cores" 2>&1 >/dev/null | tail -n 1
+}
+instructions_of() { local b=$1; shift; instructions "$b" "$@"; }
 {
-  measure this "$bin"
-  if [ -n "$base" ]; then measure base "$base"; fi
+  figure ex1 seconds "$work/example" --draws 20000 --threads 1
+  figure exa seconds "$work/example" --draws 100000 --threads "$cores"
+  figure zero seconds "$work/largest" --draws 1 --threads 1
+  figure zero_all seconds "$work/largest" --draws 1 --threads "$cores"
+  figure clock clock_of
+  figure one seconds "$work/largest" --draws "$draws_one" --threads 1
+  figure all seconds "$work/largest" --draws "$draws_all" --threads "$cores"
+  figure ceil ceiling_seconds "$draws_one"
+  figure peak_kb peak_kb
+  figure i4 instructions_of "$work/three" --draws 4 --threads 1
+  figure i8 instructions_of "$work/three" --draws 8 --threads 1
 } > "$work/figures"
 
 python3 - "$work/figures" "$draws_one" "$draws_all" "$cores" <<'PY'
@@ -102,8 +110,8 @@ import sys
 path, d1, da, cores = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 runs = {}
 for line in open(path):
-    name, *pairs = line.split()
-    runs[name] = {k: float(v) for k, v in (p.split("=") for p in pairs)}
+    name, key, value = line.split()
+    runs.setdefault(name, {})[key] = float(value)
 years = 49 * 999
 def figures(r):
     f = {}
@@ -111,9 +119,10 @@ def figures(r):
     f[f"example {cores} threads"] = 100000 / r["exa"]
     f["largest 1 thread"] = d1 / r["one"]
     f[f"largest {cores} threads"] = da / r["all"]
+    # The draws alone: less a run of one draw (reading the workspace, writing the files).
+    f[f"largest {cores} threads, draws alone"] = (da - 1) / (r["all"] - r["zero_all"])
     f["largest ceiling"] = cores * d1 / r["ceil"]
     f["share of ceiling"] = f[f"largest {cores} threads"] / f["largest ceiling"]
-    # The draws' own time: the run less one of a single draw (reading, writing).
     f["cycles per sub-project-year"] = (r["one"] - r["zero"]) * r["clock"] * 1e9 / ((d1 - 1) * years)
     if r["i8"] > 0:
         f["instructions per sub-project-year"] = (r["i8"] - r["i4"]) / (4 * 3 * 999)
