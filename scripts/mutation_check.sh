@@ -84,7 +84,7 @@ mutant lanes-fused-division-everywhere ghgtally/src/year_lanes.cpp \
 mutant lanes-fused-division-bound-too-low ghgtally/src/year_lanes.cpp \
   's|constexpr double least_term = 0x1p-100;|constexpr double least_term = 0x1p-116;|' ghgtally_tests
 mutant lanes-first-lead-not-least ghgtally/src/year_lanes.cpp \
-  '/^bool by_product_fits/,/^}/s|if (a > 0.0 \&\& a < least) least = a;|if (a > 0.0 \&\& least > 1e300) least = a;|' ghgtally_tests
+  's|const double least = least_nonzero(leads);|const double least = leads[0] > 0.0f ? static_cast<double>(leads[0]) : least_nonzero(leads);|' ghgtally_tests
 unc=ghguncertainty_tests
 mutant national-groups-skipped ghguncertainty/src/draw.cpp \
   's|for (const std::size_t g : plan.national) {|for (const std::size_t g : std::span<const std::size_t>{}) {|' $unc

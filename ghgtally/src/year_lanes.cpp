@@ -53,11 +53,7 @@ lane_fuel lane_fuel_of(const factor_table& t, const overall_record& mid) noexcep
 // normal number: from the least nonzero |lead| of the batch and the table's
 // bounds, with room for the three roundings (each at most 2^-24 of the value).
 bool by_product_fits(const lane_fuel& t, const lane_values& leads) noexcept {
-  double least = none;
-  for (const float v : leads) {
-    const double a = std::fabs(static_cast<double>(v));
-    if (a > 0.0 && a < least) least = a;
-  }
+  const double least = least_nonzero(leads);
   if (std::isinf(least)) return true;  // every lead zero, infinite or NaN
   constexpr double room = 1.0 - 0x1p-20;
   constexpr double least_normal = 0x1p-126;

@@ -10,11 +10,14 @@
 // product and one fused multiply-add,
 //   q = fma(x, hi, x * lo), hi = 1/1000 rounded down, lo = 1/1000 - hi rounded,
 // which is the correctly rounded x / 1000 for both zeros, the infinities and
-// every x of magnitude at least 2^-100 (a test runs all 2^32 floats; the plain copy has
-// no FMA and divides). A batch whose terms might leave that range (known from
-// the least nonzero magnitudes of its inputs, before the rows), or whose sums
-// come out infinite or NaN, takes the true division for that fuel instead. No
-// result of either way differs from the separately rounded operations.
+// every x of magnitude at least 2^-100. (A float's quotient by 1000 never
+// comes nearer than about 2^-31 of itself to a point halfway between two
+// floats, and x hi + x lo misses x / 1000 by far less while x lo is a normal
+// number; a test runs all 2^32 floats.) The plain copy has no FMA and divides.
+// A batch whose terms might leave that range (known from the least nonzero
+// magnitudes of its inputs, before the rows), or whose sums come out
+// infinite or NaN, takes the true division for that fuel instead. No result
+// of either way differs from the separately rounded operations.
 
 #include <array>
 #include <cstddef>
