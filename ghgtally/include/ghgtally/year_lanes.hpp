@@ -12,8 +12,10 @@
 // which is the correctly rounded x / 1000 for both zeros, the infinities and
 // every x of magnitude at least 2^-100. (A float's quotient by 1000 never
 // comes nearer than about 2^-31 of itself to a point halfway between two
-// floats, and x hi + x lo misses x / 1000 by far less while x lo is a normal
-// number; a test runs all 2^32 floats.) The plain copy has no FMA and divides.
+// floats, and the fused sum misses x / 1000 by far less: by the rounding of
+// x lo, at most 2^-46 of the quotient, or 2^-150 once x lo is subnormal,
+// 2^-40 of it at 2^-100. A test runs all 2^32 floats.) The plain copy has no
+// FMA and divides.
 // A batch whose terms might leave that range (known from the least nonzero
 // magnitudes of its inputs, before the rows), or whose sums come out
 // infinite or NaN, takes the true division for that fuel instead. No result
