@@ -12,9 +12,12 @@
 #endif
 
 // The plain copy's eight lanes never cross a function boundary (every helper
-// is inlined into account_batch), so the AVX calling convention GCC warns of
-// (at the end of the file, hence for all of it) is never used.
-#if defined(__GNUC__) && !defined(__clang__)
+// is inlined into account_batch), so the AVX calling convention the
+// compilers warn of is never used. (GCC warns at the end of the file, hence
+// for all of it.)
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
