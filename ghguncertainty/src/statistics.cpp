@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -88,10 +89,55 @@ spread_summary summarize_doubles(std::span<double> values) {
 // range finds the bucket of each wanted rank, and only those buckets are
 // looked into, again the same way, until few keys are left. Three passes over
 // the draws in all, where selecting by comparisons takes many.
-std::uint32_t order_key(float v) noexcept {
-  const auto b = std::bit_cast<std::uint32_t>(v);
-  if ((b & 0x7fffffffu) > 0x7f800000u) return 0xffffffffu;
-  return (b & 0x80000000u) != 0 ? ~b : b | 0x80000000u;
+
+struct key_range {
+  std::uint32_t lo = 0xffffffffu;
+  std::uint32_t hi = 0;
+};
+
+// The keys of `values` and their range: a float's bits, all flipped for a
+// negative one and the sign bit flipped for a positive one, and every NaN
+// the greatest key. A loop without a branch that the compiler vectorises,
+// built plain and for AVX2 (twice the lanes, and unsigned minima in one
+// instruction).
+[[gnu::always_inline]] inline void keys_body(const float* __restrict values, std::uint32_t* __restrict keys,
+                                             std::size_t n, key_range& range) noexcept {
+  std::uint32_t lo = 0xffffffffu;
+  std::uint32_t hi = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = std::bit_cast<std::uint32_t>(values[i]);
+    const std::uint32_t flip = static_cast<std::uint32_t>(static_cast<std::int32_t>(b) >> 31) | 0x80000000u;
+    const std::uint32_t nan = 0u - static_cast<std::uint32_t>((b & 0x7fffffffu) > 0x7f800000u);
+    const std::uint32_t k = (b ^ flip) | nan;
+    keys[i] = k;
+    lo = k < lo ? k : lo;
+    hi = k > hi ? k : hi;
+  }
+  range.lo = lo;
+  range.hi = hi;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void keys_avx2(const float* values, std::uint32_t* keys, std::size_t n,
+                                               key_range& range) noexcept {
+  keys_body(values, keys, n, range);
+}
+#endif
+
+key_range keys_of(std::span<const float> values, std::span<std::uint32_t> keys) noexcept {
+  key_range range;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  if (avx2) {
+    keys_avx2(values.data(), keys.data(), values.size(), range);
+    return range;
+  }
+#endif
+  keys_body(values.data(), keys.data(), values.size(), range);
+  return range;
 }
 
 float value_of_key(std::uint32_t k) noexcept {
@@ -186,17 +232,10 @@ spread_summary summarize_floats(std::span<float> values, double mean) {
   thread_local std::vector<std::uint32_t> spare;
   keys.resize(n);
   spare.resize(n);
-  std::uint32_t lo = 0xffffffffu;
-  std::uint32_t hi = 0;
-  for (std::size_t d = 0; d < n; ++d) {
-    const std::uint32_t k = order_key(values[d]);
-    keys[d] = k;
-    lo = std::min(lo, k);
-    hi = std::max(hi, k);
-  }
+  const key_range range = keys_of(values, keys);
   std::array<std::uint32_t, 6> found{};
-  select_keys(std::span(keys.data(), n), std::span(spare.data(), n), lo, hi, std::span(ranks.data(), wanted),
-              std::span(found.data(), wanted));
+  select_keys(std::span(keys.data(), n), std::span(spare.data(), n), range.lo, range.hi,
+              std::span(ranks.data(), wanted), std::span(found.data(), wanted));
   interpolate(n, [&](std::size_t j) -> double {
     const std::size_t at = static_cast<std::size_t>(std::find(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted), j) - ranks.begin());
     return static_cast<double>(value_of_key(found[at]));
