@@ -143,17 +143,29 @@ void account_subproject(const subproject_columns& sub, const group_plan::subproj
                                                              &batch.co2, &batch.ch4,         &batch.n2o};
   for (std::size_t first = 0; first < years; first += ghgtally::year_lanes) {
     const std::size_t n = std::min(ghgtally::year_lanes, years - first);
+    // Whole batches are copied with a count the compiler knows (no call).
+    const bool whole = n == ghgtally::year_lanes;
     for (std::size_t k = 0; k < 6; ++k) {
       ghgtally::lane_values& v = *lanes_of_value[k];
-      std::copy_n(sub.values[k].begin() + static_cast<std::ptrdiff_t>(first), n, v.begin());
-      std::fill(v.begin() + static_cast<std::ptrdiff_t>(n), v.end(), 0.0f);
+      const float* from = sub.values[k].data() + first;
+      if (whole) {
+        std::copy_n(from, ghgtally::year_lanes, v.begin());
+      } else {
+        v.fill(0.0f);
+        std::copy_n(from, n, v.begin());
+      }
       for (const std::size_t g : *groups[k])
         for (float& x : v) x = x * m[g];
     }
     const ghgtally::batch_emissions e = ghgtally::account_years(batch, lanes);
     for (std::size_t s = 0; s < 4; ++s) {
       const ghgtally::lane_values& co2e = ghgtally::lanes_of(e, modelio::stages[s]).co2e;
-      std::copy_n(co2e.begin(), n, cells.begin() + static_cast<std::ptrdiff_t>(s * years + first));
+      float* to = cells.data() + s * years + first;
+      if (whole) {
+        std::copy_n(co2e.begin(), ghgtally::year_lanes, to);
+      } else {
+        std::copy_n(co2e.begin(), n, to);
+      }
     }
   }
 }
