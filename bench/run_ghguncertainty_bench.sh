@@ -9,18 +9,20 @@
 # on three sub-projects, 8 draws less 4); and the peak resident memory at
 # 10 000 draws on the largest workspace.
 #
-# usage: bench/run_ghguncertainty_bench.sh [DRAWS_ONE_THREAD] [DRAWS_ALL_CORES] [BASE_BINARY]
+# usage: bench/run_ghguncertainty_bench.sh [DRAWS_ONE_THREAD] [DRAWS_ALL_CORES] [BASE_BINARY] [REPEATS]
 #
 # With BASE_BINARY (ghguncertainty built from another commit, say in a
 # worktree outside this tree: git worktree add ../base COMMIT, then its
 # `programs` preset), every figure is taken for both binaries in the same
 # run, one after the other, and their ratios printed: on a shared machine a
-# ratio holds where a time does not.
+# ratio holds where a time does not. Each time is the best of REPEATS runs
+# (default 3), the binaries taking turns.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 draws_one=${1:-200}
 draws_all=${2:-1000}
 base=${3:-}
+repeats=${4:-3}
 cores=$(nproc)
 # Presets are read from the checkout, wherever the script is started.
 (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target ghguncertainty >/dev/null)
@@ -86,32 +88,40 @@ figure() {  # KEY FUNCTION ARGS... (the binary goes first)
   shift 2
   for i in "${!bins[@]}"; do echo "${names[$i]} $key $("$fn" "${bins[$i]}" "$@")"; done
 }
+# The same, REPEATS times over.
+timed_figure() {
+  local r
+  for r in $(seq "$repeats"); do figure "$@"; done
+}
 clock_of() { "$work/clock"; }
 peak_kb() {
   /usr/bin/time -f %M "$1" "$work/largest" --draws 10000 --threads "$cores" 2>&1 >/dev/null | tail -n 1
 }
 instructions_of() { local b=$1; shift; instructions "$b" "$@"; }
 {
-  figure ex1 seconds "$work/example" --draws 20000 --threads 1
-  figure exa seconds "$work/example" --draws 100000 --threads "$cores"
-  figure zero seconds "$work/largest" --draws 1 --threads 1
-  figure zero_all seconds "$work/largest" --draws 1 --threads "$cores"
-  figure clock clock_of
-  figure one seconds "$work/largest" --draws "$draws_one" --threads 1
-  figure all seconds "$work/largest" --draws "$draws_all" --threads "$cores"
-  figure ceil ceiling_seconds "$draws_one"
+  timed_figure ex1 seconds "$work/example" --draws 20000 --threads 1
+  timed_figure exa seconds "$work/example" --draws 100000 --threads "$cores"
+  timed_figure zero seconds "$work/largest" --draws 1 --threads 1
+  timed_figure zero_all seconds "$work/largest" --draws 1 --threads "$cores"
+  timed_figure clock clock_of
+  timed_figure one seconds "$work/largest" --draws "$draws_one" --threads 1
+  timed_figure all seconds "$work/largest" --draws "$draws_all" --threads "$cores"
+  timed_figure ceil ceiling_seconds "$draws_one"
   figure peak_kb peak_kb
   figure i4 instructions_of "$work/three" --draws 4 --threads 1
   figure i8 instructions_of "$work/three" --draws 8 --threads 1
 } > "$work/figures"
 
-python3 - "$work/figures" "$draws_one" "$draws_all" "$cores" <<'PY'
+python3 - "$work/figures" "$draws_one" "$draws_all" "$cores" "$repeats" <<'PY'
 import sys
-path, d1, da, cores = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+path, d1, da, cores, reps = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+# The best of the repeats: the least time, the fastest clock.
 runs = {}
 for line in open(path):
     name, key, value = line.split()
-    runs.setdefault(name, {})[key] = float(value)
+    best = max if key == "clock" else min
+    r = runs.setdefault(name, {})
+    r[key] = best(r[key], float(value)) if key in r else float(value)
 years = 49 * 999
 def figures(r):
     f = {}
@@ -131,7 +141,7 @@ def figures(r):
 this = figures(runs["this"])
 base = figures(runs["base"]) if "base" in runs else None
 print(f"clock measured: {runs['this']['clock']:.2f} GHz; {cores} cores; one-thread runs: {d1} draws, "
-      f"all-core runs: {da} draws (largest), 20000 and 100000 (example)")
+      f"all-core runs: {da} draws (largest), 20000 and 100000 (example); times the best of {reps} runs")
 print(f"{'':36s}{'this':>14s}" + (f"{'base':>14s}{'this/base':>11s}" if base else ""))
 for k, v in this.items():
     line = f"{k:36s}{v:14.3f}" if v < 10 else f"{k:36s}{v:14.1f}"
