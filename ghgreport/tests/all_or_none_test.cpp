@@ -58,7 +58,9 @@ TEST_P(ReportAllOrNone, OldFilesStayAndNoTemporaryIsLeft) {
   ws.write("Report/stages.csv", "old csv\n");
   ws.write("Report/index.html", "old page\n");
   c.prepare(ws);
-  const auto before = names_in(ws.root() / "Report");
+  auto before = names_in(ws.root() / "Report");
+  // A run that got to writing took the report folder's lock, whose file stays.
+  if (c.status == 2) before.insert(before.begin(), ".lock");
   testsupport::child_process run("ghgreport", ws.root(), ws.root() / "err.txt", {.file_size_limit = c.file_size_limit});
   EXPECT_EQ(run.wait(), c.status);
   const std::string err = ws.read("err.txt");

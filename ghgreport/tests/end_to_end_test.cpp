@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "fixtures.hpp"
+#include "lock_holder.hpp"
 #include "report_checks.hpp"
 #include "example_workspace.hpp"
 #include "run_binary.hpp"
@@ -129,7 +132,7 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
     in_report.push_back(e.path().filename());
   std::sort(in_report.begin(), in_report.end());
   EXPECT_EQ(in_report,
-            (std::vector<std::string>{"index.html", "metrics.csv", "notes.txt", "stages.csv"}));  // no temporary left
+            (std::vector<std::string>{".lock", "index.html", "metrics.csv", "notes.txt", "stages.csv"}));  // no temporary left
 
   // The same report when the directory is named from elsewhere; the lines name it as given.
   const std::string csv = ws_.read("Report/stages.csv");
@@ -139,6 +142,37 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
   EXPECT_EQ(r.out, " Wrote " + name + "/Report/stages.csv\n Wrote " + name + "/Report/metrics.csv\n Wrote " + name +
                        "/Report/index.html\n");
   EXPECT_EQ(ws_.read("Report/stages.csv"), csv);
+}
+
+// Report/ is one run's at a time: a run that finds another holding it waits,
+// says so, and writes once the other has ended.
+TEST_F(ExampleWorkspace, ARunWaitsForAnotherThatHoldsTheReportFolder) {
+  ws_.make_dir("Report");
+  testsupport::lock_holder other(ws_.root() / "Report/.lock");
+  auto run = std::async(std::launch::async, [&] { return report(); });
+  EXPECT_EQ(run.wait_for(std::chrono::milliseconds(1000)), std::future_status::timeout);
+  EXPECT_FALSE(ws_.exists("Report/index.html"));
+  other.release();
+  const auto r = run.get();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " Waiting for another run (process " + std::to_string(::getpid()) + ") to finish with Report\n" +
+                       wrote_all);
+  EXPECT_TRUE(ws_.exists("Report/index.html"));
+}
+
+// A run killed outright left temporaries beside the report's files: the next
+// run removes those of its own files, and says so.
+TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheReportIsRemoved) {
+  const std::string gone = std::to_string(testsupport::ended_process());
+  ws_.write("Report/.index.html.Ab12Cd", "half a page");
+  ws_.write("Report/.stages.csv.old." + gone + ".0", "an old CSV");
+  ws_.write("Report/.uncertainty.csv.Xy12Zz", "ghguncertainty's");
+  const auto r = report();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: .stages.csv.old." + gone +
+                       ".0, .index.html.Ab12Cd\n" + wrote_all);
+  EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
+            (std::vector<std::string>{".lock", ".uncertainty.csv.Xy12Zz", "index.html", "metrics.csv", "stages.csv"}));
 }
 
 // Values that are not numbers, user text that needs quoting and escaping,
@@ -253,6 +287,12 @@ TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
        },
        "Production/dnst_pwdr.txt: record 10: missing: Processing/numyears.txt line 3 asks for 10 years; the file "
        "has 9"},
+      {"the last record cut short, as a killed run leaves it", true,
+       [](const temp_workspace& ws) {
+         const std::string whole = ws.read("Production/totl_bakk.txt");
+         ws.write("Production/totl_bakk.txt", whole.substr(0, whole.size() - 61 + 29));
+       },
+       "Production/totl_bakk.txt: record 12: cut short: 29 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60"},
       {"more years asked than written", true,
        [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 13\n 12\n 10\n"); },
        "Production/totl_bakk.txt: record 13: missing: Processing/numyears.txt line 1 asks for 13 years; the file "
@@ -344,7 +384,7 @@ TEST(CannotRun, BadArgumentsAndAnUnwritableReportAreStatusTwo) {
   std::vector<std::string> in_report;
   for (const auto& e : fs::directory_iterator(ws.root() / "Report")) in_report.push_back(e.path().filename());
   std::sort(in_report.begin(), in_report.end());
-  EXPECT_EQ(in_report, (std::vector<std::string>{"index.html", "stages.csv"}));
+  EXPECT_EQ(in_report, (std::vector<std::string>{".lock", "index.html", "stages.csv"}));
 }
 
 TEST(CannotRun, HelpExplainsAndWritesNothing) {

@@ -9,15 +9,18 @@
 //   "**************" -> too_wide (the value did not fit its field)
 //   "         12x4." -> unreadable
 // Paths are relative to the working directory. A missing control or stage
-// file, or one with fewer records than needed, is a modelio::model_error that
-// names the file, the record and the cause.
+// file, one with fewer records than needed or a stage record that is not
+// whole, is a modelio::model_error that names the file, the record and the
+// cause.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "modelio/error.hpp"
 #include "modelio/workspace_files.hpp"
 #include "modelio/fixed_text.hpp"
 #include "modelio/layout.hpp"
@@ -98,7 +101,18 @@ const modelio::record_layout& stage_text_layout();
 
 // Opens the stage file `name` (trailing blanks dropped) of sub-project k
 // (1-based) and reads `numyears` records, as line k of numyears.txt asks;
-// none when numyears is zero or less, but the file must exist.
+// none when numyears is zero or less, but the file must exist (a file that
+// cannot be opened is a model_error). Every record is ghgtally's, exactly 60
+// columns: the reading stops at the first one missing, cut short (a run
+// stopped while writing it) or too long, and gives the whole records before
+// it with the problem, which names the file and the record.
+struct stage_file_reading {
+  stage_series series;                          // the records read whole, numyears when no problem
+  std::optional<modelio::model_error> problem;  // why fewer were read
+};
+stage_file_reading read_stage_file(const modelio::text24& name, std::int32_t numyears, std::size_t k);
+
+// The same, with the problem as the model_error it is.
 stage_series read_stage_series(const modelio::text24& name, std::int32_t numyears, std::size_t k);
 
 // The whole working directory, from its control files.
