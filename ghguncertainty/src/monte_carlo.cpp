@@ -200,12 +200,20 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
         // the way, side by side (each cell's draws in order).
         std::array<mean_sum, cell_block> means;
         for (std::size_t c = 0; c < width; ++c) means[c] = mean_sum(static_cast<double>(cells[first + c]));
-        for (std::size_t d = 0; d < n; ++d) {
-          for (std::size_t c = 0; c < width; ++c) {
-            const float v = cells[d * row + first + c];
-            values[c * n + d] = v;
-            means[c].add(static_cast<double>(v));
+        const auto gather = [&](std::size_t cells_in_block) {
+          for (std::size_t d = 0; d < n; ++d) {
+            for (std::size_t c = 0; c < cells_in_block; ++c) {
+              const float v = cells[d * row + first + c];
+              values[c * n + d] = v;
+              means[c].add(static_cast<double>(v));
+            }
           }
+        };
+        // A whole block with a count the compiler knows (the sums stay in registers).
+        if (width == cell_block) {
+          gather(cell_block);
+        } else {
+          gather(width);
         }
         for (std::size_t c = 0; c < width; ++c) {
           const std::size_t cell = first + c;
