@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ghgtally/accounting.hpp"
-#include "ghgtally/stage_files.hpp"
 #include "ghgtally/year_lanes.hpp"
 #include "ghguncertainty/draw.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
