@@ -76,7 +76,9 @@ mutant co2e-products-added-first ghgtally/src/accounting.cpp \
 mutant co2e-n2o-before-ch4 ghgtally/src/accounting.cpp \
   's|return (co2 + ch4_term) + n2o_term;|return (co2 + n2o_term) + ch4_term;|' $tally
 mutant lanes-term-regrouped ghgtally/src/year_lanes_body.inc \
-  's|const vec base = (lead \* share\[j\]) \* kept;|const vec base = lead * (share[j] * kept);|' ghgtally_tests
+  's|const vec base = (lead \* t.share\[j\]) \* t.kept;|const vec base = lead * (t.share[j] * t.kept);|' ghgtally_tests
+mutant lanes-gas-rows-past-oils-dropped ghgtally/src/year_lanes_body.inc \
+  's|for (std::size_t j = both; j < gas.share.size(); ++j)|for (std::size_t j = both; j < both; ++j)|' ghgtally_tests
 mutant lanes-total-regrouped ghgtally/src/year_lanes_body.inc \
   's|return (((((upst + oils_mdst) + ngas_mdst)|return ((((upst + (oils_mdst + ngas_mdst))|' ghgtally_tests
 mutant lanes-fused-division-everywhere ghgtally/src/year_lanes.cpp \
