@@ -53,8 +53,8 @@ void expect_lanes_match(const workload& w, const std::string& what) {
           record(w.batch.co2[i], w.batch.ch4[i], w.batch.n2o[i]), tables, term_loop::plain);
       for (const modelio::stage s : modelio::stages) {
         const ghgtally::stage_lanes& got = ghgtally::lanes_of(e, s);
-        const ghgtally::stage_values& v = s == modelio::stage::total      ? want.totl
-                                          : s == modelio::stage::upstream ? want.upst
+        const ghgtally::stage_values& v = s == modelio::stage::total       ? want.totl
+                                          : s == modelio::stage::upstream  ? want.upst
                                           : s == modelio::stage::midstream ? want.mdst
                                                                            : want.dnst;
         const float expected[4] = {v.co2e, v.co2, v.ch4, v.n2o};
@@ -87,8 +87,8 @@ class value_source {
   }
   float typical(float scale) { return scale * uniform(); }
   float special() {
-    static const float values[] = {0.0f,     -0.0f,        1.0f,    -1.0f,     inf,         -inf, nan,
-                                   0x1p-149f, 0x1p-126f,   0x1p-100f, 0x1.fffffep-101f, 0x1p-110f,
+    static const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, nan,
+                                   0x1p-149f, 0x1p-126f, 0x1p-100f, 0x1.fffffep-101f, 0x1p-110f,
                                    16777216.0f, 3.4028235e38f, 1e30f};
     return values[next() % std::size(values)];
   }
@@ -243,7 +243,10 @@ TEST(AccountYears, EachSpecialValueInEachPlace) {
         case 10: w.mid[0].excluded_share = special; break;
         case 11: w.mid[2].process_co2 = special; break;
         case 12: w.mid[1].process_n2o = special; break;
-        default: w.mid[2].excluded_share = 1.0f; w.batch.coal[4] = special; break;
+        default:
+          w.mid[2].excluded_share = 1.0f;
+          w.batch.coal[4] = special;
+          break;
       }
       expect_lanes_match(w, std::string("special ") + std::to_string(special) + " in place " + std::to_string(place));
     }

@@ -135,12 +135,12 @@ void account_subproject(const subproject_columns& sub, const group_plan::subproj
   const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
   const std::array<const std::vector<std::size_t>*, 6> groups{&reach.production[0], &reach.production[1],
                                                               &reach.production[2], &reach.onsite[0],
-                                                              &reach.onsite[1],     &reach.onsite[2]};
+                                                              &reach.onsite[1], &reach.onsite[2]};
   // Eight years at a time; the lanes past the last year hold zeros. Each
   // value is scaled by its groups in file order, lane by lane.
   ghgtally::year_batch batch;
   const std::array<ghgtally::lane_values*, 6> lanes_of_value{&batch.oil, &batch.natural_gas, &batch.coal,
-                                                             &batch.co2, &batch.ch4,         &batch.n2o};
+                                                             &batch.co2, &batch.ch4, &batch.n2o};
   for (std::size_t first = 0; first < years; first += ghgtally::year_lanes) {
     const std::size_t n = std::min(ghgtally::year_lanes, years - first);
     // Whole batches are copied with a count the compiler knows (no call).

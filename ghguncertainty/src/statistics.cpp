@@ -72,14 +72,16 @@ spread_summary summarize_doubles(std::span<double> values) {
   spread_summary s;
   s.mean = mean_of<double>(values);
   std::size_t sorted_up_to = 0;  // values[0 .. sorted_up_to) hold the smallest, in place
-  interpolate(n, [&](std::size_t j) -> double {
-    if (j >= sorted_up_to) {
-      std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(sorted_up_to),
-                       values.begin() + static_cast<std::ptrdiff_t>(j), values.end(), before<double>);
-      sorted_up_to = j + 1;
-    }
-    return values[j];
-  }, s);
+  interpolate(
+      n, [&](std::size_t j) -> double {
+        if (j >= sorted_up_to) {
+          std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(sorted_up_to),
+                           values.begin() + static_cast<std::ptrdiff_t>(j), values.end(), before<double>);
+          sorted_up_to = j + 1;
+        }
+        return values[j];
+      },
+      s);
   return s;
 }
 
@@ -236,10 +238,12 @@ spread_summary summarize_floats(std::span<float> values, double mean) {
   std::array<std::uint32_t, 6> found{};
   select_keys(std::span(keys.data(), n), std::span(spare.data(), n), range.lo, range.hi,
               std::span(ranks.data(), wanted), std::span(found.data(), wanted));
-  interpolate(n, [&](std::size_t j) -> double {
-    const std::size_t at = static_cast<std::size_t>(std::find(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted), j) - ranks.begin());
-    return static_cast<double>(value_of_key(found[at]));
-  }, s);
+  interpolate(
+      n, [&](std::size_t j) -> double {
+        const std::size_t at = static_cast<std::size_t>(std::find(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted), j) - ranks.begin());
+        return static_cast<double>(value_of_key(found[at]));
+      },
+      s);
   return s;
 }
 

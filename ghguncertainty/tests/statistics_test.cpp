@@ -81,7 +81,10 @@ TEST(Statistics, FloatPercentilesAreTheOrderStatisticsOfAnySpread) {
       {"neighbours", [&](std::size_t) { return std::bit_cast<float>(0x4b800000u + static_cast<std::uint32_t>(random() % 40)); }},
       {"specials", [&](std::size_t) {
          const std::uint32_t k = static_cast<std::uint32_t>(random() % 20);
-         return k == 0 ? nanf : k == 1 ? inff : k == 2 ? -inff : k == 3 ? -nanf : uniform() - 0.5f;
+         return k == 0 ? nanf : k == 1 ? inff
+                            : k == 2   ? -inff
+                            : k == 3   ? -nanf
+                                       : uniform() - 0.5f;
        }},
       {"tail of infinities", [&](std::size_t d) { return d % 10 == 0 ? inff : uniform(); }},
   };
