@@ -259,7 +259,8 @@ TEST(ThousandthFused, SampledFloatsGiveTheTrueQuotient) {
   EXPECT_EQ(thousandth_check::mismatches(0, std::uint64_t{1} << 32, 997), "");
   for (const float edge : {0x1p-100f, 0x1.000002p-100f, 3.4028235e38f, 0x1.fffffcp127f, 0.0f, 1000.0f, 1e-30f})
     for (const float x : {edge, -edge})
-      EXPECT_EQ(thousandth_check::mismatches(std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(x) + 1ull, 1),
+      EXPECT_EQ(thousandth_check::mismatches(std::bit_cast<std::uint32_t>(x),
+                                             std::bit_cast<std::uint32_t>(x) + std::uint64_t{1}, 1),
                 "");
   // The bound matters: below it the product method does differ.
   EXPECT_FALSE(ghgtally::thousandth_fused_is_exact(0x1.fffffep-101f));

@@ -240,7 +240,8 @@ spread_summary summarize_floats(std::span<float> values, double mean) {
               std::span(ranks.data(), wanted), std::span(found.data(), wanted));
   interpolate(
       n, [&](std::size_t j) -> double {
-        const std::size_t at = static_cast<std::size_t>(std::find(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted), j) - ranks.begin());
+        const auto wanted_end = ranks.begin() + static_cast<std::ptrdiff_t>(wanted);
+        const auto at = static_cast<std::size_t>(std::find(ranks.begin(), wanted_end, j) - ranks.begin());
         return static_cast<double>(value_of_key(found[at]));
       },
       s);

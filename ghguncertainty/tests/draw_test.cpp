@@ -292,7 +292,8 @@ TEST(Draw, EveryYearOfTheFixtureWorkspacesIsAccountYear) {
             const ghgtally::stage_values& v = ghgtally::values_of(want, st);
             const ghgtally::stage_lanes& got = ghgtally::lanes_of(e, st);
             for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
-              const float pairs[4][2] = {{got.co2e[i], v.co2e}, {got.co2[i], v.co2}, {got.ch4[i], v.ch4}, {got.n2o[i], v.n2o}};
+              const float pairs[4][2] = {
+                  {got.co2e[i], v.co2e}, {got.co2[i], v.co2}, {got.ch4[i], v.ch4}, {got.n2o[i], v.n2o}};
               for (const auto& p : pairs)
                 EXPECT_TRUE(std::bit_cast<std::uint32_t>(p[0]) == std::bit_cast<std::uint32_t>(p[1]) ||
                             (std::isnan(p[0]) && std::isnan(p[1])))
