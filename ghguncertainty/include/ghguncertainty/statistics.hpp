@@ -9,7 +9,8 @@
 // (N - 1) p. They are exact: every draw of the cell is kept and selected.
 // Values that are not numbers sort above every number; an interpolation
 // that reaches one gives NaN, and one between a finite value and an
-// infinity gives that infinity.
+// infinity gives that infinity. Among single-precision draws -0 sorts just
+// below +0 (which of the two a percentile shows is so fixed).
 
 #include <cmath>
 #include <cstddef>
