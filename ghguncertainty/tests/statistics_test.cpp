@@ -109,6 +109,19 @@ TEST(Statistics, FloatPercentilesAreTheOrderStatisticsOfAnySpread) {
   }
 }
 
+// Which zero a percentile shows: -0 sorts just below +0, in the sort of a
+// few draws and in the selection of many.
+TEST(Statistics, NegativeZeroSortsBelowPositiveZero) {
+  for (const std::size_t n : {40u, 200u}) {
+    std::vector<float> v(n);
+    for (std::size_t d = 0; d < n; ++d) v[d] = d % 4 == 3 ? 0.0f : -0.0f;  // three in four are -0
+    const spread_summary s = summarize(std::span<float>(v));
+    EXPECT_TRUE(std::signbit(s.p2_5)) << n;
+    EXPECT_TRUE(std::signbit(s.p50)) << n;
+    EXPECT_FALSE(std::signbit(s.p97_5)) << n;
+  }
+}
+
 TEST(Statistics, RanksAverageTies) {
   const std::vector<double> v{10, 30, 20, 30, 5};
   EXPECT_EQ(ranks(v), (std::vector<double>{2, 4.5, 3, 4.5, 1}));
