@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <cmath>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
 namespace ghguncertainty {
@@ -32,56 +33,131 @@ double between(double lo, double hi, double f) noexcept {
   return lo + f * (hi - lo);
 }
 
-// The order statistics a summary needs: the p-th quantile's index j = floor((N - 1) p)
-// and, when it interpolates, j + 1.
-constexpr double points[3] = {0.025, 0.5, 0.975};
+// The binomial (n, p) distribution function over a window of some 40
+// standard deviations around its mode, where all but a negligible part of
+// its weight lies: the terms from the mode outward by their ratios, then
+// normed by their sum. Needs no gamma function, so it may run on any thread.
+interval_positions binomial_interval(std::uint64_t n, double p) {
+  const double nd = static_cast<double>(n);
+  const double sd = std::sqrt(nd * p * (1.0 - p));
+  const auto mode = static_cast<std::int64_t>(std::floor((nd + 1.0) * p));
+  const auto reach = static_cast<std::int64_t>(40.0 * sd) + 50;
+  const std::int64_t first = std::max<std::int64_t>(0, mode - reach);
+  const std::int64_t last = std::min<std::int64_t>(static_cast<std::int64_t>(n), mode + reach);
+  const double odds = p / (1.0 - p);
+  std::vector<double> weight(static_cast<std::size_t>(last - first + 1));
+  const auto w = [&](std::int64_t k) -> double& { return weight[static_cast<std::size_t>(k - first)]; };
+  w(mode) = 1.0;
+  for (std::int64_t k = mode; k < last; ++k) w(k + 1) = w(k) * (nd - static_cast<double>(k)) / static_cast<double>(k + 1) * odds;
+  for (std::int64_t k = mode; k > first; --k) w(k - 1) = w(k) * static_cast<double>(k) / (nd - static_cast<double>(k) + 1.0) / odds;
+  double total = 0.0;
+  for (const double v : weight) total += v;
+  // below(k) = P(B < k); r = low + 1 is the largest with below(r) <= 0.025,
+  // s = high + 1 the smallest with below(s) >= 0.975.
+  interval_positions out{-1, static_cast<std::int64_t>(n)};
+  double below = 0.0;  // P(B < k) at k = first (the part before the window is negligible)
+  for (std::int64_t k = first; k <= last + 1 && k <= static_cast<std::int64_t>(n) + 1; ++k) {
+    if (k >= 1 && below <= 0.025) out.low = k - 1;
+    if (below >= 0.975) {
+      out.high = std::min<std::int64_t>(k - 1, static_cast<std::int64_t>(n));
+      break;
+    }
+    if (k <= last) below += w(k) / total;
+  }
+  return out;
+}
 
-struct quantile_position {
-  std::size_t lo = 0;
-  double f = 0.0;  // weight of lo + 1; 0 when lo alone gives the quantile
-};
-
-quantile_position position_of(std::size_t n, double p) noexcept {
-  const double h = static_cast<double>(n - 1) * p;
-  const double j = std::floor(h);
-  const auto lo = static_cast<std::size_t>(j);
-  const double f = h - j;
-  return {lo, lo + 1 < n && f > 0.0 ? f : 0.0};
+// One interval per draw count and point, shared by every cell of a run.
+interval_positions cached_interval(std::uint64_t n, double p) {
+  struct entry {
+    std::uint64_t n;
+    double p;
+    interval_positions positions;
+  };
+  static std::mutex lock;
+  static std::vector<entry> cache;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    for (const entry& e : cache)
+      if (e.n == n && !(e.p < p) && !(p < e.p)) return e.positions;
+  }
+  const interval_positions found = binomial_interval(n, p);
+  const std::lock_guard<std::mutex> hold(lock);
+  if (cache.size() >= 64) cache.clear();
+  cache.push_back({n, p, found});
+  return found;
 }
 
 template <class T>
-double mean_of(std::span<const T> values) noexcept {
-  mean_sum m(static_cast<double>(values[0]));
-  for (const T v : values) m.add(static_cast<double>(v));
-  return m.mean(values.size());
-}
-
-template <class OrderStatistic>
-void interpolate(std::size_t n, OrderStatistic&& order_statistic, spread_summary& s) {
-  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
-  for (int i = 0; i < 3; ++i) {
-    const quantile_position q = position_of(n, points[i]);
-    const double low = order_statistic(q.lo);
-    *out[i] = q.f > 0.0 ? between(low, order_statistic(q.lo + 1), q.f) : low;
-  }
-}
-
-// Doubles: each order statistic is selected in the part above the previous one.
-spread_summary summarize_doubles(std::span<double> values) {
+spread_summary summarize_any(std::span<T> values) {
   const std::size_t n = values.size();
   spread_summary s;
-  s.mean = mean_of<double>(values);
+  // Summed as differences from the first draw, so that N equal values give
+  // that value exactly; plainly when the first is not finite.
+  const double first = static_cast<double>(values[0]);
+  const double shift = std::isfinite(first) ? first : 0.0;
+  double sum = 0.0;
+  for (const T v : values) {
+    sum += static_cast<double>(v) - shift;
+    if (!std::isfinite(v)) ++s.non_finite;
+  }
+  s.mean = shift + sum / static_cast<double>(n);
+
+  // The spread about the mean, for its standard error (plainly, shifted by the mean).
+  if (n > 1 && std::isfinite(s.mean)) {
+    double squares = 0.0;
+    for (const T v : values) {
+      const double d = static_cast<double>(v) - s.mean;
+      squares += d * d;
+    }
+    s.mean_se = std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n));
+  } else {
+    s.mean_se = std::numeric_limits<double>::quiet_NaN();
+  }
+
+  // The order statistics needed lie in three windows, each percentile's pair
+  // and its interval. Each window [a, b] is selected in the part above the
+  // previous one: its first and last elements put in place (two selections
+  // over the rest) and the few between them sorted.
+  constexpr double points[3] = {0.025, 0.5, 0.975};
+  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
+  interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
+  interval_positions positions[3];
+  std::vector<std::pair<std::size_t, std::size_t>> windows;
+  for (int i = 0; i < 3; ++i) {
+    const auto lo = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * points[i]));
+    positions[i] = cached_interval(n, points[i]);
+    std::size_t a = lo;
+    std::size_t b = std::min(lo + 1, n - 1);
+    if (positions[i].low >= 0) a = std::min(a, static_cast<std::size_t>(positions[i].low));
+    if (positions[i].high < static_cast<std::int64_t>(n)) b = std::max(b, static_cast<std::size_t>(positions[i].high));
+    if (!windows.empty() && a <= windows.back().second + 1) {
+      windows.back().second = std::max(windows.back().second, b);  // overlapping: one window
+    } else {
+      windows.emplace_back(a, b);
+    }
+  }
+  const auto it = [&](std::size_t j) { return values.begin() + static_cast<std::ptrdiff_t>(j); };
   std::size_t sorted_up_to = 0;  // values[0 .. sorted_up_to) hold the smallest, in place
-  interpolate(
-      n, [&](std::size_t j) -> double {
-        if (j >= sorted_up_to) {
-          std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(sorted_up_to),
-                           values.begin() + static_cast<std::ptrdiff_t>(j), values.end(), before<double>);
-          sorted_up_to = j + 1;
-        }
-        return values[j];
-      },
-      s);
+  for (const auto& [a, b] : windows) {
+    std::nth_element(it(sorted_up_to), it(a), values.end(), before<T>);
+    if (b > a) {
+      std::nth_element(it(a + 1), it(b), values.end(), before<T>);
+      std::sort(it(a + 1), it(b), before<T>);
+    }
+    sorted_up_to = b + 1;
+  }
+  const auto at = [&](std::size_t j) { return static_cast<double>(values[j]); };
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < 3; ++i) {
+    const double h = static_cast<double>(n - 1) * points[i];
+    const double j = std::floor(h);
+    const auto lo = static_cast<std::size_t>(j);
+    const double f = h - j;
+    *out[i] = lo + 1 < n && f > 0.0 ? between(at(lo), at(lo + 1), f) : at(lo);
+    ci[i]->low = positions[i].low >= 0 ? at(static_cast<std::size_t>(positions[i].low)) : -inf;
+    ci[i]->high = positions[i].high < static_cast<std::int64_t>(n) ? at(static_cast<std::size_t>(positions[i].high)) : inf;
+  }
   return s;
 }
 
@@ -92,31 +168,40 @@ spread_summary summarize_doubles(std::span<double> values) {
 // looked into, again the same way, until few keys are left. Three passes over
 // the draws in all, where selecting by comparisons takes many.
 
+// The most order statistics a summary needs: three percentiles' pairs and
+// their intervals' two ends.
+constexpr std::size_t most_ranks = 12;
+
 struct key_range {
   std::uint32_t lo = 0xffffffffu;
   std::uint32_t hi = 0;
+  std::uint64_t non_finite = 0;
 };
 
-// The keys of `values` and their range: a float's bits, all flipped for a
-// negative one and the sign bit flipped for a positive one, and every NaN
-// the greatest key. A loop without a branch that the compiler vectorises,
+// The keys of `values`, their range and the count of values that are not
+// finite: a float's bits, all flipped for a negative one and the sign bit
+// flipped for a positive one, and every NaN the greatest key. A loop without a branch that the compiler vectorises,
 // built plain and for AVX2 (twice the lanes, and unsigned minima in one
 // instruction).
 [[gnu::always_inline]] inline void keys_body(const float* __restrict values, std::uint32_t* __restrict keys,
                                              std::size_t n, key_range& range) noexcept {
   std::uint32_t lo = 0xffffffffu;
   std::uint32_t hi = 0;
+  std::uint32_t non_finite = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const auto b = std::bit_cast<std::uint32_t>(values[i]);
     const std::uint32_t flip = static_cast<std::uint32_t>(static_cast<std::int32_t>(b) >> 31) | 0x80000000u;
-    const std::uint32_t nan = 0u - static_cast<std::uint32_t>((b & 0x7fffffffu) > 0x7f800000u);
+    const std::uint32_t magnitude = b & 0x7fffffffu;
+    const std::uint32_t nan = 0u - static_cast<std::uint32_t>(magnitude > 0x7f800000u);
     const std::uint32_t k = (b ^ flip) | nan;
     keys[i] = k;
     lo = k < lo ? k : lo;
     hi = k > hi ? k : hi;
+    non_finite += magnitude >= 0x7f800000u ? 1u : 0u;
   }
   range.lo = lo;
   range.hi = hi;
+  range.non_finite = non_finite;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -181,7 +266,7 @@ void select_keys(std::span<std::uint32_t> keys, std::span<std::uint32_t> spare, 
     std::size_t size = 0;
     std::uint32_t lo = 0xffffffffu, hi = 0;
   };
-  std::array<part, 6> parts{};
+  std::array<part, most_ranks> parts{};
   std::array<std::int8_t, std::size_t{1} << most_bucket_bits> slot;
   std::fill_n(slot.begin(), buckets, std::int8_t{-1});
   std::size_t distinct = 0;
@@ -210,7 +295,7 @@ void select_keys(std::span<std::uint32_t> keys, std::span<std::uint32_t> spare, 
   std::size_t i = 0;
   for (std::size_t d = 0; d < distinct; ++d) {
     const part& p = parts[d];
-    std::array<std::size_t, 6> within{};
+    std::array<std::size_t, most_ranks> within{};
     std::size_t m = 0;
     for (; i + m < ranks.size() && ranks[i + m] < p.below + p.size; ++m) within[m] = ranks[i + m] - p.below;
     select_keys(spare.subspan(p.at, p.size), keys.subspan(p.at, p.size), p.lo, p.hi, std::span(within.data(), m),
@@ -219,40 +304,81 @@ void select_keys(std::span<std::uint32_t> keys, std::span<std::uint32_t> spare, 
   }
 }
 
+// summarize_any's figures for single-precision draws, the order statistics
+// found by select_keys, `values` left in draw order: the same values.
 spread_summary summarize_floats(std::span<float> values, double mean) {
   const std::size_t n = values.size();
   spread_summary s;
   s.mean = mean;
-  std::array<std::size_t, 6> ranks{};
-  std::size_t wanted = 0;
-  for (const double p : points) {
-    const quantile_position q = position_of(n, p);
-    for (std::size_t j = q.lo; j <= q.lo + (q.f > 0.0 ? 1 : 0); ++j)
-      if (wanted == 0 || ranks[wanted - 1] != j) ranks[wanted++] = j;
+  if (n > 1 && std::isfinite(s.mean)) {
+    double squares = 0.0;
+    for (const float v : values) {
+      const double d = static_cast<double>(v) - s.mean;
+      squares += d * d;
+    }
+    s.mean_se = std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n));
+  } else {
+    s.mean_se = std::numeric_limits<double>::quiet_NaN();
   }
+
+  // The order statistics wanted: each percentile's pair and its interval's ends.
+  constexpr double points[3] = {0.025, 0.5, 0.975};
+  interval_positions positions[3];
+  std::array<std::size_t, most_ranks> ranks{};
+  std::size_t wanted = 0;
+  for (int i = 0; i < 3; ++i) {
+    const auto lo = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * points[i]));
+    positions[i] = cached_interval(n, points[i]);
+    ranks[wanted++] = lo;
+    if (lo + 1 < n) ranks[wanted++] = lo + 1;
+    if (positions[i].low >= 0) ranks[wanted++] = static_cast<std::size_t>(positions[i].low);
+    if (positions[i].high < static_cast<std::int64_t>(n)) ranks[wanted++] = static_cast<std::size_t>(positions[i].high);
+  }
+  std::sort(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted));
+  wanted = static_cast<std::size_t>(std::unique(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted)) -
+                                    ranks.begin());
+
   thread_local std::vector<std::uint32_t> keys;
   thread_local std::vector<std::uint32_t> spare;
   keys.resize(n);
   spare.resize(n);
   const key_range range = keys_of(values, keys);
-  std::array<std::uint32_t, 6> found{};
+  s.non_finite = range.non_finite;
+  std::array<std::uint32_t, most_ranks> found{};
   select_keys(std::span(keys.data(), n), std::span(spare.data(), n), range.lo, range.hi,
               std::span(ranks.data(), wanted), std::span(found.data(), wanted));
-  interpolate(
-      n, [&](std::size_t j) -> double {
-        const auto wanted_end = ranks.begin() + static_cast<std::ptrdiff_t>(wanted);
-        const auto at = static_cast<std::size_t>(std::find(ranks.begin(), wanted_end, j) - ranks.begin());
-        return static_cast<double>(value_of_key(found[at]));
-      },
-      s);
+  const auto wanted_end = ranks.begin() + static_cast<std::ptrdiff_t>(wanted);
+  const auto at = [&](std::size_t j) {
+    const auto k = static_cast<std::size_t>(std::find(ranks.begin(), wanted_end, j) - ranks.begin());
+    return static_cast<double>(value_of_key(found[k]));
+  };
+
+  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
+  interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < 3; ++i) {
+    const double h = static_cast<double>(n - 1) * points[i];
+    const double j = std::floor(h);
+    const auto lo = static_cast<std::size_t>(j);
+    const double f = h - j;
+    *out[i] = lo + 1 < n && f > 0.0 ? between(at(lo), at(lo + 1), f) : at(lo);
+    ci[i]->low = positions[i].low >= 0 ? at(static_cast<std::size_t>(positions[i].low)) : -inf;
+    ci[i]->high = positions[i].high < static_cast<std::int64_t>(n) ? at(static_cast<std::size_t>(positions[i].high)) : inf;
+  }
   return s;
 }
 
 }  // namespace
 
-spread_summary summarize(std::span<float> values) { return summarize_floats(values, mean_of<float>(values)); }
+interval_positions order_statistic_interval(std::uint64_t n, double p) { return binomial_interval(n, p); }
+
+spread_summary summarize(std::span<float> values) {
+  mean_sum m(static_cast<double>(values[0]));
+  for (const float v : values) m.add(static_cast<double>(v));
+  return summarize_floats(values, m.mean(values.size()));
+}
 spread_summary summarize(std::span<float> values, double mean) { return summarize_floats(values, mean); }
-spread_summary summarize(std::span<double> values) { return summarize_doubles(values); }
+spread_summary summarize(std::span<double> values) { return summarize_any(values); }
 
 std::vector<double> ranks(std::span<const double> values) {
   const std::size_t n = values.size();
