@@ -88,79 +88,6 @@ interval_positions cached_interval(std::uint64_t n, double p) {
   return found;
 }
 
-template <class T>
-spread_summary summarize_any(std::span<T> values) {
-  const std::size_t n = values.size();
-  spread_summary s;
-  // Summed as differences from the first draw, so that N equal values give
-  // that value exactly; plainly when the first is not finite.
-  const double first = static_cast<double>(values[0]);
-  const double shift = std::isfinite(first) ? first : 0.0;
-  double sum = 0.0;
-  for (const T v : values) {
-    sum += static_cast<double>(v) - shift;
-    if (!std::isfinite(v)) ++s.non_finite;
-  }
-  s.mean = shift + sum / static_cast<double>(n);
-
-  // The spread about the mean, for its standard error (plainly, shifted by the mean).
-  if (n > 1 && std::isfinite(s.mean)) {
-    double squares = 0.0;
-    for (const T v : values) {
-      const double d = static_cast<double>(v) - s.mean;
-      squares += d * d;
-    }
-    s.mean_se = std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n));
-  } else {
-    s.mean_se = std::numeric_limits<double>::quiet_NaN();
-  }
-
-  // The order statistics needed lie in three windows, each percentile's pair
-  // and its interval. Each window [a, b] is selected in the part above the
-  // previous one: its first and last elements put in place (two selections
-  // over the rest) and the few between them sorted.
-  constexpr double points[3] = {0.025, 0.5, 0.975};
-  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
-  interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
-  interval_positions positions[3];
-  std::vector<std::pair<std::size_t, std::size_t>> windows;
-  for (int i = 0; i < 3; ++i) {
-    const auto lo = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * points[i]));
-    positions[i] = cached_interval(n, points[i]);
-    std::size_t a = lo;
-    std::size_t b = std::min(lo + 1, n - 1);
-    if (positions[i].low >= 0) a = std::min(a, static_cast<std::size_t>(positions[i].low));
-    if (positions[i].high < static_cast<std::int64_t>(n)) b = std::max(b, static_cast<std::size_t>(positions[i].high));
-    if (!windows.empty() && a <= windows.back().second + 1) {
-      windows.back().second = std::max(windows.back().second, b);  // overlapping: one window
-    } else {
-      windows.emplace_back(a, b);
-    }
-  }
-  const auto it = [&](std::size_t j) { return values.begin() + static_cast<std::ptrdiff_t>(j); };
-  std::size_t sorted_up_to = 0;  // values[0 .. sorted_up_to) hold the smallest, in place
-  for (const auto& [a, b] : windows) {
-    std::nth_element(it(sorted_up_to), it(a), values.end(), before<T>);
-    if (b > a) {
-      std::nth_element(it(a + 1), it(b), values.end(), before<T>);
-      std::sort(it(a + 1), it(b), before<T>);
-    }
-    sorted_up_to = b + 1;
-  }
-  const auto at = [&](std::size_t j) { return static_cast<double>(values[j]); };
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < 3; ++i) {
-    const double h = static_cast<double>(n - 1) * points[i];
-    const double j = std::floor(h);
-    const auto lo = static_cast<std::size_t>(j);
-    const double f = h - j;
-    *out[i] = lo + 1 < n && f > 0.0 ? between(at(lo), at(lo + 1), f) : at(lo);
-    ci[i]->low = positions[i].low >= 0 ? at(static_cast<std::size_t>(positions[i].low)) : -inf;
-    ci[i]->high = positions[i].high < static_cast<std::int64_t>(n) ? at(static_cast<std::size_t>(positions[i].high)) : inf;
-  }
-  return s;
-}
-
 // Floats, the cells of every draw: the order statistics found by their bits.
 // A float's key orders as the float does (-0 just below +0, every NaN above
 // +infinity as one key); a histogram of the keys' leading bits over their
@@ -236,14 +163,15 @@ float value_of_key(std::uint32_t k) noexcept {
 // ascending; lo and hi the least and the greatest key. `spare` holds as many
 // keys as `keys`: the wanted buckets are gathered there, and each is then
 // looked into with the same part of `keys` as its spare.
-void select_keys(std::span<std::uint32_t> keys, std::span<std::uint32_t> spare, std::uint32_t lo, std::uint32_t hi,
-                 std::span<const std::size_t> ranks, std::span<std::uint32_t> out) {
+template <class Key>
+void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std::span<const std::size_t> ranks,
+                 std::span<Key> out) {
   if (keys.size() <= 48) {
     std::sort(keys.begin(), keys.end());
     for (std::size_t i = 0; i < ranks.size(); ++i) out[i] = keys[ranks[i]];
     return;
   }
-  const std::uint32_t span = hi - lo;
+  const Key span = hi - lo;
   if (span == 0) {
     std::fill(out.begin(), out.end(), lo);
     return;
@@ -253,25 +181,25 @@ void select_keys(std::span<std::uint32_t> keys, std::span<std::uint32_t> spare, 
   const int bucket_bits = std::clamp(static_cast<int>(std::bit_width(keys.size())), 6, most_bucket_bits);
   const auto width = static_cast<int>(std::bit_width(span));
   const int shift = width > bucket_bits ? width - bucket_bits : 0;
-  const std::size_t buckets = (std::size_t{span} >> shift) + 1;
+  const auto buckets = static_cast<std::size_t>(span >> shift) + 1;
   std::array<std::uint32_t, std::size_t{1} << most_bucket_bits> count;
   std::fill_n(count.begin(), buckets, 0u);
-  for (const std::uint32_t k : keys) ++count[(k - lo) >> shift];
+  for (const Key k : keys) ++count[static_cast<std::size_t>((k - lo) >> shift)];
   // The bucket of each rank and the ranks below it, each bucket wanted once;
   // the wanted buckets' places in `spare`, one after another.
   struct part {
-    std::uint32_t bucket = 0;
+    std::size_t bucket = 0;
     std::size_t below = 0;  // keys in the buckets before it
     std::size_t at = 0;     // its first place in `spare`
     std::size_t size = 0;
-    std::uint32_t lo = 0xffffffffu, hi = 0;
+    Key lo = ~Key{0}, hi = 0;
   };
   std::array<part, most_ranks> parts{};
   std::array<std::int8_t, std::size_t{1} << most_bucket_bits> slot;
   std::fill_n(slot.begin(), buckets, std::int8_t{-1});
   std::size_t distinct = 0;
   {
-    std::uint32_t b = 0;
+    std::size_t b = 0;
     std::size_t before_b = 0;
     std::size_t at = 0;
     for (const std::size_t r : ranks) {
@@ -284,8 +212,8 @@ void select_keys(std::span<std::uint32_t> keys, std::span<std::uint32_t> spare, 
       }
     }
   }
-  for (const std::uint32_t k : keys) {
-    const std::int8_t s = slot[(k - lo) >> shift];
+  for (const Key k : keys) {
+    const std::int8_t s = slot[static_cast<std::size_t>((k - lo) >> shift)];
     if (s < 0) continue;
     part& p = parts[static_cast<std::size_t>(s)];
     spare[p.at + p.size++] = k;
@@ -298,21 +226,53 @@ void select_keys(std::span<std::uint32_t> keys, std::span<std::uint32_t> spare, 
     std::array<std::size_t, most_ranks> within{};
     std::size_t m = 0;
     for (; i + m < ranks.size() && ranks[i + m] < p.below + p.size; ++m) within[m] = ranks[i + m] - p.below;
-    select_keys(spare.subspan(p.at, p.size), keys.subspan(p.at, p.size), p.lo, p.hi, std::span(within.data(), m),
-                out.subspan(i, m));
+    select_keys<Key>(spare.subspan(p.at, p.size), keys.subspan(p.at, p.size), p.lo, p.hi,
+                     std::span(within.data(), m), out.subspan(i, m));
     i += m;
   }
 }
 
-// summarize_any's figures for single-precision draws, the order statistics
-// found by select_keys, `values` left in draw order: the same values.
-spread_summary summarize_floats(std::span<float> values, double mean) {
+// The keys of doubles, the same way with 64 bits (a plain loop: the draws'
+// sums and trends, two a year, not four).
+struct key_range64 {
+  std::uint64_t lo = ~std::uint64_t{0};
+  std::uint64_t hi = 0;
+  std::uint64_t non_finite = 0;
+};
+
+key_range64 keys_of(std::span<const double> values, std::span<std::uint64_t> keys) noexcept {
+  key_range64 range;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto b = std::bit_cast<std::uint64_t>(values[i]);
+    const std::uint64_t flip = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) >> 63) | (std::uint64_t{1} << 63);
+    const std::uint64_t magnitude = b & ~(std::uint64_t{1} << 63);
+    const std::uint64_t nan = std::uint64_t{0} - static_cast<std::uint64_t>(magnitude > 0x7ff0000000000000u);
+    const std::uint64_t k = (b ^ flip) | nan;
+    keys[i] = k;
+    range.lo = std::min(range.lo, k);
+    range.hi = std::max(range.hi, k);
+    range.non_finite += magnitude >= 0x7ff0000000000000u ? 1u : 0u;
+  }
+  return range;
+}
+
+double value_of_key(std::uint64_t k) noexcept {
+  if (k == ~std::uint64_t{0}) return std::numeric_limits<double>::quiet_NaN();
+  constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+  return std::bit_cast<double>((k & sign) != 0 ? k ^ sign : ~k);
+}
+
+// summarize_any's figures, the order statistics found by select_keys and
+// `values` left in draw order: the same values. `mean` as summarize_any
+// forms it.
+template <class T, class Key>
+spread_summary summarize_by_keys(std::span<T> values, double mean) {
   const std::size_t n = values.size();
   spread_summary s;
   s.mean = mean;
   if (n > 1 && std::isfinite(s.mean)) {
     double squares = 0.0;
-    for (const float v : values) {
+    for (const T v : values) {
       const double d = static_cast<double>(v) - s.mean;
       squares += d * d;
     }
@@ -338,15 +298,15 @@ spread_summary summarize_floats(std::span<float> values, double mean) {
   wanted = static_cast<std::size_t>(std::unique(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted)) -
                                     ranks.begin());
 
-  thread_local std::vector<std::uint32_t> keys;
-  thread_local std::vector<std::uint32_t> spare;
+  thread_local std::vector<Key> keys;
+  thread_local std::vector<Key> spare;
   keys.resize(n);
   spare.resize(n);
-  const key_range range = keys_of(values, keys);
+  const auto range = keys_of(values, keys);
   s.non_finite = range.non_finite;
-  std::array<std::uint32_t, most_ranks> found{};
-  select_keys(std::span(keys.data(), n), std::span(spare.data(), n), range.lo, range.hi,
-              std::span(ranks.data(), wanted), std::span(found.data(), wanted));
+  std::array<Key, most_ranks> found{};
+  select_keys<Key>(std::span(keys.data(), n), std::span(spare.data(), n), range.lo, range.hi,
+                   std::span(ranks.data(), wanted), std::span(found.data(), wanted));
   const auto wanted_end = ranks.begin() + static_cast<std::ptrdiff_t>(wanted);
   const auto at = [&](std::size_t j) {
     const auto k = static_cast<std::size_t>(std::find(ranks.begin(), wanted_end, j) - ranks.begin());
@@ -368,17 +328,26 @@ spread_summary summarize_floats(std::span<float> values, double mean) {
   return s;
 }
 
+template <class T>
+double mean_of(std::span<const T> values) noexcept {
+  mean_sum m(static_cast<double>(values[0]));
+  for (const T v : values) m.add(static_cast<double>(v));
+  return m.mean(values.size());
+}
+
 }  // namespace
 
 interval_positions order_statistic_interval(std::uint64_t n, double p) { return binomial_interval(n, p); }
 
 spread_summary summarize(std::span<float> values) {
-  mean_sum m(static_cast<double>(values[0]));
-  for (const float v : values) m.add(static_cast<double>(v));
-  return summarize_floats(values, m.mean(values.size()));
+  return summarize_by_keys<float, std::uint32_t>(values, mean_of<float>(values));
 }
-spread_summary summarize(std::span<float> values, double mean) { return summarize_floats(values, mean); }
-spread_summary summarize(std::span<double> values) { return summarize_any(values); }
+spread_summary summarize(std::span<float> values, double mean) {
+  return summarize_by_keys<float, std::uint32_t>(values, mean);
+}
+spread_summary summarize(std::span<double> values) {
+  return summarize_by_keys<double, std::uint64_t>(values, mean_of<double>(values));
+}
 
 std::vector<double> ranks(std::span<const double> values) {
   const std::size_t n = values.size();

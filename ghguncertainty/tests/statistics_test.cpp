@@ -186,8 +186,49 @@ TEST(Convergence, TheDrawsThatWouldMakeTheWiderTailIntervalATenth) {
   EXPECT_EQ(draws_for_stable_range(s, 100), 0u);  // no spread
 }
 
-// The floats' figures (their order statistics found by their bits) against
-// the doubles' (found by comparisons) on the same draws: sizes past the small-sort cutoff, with
+// What summarize reports, the plain way: the draws sorted (NaN last) and the
+// order statistics read off.
+spread_summary sorted_reference(std::vector<double> v) {
+  const std::size_t n = v.size();
+  spread_summary s;
+  mean_sum m(v[0]);
+  for (const double x : v) {
+    m.add(x);
+    if (!std::isfinite(x)) ++s.non_finite;
+  }
+  s.mean = m.mean(n);
+  s.mean_se = std::numeric_limits<double>::quiet_NaN();
+  if (n > 1 && std::isfinite(s.mean)) {
+    double squares = 0.0;
+    for (const double x : v) squares += (x - s.mean) * (x - s.mean);
+    s.mean_se = std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n));
+  }
+  std::sort(v.begin(), v.end(), [](double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); });
+  const auto between = [](double lo, double hi, double f) {
+    if (std::isnan(lo) || std::isnan(hi)) return std::numeric_limits<double>::quiet_NaN();
+    if (!(lo < hi) && !(hi < lo)) return lo;
+    if (std::isinf(lo) && std::isinf(hi)) return std::numeric_limits<double>::quiet_NaN();
+    if (std::isinf(lo)) return lo;
+    if (std::isinf(hi)) return hi;
+    return lo + f * (hi - lo);
+  };
+  const double points[3] = {0.025, 0.5, 0.975};
+  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
+  interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
+  for (int i = 0; i < 3; ++i) {
+    const double h = static_cast<double>(n - 1) * points[i];
+    const auto lo = static_cast<std::size_t>(std::floor(h));
+    const double f = h - std::floor(h);
+    *out[i] = lo + 1 < n && f > 0.0 ? between(v[lo], v[lo + 1], f) : v[lo];
+    const interval_positions at = order_statistic_interval(n, points[i]);
+    ci[i]->low = at.low >= 0 ? v[static_cast<std::size_t>(at.low)] : -inf;
+    ci[i]->high = at.high < static_cast<std::int64_t>(n) ? v[static_cast<std::size_t>(at.high)] : inf;
+  }
+  return s;
+}
+
+// The figures of floats and of doubles (their order statistics found by
+// their bits) against the draws sorted: sizes past the small-sort cutoff, with
 // the mean formed apart or not, and draws that crowd one bucket, span every
 // exponent, tie, or hold -0, infinities and NaN.
 TEST(Statistics, FloatPercentilesAreTheOrderStatisticsOfAnySpread) {
@@ -215,11 +256,12 @@ TEST(Statistics, FloatPercentilesAreTheOrderStatisticsOfAnySpread) {
       std::vector<float> f(n);
       for (std::size_t d = 0; d < n; ++d) f[d] = value(d);
       std::vector<double> d(f.begin(), f.end());
-      const spread_summary want = summarize(std::span<double>(d));
+      const spread_summary want = sorted_reference(d);
       mean_sum m(static_cast<double>(f[0]));
       for (const float v : f) m.add(static_cast<double>(v));
       std::vector<float> g = f;
-      for (const spread_summary& got : {summarize(std::span<float>(f)), summarize(std::span<float>(g), m.mean(n))}) {
+      for (const spread_summary& got :
+           {summarize(std::span<float>(f)), summarize(std::span<float>(g), m.mean(n)), summarize(std::span<double>(d))}) {
         const auto same = [](double a, double b) { return !(a < b) && !(b < a) && std::isnan(a) == std::isnan(b); };
         EXPECT_TRUE(same(got.mean, want.mean)) << got.mean << " " << want.mean;
         EXPECT_TRUE(same(got.p2_5, want.p2_5)) << got.p2_5 << " " << want.p2_5;
