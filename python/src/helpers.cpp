@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "ghgcheck/check.hpp"
-#include "ghguncertainty/arguments.hpp"
+#include "ghguncertainty/command.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/parallel.hpp"
 #include "ghguncertainty/result_files.hpp"
