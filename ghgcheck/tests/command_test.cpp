@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "broken_workspaces.hpp"
+#include "example_workspace.hpp"
 #include "run_binary.hpp"
 
 namespace {
@@ -198,7 +199,7 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
 
 TEST(Command, ExampleWorkspaceIsCleanAndLeftAsItWas) {
   temp_workspace ws(false);
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   const auto before = snapshot(ws.root());
   const auto r = run_program("ghgcheck", ws.root());
   EXPECT_EQ(r.status, 0);
@@ -364,7 +365,7 @@ TEST(UncertaintyFile, ALineGhguncertaintyRefusesIsAnErrorWithItsMessage) {
   };
   for (const auto& c : cases) {
     temp_workspace ws(false);
-    ws.copy_from(testsupport::source_dir() / "examples/workspace");
+    ws.copy_from(testsupport::example_dir());
     ws.write("Processing/uncertainty.txt",
              temp_workspace::read_file(ws.root() / "Processing/uncertainty.txt") + c.line + "\n");
     const auto check = run_program("ghgcheck", ws.root());

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "child_process.hpp"
+#include "example_workspace.hpp"
 #include "mini_workspace.hpp"
 #include "run_binary.hpp"
 
@@ -93,7 +94,7 @@ TEST(GhgtallyLimits, AFirstRecordThatCannotBeWrittenLeavesItsSubprojectEmpty) {
 // record, one line says so, and the run ends by the signal itself.
 TEST(GhgtallyLimits, AnInterruptedRunLeavesWholeRecordsOnly) {
   temp_workspace ws(false);
-  std::vector<ghgtest::subproject> subs;
+  std::vector<testsupport::subproject_files> subs;
   for (int k = 0; k < 49; ++k) {
     const std::string id = std::to_string(100 + k);
     subs.push_back({"On/" + id + ".txt", "Pr/xxxxxxxxprod_" + id + ".txt", 999});
@@ -141,7 +142,7 @@ TEST(GhgtallyLimits, OutOfOpenFilesEveryProgramCannotRun) {
   GTEST_SKIP() << "the undefined-behaviour sanitizer needs descriptors beyond the limit";
 #endif
   temp_workspace ws(false);
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   ws.make_dir("Input/Substitutes");
   for (const rlim_t limit : {rlim_t{4}, rlim_t{5}}) {
     const std::string file = limit == 4 ? "Processing/fuel_parameters.txt" : "Processing/numyears.txt";
@@ -168,7 +169,7 @@ TEST(GhgtallyLimits, OutOfMemorySaysSo) {
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
 #else
   temp_workspace ws(false);
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   const rlim_t limit = rlim_t{64} << 20;
   {
     child_process run("ghguncertainty", ws.root(), ws.root() / "err.txt",
@@ -201,7 +202,7 @@ TEST(GhgtallyLimits, OutOfMemorySaysSo) {
 // bytes that are not whole records, fails here at once.
 TEST(GhgtallyLimits, AKilledRunLeavesWholeRecordsButAtAPageBoundary) {
   temp_workspace ws(false);
-  std::vector<ghgtest::subproject> subs;
+  std::vector<testsupport::subproject_files> subs;
   for (int k = 0; k < 49; ++k) {
     const std::string id = std::to_string(100 + k);
     subs.push_back({"On/" + id + ".txt", "Pr/xxxxxxxxprod_" + id + ".txt", 999});
