@@ -26,6 +26,11 @@ inline const std::string production_a = annual_line("2015", 1000, 20000, 3000) +
 inline const std::string production_b = annual_line("2015", 500, 90000, 0) + annual_line("2016", 600, 95000, 0);
 inline const std::string onsite_a = annual_line("2015", 400, 3, 1) + annual_line("2016", 410, 3, 1);
 inline const std::string onsite_b = annual_line("2015", 900, 12, 0) + annual_line("2016", 950, 12, 0);
+// Two variants that most checks meet: onsite_b surveyed in 2017 where its
+// production has 2016 (one warning), and production_a with a second record
+// that cannot be read (one error).
+inline const std::string onsite_b_in_2017 = annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0);
+inline const std::string production_a_unreadable = annual_line("2015", 1000, 20000, 3000) + "2016 x\n";
 
 inline testsupport::workspace_files base_workspace() {
   return {.overall_parameters = "178.9  0.7  0.4  6022500 0.100\n"
@@ -302,7 +307,7 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"YearsDiffer",
        [](auto& ws) {
-           replace(ws, "Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+           replace(ws, "Onsite/onem_b.txt", onsite_b_in_2017);
        },
        {
            "Onsite/onem_b.txt:2:1: warning: [GC405] year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",

@@ -79,7 +79,7 @@ TEST(Command, CleanDirectoryGivesTheNoteAndTheSummaryOnly) {
 TEST(Command, WarningsFailTheCheckUnlessAccepted) {
   temp_workspace ws(false);
   write_base(ws);
-  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+  ws.write("Onsite/onem_b.txt", onsite_b_in_2017);
   EXPECT_EQ(run_program("ghgcheck", ws.root()).status, 1);
   const auto accepted = run_program("ghgcheck", ws.root(), {"--accept-warnings"});
   EXPECT_EQ(accepted.status, 0) << accepted.out;
@@ -95,7 +95,7 @@ TEST(Command, ProgramOptionChecksForOneProgram) {
   temp_workspace ws(false);
   write_base(ws);
   fs::remove_all(ws.root() / "Input");
-  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+  ws.write("Onsite/onem_b.txt", onsite_b_in_2017);
   ws.write("Processing/substitution_rates.txt", "Substitute\n");
 
   const auto tally = run_program("ghgcheck", ws.root(), {"--program", "ghgtally", "--accept-warnings"});
@@ -151,7 +151,7 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
     write_base(staging);
     staging.write("Processing/project_areas.txt",
                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\n" + far + "\n");
-    staging.write("Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + "2016 x\n");
+    staging.write("Production/prod_a.txt", production_a_unreadable);
     fs::copy(staging.root(), dir, fs::copy_options::recursive);
   }
   // Relative names get the folder given; the absolute one stands as it is.
@@ -272,8 +272,8 @@ using testsupport::run_program;
 // A workspace with one warning (years that differ) and, when asked, one error.
 void write_with_a_warning(const temp_workspace& ws, bool with_error = false) {
   write_base(ws);
-  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
-  if (with_error) ws.write("Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + "2016 x\n");
+  ws.write("Onsite/onem_b.txt", onsite_b_in_2017);
+  if (with_error) ws.write("Production/prod_a.txt", production_a_unreadable);
 }
 
 const std::string years_differ =
