@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "example_workspace.hpp"
 #include "fixtures.hpp"
 #include "report_checks.hpp"
 #include "run_binary.hpp"
@@ -169,7 +170,7 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,production_file,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
   const std::string metrics = ws.read("Report/metrics.csv");
   EXPECT_TRUE(metrics.starts_with("subproject,production_file,stage,year,metric,co2e_kt\r\n"));
-  EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + 4u * 4u * (12 + 12 + 10));
+  EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + 4u * 4u * testsupport::example_years());
 
   // The rounding notes: one sentence each, the rows behind a closed details.
   EXPECT_NE(section_of(page, 1).find("<p>Rounding: the total differs from upstream + midstream + downstream in 14 "
