@@ -25,6 +25,7 @@
 #include "example_workspace.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
+#include "workspace_builder.hpp"
 
 namespace {
 
@@ -243,15 +244,18 @@ TEST_F(ExampleWorkspace, TheTemplateIsAWorkingFile) {
 // production or factor rows): each draw's value is 1000 x the multiplier,
 // so the percentiles are those of the distribution.
 void write_one_input_workspace(const temp_workspace& ws, const std::string& group_line) {
-  ws.write("Processing/fuel_parameters.txt", " 0\n 0\n 0\n 2\n");
-  ws.write("Processing/overall_parameters.txt",
-           "  0.0  0.0  0.0     1000 0.000\n  0.0  0.0  0.0     1000 0.000\n  0.0  0.0  0.0     1000 0.000\n");
-  for (const char* f : {"Processing/consemis_oils.txt", "Processing/consemis_ngas.txt", "Processing/consemis_coal.txt"})
-    ws.write(f, "");
-  ws.write("Processing/project_areas.txt", "Onsite/onem_a.txt\nProduction/prod_a.txt\n");
-  ws.write("Processing/numyears.txt", "  1\n");
-  ws.write("Production/prod_a.txt", "2020           0.           0.           0.\n");
-  ws.write("Onsite/onem_a.txt", "2020        1000.           0.           0.\n");
+  const std::string no_midstream = "  0.0  0.0  0.0     1000 0.000\n";
+  testsupport::write_workspace(
+      ws, {.table_rows = {0, 0, 0},
+           .overall_parameters = no_midstream + no_midstream + no_midstream,
+           .oil_factors = "",
+           .gas_factors = "",
+           .coal_factors = "",
+           .subprojects = {{.onsite = "Onsite/onem_a.txt",
+                            .production = "Production/prod_a.txt",
+                            .years = 1,
+                            .onsite_records = testsupport::annual_text("2020", "1000.", "0.", "0."),
+                            .production_records = testsupport::annual_text("2020", "0.", "0.", "0.")}}});
   ws.write("Processing/uncertainty.txt", group_line + "\n");
 }
 
