@@ -38,6 +38,23 @@ inline testsupport::workspace_files mini_workspace(std::vector<testsupport::subp
           .subprojects = std::move(subs)};
 }
 
+// Sub-projects a and b of `years` years each. Their production names put
+// "prod" in columns 12-15, where the stage tag goes: Pr/xxxxxxxxtotl_a.txt.
+inline std::vector<testsupport::subproject_files> subprojects_a_and_b(int years) {
+  return {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", years}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", years}};
+}
+
+// 49 sub-projects of 999 years: a run long enough (a tenth of a second) to
+// be stopped at random moments.
+inline std::vector<testsupport::subproject_files> many_long_subprojects() {
+  std::vector<testsupport::subproject_files> subs;
+  for (int k = 0; k < 49; ++k) {
+    const std::string id = std::to_string(100 + k);
+    subs.push_back({"On/" + id + ".txt", "Pr/xxxxxxxxprod_" + id + ".txt", 999});
+  }
+  return subs;
+}
+
 inline void write_mini_workspace(const testsupport::temp_workspace& ws,
                                  const std::vector<testsupport::subproject_files>& subs) {
   testsupport::write_workspace(ws, mini_workspace(subs));
