@@ -50,10 +50,9 @@ struct subproject_files {
 
 struct workspace_files {
   // Records 1-3 of Processing/fuel_parameters.txt: the rows of the oil,
-  // natural gas and coal tables.
+  // natural gas and coal tables. Record 4, the number of file names, is
+  // twice the number of sub-projects.
   std::array<int, 3> table_rows{1, 1, 1};
-  // Record 4, the number of file names: twice the sub-projects unless given.
-  std::optional<int> name_count = std::nullopt;
   // The other files of Processing/; one without content is not written.
   std::optional<std::string> overall_parameters = std::nullopt;
   std::optional<std::string> oil_factors = std::nullopt;
@@ -75,7 +74,7 @@ inline std::string count_record(int width, int value) {
 }
 
 inline void write_workspace(const temp_workspace& ws, const workspace_files& files) {
-  const int names = files.name_count.value_or(2 * static_cast<int>(files.subprojects.size()));
+  const int names = 2 * static_cast<int>(files.subprojects.size());
   std::string counts;
   for (const int rows : files.table_rows) counts += count_record(2, rows);
   ws.write("Processing/fuel_parameters.txt", counts + count_record(2, names));
