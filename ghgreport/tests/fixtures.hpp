@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ghgreport/stage_data.hpp"
-#include "workspace_builder.hpp"
+#include "temp_workspace.hpp"
 
 namespace fixtures {
 
@@ -67,14 +67,23 @@ inline ghgreport::subproject_stages same_in_every_stage(int number, std::string_
 inline void write_control_files(const testsupport::temp_workspace& ws,
                                 const std::vector<std::string>& productions,
                                 const std::vector<int>& numyears) {
-  testsupport::workspace_files files{
-      .table_rows = {5, 5, 4}, .overall_parameters = "", .oil_factors = "", .gas_factors = "", .coal_factors = ""};
+  std::string counts = " 5\n 5\n 4\n";
+  const auto numfiles = std::to_string(2 * productions.size());
+  counts += std::string(numfiles.size() < 2 ? 1 : 0, ' ') + numfiles + "\n";
+  ws.write("Processing/fuel_parameters.txt", counts);
+  std::string areas;
+  for (std::size_t k = 0; k < productions.size(); ++k) areas += "Onsite/onem_" + std::to_string(k) + ".txt\n";
+  for (const auto& p : productions) areas += p + "\n";
+  ws.write("Processing/project_areas.txt", areas);
+  std::string years;
+  for (const int n : numyears) years += std::to_string(n) + "\n";
+  ws.write("Processing/numyears.txt", years);
+  ws.write(std::string(modelio::overall_parameters_path), "");
+  for (const modelio::fuel f : modelio::fuels) ws.write(std::string(modelio::factor_table_of(f).path), "");
   for (std::size_t k = 0; k < productions.size(); ++k) {
-    const bool a_file = !productions[k].empty() && productions[k].find('\0') == std::string::npos;
-    files.subprojects.push_back({"Onsite/onem_" + std::to_string(k) + ".txt", productions[k], numyears.at(k), "",
-                                 a_file ? std::optional<std::string>("") : std::nullopt});
+    ws.write("Onsite/onem_" + std::to_string(k) + ".txt", "");
+    if (!productions[k].empty() && productions[k].find('\0') == std::string::npos) ws.write(productions[k], "");
   }
-  testsupport::write_workspace(ws, files);
 }
 
 // Writes the four stage files named after `prodfilename` from rows by stage.
