@@ -140,8 +140,7 @@ void expect_matches_golden(const fs::path& workspace, const fs::path& golden) {
 }
 
 TEST(FuelswapGolden, ExampleWorkspace) {
-  expect_matches_golden(testsupport::example_dir(),
-                        testsupport::example_golden_dir());
+  expect_matches_golden(testsupport::example_dir(), testsupport::example_golden_dir());
 }
 
 // ghgcheck adds up fuelswap's pauses from the schedule in the workspace

@@ -35,8 +35,7 @@ void expect_matches_golden(const fs::path& workspace, const fs::path& golden) {
 }
 
 TEST(GhgtallyRun, ExampleWorkspaceMatchesTheIndependentModel) {
-  expect_matches_golden(testsupport::example_dir(),
-                        testsupport::example_golden_dir());
+  expect_matches_golden(testsupport::example_dir(), testsupport::example_golden_dir());
 }
 
 TEST(GhgtallyRun, EdgeCaseFixtureMatchesTheIndependentModel) {
