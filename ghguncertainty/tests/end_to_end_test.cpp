@@ -113,7 +113,7 @@ const char* const zero_ranges =
 class ExampleWorkspace : public ::testing::Test {
  protected:
   void SetUp() override {
-    ws_.copy_from(testsupport::source_dir() / "examples/workspace");
+    ws_.copy_from(testsupport::example_dir());
     fs::remove_all(ws_.root() / "Report");
   }
   testsupport::run_result uncertainty(const std::vector<std::string>& args = {}) const {
@@ -858,7 +858,7 @@ TEST(Help, HelpAndVersionTouchNoWorkspace) {
 // were and no temporary beside them.
 TEST(FailedWrite, LeavesTheOldFilesWhole) {
   temp_workspace ws;  // entered: the run is in this process
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   fs::remove_all(ws.root() / "Report");
   ws.write("Report/uncertainty.csv", "old table");
   ws.write("Report/uncertainty-drivers.csv", "old drivers");
@@ -883,7 +883,7 @@ TEST(FailedWrite, LeavesTheOldFilesWhole) {
 // the old table too.
 TEST(FailedWrite, TheSecondFileFailingKeepsTheFirstOld) {
   temp_workspace ws;  // entered: the run is in this process
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   fs::remove_all(ws.root() / "Report");
   ws.write("Report/uncertainty.csv", "old table");
   ws.make_dir("Report/uncertainty-drivers.csv/inside");
