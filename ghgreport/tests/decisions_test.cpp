@@ -84,7 +84,7 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     temp_workspace ws;
-    ws.copy_from(testsupport::source_dir() / "examples/workspace");
+    ws.copy_from(testsupport::example_dir());
     ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
     for (const auto& entry : fs::recursive_directory_iterator(ws.root())) {
       if (!entry.is_regular_file()) continue;
@@ -125,7 +125,7 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
 // every total, is Infinity; upstream and downstream still hold numbers.
 TEST(StageWithoutValues, TheOtherStagesAreDrawnAndSummedWithWhatIsLeftOut) {
   temp_workspace ws;
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   ws.write("Processing/overall_parameters.txt",
            "178.9  0.7  0.4  6022500 0.100\n 34.5  6.6  0.1        0 0.050\n  2.1  2.3  0.0   706300 0.060\n");
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
@@ -157,7 +157,7 @@ TEST(StageWithoutValues, TheOtherStagesAreDrawnAndSummedWithWhatIsLeftOut) {
 
 TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   temp_workspace ws;
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
   const auto r = testsupport::run_program("ghgreport", ws.root(), {"--unit", "kt"});
   ASSERT_EQ(r.status, 0) << r.err;
