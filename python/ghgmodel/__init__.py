@@ -339,8 +339,7 @@ class Workspace:
         rest of its file's name. ``draws``, ``seed``, ``threads`` and any
         other option of the program by its name (``base_year="2016"`` for
         --base-year) are its command-line options, checked by its own
-        parser; None leaves the program's default (1000 draws, seed 14,
-        every core). ``groups`` is the text of an uncertainty file to use
+        parser; None leaves the program's default. ``groups`` is the text of an uncertainty file to use
         instead of ``uncertainty_text``. A bad line or setting raises the
         program's message.
 
