@@ -35,6 +35,12 @@ modelio::record_file open_stage_file(const modelio::text24& name) {
   }
 }
 
+// Not there at all, as before the run that would write it.
+bool is_missing(const modelio::text24& name) {
+  const std::string path(name.trimmed());
+  return ::access(path.c_str(), F_OK) != 0 && errno == ENOENT;
+}
+
 }  // namespace
 
 std::string_view gas_label(gas g) noexcept {
@@ -97,6 +103,10 @@ const modelio::record_layout& stage_text_layout() {
 stage_series read_stage_series(const modelio::text24& name, std::int32_t numyears, std::size_t k) {
   stage_series series;
   series.filename = name;
+  if (is_missing(name)) {
+    series.missing = true;
+    return series;
+  }
   modelio::record_file file = open_stage_file(name);
   if (numyears > 0) series.years.reserve(static_cast<std::size_t>(numyears));
   std::array<modelio::fixed_text<stage_field_width>, 4> fields;
@@ -104,9 +114,18 @@ stage_series read_stage_series(const modelio::text24& name, std::int32_t numyear
   const modelio::record_reading reading{stage_text_layout(), modelio::stage_record.names(),
                                         {numyears, "year", modelio::numyears_path, static_cast<long>(k)}};
   for (std::int32_t y = 0; y < numyears; ++y) {
-    stage_year& year = series.years.emplace_back();
-    modelio::read_record(file, reading, year.year, fields[0], fields[1], fields[2], fields[3]);
+    stage_year year;
+    try {
+      modelio::read_record(file, reading, year.year, fields[0], fields[1], fields[2], fields[3]);
+    } catch (const modelio::model_error& e) {
+      // The record layer's "missing: ..." with no record taken: the file
+      // ends here, as a run that stopped leaves it. What it holds is kept;
+      // the sub-project is incomplete. Any other failure stands.
+      if (file.records() == y && e.cause().starts_with("missing: ")) break;
+      throw;
+    }
     for (std::size_t g = 0; g < fields.size(); ++g) year.values[g] = read_stage_value(fields[g].view());
+    series.years.push_back(year);
   }
   modelio::close_file(file);
   return series;
@@ -125,12 +144,26 @@ workspace_stages read_workspace_stages() {
     sub.number = static_cast<int>(i + 1);
     sub.prodfilename = areas.prodfilename[i];
     sub.onemfilename = areas.onemfilename[i];
+    sub.asked_years = areas.numyears[i];
     for (const modelio::stage s : modelio::stages) {
       sub.stages[static_cast<std::size_t>(s)] =
           read_stage_series(modelio::stage_file_name(sub.prodfilename, s), areas.numyears[i], i + 1);
     }
   }
+  // Not one stage file there: ghgtally has not been run, and there is
+  // nothing to report.
+  const auto all_missing = [](const subproject_stages& sub) {
+    return std::all_of(sub.stages.begin(), sub.stages.end(), [](const stage_series& s) { return s.missing; });
+  };
+  if (!workspace.subprojects.empty() &&
+      std::all_of(workspace.subprojects.begin(), workspace.subprojects.end(), all_missing))
+    open_stage_file(workspace.subprojects.front().stages.front().filename);
   return workspace;
+}
+
+std::string incomplete_words(const subproject_stages& sub) {
+  return "incomplete: " + std::to_string(sub.year_count()) + " of " +
+         std::to_string(std::max<std::int32_t>(sub.asked_years, 0)) + " years, run ghgtally again";
 }
 
 }  // namespace ghgreport

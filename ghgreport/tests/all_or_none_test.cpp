@@ -43,7 +43,7 @@ const failing_case cases[] = {
     // A stage file with no line feed is refused after a few MiB.
     {"StageFileWithoutLineFeeds",
      [](auto& ws) { ws.write("Production/dnst_perm.txt", std::string(5u << 20, '9')); },
-     RLIM_INFINITY, 1,
+     RLIM_INFINITY, 2,
      "ghgreport: Production/dnst_perm.txt: record 1: the record is far too long: no line feed in its first 4 MiB "
      "(is it a text file?)\n"},
 };
