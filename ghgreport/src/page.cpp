@@ -794,8 +794,8 @@ void append_incomplete_note(std::string& out, const subproject_stages& sub) {
     out += " is not there";
   }
   out +=
-      ". The run that wrote them stopped. The years they hold are drawn and listed below; they are not summed, "
-      "since their sum would not be the sub-project's total.</p></div>";
+      ". The run that wrote them stopped. The years they hold are drawn below and are in stages.csv; they are not "
+      "summed, since their sum would not be the sub-project's total.</p></div>";
 }
 
 // The sums of CO2e by stage, each over the years it has values, when some
