@@ -390,6 +390,43 @@ TEST(IncompleteResults, ASubprojectWithFewerYearsIsMarkedAndNotSummed) {
   }
 }
 
+// ghgtally itself stopped by a record it cannot read, in a fresh copy: the
+// sub-project it stopped in holds the years before it, the one after it
+// none, and the checks name the record.
+TEST(IncompleteResults, AStoppedRunIsReportedWithMarks) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  std::string perm = ws.read("Production/prod_perm.txt");
+  perm.replace(perm.find("2019    84200000."), 17, "2019    842OOOOO.");
+  ws.write("Production/prod_perm.txt", perm);
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 2);
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, wrote_all);
+  EXPECT_EQ(r.err,
+            "ghgreport: warning: sub-project 2 (Production/prod_perm.txt): incomplete: 4 of 12 years, run ghgtally "
+            "again\n"
+            "ghgreport: warning: sub-project 3 (Production/prod_pwdr.txt): incomplete: 0 of 10 years, run ghgtally "
+            "again\n"
+            "ghgreport: warning: the inputs have 1 error, marked on the page and listed in Report/findings.csv "
+            "(ghgcheck --program ghgtally tells the same)\n");
+  const auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_TRUE(findings[1].starts_with(",error,Production/prod_perm.txt,5,5,")) << findings[1];
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  EXPECT_NE(page.find("Do not rely on these figures yet: the input files have 1 error."), std::string::npos);
+  EXPECT_NE(page.find("<a class=\"stale\" href=\"#subproject-2-findings\">inputs: 1 error</a>"), std::string::npos);
+  EXPECT_EQ(page.find("subproject-1-findings"), std::string::npos);
+  EXPECT_NE(page.find("No years: the stage files hold none of the years numyears.txt asks."), std::string::npos);
+  // Sub-project 1 is complete: its sums stand, its rows are all in the CSV.
+  EXPECT_NE(page.find("Total CO2e over the years: "), std::string::npos);
+  std::string problem;
+  const auto rows = reportchecks::read_csv(ws.read("Report/stages.csv"), problem);
+  ASSERT_TRUE(rows.has_value()) << problem;
+  EXPECT_EQ(rows->size(), 1 + 4 * (12 + 4));
+}
+
 // Status 2: ghgreport could not run at all.
 TEST(CannotRun, BadArgumentsAndAnUnwritableReportAreStatusTwo) {
   temp_workspace ws;
