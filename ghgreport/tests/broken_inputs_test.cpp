@@ -22,10 +22,11 @@ namespace {
 
 using namespace ghgchecktest;
 
-// One finding line of ghgcheck's table, "FILE:LINE:COLUMN: SEVERITY: MESSAGE",
-// taken apart; `program` is the bracketed name at its end, if any.
+// One finding line of ghgcheck's table, "FILE:LINE:COLUMN: SEVERITY: [CODE] MESSAGE",
+// taken apart (the code may be absent); `program` is the bracketed name at
+// its end, if any.
 struct expected_finding {
-  std::string file, line, column, severity, message, program;
+  std::string file, line, column, severity, code, message, program;
 };
 
 expected_finding parse_line(const std::string& text) {
@@ -46,6 +47,10 @@ expected_finding parse_line(const std::string& text) {
   f.line = place.substr(first + 1, second - first - 1);
   f.column = place.substr(second + 1);
   f.message = text.substr(at + f.severity.size() + 4);
+  if (const auto end = f.message.find("] "); f.message.starts_with('[') && end != std::string::npos) {
+    f.code = f.message.substr(1, end - 1);
+    f.message.erase(0, end + 2);
+  }
   for (const char* program : {"ghgtally", "fuelswap"}) {
     const std::string tag = std::string(" [") + program + "]";
     if (f.message.ends_with(tag)) {
@@ -115,8 +120,7 @@ TEST_P(BrokenWorkspaceReport, EveryFindingIsListedAndMarksItsSubprojects) {
     SCOPED_TRACE(e.file + ":" + e.line + " " + e.message);
     const auto& row = (*rows)[k + 1];
     ASSERT_EQ(row.size(), 6u);
-    EXPECT_EQ((std::vector<std::string>{row[1], row[2], row[3], row[4], row[5]}),
-              (std::vector<std::string>{e.severity, e.file, e.line, e.column, e.message}));
+    EXPECT_EQ(row, (std::vector<std::string>{e.code, e.severity, e.file, e.line, e.column, e.message}));
     any_error = any_error || e.severity == "error";
     // On the page with its place, and beside the sub-project of its file.
     EXPECT_NE(page.find("<code>" + ghgreport::escaped(e.file + ":" + e.line + ":" + e.column) + "</code>"),
