@@ -412,7 +412,8 @@ TEST(IncompleteResults, AStoppedRunIsReportedWithMarks) {
             "(ghgcheck --program ghgtally tells the same)\n");
   const auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
   ASSERT_EQ(findings.size(), 2u);
-  EXPECT_TRUE(findings[1].starts_with(",error,Production/prod_perm.txt,5,5,")) << findings[1];
+  EXPECT_NE(findings[1].find(",error,Production/prod_perm.txt,5,5,\"oil produced: "), std::string::npos)
+      << findings[1];  // after its code
   const std::string page = ws.read("Report/index.html");
   EXPECT_EQ(reportchecks::xml_problem(page), "");
   EXPECT_NE(page.find("Do not rely on these figures yet: the input files have 1 error."), std::string::npos);
