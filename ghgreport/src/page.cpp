@@ -308,7 +308,10 @@ std::string chart_mark(const page_inputs& in, std::size_t i) {
   if (sub.incomplete())
     parts.push_back("incomplete: " + std::to_string(sub.year_count()) + " of " +
                     std::to_string(std::max<std::int32_t>(sub.asked_years, 0)) + " years");
-  if (std::string inputs = inputs_mark(in, i); !inputs.empty()) parts.push_back(std::move(inputs));
+  // Short, to fit beside the legend: the inputs' errors, else their warnings.
+  const finding_count inputs = bearing_on(in, i);
+  if (inputs.errors > 0) parts.push_back("inputs: " + plural(inputs.errors, "error", "errors"));
+  else if (inputs.warnings > 0) parts.push_back("inputs: " + plural(inputs.warnings, "warning", "warnings"));
   if (is_stale(in, i)) parts.emplace_back("older than its inputs");
   std::string mark;
   for (const std::string& part : parts) mark += (mark.empty() ? "" : "; ") + part;
