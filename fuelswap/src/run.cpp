@@ -12,6 +12,7 @@ int run(modelio::run_io& io, int pause_seconds) {
   const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
   const substitution_rates rates = read_substitution_rates();
   const modelio::subproject_count count = modelio::settle_subproject_count(counts.numfiles);
+  modelio::refuse_console_clashes(modelio::fuelswap_files, count, io.out.descriptor());
   modelio::print_subproject_count(io.out, count, "Sub-projects detected:");
   modelio::pause_after_line(io, pause_seconds);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "run_binary.hpp"
@@ -87,13 +88,25 @@ const failure_case cases[] = {
      "(F13.0 in (A4,F13.0,F13.0,F13.0))",
      count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head,
      {{"prod_a.txt", output_a}, {"prod_b.txt", ""}}},
-    // A write that fails shows at the latest when the output file is closed,
-    // not as a complete run.
-    {"OutputCannotBeWritten",
+    // What is no regular file is refused at its open, before it is announced:
+    // a device would take the records away, a FIFO would hold the open.
+    {"OutputLinkedToADevice",
      [](auto& ws) { fs::create_symlink("/dev/full", ws.root() / "Input/Substitutes/prod_b.txt"); },
-     "Input/Substitutes/prod_b.txt: record 1: cannot write: No space left on device",
-     count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head + subproject_b_years,
+     "Input/Substitutes/prod_b.txt: cannot open for writing: it is a character device, not a regular file",
+     count_line_2 + subproject_a_head + subproject_a_years +
+         " Estimaing for production file: Production/prod_b.txt   \n[pause 5]\n",
      {{"prod_a.txt", output_a}}},
+    {"OutputIsAFifo",
+     [](auto& ws) { ASSERT_EQ(::mkfifo((ws.root() / "Input/Substitutes/prod_a.txt").c_str(), 0644), 0); },
+     "Input/Substitutes/prod_a.txt: cannot open for writing: it is a FIFO, not a regular file",
+     count_line_2 + " Estimaing for production file: Production/prod_a.txt   \n[pause 5]\n"},
+    {"ProductionIsAFifo",
+     [](auto& ws) {
+       fs::remove(ws.root() / "Production/prod_b.txt");
+       ASSERT_EQ(::mkfifo((ws.root() / "Production/prod_b.txt").c_str(), 0644), 0);
+     },
+     "Production/prod_b.txt: cannot open for reading: it is a FIFO, not a regular file",
+     count_line_2 + subproject_a_head + subproject_a_years, {{"prod_a.txt", output_a}}, {"prod_b.txt"}},
     // Outputs that would destroy another file of the run: refused after the
     // lists are read, before any sub-project, so nothing is written.
     {"SharedOutputName",
@@ -106,6 +119,23 @@ const failure_case cases[] = {
      "substituted-production file of sub-project 1 Input/Substitutes/prod_a.txt: one would replace the other's "
      "records; nothing has been written",
      count_line_2, {}, {"prod_a.txt", "prod_b.txt"}},
+    // A link that leads to nothing yet: the open makes the file it leads to.
+    {"OutputIsADanglingLinkToAnotherOutput",
+     [](auto& ws) { fs::create_symlink("prod_a.txt", ws.root() / "Input/Substitutes/prod_b.txt"); },
+     "Input/Substitutes/prod_b.txt: the substituted-production file of sub-project 2 is also the "
+     "substituted-production file of sub-project 1 Input/Substitutes/prod_a.txt: one would replace the other's "
+     "records; nothing has been written",
+     count_line_2, {}, {"prod_a.txt"}},
+    // A file fuelswap does not read, but ghgtally does.
+    {"OutputLinkedToAnOnsiteFile",
+     [](auto& ws) {
+       ws.write("Onsite/onem_b.txt", annual_line("2030", "1.", "2.", "3."));
+       fs::create_symlink("../../Onsite/onem_b.txt", ws.root() / "Input/Substitutes/prod_b.txt");
+     },
+     "Input/Substitutes/prod_b.txt: the substituted-production file of sub-project 2 is also the onsite-emission "
+     "file of sub-project 2 Onsite/onem_b.txt, which ghgtally reads: writing it would destroy it; nothing has been "
+     "written",
+     count_line_2, {}, {"prod_a.txt"}},
     {"OutputLinkedToTheYearCounts",
      [](auto& ws) { fs::create_symlink("../../Processing/numyears.txt", ws.root() / "Input/Substitutes/prod_b.txt"); },
      "Input/Substitutes/prod_b.txt: the substituted-production file of sub-project 2 is also the year-count file "
@@ -140,5 +170,26 @@ TEST_P(FuelswapFailure, EndsWithOneMessageAndKeepsWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, FuelswapFailure, testing::ValuesIn(cases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Standard output appended to an input is refused before the count line and
+// its pause: nothing reaches the input, not even the first console line.
+TEST(FuelswapFailure, StandardOutputAppendedToAnInputIsRefusedBeforeTheFirstLine) {
+  temp_workspace ws(false);
+  write_two_subprojects(ws);
+  const std::string production = ws.read("Production/prod_b.txt");
+  ::setenv("FUELSWAP_PAUSE_SECONDS", "0", 1);
+  const auto run = testsupport::run_program("fuelswap", ws.root(), {}, " >>Production/prod_b.txt");
+  ::unsetenv("FUELSWAP_PAUSE_SECONDS");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "fuelswap: Production/prod_b.txt: the production file of sub-project 2, which this run reads, is also "
+            "standard output: the console lines would be written into it; nothing has been written\n");
+  EXPECT_EQ(ws.read("Production/prod_b.txt"), production);
+  EXPECT_FALSE(ws.exists("Input/Substitutes/prod_a.txt"));
+}
 
 }  // namespace

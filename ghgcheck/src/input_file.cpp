@@ -7,14 +7,6 @@
 #include "modelio/error.hpp"
 
 namespace ghgcheck::detail {
-std::string_view file_kind_text(mode_t mode) noexcept {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 namespace {
 
 std::string_view expected(modelio::field_problem problem) noexcept {
@@ -87,15 +79,6 @@ std::optional<file_identity> identity_of(std::string_view name) {
 input_file::input_file(std::string_view name, std::string_view role, const location& named_at,
                        std::vector<finding>& out, report& files)
     : name_(name) {
-  struct stat info {};
-  if (!name_.empty() && name_.find('\0') == std::string::npos && ::stat(name_.c_str(), &info) == 0 &&
-      !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    add_warning(out, named_at,
-                std::string(role) + " " + quoted(name_) + " is " + std::string(file_kind_text(info.st_mode)) +
-                    ", not a regular file: it is not read here, the programs would read it");
-    skipped_ = true;
-    return;
-  }
   try {
     file_ = modelio::open_file(name_, modelio::file_status::old_file);
   } catch (const modelio::model_error& e) {

@@ -21,11 +21,6 @@
 
 namespace ghgcheck::detail {
 
-// What a file that is not a regular file is, for messages: "a FIFO",
-// "a character device", ...
-std::string_view file_kind_text(mode_t mode) noexcept;
-
-
 // A file's identity on disk, the same for every name of it.
 struct file_identity {
   std::uint64_t device = 0;
@@ -54,18 +49,14 @@ class input_file {
  public:
   // Opens `name` as the programs do. When that fails, an error at
   // `named_at`: `ROLE "NAME": cannot open for reading: REASON`, and the file
-  // stays closed. A name that is neither a regular file nor a directory (a
-  // FIFO, a device) is not opened: reading it could block or never end, so
-  // it is a warning that it goes unchecked. A file opened counts as read.
+  // stays closed; so it does for what is no regular file (a FIFO, a device),
+  // which the programs refuse as well. A file opened counts as read.
   input_file(std::string_view name, std::string_view role, const location& named_at,
              std::vector<finding>& out, report& files);
 
   bool is_open() const noexcept { return file_.is_open(); }
   const std::string& name() const noexcept { return name_; }
   std::optional<file_identity> identity() const noexcept { return identity_; }
-
-  // Whether the name was left unread because it is no regular file.
-  bool skipped() const noexcept { return skipped_; }
 
   // The line number of the record read last, and that record (valid until
   // the next read).
@@ -112,7 +103,6 @@ class input_file {
   std::string name_;
   std::optional<file_identity> identity_;
   std::string_view record_;
-  bool skipped_ = false;
   bool ended_ = false;
   bool years_ = false;
   number_survey survey_;

@@ -3,8 +3,8 @@
 // what would make it destroy an input, and two outputs that are one file.
 // Files are told apart by their identity on disk, never by spelling; an
 // output not made yet is known by its directory's identity and its name.
-// An output that is no regular file (a FIFO the program would wait on, a
-// device) is an error; one that lies outside the working directory or is
+// An output that is no regular file (a FIFO, a device) is an error, as the
+// programs refuse to open it; one that lies outside the working directory or is
 // reached through a symbolic link is a warning, when nothing worse is wrong.
 
 #include <sys/stat.h>
@@ -14,10 +14,13 @@
 #include <optional>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "checks.hpp"
 #include "input_file.hpp"
 #include "modelio/error.hpp"
+#include "modelio/output_clashes.hpp"
 
 namespace ghgcheck::detail {
 namespace {
@@ -58,6 +61,13 @@ void warn_of_place(std::string_view what, const std::string& path, const std::st
   }
 }
 
+// "Production/totl_a.txt" -> {"Production", "totl_a.txt"}; "a" -> {".", "a"}
+std::pair<std::string, std::string> folder_and_leaf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 }  // namespace
 
 std::string input_description(std::string_view what, std::size_t k, const location& named_at) {
@@ -72,9 +82,8 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
   const auto error = [&](const std::string& why) { add_error(out, named_at, what + ": " + why); };
   const std::size_t found_before = out.size();
   const std::string path(name);
-  const auto slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string directory, leaf;
+  std::tie(directory, leaf) = folder_and_leaf(path);
   if (leaf.empty()) {
     error("the name ends in '/' and so names a directory: " + std::string(role.program) +
           " cannot open it for writing");
@@ -89,11 +98,9 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
       return false;
     }
     if (!S_ISREG(info.st_mode)) {
-      error("is " + std::string(file_kind_text(info.st_mode)) + ", not a regular file: " + std::string(role.program) +
-            (S_ISFIFO(info.st_mode) ? " would wait at its open until something reads it"
-                                    : " would write its records into it"));
-      // A FIFO stops the program there (it waits); a device takes the records.
-      return !S_ISFIFO(info.st_mode);
+      error("is " + std::string(modelio::file_kind_text(info.st_mode)) + ", not a regular file: " +
+            std::string(role.program) + " refuses to open it");
+      return false;
     }
     const file_identity id = identity(info);
     for (const input_entry& open : open_inputs) {
@@ -115,6 +122,8 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
     }
     key = {id, {}};
   } else if (errno == ENOENT) {
+    // A link that leads to nothing yet: the open makes the file it leads to.
+    std::tie(directory, leaf) = folder_and_leaf(modelio::where_links_lead(path));
     struct stat folder {};
     if (::stat(directory.c_str(), &folder) != 0) {
       if (errno == ENOENT)

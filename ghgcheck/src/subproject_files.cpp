@@ -22,7 +22,6 @@ namespace {
 // One annual file of a sub-project, read as far as the programs read it.
 struct annual_file {
   bool opened = false;
-  bool skipped = false;  // no regular file: left unread
   std::optional<file_identity> identity;
   std::vector<finding> open_findings;
   // One entry per position read: the record when all its fields were read,
@@ -38,7 +37,6 @@ annual_file read_annual_file(course& c, std::string_view name, std::string_view 
   input_file file(name, role, named_at, result.open_findings, c.out);
   file.expect_years();
   result.opened = file.is_open();
-  result.skipped = file.skipped();
   result.identity = file.identity();
   if (file.is_open() && s.numyears) {
     const record_need need{*s.numyears, place(s.numyears_at) + " gives " + counted(*s.numyears, "year")};
@@ -64,7 +62,8 @@ void add_input(course& c, std::string_view name, std::string description) {
   if (const auto id = identity_of(name)) c.inputs.push_back({*id, std::move(description)});
 }
 
-// Every file either program reads, so that an output can be told to be one.
+// Every file either program reads, and those the other programs read, so
+// that an output can be told to be one.
 void gather_inputs(course& c) {
   const auto control = [&](std::string_view path, std::string_view what) {
     add_input(c, path, std::string(what) + " " + quoted(path));
@@ -76,6 +75,9 @@ void gather_inputs(course& c) {
   control(modelio::substitution_rates_path, "the substitution rate table");
   control(modelio::project_areas_path, "the file list");
   control(modelio::numyears_path, "the year-count file");
+  control(modelio::uncertainty_path, "the uncertainty group file");
+  control(modelio::uncertainty_csv_path, "the uncertainty results");
+  control(modelio::drivers_csv_path, "the uncertainty drivers");
   for (std::size_t k = 0; k < c.subprojects.size(); ++k) {
     const subproject& s = c.subprojects[k];
     if (s.prodfilename)
@@ -158,7 +160,7 @@ void check_subproject(course& c, std::size_t k) {
   // Both programs open the production file first.
   annual_file production = read_annual_file(c, prodname, "production file", s.prod_at, production_fields, s);
   c.add(production.open_findings);
-  if (production.opened || production.skipped)
+  if (production.opened)
     c.fuelswap_pauses(modelio::pauses_after_production_opened);
   else
     c.fuelswap_stops_at(s.prod_at);

@@ -78,7 +78,6 @@ struct broken_case {
   std::function<void(const temp_workspace&)> damage;
   std::vector<std::string> findings;  // every line before the note and the summary
   int status = 1;
-  bool programs_finish_reading = true;  // false where they would wait on a FIFO
 };
 
 inline void PrintTo(const broken_case& c, std::ostream* os) { *os << c.name; }
@@ -298,8 +297,8 @@ inline const std::vector<broken_case>& broken_cases() {
            ::mkfifo((ws.root() / "Onsite/onem_b.txt").c_str(), 0644);
        },
        {
-           "Processing/project_areas.txt:2:1: warning: onsite-emission file \"Onsite/onem_b.txt\" is a FIFO, not a regular file: it is not read here, the programs would read it [ghgtally]",
-       }, 1, false},
+           "Processing/project_areas.txt:2:1: error: onsite-emission file \"Onsite/onem_b.txt\": cannot open for reading: it is a FIFO, not a regular file [ghgtally]",
+       }},
       {"YearsDiffer",
        [](auto& ws) {
            replace(ws, "Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
@@ -516,12 +515,12 @@ inline const std::vector<broken_case>& broken_cases() {
       {"StageFileIsAFifo",
        [](auto& ws) { ::mkfifo((ws.root() / "Production/mdst_a.txt").c_str(), 0644); },
        {
-           "Processing/project_areas.txt:3:1: error: mdst stage file \"Production/mdst_a.txt\": is a FIFO, not a regular file: ghgtally would wait at its open until something reads it [ghgtally]",
-       }, 1, false},
+           "Processing/project_areas.txt:3:1: error: mdst stage file \"Production/mdst_a.txt\": is a FIFO, not a regular file: ghgtally refuses to open it [ghgtally]",
+       }},
       {"SubstitutedFileIsADevice",
        [](auto& ws) { fs::create_symlink("/dev/null", ws.root() / "Input/Substitutes/prod_a.txt"); },
        {
-           "Processing/project_areas.txt:3:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": is a character device, not a regular file: fuelswap would write its records into it [fuelswap]",
+           "Processing/project_areas.txt:3:1: error: substituted-production file \"Input/Substitutes/prod_a.txt\": is a character device, not a regular file: fuelswap refuses to open it [fuelswap]",
        }},
       {"StageFileThroughALink",
        [](auto& ws) {
@@ -530,6 +529,21 @@ inline const std::vector<broken_case>& broken_cases() {
        },
        {
            "Processing/project_areas.txt:4:1: warning: totl stage file \"Production/totl_b.txt\": is reached through the symbolic link \"Production/totl_b.txt\", so it is written where that link leads [ghgtally]",
+       }},
+      // A link that leads to nothing yet: writing through it makes the file it leads to.
+      {"StageFileADanglingLinkToAnother",
+       [](auto& ws) { fs::create_symlink("totl_b.txt", ws.root() / "Production/totl_a.txt"); },
+       {
+           "Processing/project_areas.txt:3:1: warning: totl stage file \"Production/totl_a.txt\": is reached through the symbolic link \"Production/totl_a.txt\", so it is written where that link leads [ghgtally]",
+           "Processing/project_areas.txt:4:1: error: totl stage file \"Production/totl_b.txt\": is also written as the totl stage file of sub-project 1 (Processing/project_areas.txt:3): one of them loses its records [ghgtally]",
+       }},
+      {"StageFileLinkedToTheUncertaintyGroups",
+       [](auto& ws) {
+           ws.write("Processing/uncertainty.txt", "oil production  normal 10\n");
+           fs::create_symlink("../Processing/uncertainty.txt", ws.root() / "Production/upst_b.txt");
+       },
+       {
+           "Processing/project_areas.txt:4:1: error: upst stage file \"Production/upst_b.txt\": is the uncertainty group file \"Processing/uncertainty.txt\": ghgtally would overwrite that input [ghgtally]",
        }},
       {"SubstitutesFolderThroughALink",
        [](auto& ws) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
 
 #include "broken_workspaces.hpp"
 #include "fuelswap/run.hpp"
@@ -35,10 +36,23 @@ struct program_run {
   long paused = 0;                             // seconds of pauses asked for
 };
 
+// A copy of the tree: files, folders, links as links, and a FIFO as a new
+// FIFO (which a plain copy refuses).
+void copy_tree(const fs::path& from, const fs::path& to) {
+  for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path target = to / it->path().lexically_relative(from);
+    const auto status = it->symlink_status();
+    if (fs::is_symlink(status)) fs::copy_symlink(it->path(), target);
+    else if (fs::is_directory(status)) fs::create_directory(target);
+    else if (fs::is_fifo(status)) ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0) << target;
+    else fs::copy_file(it->path(), target);
+  }
+}
+
 template <class Run>
 program_run run_on_copy(const temp_workspace& original, Run run) {
   temp_workspace copy(false);
-  fs::copy(original.root(), copy.root(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  copy_tree(original.root(), copy.root());
   inside here(copy.root());
   program_run result;
   modelio::console out;
@@ -71,7 +85,6 @@ class ProgramsAgree : public ::testing::TestWithParam<broken_case> {};
 
 TEST_P(ProgramsAgree, WhereTheProgramsStopTheCheckHasAnError) {
   const broken_case& c = GetParam();
-  if (!c.programs_finish_reading) GTEST_SKIP() << "the programs would wait on this directory";
   temp_workspace ws(false);
   write_base(ws);
   c.damage(ws);

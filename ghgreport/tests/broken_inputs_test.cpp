@@ -70,15 +70,19 @@ class BrokenWorkspaceReport : public ::testing::TestWithParam<broken_case> {};
 
 TEST_P(BrokenWorkspaceReport, EveryFindingIsListedAndMarksItsSubprojects) {
   const broken_case& c = GetParam();
-  if (!c.programs_finish_reading) GTEST_SKIP() << "ghgtally would wait on a FIFO";
   temp_workspace ws(false);
   write_base(ws);
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  // A damage that puts something where the good run wrote a stage file
+  // fails there, or does nothing: it is done again on no results.
+  const auto good = snapshot(ws.root());
+  bool done = true;
   try {
     c.damage(ws);
   } catch (const fs::filesystem_error&) {
-    // The damage puts something where the good run wrote a stage file:
-    // start it from no results.
+    done = false;
+  }
+  if (!done || snapshot(ws.root()) == good) {
     for (const char* tag : {"totl", "upst", "mdst", "dnst"})
       for (const char* name : {"_a.txt", "_b.txt"}) fs::remove(ws.root() / "Production" / (std::string(tag) + name));
     c.damage(ws);

@@ -40,6 +40,7 @@ int run(modelio::run_io& io) {
   national_data national;
   national.midstream = read_overall_parameters();
   const modelio::subproject_count count = modelio::settle_subproject_count(counts.numfiles);
+  modelio::refuse_console_clashes(modelio::ghgtally_files, count, out.descriptor());
   modelio::print_subproject_count(out, count, "Sub-project(s) detected:");
 
   const auto read_table = [&](fuel which, std::int16_t rows) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <cctype>
 #include <functional>
+#include <sys/stat.h>
 
 #include "mini_workspace.hpp"
 #include "run_binary.hpp"
@@ -89,10 +90,25 @@ const failure_case cases[] = {
      "Pr/xxxxxxx/totl/b.txt: cannot open for writing: No such file or directory", true},
     {"StageFileIsADirectory", [](auto& ws) { ws.make_dir("Pr/xxxxxxxxmdst_b.txt"); },
      "Pr/xxxxxxxxmdst_b.txt: cannot open for writing: Is a directory", true},
-    {"StageFileOnAFullDevice",
+    // What is no regular file is refused at its open, without waiting on a
+    // FIFO (whose open would wait for its other end) or writing to a device.
+    {"OnsiteIsAFifo",
+     [](auto& ws) {
+       remove(ws, "On/b.txt");
+       ASSERT_EQ(::mkfifo((ws.root() / "On/b.txt").c_str(), 0644), 0);
+     },
+     "On/b.txt: cannot open for reading: it is a FIFO, not a regular file", true},
+    {"StageFileIsAFifo", [](auto& ws) { ASSERT_EQ(::mkfifo((ws.root() / "Pr/xxxxxxxxmdst_b.txt").c_str(), 0644), 0); },
+     "Pr/xxxxxxxxmdst_b.txt: cannot open for writing: it is a FIFO, not a regular file", true},
+    {"OnsiteLinkedToADevice",
+     [](auto& ws) {
+       remove(ws, "On/a.txt");
+       fs::create_symlink("/dev/zero", ws.root() / "On/a.txt");
+     },
+     "On/a.txt: cannot open for reading: it is a character device, not a regular file"},
+    {"StageFileLinkedToADevice",
      [](auto& ws) { fs::create_symlink("/dev/full", ws.root() / "Pr/xxxxxxxxdnst_b.txt"); },
-     "Pr/xxxxxxxxdnst_b.txt: record 1: cannot write: No space left on device; the other output files open hold "
-     "Pr/xxxxxxxxtotl_b.txt 1 record, Pr/xxxxxxxxupst_b.txt 1 record, Pr/xxxxxxxxmdst_b.txt 1 record", true},
+     "Pr/xxxxxxxxdnst_b.txt: cannot open for writing: it is a character device, not a regular file", true},
     {"StandardOutputFull", [](auto&) {}, "standard output: cannot write a console line: No space left on device",
      false, " >/dev/full"},
     {"StandardOutputClosed", [](auto&) {}, "standard output: cannot write a console line: Bad file descriptor",

@@ -107,12 +107,6 @@ const long_record_case long_records[] = {
      [](auto& ws) { ws.write("Pr/xxxxxxxxprod_a.txt", std::string(5u << 20, '1')); },
      "Pr/xxxxxxxxprod_a.txt: record 1: the record is far too long: no line feed in its first 4 MiB (is it a text "
      "file?)"},
-    {"OnsiteLinkedToDevZero",
-     [](auto& ws) {
-       fs::remove(ws.root() / "On/a.txt");
-       fs::create_symlink("/dev/zero", ws.root() / "On/a.txt");
-     },
-     "On/a.txt: record 1: the record is far too long: no line feed in its first 4 MiB (is it a text file?)"},
     {"YearCountsAfterTheirFirstLine",
      [](auto& ws) { ws.write("Processing/numyears.txt", "  2\n" + std::string(6u << 20, ' ')); },
      "Processing/numyears.txt: record 2: the record is far too long: no line feed in its first 4 MiB (is it a "

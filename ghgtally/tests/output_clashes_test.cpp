@@ -53,6 +53,44 @@ const clash_case cases[] = {
      "Pr/xxxxxxxxdnst_b.txt: the downstream stage file of sub-project 2 is also the onsite-emission file of "
      "sub-project 1 Pr//xxxxxxxxdnst_b.txt, which this run reads: writing it would destroy it; nothing has been "
      "written"},
+    // A link that leads to nothing yet: the open makes the file it leads to.
+    {"DanglingLinkToAnotherSubprojectsStageFile",
+     [](auto& ws) { fs::create_symlink("xxxxxxxxtotl_a.txt", ws.root() / "Pr/xxxxxxxxtotl_b.txt"); },
+     "Pr/xxxxxxxxtotl_b.txt: the total stage file of sub-project 2 is also the total stage file of sub-project 1 "
+     "Pr/xxxxxxxxtotl_a.txt: one would replace the other's records; nothing has been written"},
+    // One folder by two names: the names differ, the files they make do not.
+    {"FolderReachedByTwoNames",
+     [](auto& ws) {
+       fs::create_directory_symlink("Pr", ws.root() / "P0");
+       list(ws, "On/a.txt\nOn/b.txt\nPr/xxxxxxxxprod_a.txt\nP0/xxxxxxxxprod_a.txt\n");
+     },
+     "P0/xxxxxxxxtotl_a.txt: the total stage file of sub-project 2 is also the total stage file of sub-project 1 "
+     "Pr/xxxxxxxxtotl_a.txt: one would replace the other's records; nothing has been written"},
+    // Files that other programs read, made in the same places.
+    {"StageFileLinkedToTheUncertaintyGroups",
+     [](auto& ws) {
+       ws.write("Processing/uncertainty.txt", "oil production  normal 10\n");
+       fs::create_symlink("../Processing/uncertainty.txt", ws.root() / "Pr/xxxxxxxxmdst_a.txt");
+     },
+     "Pr/xxxxxxxxmdst_a.txt: the midstream stage file of sub-project 1 is also the uncertainty group file "
+     "Processing/uncertainty.txt, which ghguncertainty reads: writing it would destroy it; nothing has been written"},
+    {"StageFileLinkedToTheSubstitutionRates",
+     [](auto& ws) {
+       ws.write("Processing/substitution_rates.txt", "Substitute    Oil%  Gas% Coal%\n");
+       fs::create_symlink("../Processing/substitution_rates.txt", ws.root() / "Pr/xxxxxxxxdnst_b.txt");
+     },
+     "Pr/xxxxxxxxdnst_b.txt: the downstream stage file of sub-project 2 is also the substitution rate table "
+     "Processing/substitution_rates.txt, which fuelswap reads: writing it would destroy it; nothing has been "
+     "written"},
+    // Standard output is held against every file of the run, before the first console line.
+    {"StandardOutputAppendedToAProductionFile", [](auto&) {},
+     "Pr/xxxxxxxxprod_b.txt: the production file of sub-project 2, which this run reads, is also standard output: "
+     "the console lines would be written into it; nothing has been written",
+     " >>Pr/xxxxxxxxprod_b.txt"},
+    {"StandardOutputAppendedToAControlFile", [](auto&) {},
+     "Processing/numyears.txt: the year-count file, which this run reads, is also standard output: the console "
+     "lines would be written into it; nothing has been written",
+     " >>Processing/numyears.txt"},
     {"StandardOutputIsAStageFile", [](auto&) {},
      "Pr/xxxxxxxxmdst_a.txt: the midstream stage file of sub-project 1 is also standard output: the console lines "
      "would be written into it; nothing has been written",
@@ -72,17 +110,24 @@ TEST_P(GhgtallyOutputClash, RefusedBeforeAnyRecordIsWritten) {
   const auto r = testsupport::run_program("ghgtally", ws.root(), {}, c.redirect);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, std::string("ghgtally: ") + c.message + "\n");
+  // Only a redirection that truncates changes its file before the run starts.
+  const std::string redirect(c.redirect);
+  const bool truncated = redirect.starts_with(" >") && !redirect.starts_with(" >>");
   for (const auto& [path, content] : before) {
-    if (std::string(c.redirect).find(fs::path(path).filename().string()) != std::string::npos) continue;
+    if (truncated && redirect.find(fs::path(path).filename().string()) != std::string::npos) continue;
     EXPECT_EQ(temp_workspace::read_file(path), content) << path;
   }
   for (const char* tag : {"totl", "upst", "mdst", "dnst"})
     for (const char* sub : {"a", "b"}) {
       const std::string name = std::string("Pr/xxxxxxxx") + tag + "_" + sub + ".txt";
-      if (!before.contains((ws.root() / name).string()) && std::string(c.redirect).find(name) == std::string::npos) {
-        EXPECT_FALSE(ws.exists(name)) << name;
+      if (!before.contains((ws.root() / name).string()) && redirect.find(name) == std::string::npos) {
+        EXPECT_FALSE(fs::exists(ws.root() / name)) << name;  // a link that leads nowhere still does
       }
     }
+  // Not even a console line reached a file that standard output truncated.
+  if (truncated) {
+    EXPECT_EQ(ws.read(redirect.substr(redirect.find('>') + 1)), "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GhgtallyOutputClash, ::testing::ValuesIn(cases),

@@ -97,17 +97,36 @@ void record_file::release() noexcept {
   used_ = 0;
 }
 
+std::string_view file_kind_text(mode_t mode) noexcept {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a directory";
+  return "not a regular file";
+}
+
 record_file open_file(std::string_view name, file_status status) {
   const std::string path(name);
   if (path.find('\0') != std::string::npos)
     fail({path}, "cannot open: the file name holds a NUL character");
   const bool reading = status == file_status::old_file;
-  // No O_TRUNC: an "unknown" open removes nothing; the first record written does.
-  const int flags = (reading ? O_RDONLY : (O_WRONLY | O_CREAT)) | O_CLOEXEC;
+  const std::string cannot_open = reading ? "cannot open for reading: " : "cannot open for writing: ";
+  const auto refuse_kind = [&](mode_t mode) {
+    fail({path}, cannot_open + "it is " + std::string(file_kind_text(mode)) + ", not a regular file");
+  };
+  // No O_TRUNC: an "unknown" open removes nothing; the first record written
+  // does. O_NONBLOCK: a FIFO would hold the open (and every read) until
+  // something opened its other end; what is no regular file is refused, and
+  // for a regular file the flag is cleared again.
+  const int flags = (reading ? O_RDONLY : (O_WRONLY | O_CREAT)) | O_CLOEXEC | O_NONBLOCK;
   const int fd = file_system.open(path.empty() ? "" : path.c_str(), flags, 0666);
   if (fd < 0) {
-    fail({path}, std::string(reading ? "cannot open for reading: " : "cannot open for writing: ") +
-                     system_reason(errno));
+    const int e = errno;
+    // A FIFO that nothing reads cannot be opened for writing without waiting.
+    struct stat info {};
+    if (e == ENXIO && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) refuse_kind(info.st_mode);
+    fail({path}, cannot_open + system_reason(e));
   }
   struct stat info {};
   if (file_system.fstat(fd, &info) != 0) {
@@ -117,8 +136,16 @@ record_file open_file(std::string_view name, file_status status) {
   }
   if (S_ISDIR(info.st_mode)) {
     file_system.close(fd);
-    fail({path}, std::string(reading ? "cannot open for reading: " : "cannot open for writing: ") +
-                     system_reason(EISDIR));
+    fail({path}, cannot_open + system_reason(EISDIR));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    file_system.close(fd);
+    refuse_kind(info.st_mode);
+  }
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int e = errno;
+    file_system.close(fd);
+    fail({path}, cannot_open + system_reason(e));
   }
   auto& ids = open_identities();
   if (std::find(ids.begin(), ids.end(), std::make_pair(info.st_dev, info.st_ino)) != ids.end()) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "modelio/file_system.hpp"
@@ -150,6 +152,43 @@ TEST(OpenFile, FailuresNameTheFileAndTheReason) {
   EXPECT_EQ(ws.read("a.txt"), "x\n");
 }
 
+// What is no regular file is refused at once, naming what it is: a FIFO
+// would hold the open until something opened its other end (a reader's open
+// waits for a writer, a writer's for a reader), a device would take records
+// away or give bytes without end. An alarm turns a wait into a failed test.
+TEST(OpenFile, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  temp_workspace ws;
+  ASSERT_EQ(::mkfifo((ws.root() / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/null", ws.root() / "null.txt");
+  std::filesystem::create_symlink("fifo", ws.root() / "to_fifo.txt");
+  struct refused {
+    const char* name;
+    file_status status;
+    const char* message;
+  } const cases[] = {
+      {"fifo", file_status::old_file, "fifo: cannot open for reading: it is a FIFO, not a regular file"},
+      {"fifo", file_status::unknown_file, "fifo: cannot open for writing: it is a FIFO, not a regular file"},
+      {"to_fifo.txt", file_status::unknown_file, "to_fifo.txt: cannot open for writing: it is a FIFO, not a regular file"},
+      {"null.txt", file_status::unknown_file, "null.txt: cannot open for writing: it is a character device, not a regular file"},
+      {"null.txt", file_status::old_file, "null.txt: cannot open for reading: it is a character device, not a regular file"},
+  };
+  ::alarm(10);
+  for (const refused& c : cases)
+    EXPECT_EQ(failure_of([&] { modelio::open_file(c.name, c.status); }), c.message) << c.name;
+  // With a reader at its other end a FIFO opens for writing at once: still refused.
+  const int reader = ::open((ws.root() / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(failure_of([] { modelio::open_file("fifo", file_status::unknown_file); }),
+            "fifo: cannot open for writing: it is a FIFO, not a regular file");
+  ::close(reader);
+  ::alarm(0);
+  // A regular file is read and written as ever: the open's flag does not stay.
+  auto out = modelio::open_file("out.txt", file_status::unknown_file);
+  modelio::write_annual_record(out, {modelio::text4("2015"), 1, 2, 3});
+  modelio::close_file(out);
+  EXPECT_EQ(ws.read("out.txt"), "2015           1.           2.           3.\n");
+}
+
 TEST(WriteRecord, UnknownOpenKeepsContentUntilTheFirstRecord) {
   temp_workspace ws;
   std::string hundred;
@@ -176,10 +215,10 @@ TEST(WriteRecord, UnknownOpenKeepsContentUntilTheFirstRecord) {
 
 TEST(WriteRecord, AFileThatCannotBeWrittenFailsAtItsFirstRecord) {
   temp_workspace ws;
-  std::filesystem::create_symlink("/dev/full", ws.root() / "full.txt");
+  const testsupport::file_size_limit nothing_fits(0);
   auto f = modelio::open_file("full.txt", file_status::unknown_file);
   EXPECT_EQ(failure_of([&] { modelio::write_annual_record(f, {modelio::text4("2015"), 1, 2, 3}); }),
-            "full.txt: record 1: cannot write: No space left on device");
+            "full.txt: record 1: cannot write: File too large");
 }
 
 // A write that fails part of the way (here at a file size limit of 1024
@@ -253,15 +292,16 @@ namespace {
 // buffers and says how far each got, since they may differ.
 TEST(WriteRecord, AFailedWriteSaysHowFarTheOtherOpenOutputsGot) {
   temp_workspace ws;
-  std::filesystem::create_symlink("/dev/full", ws.root() / "full.txt");
   ws.write("kept.txt", "an earlier run\n");
+  // Room for the three records of a.txt, not for the long one of full.txt.
+  const testsupport::file_size_limit limit(200);
   auto a = modelio::open_file("a.txt", file_status::unknown_file);
   auto kept = modelio::open_file("kept.txt", file_status::unknown_file);
   for (int i = 0; i < 3; ++i) modelio::write_annual_record(a, {modelio::text4("2015"), 1, 2, 3});
   auto moved = std::move(a);  // still known as open after a move
   auto full = modelio::open_file("full.txt", file_status::unknown_file);
-  EXPECT_EQ(failure_of([&] { modelio::write_annual_record(full, {modelio::text4("2015"), 1, 2, 3}); }),
-            "full.txt: record 1: cannot write: No space left on device; the other output files open hold a.txt 3 "
+  EXPECT_EQ(failure_of([&] { full.append_record(std::string(300, 'x')); }),
+            "full.txt: record 1: cannot write: File too large; the other output files open hold a.txt 3 "
             "records, kept.txt none written");
   EXPECT_EQ(ws.read("a.txt").size(), 3u * 44u);
   EXPECT_EQ(ws.read("kept.txt"), "an earlier run\n");

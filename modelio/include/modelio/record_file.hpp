@@ -12,7 +12,7 @@
 // disk (device and inode), not by the spelling of its name.
 //
 // A record is read whole into memory, so a record longer than
-// max_record_length (a file with no line feeds, a device that never ends) is
+// max_record_length (a file with no line feeds) is
 // a failure rather than memory without bound. A failed write names, besides
 // its own record, how many records each other output file open at that
 // moment holds, after writing out what they had buffered. An output file
@@ -102,9 +102,15 @@ class record_file {
   output_guard guard_;             // write: this file in the interruption handler's table
 };
 
+// What a file that is not a regular file is, for messages: "a FIFO",
+// "a character device", ...
+std::string_view file_kind_text(mode_t mode) noexcept;
+
 // Opens `name` (a path relative to the working directory; a text's trailing
 // blanks are not part of it). Fails with a model_error naming the file and the
-// operating system's reason, or when the file is open already.
+// operating system's reason, or when the file is open already. Only a regular
+// file is opened, and without waiting: a FIFO, a device or a socket is refused
+//   Onsite/onem_b.txt: cannot open for reading: it is a FIFO, not a regular file
 record_file open_file(std::string_view name, file_status status);
 
 // Ends the connection; every record written is in the file afterwards.
