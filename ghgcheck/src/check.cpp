@@ -39,7 +39,9 @@ report check_working_directory(int pause_seconds, program_scope program) {
   detail::check_factor_tables(c);
   detail::check_subproject_lists(c);
   detail::check_subprojects(c);
+  detail::check_uncertainty_file(c);
   estimate_pauses(c);
+  detail::apply_acceptances(r);
   return r;
 }
 

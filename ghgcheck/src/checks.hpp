@@ -45,6 +45,15 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
 // "the production file of sub-project 2 (Processing/project_areas.txt:4)"
 std::string input_description(std::string_view what, std::size_t k, const location& named_at);
 
+// uncertainty_file.cpp: ghguncertainty's file of uncertain inputs, when the
+// check is for it and the file exists (when it is missing, an error only in
+// a check for ghguncertainty alone).
+void check_uncertainty_file(course& c);
+
+// acceptance.cpp: the warnings of `r` that the acceptance file accepts
+// become notes; its faulty and stale entries are added as findings.
+void apply_acceptances(report& r);
+
 // in_memory_runs.cpp. The values one year of a sub-project would write to
 // one of its outputs, when some of them would be written as asterisks,
 // Infinity or NaN: `fields` describes them ("CO2e NaN, CH4 Infinity").
@@ -52,6 +61,7 @@ struct value_trouble {
   std::size_t first_year = 0;  // 0-based position of the first such year
   std::size_t years = 0;       // how many years hold such values
   std::string fields;          // in the first such year
+  bool asterisks = false;      // some of them, in any year, as asterisks: the number is lost
 };
 
 // The outputs of a sub-project, in the order they are checked: totl, upst,

@@ -24,26 +24,32 @@ constexpr std::array<modelio::option_spec, 2> options{{
 
 const modelio::command_spec command{
     "ghgcheck",
-    "Usage: ghgcheck [--program ghgtally|fuelswap] [--accept-warnings] [DIR]\n"
+    "Usage: ghgcheck [--program NAME] [--accept-warnings] [DIR]\n"
     "       ghgcheck --help | -h | --version\n"
     "\n"
     "Checks the working directory DIR (default: the current directory) the way\n"
-    "ghgtally and fuelswap will read it, finds every problem in one pass and\n"
-    "writes nothing. Each finding is one line,\n"
-    "  FILE:LINE:COLUMN: error: MESSAGE    (either program would stop, or lose results)\n"
-    "  FILE:LINE:COLUMN: warning: MESSAGE  (runs, but gives results you may not want)\n"
-    "in the order in which the programs meet them, with [ghgtally] or [fuelswap]\n"
-    "at the end of a finding that concerns that program alone; then a note on\n"
-    "how long fuelswap will pause (FUELSWAP_PAUSE_SECONDS sets each pause, as\n"
-    "for fuelswap), and a summary.\n"
+    "ghgtally, fuelswap and ghguncertainty will read it, finds every problem in\n"
+    "one pass and writes nothing. Each finding is one line with its code,\n"
+    "  FILE:LINE:COLUMN: error: [GC103] MESSAGE    (a program stops, or the numbers\n"
+    "                                               are wrong: fix the file)\n"
+    "  FILE:LINE:COLUMN: warning: [GC405] MESSAGE  (what you may mean: fix or accept)\n"
+    "  FILE:LINE:COLUMN: note: [GC405] MESSAGE (accepted: REASON)\n"
+    "in the order in which the programs meet them, with [ghgtally], [fuelswap]\n"
+    "or [ghguncertainty] at the end of a finding that concerns that program\n"
+    "alone; then a note on how long fuelswap will pause (FUELSWAP_PAUSE_SECONDS\n"
+    "sets each pause, as for fuelswap), and a summary. A warning you mean is\n"
+    "accepted by a line CODE FILE[:LINE] REASON in Processing/accepted_findings.txt;\n"
+    "an error cannot be accepted. The codes are listed in docs/ghgcheck.md.\n"
     "\n"
     "Options:\n"
-    "  --program ghgtally|fuelswap  check for that program alone: what only the\n"
-    "                               other one reads or writes is not looked at\n"
-    "  --accept-warnings            exit with 0 also when warnings were found\n"
-    "  -h, --help                   show this text\n"
-    "  --version                    show the version\n"
-    "  --                           end of options: a DIR that begins with - follows\n"
+    "  --program NAME     check for ghgtally, fuelswap or ghguncertainty alone:\n"
+    "                     what only another program reads or writes is not\n"
+    "                     looked at (ghguncertainty: what ghgtally reads, and\n"
+    "                     Processing/uncertainty.txt, which must exist)\n"
+    "  --accept-warnings  exit with 0 also when warnings were found\n"
+    "  -h, --help         show this text\n"
+    "  --version          show the version\n"
+    "  --                 end of options: a DIR that begins with - follows\n"
     "\n"
     "Exit status: 0 when nothing or only notes were found, 1 when an error or a\n"
     "warning was found (an error alone with --accept-warnings), 2 when ghgcheck\n"
@@ -59,15 +65,18 @@ int run(modelio::run_io& io, const modelio::command_line& line) {
       program = program_scope::ghgtally;
     } else if (*name == "fuelswap") {
       program = program_scope::fuelswap;
+    } else if (*name == "ghguncertainty") {
+      program = program_scope::ghguncertainty;
     } else {
-      modelio::report_failure(command.program, std::string(program_option) + " takes ghgtally or fuelswap, not \"" +
+      modelio::report_failure(command.program, std::string(program_option) +
+                                                   " takes ghgtally, fuelswap or ghguncertainty, not \"" +
                                                    *name + "\" (ghgcheck --help tells how to use it)");
       return modelio::exit_cannot_run;
     }
   }
   // The pause setting is fuelswap's: a check for ghgtally alone does not need it.
   const std::string variable(modelio::pause_seconds_variable);
-  const modelio::pause_setting pause = program == program_scope::ghgtally
+  const modelio::pause_setting pause = program == program_scope::ghgtally || program == program_scope::ghguncertainty
                                            ? modelio::pause_setting{}
                                            : modelio::pause_seconds_from(std::getenv(variable.c_str()));
   if (!pause.problem.empty()) {

@@ -32,7 +32,7 @@ void warn_of_rest(input_file& file, std::size_t read, std::string_view what, con
                   const std::string& fix, std::vector<finding>& found) {
   const input_file::rest rest = file.read_rest();
   if (rest.lines == 0) return;
-  add_warning(found, location{file.name(), rest.first_line, 1},
+  add_finding(found, kinds::longer_than_count, location{file.name(), rest.first_line, 1},
               "the file goes on past the " + counted(static_cast<long>(read), what) + " read (" + why +
                   "): both programs ignore " + counted(rest.lines, "more line") + " from here on; " +
                   fix);
@@ -92,7 +92,7 @@ void check_subproject_count(course& c) {
                                               std::to_string(2 * *c.n) + " names from " +
                                               std::string(modelio::project_areas_path)
                                         : "go on with no sub-project";
-    c.out.error({fuel_parameters_at.file, 4, 1},
+    c.out.add(kinds::odd_file_count, {fuel_parameters_at.file, 4, 1},
                 "the number of file names is " + std::to_string(numfiles) +
                     ", an odd number: there must be as many production as onsite-emission files; both "
                     "programs print their error line and " +
@@ -130,7 +130,7 @@ void check_subproject_lists(course& c) {
       const std::string_view record = names.record();
       if (record.size() > name.size() &&
           record.find_first_not_of(' ', name.size()) != std::string_view::npos) {
-        add_warning(names_found, location{at.file, at.line, static_cast<int>(name.size()) + 1},
+        add_finding(names_found, kinds::name_too_long, location{at.file, at.line, static_cast<int>(name.size()) + 1},
                     "the name goes on past column 24: both programs use only its first 24 characters, " +
                         quoted(name.trimmed()));
       }

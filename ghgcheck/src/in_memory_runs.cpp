@@ -43,15 +43,18 @@ void look_at(std::optional<value_trouble>& trouble, std::size_t year,
              std::span<const std::string_view, N> names, const std::array<float, N>& values,
              const modelio::field_descriptor& field) {
   std::string fields;
+  bool asterisks = false;
   for (std::size_t i = 0; i < N; ++i) {
     const std::string one = unprintable(names[i], values[i], field);
     if (one.empty()) continue;
     if (!fields.empty()) fields += ", ";
     fields += one;
+    asterisks = asterisks || one.find('*') != std::string::npos;
   }
   if (fields.empty()) return;
   if (!trouble) trouble = value_trouble{year, 0, fields + " (" + modelio::descriptor_text(field) + ")"};
   ++trouble->years;
+  trouble->asterisks = trouble->asterisks || asterisks;
 }
 
 }  // namespace

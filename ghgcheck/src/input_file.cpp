@@ -24,7 +24,7 @@ std::string_view expected(modelio::field_problem problem) noexcept {
 
 // A byte-order mark at the start of a file: the programs take its bytes as
 // the first characters of the first field, and the whole line moves.
-bool warn_of_byte_order_mark(std::string_view record, const std::string& file, std::vector<finding>& out) {
+bool find_byte_order_mark(std::string_view record, const std::string& file, std::vector<finding>& out) {
   struct mark {
     std::string_view bytes;
     std::string_view what;
@@ -37,7 +37,7 @@ bool warn_of_byte_order_mark(std::string_view record, const std::string& file, s
   }};
   for (const mark& m : marks) {
     if (!record.starts_with(m.bytes)) continue;
-    out.push_back(make_finding(location{file, 1, 1}, severity::warning,
+    out.push_back(make_finding(kinds::byte_order_mark, location{file, 1, 1},
                                "the file begins with " + std::string(m.what) + ", which both programs read as " +
                                    counted(static_cast<long>(m.bytes.size()), "character") +
                                    " of the first field, moving the whole line so that its numbers are misread: " +
@@ -48,10 +48,11 @@ bool warn_of_byte_order_mark(std::string_view record, const std::string& file, s
 }
 
 // A tab in a text field is taken as one character of the text, not as blanks.
-// (In a number it is an error, and the error says so.)
-void warn_of_tabs_in_text(std::string_view record, const modelio::record_layout& layout,
+// (In a number it is an error, and the error says so; in a year it makes the
+// year no year.)
+void find_tabs_in_text(std::string_view record, const modelio::record_layout& layout,
                           std::span<const std::string_view> field_names, long line, std::vector<finding>& out,
-                          const std::string& file) {
+                          const std::string& file, bool year_first) {
   std::size_t pos = 0;
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const modelio::field_place place = modelio::next_field_place(record, layout.fields[i], pos);
@@ -60,7 +61,9 @@ void warn_of_tabs_in_text(std::string_view record, const modelio::record_layout&
     const auto tab = place.columns.find('\t');
     if (tab == std::string_view::npos) continue;
     const std::string_view name = i < field_names.size() ? field_names[i] : "field";
-    out.push_back(make_finding(location{file, line, static_cast<int>(place.start + tab + 1)}, severity::warning,
+    const bool year = i == 0 && year_first;
+    out.push_back(make_finding(year ? kinds::not_a_year : kinds::tab_in_text,
+                               location{file, line, static_cast<int>(place.start + tab + 1)},
                                std::string(name) + ": " + quoted(place.columns) +
                                    " holds a tab, which the programs take as one character, not as blanks: use blanks, not tabs"));
     return;  // one a line
@@ -82,7 +85,7 @@ input_file::input_file(std::string_view name, std::string_view role, const locat
   try {
     file_ = modelio::open_file(name_, modelio::file_status::old_file);
   } catch (const modelio::model_error& e) {
-    add_error(out, named_at, std::string(role) + " " + quoted(name_) + ": " + e.cause());
+    add_finding(out, kinds::cannot_open, named_at, std::string(role) + " " + quoted(name_) + ": " + e.cause());
     return;
   }
   identity_ = identity_of(name_);
@@ -101,7 +104,7 @@ read_outcome input_file::read(const modelio::record_layout& layout,
     more = file_.next_record(record);
   } catch (const modelio::model_error& e) {
     // A read the system refuses (EIO, ...): the programs would stop here too.
-    add_error(out, location{name_, file_.records() + 1, 1}, e.cause());
+    add_finding(out, kinds::read_refused, location{name_, file_.records() + 1, 1}, e.cause());
     ended_ = true;
     return read_outcome::missing;
   }
@@ -114,11 +117,11 @@ read_outcome input_file::read(const modelio::record_layout& layout,
     message += file_.records() == 0 ? std::string("the file is empty")
                                     : "the file ends after " + counted(file_.records(), "record");
     message += ", and " + need.why;
-    add_error(out, location{name_, missing, 1}, std::move(message));
+    add_finding(out, kinds::record_missing, location{name_, missing, 1}, std::move(message));
     return read_outcome::missing;
   }
   const long line = file_.records();
-  const bool marked = line == 1 && warn_of_byte_order_mark(record, name_, out);
+  const bool marked = line == 1 && find_byte_order_mark(record, name_, out);
   bool bad = false;
   std::vector<bool> bad_field(layout.fields.size(), false);
   modelio::decode_record_each(record, layout, items, [&](const modelio::record_problem& p) {
@@ -129,14 +132,25 @@ read_outcome input_file::read(const modelio::record_layout& layout,
                           modelio::descriptor_text(layout.fields[p.field]) + " expects " +
                           std::string(expected(p.problem));
     if (p.text.find('\t') != std::string_view::npos) message += ": use blanks, not tabs";
-    add_error(out, location{name_, line, p.first_column}, std::move(message));
+    add_finding(out, kinds::unreadable_field, location{name_, line, p.first_column}, std::move(message));
   });
-  warn_of_tabs_in_text(record, layout, field_names, line, out, name_);
+  find_tabs_in_text(record, layout, field_names, line, out, name_, years_);
   // A byte-order mark or a tab moves what follows it: such a line is not
   // compared with the others.
   if (!marked && record.find('\t') == std::string_view::npos)
     survey_.add(survey_record(name_, line, record, layout, field_names, bad_field, years_));
   return bad ? read_outcome::bad : read_outcome::read;
+}
+
+bool input_file::next_line(std::string_view& line, std::vector<finding>& out) {
+  if (!file_.is_open() || ended_) return false;
+  try {
+    if (file_.next_record(line)) return true;
+  } catch (const modelio::model_error& e) {
+    add_finding(out, kinds::read_refused, location{name_, file_.records() + 1, 1}, e.cause());
+  }
+  ended_ = true;
+  return false;
 }
 
 input_file::rest input_file::read_rest() {

@@ -72,17 +72,21 @@ class input_file {
   //   `record 11 is missing: the file ends after 10 records, and WHY`
   // (`record 4 (file-name count) is missing: ...` when `record_name` is
   // given; "the file is empty" when it has none); later reads give `missing`
-  // without a finding. A byte-order mark at the start of the file and a tab
-  // in a text field are warnings at once; how the numbers are written is
-  // surveyed for survey_findings().
+  // without a finding. A byte-order mark at the start of the file (an error)
+  // and a tab in a text field (a warning; an error in a year) are found at
+  // once; how the numbers are written is surveyed for survey_findings().
   read_outcome read(const modelio::record_layout& layout, std::span<const modelio::item_target> items,
                     std::span<const std::string_view> field_names, const record_need& need,
                     std::vector<finding>& out, std::string_view record_name = {});
 
+  // Reads the next line as it stands, for a file that has no layout; false
+  // at the end of the file, or after a read the system refuses (an error).
+  bool next_line(std::string_view& line, std::vector<finding>& out);
+
   // Takes the first field of every record as a year, which should be four digits.
   void expect_years() noexcept { years_ = true; }
 
-  // The warnings on how the records read so far write their numbers, in line
+  // The findings on how the records read so far write their numbers, in line
   // order (see number_survey.hpp). A line that begins with a byte-order mark
   // or holds a tab is left out: its columns are not where they look.
   std::vector<finding> survey_findings() const { return survey_.findings(name_); }
@@ -112,11 +116,8 @@ class input_file {
 // findings of its line and those before it.
 void merge_by_line(std::vector<finding>& found, std::vector<finding> later);
 
-inline void add_error(std::vector<finding>& out, location where, std::string message) {
-  out.push_back(make_finding(std::move(where), severity::error, std::move(message)));
-}
-inline void add_warning(std::vector<finding>& out, location where, std::string message) {
-  out.push_back(make_finding(std::move(where), severity::warning, std::move(message)));
+inline void add_finding(std::vector<finding>& out, const finding_kind& kind, location where, std::string message) {
+  out.push_back(make_finding(kind, std::move(where), std::move(message)));
 }
 
 }  // namespace ghgcheck::detail

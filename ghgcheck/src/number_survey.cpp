@@ -20,11 +20,6 @@ bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr std::size_t max_run_on = 2;
 bool ends_token(char c) noexcept { return c == ' ' || c == ','; }
 
-std::string shortest(float value) {
-  std::array<char, 32> text{};
-  const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc{} ? std::string(text.data(), end) : std::string("?");
-}
 
 // How the field's columns read, in the shortest form that reads back.
 std::pair<std::string, bool> reading(std::string_view columns, const modelio::field_descriptor& field) {
@@ -35,6 +30,17 @@ std::pair<std::string, bool> reading(std::string_view columns, const modelio::fi
   const auto r = modelio::read_integer_field(columns, std::numeric_limits<std::int32_t>::min(),
                                              std::numeric_limits<std::int32_t>::max());
   return {std::to_string(r.value), r.value == 0};
+}
+
+// How `token` reads on its own with the field's descriptor; empty when it cannot be read.
+std::string written_reading(std::string_view token, const modelio::field_descriptor& field) {
+  if (field.kind == modelio::field_kind::real) {
+    const auto r = modelio::read_real_field(token, field.decimals);
+    return r.ok() ? shortest(r.value) : std::string();
+  }
+  const auto r = modelio::read_integer_field(token, std::numeric_limits<std::int32_t>::min(),
+                                             std::numeric_limits<std::int32_t>::max());
+  return r.ok() ? std::to_string(r.value) : std::string();
 }
 
 std::string without(std::string_view text, char c) {
@@ -76,10 +82,11 @@ bool separates_fields(std::string_view token) {
   return comma + 1 == token.size() || token.substr(0, comma).find('.') != std::string_view::npos;
 }
 
-// The warning for a number that a comma ends. `token` runs from the first
-// nonblank column of the field through the comma and what follows it.
-std::string comma_message(std::string_view name, std::string_view token, const std::string& read_as,
-                          const std::string& moved) {
+// The finding for a number that a comma ends: its kind and message. `token`
+// runs from the first nonblank column of the field through the comma and what
+// follows it.
+std::pair<const finding_kind*, std::string> comma_message(std::string_view name, std::string_view token,
+                                                          const std::string& read_as, const std::string& moved) {
   const std::string head = std::string(name) + ": " + quoted(token);
   const std::string effect = ", and a comma ends a number: it reads as " + read_as + moved + "; ";
   const auto comma = token.find(',');
@@ -92,21 +99,56 @@ std::string comma_message(std::string_view name, std::string_view token, const s
   for (const char c : before.substr(before.starts_with('-') || before.starts_with('+') ? 1 : 0))
     digits_before = digits_before && is_digit(c);
   if (grouped_digits(token) && !(one_comma && after.size() == 3 && after.find('.') == std::string_view::npos)) {
-    return head + " groups its digits with commas" + effect + "write it without commas: " + without(token, ',');
+    return {&kinds::grouped_digits,
+            head + " groups its digits with commas" + effect + "write it without commas: " + without(token, ',')};
   }
   if (one_comma && digits_before && digits_after && after.size() == 3 && before.size() <= 4 &&
       grouped_digits(token)) {
     std::string point(token);
     point[comma] = '.';
-    return head + " has a comma" + effect + "write " + without(token, ',') + " if it groups digits, or " + point +
-           " if it is a decimal comma";
+    return {&kinds::grouped_digits, head + " has a comma" + effect + "write " + without(token, ',') +
+                                        " if it groups digits, or " + point + " if it is a decimal comma"};
   }
   if (one_comma && digits_before && digits_after) {
     std::string point(token);
     point[comma] = '.';
-    return head + " has a decimal comma" + effect + "write a decimal point: " + point;
+    return {&kinds::decimal_comma, head + " has a decimal comma" + effect + "write a decimal point: " + point};
   }
-  return head + " has a comma inside the number" + effect + "write the number without it";
+  return {&kinds::comma_in_number, head + " has a comma inside the number" + effect + "write the number without it"};
+}
+
+// A line of comma-separated values, as a spreadsheet saves it: at least as
+// many nonblank parts between commas as the layout has fields. The programs
+// read fixed columns, and a comma only ends an I or F field, so the values
+// land in other fields than they were written for.
+bool comma_separated(std::string_view record, std::size_t fields) {
+  if (fields < 2 || record.find(',') == std::string_view::npos) return false;
+  std::size_t parts = 0;
+  std::size_t start = 0;
+  while (true) {
+    const auto comma = record.find(',', start);
+    const std::string_view part = record.substr(start, comma == std::string_view::npos ? record.npos : comma - start);
+    if (part.find_first_not_of(' ') != std::string_view::npos) ++parts;
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return parts >= fields;
+}
+
+// "oil produced reads as 0, natural gas produced as 1000, coal produced as 20000"
+std::string csv_readings(std::string_view record, const modelio::record_layout& layout,
+                         std::span<const std::string_view> field_names, const std::vector<bool>& bad_field) {
+  std::string text;
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const modelio::field_place place = modelio::next_field_place(record, layout.fields[i], pos);
+    pos += place.taken;
+    if (layout.fields[i].kind == modelio::field_kind::text) continue;
+    const std::string_view name = i < field_names.size() ? field_names[i] : "field";
+    text += text.empty() ? std::string(name) + " reads as " : ", " + std::string(name) + " as ";
+    text += bad_field[i] ? std::string("nothing (it cannot be read)") : reading(place.columns, layout.fields[i]).first;
+  }
+  return text;
 }
 
 }  // namespace
@@ -117,13 +159,25 @@ surveyed_line survey_record(std::string_view file, long line, std::string_view r
   surveyed_line s;
   s.line = line;
   s.format = layout.format;
+  if (comma_separated(record, layout.fields.size())) {
+    s.comma_separated = true;
+    s.commas.push_back(make_finding(
+        kinds::csv_line, location{std::string(file), line, 1},
+        "the line holds comma-separated values, " + quoted(record) +
+            ", where both programs read fixed columns and a comma only ends a number: " +
+            csv_readings(record, layout, field_names, bad_field) + "; save the file as text in fixed columns, " +
+            layout.format));
+    return s;
+  }
   std::size_t pos = 0;
+  std::vector<modelio::field_place> places;  // the fields up to the first comma
   bool after_comma = false;     // the fields from here on do not lie where the layout puts them
   std::size_t warned_upto = 0;  // a comma number already warned of runs up to here (0-based, exclusive)
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const modelio::field_descriptor& field = layout.fields[i];
     const modelio::field_place place = modelio::next_field_place(record, field, pos);
     pos += place.taken;
+    if (!after_comma && !place.ended_by_comma) places.push_back(place);
     if (i == 0 && year_first && field.kind == modelio::field_kind::text) {
       s.has_year = true;
       s.year = std::string(place.columns);
@@ -151,8 +205,9 @@ surveyed_line survey_record(std::string_view file, long line, std::string_view r
         moved = ", and the fields after it start at column " + std::to_string(place.start + place.taken + 1) +
                 ", not " + std::to_string(planned + 1);
       }
-      s.commas.push_back(make_finding(location{std::string(file), line, static_cast<int>(from + 1)}, severity::warning,
-                                      comma_message(name, token, reading(c, field).first, moved)));
+      auto [kind, message] = comma_message(name, token, reading(c, field).first, moved);
+      s.commas.push_back(make_finding(*kind, location{std::string(file), line, static_cast<int>(from + 1)},
+                                      std::move(message)));
       continue;
     }
     if (after_comma) continue;
@@ -179,6 +234,7 @@ surveyed_line survey_record(std::string_view file, long line, std::string_view r
       n.implied = field.kind == modelio::field_kind::real ? field.decimals : 0;
       n.descriptor = modelio::descriptor_text(field);
       std::tie(n.value, n.zero) = reading(c, field);
+      n.written = written_reading(n.token, field);
       if (n.digits) s.numbers.push_back(std::move(n));
       continue;
     }
@@ -211,7 +267,38 @@ surveyed_line survey_record(std::string_view file, long line, std::string_view r
     n.implied = field.kind == modelio::field_kind::real ? field.decimals : 0;
     n.descriptor = modelio::descriptor_text(field);
     std::tie(n.value, n.zero) = reading(c, field);
+    n.written = written_reading(n.token, field);
     if (n.digits) s.numbers.push_back(std::move(n));
+  }
+  // A run of characters across the border of two number fields that fills
+  // neither of them is one number written over the border: a right-aligned
+  // number ends at its field's last column, and one that runs on into the
+  // next field fills its own.
+  for (std::size_t i = 0; i + 1 < places.size(); ++i) {
+    const modelio::field_descriptor& left = layout.fields[i];
+    const modelio::field_descriptor& right = layout.fields[i + 1];
+    if (left.kind == modelio::field_kind::text || right.kind == modelio::field_kind::text) continue;
+    if (bad_field[i] || bad_field[i + 1]) continue;
+    const std::size_t border = places[i + 1].start;
+    if (border == 0 || border >= record.size() || ends_token(record[border - 1]) || ends_token(record[border]))
+      continue;
+    std::size_t a = border - 1;
+    while (a > 0 && !ends_token(record[a - 1])) --a;
+    std::size_t z = border;
+    while (z + 1 < record.size() && !ends_token(record[z + 1])) ++z;
+    const std::size_t right_last = places[i + 1].start + static_cast<std::size_t>(right.width) - 1;
+    if (a <= places[i].start || z >= right_last) continue;
+    const std::string left_name(i < field_names.size() ? field_names[i] : "field");
+    const std::string right_name(i + 1 < field_names.size() ? field_names[i + 1] : "field");
+    s.splits.push_back(make_finding(
+        kinds::split_number, location{std::string(file), line, static_cast<int>(a + 1)},
+        left_name + " and " + right_name + ": " + quoted(record.substr(a, z - a + 1)) +
+            " runs across the border of the two fields at column " + std::to_string(border + 1) +
+            ", filling neither: " + left_name + " reads as " + reading(places[i].columns, left).first + ", " +
+            right_name + " as " + reading(places[i + 1].columns, right).first + "; write each number within its " +
+            "field (columns " + std::to_string(places[i].start + 1) + "-" + std::to_string(border) + " and " +
+            std::to_string(border + 1) + "-" + std::to_string(right_last + 1) +
+            "): was the file written with other field widths?"));
   }
   return s;
 }
@@ -233,10 +320,16 @@ std::vector<finding> number_survey::findings(std::string_view file) const {
     }
   }
   std::vector<finding> out;
-  const auto warn = [&](long line, int column, std::string message) {
-    out.push_back(make_finding(location{std::string(file), line, column}, severity::warning, std::move(message)));
+  const auto warn = [&](const finding_kind& kind, long line, int column, std::string message) {
+    out.push_back(make_finding(kind, location{std::string(file), line, column}, std::move(message)));
+  };
+  // Out of place, a number is an error when the program reads it as another
+  // number than the one written, and a warning when it reads the same.
+  const auto shift_kind = [](bool misread) -> const finding_kind& {
+    return misread ? kinds::misread_shift : kinds::harmless_shift;
   };
   for (const surveyed_line& l : lines_) {
+    const std::size_t found_before = out.size();
     // Whether most of the file's other lines end this field's number in its last column.
     const auto others_end_at_last = [&](const written_number& n) {
       column_habit h = habits.at({l.format, n.field});
@@ -249,11 +342,14 @@ std::vector<finding> number_survey::findings(std::string_view file) const {
     for (const written_number& n : l.numbers)
       whole_line = whole_line && n.token_last - n.last == shift && others_end_at_last(n);
     if (whole_line) {
+      // A line moved right also moves its year out of columns 1-4.
+      bool misread = shift > 0 && l.has_year;
+      for (const written_number& m : l.numbers) misread = misread || m.written != m.value;
       const written_number& n = l.numbers.front();
       const int by = shift > 0 ? shift : -shift;
       const std::string side = shift > 0 ? "right" : "left";
       const std::string back = shift > 0 ? "left" : "right";
-      warn(l.line, n.token_first,
+      warn(shift_kind(misread), l.line, n.token_first,
            "the line is shifted " + counted(by, "column") + " to the " + side + " of the file's other lines: " +
                n.name + " " + quoted(n.token) + " ends in column " + std::to_string(n.token_last) +
                ", where they end it in column " + std::to_string(n.last) + ", the last of its field" +
@@ -264,7 +360,7 @@ std::vector<finding> number_survey::findings(std::string_view file) const {
         bool four_digits = l.year.size() == 4;
         for (const char ch : l.year) four_digits = four_digits && is_digit(ch);
         if (!four_digits) {
-          warn(l.line, 1,
+          warn(kinds::not_a_year, l.line, 1,
                "year: " + quoted(l.year) +
                    " is not four digits: both programs take it as the year as it stands; write the year in "
                    "columns 1-4");
@@ -273,24 +369,25 @@ std::vector<finding> number_survey::findings(std::string_view file) const {
       for (const written_number& n : l.numbers) {
         const int off = n.token_last - n.last;
         if (n.inner_blank) {
-          warn(l.line, n.first,
+          warn(kinds::inner_blank, l.line, n.first,
                n.name + ": " + quoted(n.columns) + " has a blank inside the number, and blanks in a number are " +
                    "ignored, so it reads as " + n.value + ": remove the blank, or move the digits into their field");
         } else if (off != 0 && others_end_at_last(n)) {
           const int by = off > 0 ? off : -off;
-          warn(l.line, n.token_first,
+          warn(shift_kind(n.written != n.value), l.line, n.token_first,
                n.name + ": " + quoted(n.token) + " ends in column " + std::to_string(n.token_last) +
                    ", where the file's other lines end it in column " + std::to_string(n.last) +
                    ", the last of its field; it reads as " + n.value + ": move it " + counted(by, "column") +
                    " to the " + (off > 0 ? "left" : "right"));
         } else if (n.implied > 0 && !n.point && !n.zero && habits.at({l.format, n.field}).with_point > 0) {
-          warn(l.line, n.token_first,
+          warn(kinds::missing_point, l.line, n.token_first,
                n.name + ": " + quoted(n.token) + " has no decimal point, so " + n.descriptor + " reads it as " +
                    n.value + " (" + counted(n.implied, "implied decimal") + "), where other lines of the file " +
                    "write a point in this field: write the value with its point");
         }
       }
     }
+    if (out.size() == found_before) out.insert(out.end(), l.splits.begin(), l.splits.end());
     out.insert(out.end(), l.commas.begin(), l.commas.end());
   }
   return out;

@@ -37,6 +37,7 @@ struct written_number {
   int implied = 0;           // the F field's implied decimals (0: none, or an I field)
   std::string descriptor;    // "F8.6"
   std::string value;         // as it reads: "0.01021", "1100"
+  std::string written;       // the token as the same descriptor reads it alone; empty if it cannot
   bool zero = false;         // reads as 0, with or without a point
 };
 
@@ -47,7 +48,12 @@ struct surveyed_line {
   std::size_t number_fields = 0;        // the layout's I and F fields
   std::string year;                     // the first field, when it holds a year
   bool has_year = false;
-  std::vector<finding> commas;          // a comma in a number ends it: one warning per number
+  std::vector<finding> commas;          // a comma in a number ends it: one finding per number
+  bool comma_separated = false;         // a line of comma-separated values: its finding is in `commas`
+  // Numbers split between two number fields, neither of which they fill (a
+  // file written with other field widths): one finding each, given when
+  // nothing else is found on the line.
+  std::vector<finding> splits;
 };
 
 // Surveys one record that `layout` has read. `bad_field` marks the fields
@@ -61,7 +67,7 @@ class number_survey {
  public:
   void add(surveyed_line line) { lines_.push_back(std::move(line)); }
 
-  // The warnings of every line surveyed, in line order, pointing into `file`.
+  // The findings of every line surveyed, in line order, pointing into `file`.
   std::vector<finding> findings(std::string_view file) const;
 
  private:

@@ -54,9 +54,9 @@ bool inside_working_directory(const std::string& directory) {
 void warn_of_place(std::string_view what, const std::string& path, const std::string& directory,
                    const location& named_at, std::vector<finding>& out) {
   if (!inside_working_directory(directory)) {
-    add_warning(out, named_at, std::string(what) + ": lies outside the working directory");
+    add_finding(out, kinds::output_elsewhere, named_at, std::string(what) + ": lies outside the working directory");
   } else if (const auto link = first_link_of(path)) {
-    add_warning(out, named_at, std::string(what) + ": is reached through the symbolic link " + quoted(*link) +
+    add_finding(out, kinds::output_elsewhere, named_at, std::string(what) + ": is reached through the symbolic link " + quoted(*link) +
                                    ", so it is written where that link leads");
   }
 }
@@ -79,7 +79,9 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
                   const location& named_at, const std::vector<input_entry>& open_inputs,
                   std::vector<finding>& out) {
   const std::string what = std::string(role.what) + " " + quoted(name);
-  const auto error = [&](const std::string& why) { add_error(out, named_at, what + ": " + why); };
+  const auto error = [&](const std::string& why, const finding_kind& kind = kinds::output_unwritable) {
+    add_finding(out, kind, named_at, what + ": " + why);
+  };
   const std::size_t found_before = out.size();
   const std::string path(name);
   std::string directory, leaf;
@@ -106,13 +108,15 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
     for (const input_entry& open : open_inputs) {
       if (open.id == id) {
         error("is " + open.description + ", open at that moment: " + std::string(role.program) +
-              " stops when it opens it again");
+              " stops when it opens it again",
+              kinds::output_is_input);
         return false;
       }
     }
     for (const input_entry& input : c.inputs) {
       if (input.id == id) {
-        error("is " + input.description + ": " + std::string(role.program) + " would overwrite that input");
+        error("is " + input.description + ": " + std::string(role.program) + " would overwrite that input",
+              kinds::output_is_input);
         break;
       }
     }
@@ -148,7 +152,7 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
 
   for (const output_entry& other : c.outputs) {
     if (other.key == key) {
-      error("is also written as " + other.description + ": one of them loses its records");
+      error("is also written as " + other.description + ": one of them loses its records", kinds::output_shared);
       break;
     }
   }

@@ -1,5 +1,9 @@
 #include "ghgcheck/report.hpp"
 
+#include <array>
+#include <charconv>
+#include <cmath>
+
 #include "modelio/workspace_files.hpp"
 
 #include "modelio/error.hpp"
@@ -14,12 +18,22 @@ std::string counted(long n, std::string_view noun) {
   return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
 }
 
+std::string shortest(float value) {
+  std::array<char, 64> text{};
+  const float size = std::fabs(value);
+  const bool plain = size < 1e15f && (size >= 1e-6f || std::fpclassify(value) == FP_ZERO);
+  const auto [end, ec] = plain ? std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed)
+                               : std::to_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc{} ? std::string(text.data(), end) : std::string("?");
+}
+
 }  // namespace detail
 
 std::string_view scope_name(program_scope p) noexcept {
   switch (p) {
     case program_scope::ghgtally: return "ghgtally";
     case program_scope::fuelswap: return "fuelswap";
+    case program_scope::ghguncertainty: return "ghguncertainty";
     case program_scope::both: break;
   }
   return {};
@@ -67,20 +81,24 @@ void report::add(finding f) {
   findings_.push_back(std::move(f));
 }
 
-void report::error(location where, std::string message, program_scope concerns) {
-  add(make_finding(std::move(where), severity::error, std::move(message), concerns));
-}
-
-void report::warning(location where, std::string message, program_scope concerns) {
-  add(make_finding(std::move(where), severity::warning, std::move(message), concerns));
+void report::accept(std::size_t i, std::string reason) {
+  finding& f = findings_.at(i);
+  if (f.level != severity::warning || !f.accepted_reason.empty() || reason.empty()) return;
+  f.accepted_reason = std::move(reason);
+  --warnings_;
+  ++accepted_;
 }
 
 void report::file_read(std::uint64_t device, std::uint64_t inode) { files_.emplace(device, inode); }
 
 std::string format_finding(const finding& f, std::string_view prefix) {
-  std::string line = shown_place(f.where, prefix) + (f.level == severity::error ? ": error: " : ": warning: ") +
-                     modelio::printable(f.message);
+  const bool accepted = !f.accepted_reason.empty();
+  std::string line = shown_place(f.where, prefix) +
+                     (accepted ? ": note: " : f.level == severity::error ? ": error: " : ": warning: ");
+  if (!f.code.empty()) line += "[" + f.code + "] ";
+  line += modelio::printable(f.message);
   if (f.concerns != program_scope::both) line += " [" + std::string(scope_name(f.concerns)) + "]";
+  if (accepted) line += " (accepted: " + modelio::printable(f.accepted_reason) + ")";
   return line;
 }
 
@@ -103,7 +121,7 @@ std::string format_pause_note(const pause_estimate& p, std::string_view prefix) 
 
 std::string format_summary(const report& r) {
   return "ghgcheck: " + counted(r.errors(), "error") + ", " + counted(r.warnings(), "warning") + ", " +
-         counted(static_cast<long>(r.files_read()), "file") + " read, " +
+         (r.accepted() > 0 ? std::to_string(r.accepted()) + " accepted, " : std::string()) + counted(static_cast<long>(r.files_read()), "file") + " read, " +
          (r.subprojects ? counted(*r.subprojects, "sub-project") : std::string("sub-project count unknown"));
 }
 

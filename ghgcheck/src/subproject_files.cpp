@@ -8,6 +8,7 @@
 #include <string>
 
 #include "checks.hpp"
+#include "plausibility.hpp"
 #include "fuelswap/rates.hpp"
 #include "fuelswap/substitution.hpp"
 #include "ghgtally/factor_tables.hpp"
@@ -124,7 +125,7 @@ void warn_of_unpaired_names(course& c, const subproject& s, std::string_view one
     a = a.substr(0, dot_a);
     b = b.substr(0, dot_b);
   }
-  c.out.warning(s.onem_at,
+  c.out.add(kinds::names_differ, s.onem_at,
                 "onsite-emission file " + quoted(onemname) + " is paired with production file " + quoted(prodname) +
                     " (" + place(s.prod_at) + "), but their names differ after the folder (" + quoted(a) + " and " +
                     quoted(b) + "): are these the same sub-project? ghgtally pairs the two halves of the list in " +
@@ -171,7 +172,7 @@ void check_subproject(course& c, std::size_t k) {
   if (!for_ghgtally) {
     // fuelswap never opens the onsite-emission files.
   } else if (production.identity && onem_identity == production.identity) {
-    c.out.error(s.onem_at,
+    c.out.add(kinds::onsite_is_production, s.onem_at,
                 "onsite-emission file " + quoted(onemname) + " is the production file of this sub-project (" +
                     place(s.prod_at) + "): ghgtally stops when it opens it a second time",
                 program_scope::ghgtally);
@@ -186,8 +187,23 @@ void check_subproject(course& c, std::size_t k) {
   // columns are its folder ("Production/prod_a.txt"). Any other shape puts
   // the tag inside the folder or the file name, and a swapped pair of lists
   // shows this way too.
-  if (for_ghgtally && prodname.size() > 11 && s.prodfilename->chars[10] != '/') {
-    add_warning(found, s.prod_at,
+  const auto folder_in_columns_1_to_11 = [](const modelio::text24& name) {
+    return name.trimmed().size() > 11 && name.chars[10] == '/';
+  };
+  if (for_ghgtally && prodname.size() > 11 && !folder_in_columns_1_to_11(*s.prodfilename) &&
+      folder_in_columns_1_to_11(*s.onemfilename)) {
+    // The shape of a production name in the onsite-emission half and the
+    // reverse: every stage file would be named inside the wrong names, and
+    // each half read as the other.
+    add_finding(found, kinds::lists_swapped, s.onem_at,
+                "the two halves of " + std::string(modelio::project_areas_path) + " look swapped: " +
+                    quoted(onemname) + " is read as the onsite-emission file of sub-project " +
+                    std::to_string(k + 1) + ", and " + quoted(prodname) + " (" + place(s.prod_at) +
+                    ") as its production file, whose total stage file would be " +
+                    quoted(modelio::stage_file_name(*s.prodfilename, modelio::stage::total).trimmed()) +
+                    "; list all onsite-emission names first, then all production names");
+  } else if (for_ghgtally && prodname.size() > 11 && s.prodfilename->chars[10] != '/') {
+    add_finding(found, kinds::tag_inside_name, s.prod_at,
                 "production file name " + quoted(prodname) + " has no '/' in column 11, so the stage tag in " +
                     "columns 12-15 lands inside a name: its total stage file would be " +
                     quoted(modelio::stage_file_name(*s.prodfilename, modelio::stage::total).trimmed()) +
@@ -215,7 +231,7 @@ void check_subproject(course& c, std::size_t k) {
   if (!for_fuelswap) {
     // ghgtally never writes it.
   } else if (outfilename.trimmed() == modelio::text31(modelio::substitutes_directory).trimmed()) {
-    add_error(found, s.prod_at,
+    add_finding(found, kinds::output_unwritable, s.prod_at,
               "production file name " + quoted(prodname) + " has " +
                   counted(static_cast<long>(prodname.size()), "character") +
                   ": with 11 or fewer its substituted-production file name is " +
@@ -248,8 +264,8 @@ void check_subproject(course& c, std::size_t k) {
     if (i < onsite.records.size()) c.add(onsite.findings[i], program_scope::ghgtally);
     const auto line = static_cast<long>(i) + 1;
     if (mismatch.count > 0 && mismatch.first == i) {
-      c.out.warning(
-          {std::string(onemname), line, 1},
+      c.out.add(
+          kinds::years_differ, {std::string(onemname), line, 1},
           "year " + quoted(onsite.records[i]->year.view()) + " differs from " +
               quoted(production.records[i]->year.view()) + " at " + place({std::string(prodname), line, 1}) +
               ", the production record it is paired with (ghgtally writes the production year); "
@@ -268,12 +284,22 @@ void check_subproject(course& c, std::size_t k) {
                                      ? std::string(onemname)
                                      : std::string(prodname);
       const auto& year = production.records[i]->year;
-      c.out.warning({source, line, 1}, "year " + quoted(year.view()) + " would be written to " +
+      c.out.add(t->asterisks ? kinds::asterisks : kinds::not_finite, {source, line, 1}, "year " + quoted(year.view()) + " would be written to " +
                                            quoted(written_to) + " with " + t->fields + "; such values in " +
                                            std::to_string(t->years) + " of " +
                                            counted(static_cast<long>(positions), "year"),
                     o < 4 ? program_scope::ghgtally : program_scope::fuelswap);
     }
+  }
+
+  // What reads as written but is very likely not what was meant.
+  std::vector<finding> implausible = check_year_jumps(production.records, production_fields, std::string(prodname));
+  c.add(implausible);
+  if (for_ghgtally) {
+    implausible = check_year_jumps(onsite.records, onsite_fields, std::string(onemname));
+    if (auto f = check_onsite_intensity(production.records, onsite.records, std::string(onemname)))
+      implausible.insert(implausible.begin(), std::move(*f));
+    c.add(implausible, program_scope::ghgtally);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "checks.hpp"
+#include "plausibility.hpp"
 #include "fuelswap/rates.hpp"
 #include "ghgtally/factor_tables.hpp"
 #include "ghgtally/midstream.hpp"
@@ -28,13 +29,6 @@ int column_of(const modelio::record_layout& layout, std::size_t i) {
   return column;
 }
 
-// The shortest text that reads back as `value`: 1.5, 0.1, -2.
-std::string shortest(float value) {
-  std::array<char, 32> text{};
-  const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc{} ? std::string(text.data(), end) : std::string("?");
-}
-
 bool is_zero(float v) noexcept { return std::fpclassify(v) == FP_ZERO; }
 
 // A table that has just read without a fault, read again by its program's
@@ -45,7 +39,7 @@ auto read_again(const location& at, std::vector<finding>& found, Read read)
   try {
     return read();
   } catch (const modelio::model_error& e) {
-    add_error(found, at, std::string("changed while it was checked: ") + e.what());
+    add_finding(found, kinds::changed_while_checked, at, std::string("changed while it was checked: ") + e.what());
     return std::nullopt;
   }
 }
@@ -78,12 +72,12 @@ void check_midstream_parameters(course& c) {
       const ghgtally::overall_record& rec = (*c.midstream)[r];
       const long line = static_cast<long>(r) + 1;
       if (is_zero(rec.national_output)) {
-        add_warning(found, location{at.file, line, column_of(layout, 3)},
+        add_finding(found, kinds::zero_output, location{at.file, line, column_of(layout, 3)},
                     "national output of " + std::string(fuel_names[r]) +
                         " is 0: its midstream intensities become infinite or NaN");
       }
       if (!(rec.excluded_share >= 0.0f && rec.excluded_share <= 1.0f)) {
-        add_warning(found, location{at.file, line, column_of(layout, 4)},
+        add_finding(found, kinds::share_out_of_range, location{at.file, line, column_of(layout, 4)},
                     "excluded share of " + std::string(fuel_names[r]) + " is " +
                         shortest(rec.excluded_share) + ", expected 0 to 1");
       }
@@ -140,7 +134,7 @@ void check_substitution_rates(course& c) {
       float sum = 0.0f;
       for (const auto& line : percent) sum = sum + line[f];
       if (!(std::fabs(sum - 100.0f) <= 0.005f)) {
-        add_warning(found, location{at.file, 2, column_of(line_layout, f + 1)},
+        add_finding(found, kinds::rates_not_100, location{at.file, 2, column_of(line_layout, f + 1)},
                     "the " + std::string(fuel_names[f]) + " percentages of data lines 1 to 5 sum to " +
                         shortest(sum) + ", not 100");
       }
@@ -173,13 +167,17 @@ void check_factor_tables(course& c) {
                                                         modelio::item(v[3])};
         const auto outcome = file.read(layout, items, source.fields.names(), need, found);
         if (outcome != read_outcome::read) clean = false;
+        for (std::size_t gas = 0; gas < 3 && outcome == read_outcome::read; ++gas) {
+          const location where{at.file, file.line(), column_of(layout, gas + 2)};
+          if (auto f = check_factor(t, gas, v[gas + 1], where)) found.push_back(std::move(*f));
+        }
         if (outcome == read_outcome::missing) break;
       }
       merge_by_line(found, file.survey_findings());
       // ghgtally reads as many rows as the count gives and no more.
       const input_file::rest rest = file.read_rest();
       if (rest.lines > 0 && *rows >= 0) {
-        add_warning(found, location{at.file, rest.first_line, 1},
+        add_finding(found, kinds::longer_than_count, location{at.file, rest.first_line, 1},
                     "the table goes on past its " + counted(*rows, "row") + " (" + place(count_at) + " gives " +
                         std::to_string(*rows) + "): ghgtally ignores " + counted(rest.lines, "more line") +
                         " from here on; make the count " + std::to_string(*rows + rest.lines) +
@@ -193,7 +191,7 @@ void check_factor_tables(course& c) {
       });
     }
     if (c.tables[t] && c.tables[t]->rows() > 0 && is_zero(c.tables[t]->column_total)) {
-      add_warning(found, location{at.file, 1, column_of(layout, 1)},
+      add_finding(found, kinds::zero_consumption, location{at.file, 1, column_of(layout, 1)},
                   "the consumption column of the " + std::string(fuel_names[t]) +
                       " factor table sums to 0 over " +
                       counted(static_cast<long>(c.tables[t]->rows()), "row") +

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "broken_workspaces.hpp"
@@ -20,7 +21,7 @@ TEST(Command, HelpSaysHowToUseIt) {
   for (const char* option : {"--help", "-h"}) {
     const auto r = run_program("ghgcheck", ws.root(), {option});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [--program ghgtally|fuelswap] [--accept-warnings] [DIR]\n"
+    EXPECT_TRUE(r.out.starts_with("Usage: ghgcheck [--program NAME] [--accept-warnings] [DIR]\n"
                                   "       ghgcheck --help | -h | --version\n"))
         << r.out;
     EXPECT_NE(r.out.find("Exit status: 0 when nothing or only notes were found, 1 when an error or a\nwarning"),
@@ -99,7 +100,7 @@ TEST(Command, ProgramOptionChecksForOneProgram) {
   const auto tally = run_program("ghgcheck", ws.root(), {"--program", "ghgtally", "--accept-warnings"});
   EXPECT_EQ(tally.status, 0) << tally.out;
   EXPECT_EQ(tally.out,
-            "Onsite/onem_b.txt:2:1: warning: year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the "
+            "Onsite/onem_b.txt:2:1: warning: [GC405] year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the "
             "production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 "
             "positions [ghgtally]\n"
             "ghgcheck: 0 errors, 1 warning, 11 files read, 2 sub-projects\n");
@@ -107,7 +108,7 @@ TEST(Command, ProgramOptionChecksForOneProgram) {
   const auto swap = run_program("ghgcheck", ws.root(), {"--program=fuelswap"});
   EXPECT_EQ(swap.status, 1);
   EXPECT_EQ(swap.out.find("Onsite/"), std::string::npos) << "fuelswap does not read the onsite-emission files";
-  EXPECT_NE(swap.out.find("Processing/substitution_rates.txt:2:1: error: record 2 (data line 1) is missing"),
+  EXPECT_NE(swap.out.find("Processing/substitution_rates.txt:2:1: error: [GC102] record 2 (data line 1) is missing"),
             std::string::npos)
       << swap.out;
   EXPECT_NE(swap.out.find("its directory \"Input/Substitutes\" does not exist [fuelswap]"), std::string::npos);
@@ -122,7 +123,8 @@ TEST(Command, ProgramOptionChecksForOneProgram) {
   EXPECT_EQ(wrong.status, 2);
   EXPECT_EQ(wrong.out, "");
   EXPECT_EQ(wrong.err,
-            "ghgcheck: --program takes ghgtally or fuelswap, not \"ghgreport\" (ghgcheck --help tells how to use it)\n");
+            "ghgcheck: --program takes ghgtally, fuelswap or ghguncertainty, not \"ghgreport\" (ghgcheck --help tells "
+            "how to use it)\n");
 }
 
 // The same faults checked from inside the directory and from its parent:
@@ -142,13 +144,13 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
     ~removed() { fs::remove_all(dir); }
   } cleanup{far_dir};
   const std::string far = far_dir + "/prod_b.txt";
-  std::ofstream(far) << annual_line("2015", 1, 2, 3);
+  std::ofstream(far) << annual_line("2015", 500, 90000, 0);
   {
     temp_workspace staging(false);
     write_base(staging);
     staging.write("Processing/project_areas.txt",
                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\n" + far + "\n");
-    staging.write("Production/prod_a.txt", annual_line("2015", 1, 2, 3) + "2016 x\n");
+    staging.write("Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + "2016 x\n");
     fs::copy(staging.root(), dir, fs::copy_options::recursive);
   }
   // Relative names get the folder given; the absolute one stands as it is.
@@ -157,18 +159,18 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
   const auto outside_warnings = [&](const std::string& prefix) {
     std::string lines;
     for (const char* tag : {"totl", "upst", "mdst", "dnst"})
-      lines += prefix + "Processing/project_areas.txt:4:1: warning: " + tag + " stage file \"" + far_dir + tag +
+      lines += prefix + "Processing/project_areas.txt:4:1: warning: [GC114] " + tag + " stage file \"" + far_dir + tag +
                "d_b.txt\": lies outside the working directory [ghgtally]\n";
     return lines;
   };
   const auto body_in = [&](const std::string& prefix) {
-    return prefix + "Production/prod_a.txt:2:5: error: oil produced: found \" x\" where F13.0 expects a number\n" + prefix +
-           "Processing/project_areas.txt:4:1: warning: production file name \"" + far +
+    return prefix + "Production/prod_a.txt:2:5: error: [GC103] oil produced: found \" x\" where F13.0 expects a number\n" + prefix +
+           "Processing/project_areas.txt:4:1: warning: [GC305] production file name \"" + far +
            "\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file would be \"" +
            far_dir + "totld_b.txt\"; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production "
            "names come first in the list, put the onsite-emission names first [ghgtally]\n" +
            outside_warnings(prefix) + far +
-           ":2:1: error: record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years\n";
+           ":2:1: error: [GC102] record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years\n";
   };
   const std::string body = body_in("");
   const std::string summary = "ghgcheck: 2 errors, 5 warnings, 12 files read, 2 sub-projects\n";
@@ -203,32 +205,38 @@ TEST(Command, ExampleWorkspaceIsCleanAndLeftAsItWas) {
   EXPECT_EQ(r.out,
             "ghgcheck: note: fuelswap will pause 375 seconds (6 min 15 s) in all: 5 after the count line, "
             "10 per sub-project and 10 per year\n"
-            "ghgcheck: 0 errors, 0 warnings, 14 files read, 3 sub-projects\n");
+            "ghgcheck: 0 errors, 0 warnings, 15 files read, 3 sub-projects\n");
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(snapshot(ws.root()) == before);
 }
 
 // The small fixture holds values the programs write as asterisks, Infinity
 // and NaN; its outputs, made by the independent reference model, are kept
-// under tests/golden/small. Every output with such fields has one warning at
-// its first such year with the number of such years, and no other output has one.
-// The fixture has no error, only warnings, which the modeller accepts here.
-TEST(Command, ValueWarningsMatchTheOutputsOfTheProgramsAsKept) {
+// under tests/golden/small. Every output with such fields has one finding at
+// its first such year with the number of such years, and no other output has
+// one: an error where asterisks hide a number, a warning where a zero total
+// gives Infinity or NaN.
+TEST(Command, ValueFindingsMatchTheOutputsOfTheProgramsAsKept) {
   temp_workspace ws(false);
   ws.copy_from(testsupport::source_dir() / "tests/fixtures/small");
   const auto r = run_program("ghgcheck", ws.root(), {"--accept-warnings"});
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.status, 1) << r.out;
 
   std::map<std::string, std::pair<long, long>> warned;  // output -> first line, years
-  const std::regex value_warning(R"re(^[^:]+:(\d+):1: warning: year "[^"]*" would be written to "([^"]+)" with .*; )re"
+  std::set<std::string> with_asterisks;                 // outputs whose finding is an error
+  const std::regex value_warning(R"re(^[^:]+:(\d+):1: (error: \[GC406\]|warning: \[GC407\]) year "[^"]*" would be written to "([^"]+)" with .*; )re"
                                  R"re(such values in (\d+) of \d+ years \[(ghgtally|fuelswap)\]$)re");
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
-    if (std::regex_match(line, m, value_warning)) warned[m[2]] = {std::stol(m[1]), std::stol(m[3])};
+    if (std::regex_match(line, m, value_warning)) {
+      warned[m[3]] = {std::stol(m[1]), std::stol(m[4])};
+      if (m[2].str().starts_with("error")) with_asterisks.insert(m[3]);
+    }
   }
 
   std::map<std::string, std::pair<long, long>> kept;
+  std::set<std::string> kept_with_asterisks;
   const fs::path golden = testsupport::source_dir() / "tests/golden/small";
   for (const auto& entry : fs::recursive_directory_iterator(golden)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
@@ -240,13 +248,168 @@ TEST(Command, ValueWarningsMatchTheOutputsOfTheProgramsAsKept) {
       if (values.find('*') == std::string::npos && values.find("NaN") == std::string::npos &&
           values.find("Infinity") == std::string::npos)
         continue;
-      auto& k = kept[fs::relative(entry.path(), golden).string()];
+      const std::string output = fs::relative(entry.path(), golden).string();
+      if (values.find('*') != std::string::npos) kept_with_asterisks.insert(output);
+      auto& k = kept[output];
       if (k.second == 0) k.first = line_number;
       ++k.second;
     }
   }
   EXPECT_FALSE(kept.empty());
   EXPECT_EQ(warned, kept);
+  EXPECT_FALSE(kept_with_asterisks.empty());
+  EXPECT_EQ(with_asterisks, kept_with_asterisks);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ghgchecktest;
+using testsupport::run_program;
+
+// A workspace with one warning (years that differ) and, when asked, one error.
+void write_with_a_warning(const temp_workspace& ws, bool with_error = false) {
+  write_base(ws);
+  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+  if (with_error) ws.write("Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + "2016 x\n");
+}
+
+const std::string years_differ =
+    "Onsite/onem_b.txt:2:1: %s: [GC405] year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the "
+    "production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 "
+    "positions [ghgtally]";
+
+std::string with_severity(std::string line, const std::string& severity) {
+  line.replace(line.find("%s"), 2, severity);
+  return line;
+}
+
+// An accepted warning is a note with its reason and stops nothing, with the
+// line given or for the whole file.
+TEST(Acceptance, AnAcceptedWarningIsANoteAndStopsNothing) {
+  for (const char* place : {"Onsite/onem_b.txt:2", "Onsite/onem_b.txt"}) {
+    temp_workspace ws(false);
+    write_with_a_warning(ws);
+    ws.write("Processing/accepted_findings.txt", std::string("# looked at with the client\n\n") + "GC405  " + place +
+                                                     "   the 2017 survey stands in for 2016\n");
+    const auto r = run_program("ghgcheck", ws.root());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, with_severity(years_differ, "note") + " (accepted: the 2017 survey stands in for 2016)\n" +
+                         "ghgcheck: note: fuelswap will pause 65 seconds (1 min 5 s) in all: 5 after the count "
+                         "line, 10 per sub-project and 10 per year\n"
+                         "ghgcheck: 0 errors, 0 warnings, 1 accepted, 13 files read, 2 sub-projects\n");
+  }
+}
+
+// Entries that accept nothing are warnings of their own, in line order: a
+// line, a file or a code that is not the finding's, an error (which stays an
+// error, also with --accept-warnings), an unknown code, an entry without its reason.
+TEST(Acceptance, EntriesThatAcceptNothingAreWarnings) {
+  temp_workspace ws(false);
+  write_with_a_warning(ws, true);
+  ws.write("Processing/accepted_findings.txt",
+           "GC405 Onsite/onem_b.txt:3 the wrong line\n"
+           "GC405 Onsite/onem_a.txt:2 the wrong file\n"
+           "GC303 Onsite/onem_b.txt:2 the wrong code\n"
+           "GC103 Production/prod_a.txt:2 the field is meant\n"
+           "GC999 Onsite/onem_b.txt:2 no such code\n"
+           "GC405 Onsite/onem_b.txt:2\n");
+  const auto r = run_program("ghgcheck", ws.root(), {"--accept-warnings"});
+  EXPECT_EQ(r.status, 1);
+  const std::string file = "Processing/accepted_findings.txt:";
+  const std::string stale = ", but the check found no such finding: remove the line, or correct its code, file or line";
+  EXPECT_EQ(finding_lines(r.out),
+            (std::vector<std::string>{
+                "Production/prod_a.txt:2:5: error: [GC103] oil produced: found \" x\" where F13.0 expects a number",
+                with_severity(years_differ, "warning"),
+                file + "1:1: warning: [GC601] accepts GC405 at \"Onsite/onem_b.txt:3\"" + stale,
+                file + "2:1: warning: [GC601] accepts GC405 at \"Onsite/onem_a.txt:2\"" + stale,
+                file + "3:1: warning: [GC601] accepts GC303 at \"Onsite/onem_b.txt:2\"" + stale,
+                file + "4:1: warning: [GC602] GC103 (a field its descriptor cannot read) is an error and cannot be "
+                       "accepted: after it the numbers are wrong whatever is meant; correct "
+                       "\"Production/prod_a.txt:2\" and remove this line",
+                file + "5:1: warning: [GC603] unknown code \"GC999\": the codes are listed in docs/ghgcheck.md",
+                file + "6:26: warning: [GC603] an acceptance needs a code, a file (FILE:LINE for one line of it) "
+                       "and the reason: the reason is missing",
+            }))
+      << r.out;
+}
+
+// A check for one program leaves out the other's findings, so it cannot tell
+// a stale entry: it accepts what it finds and says nothing of the rest.
+TEST(Acceptance, ACheckForOneProgramLeavesOtherEntriesAlone) {
+  temp_workspace ws(false);
+  write_with_a_warning(ws);
+  ws.write("Processing/accepted_findings.txt", "GC405 Onsite/onem_b.txt:2 the 2017 survey stands in for 2016\n");
+  const auto swap = run_program("ghgcheck", ws.root(), {"--program", "fuelswap"});
+  EXPECT_EQ(swap.status, 0) << swap.out;
+  EXPECT_EQ(swap.out.find("GC601"), std::string::npos) << swap.out;
+  const auto tally = run_program("ghgcheck", ws.root(), {"--program", "ghgtally"});
+  EXPECT_EQ(tally.status, 0) << tally.out;
+  EXPECT_TRUE(tally.out.starts_with(with_severity(years_differ, "note"))) << tally.out;
+}
+
+// Processing/uncertainty.txt is read by ghguncertainty's own parser, with
+// the working directory's sub-projects and rows: its message is the one
+// ghguncertainty stops with, at the line and column it names.
+TEST(UncertaintyFile, ALineGhguncertaintyRefusesIsAnErrorWithItsMessage) {
+  const struct {
+    const char* line;
+    const char* finding;
+  } cases[] = {
+      {"factor oill co2 normal 5", "Processing/uncertainty.txt:38:8: error: [GC701] unknown fuel \"oill\": oil, gas or coal [ghguncertainty]"},
+      {"production gas Production/prod_nope.txt normal 5", nullptr},
+      {"factor coal ch4 5 lognormal 50", nullptr},
+  };
+  for (const auto& c : cases) {
+    temp_workspace ws(false);
+    ws.copy_from(testsupport::source_dir() / "examples/workspace");
+    ws.write("Processing/uncertainty.txt",
+             temp_workspace::read_file(ws.root() / "Processing/uncertainty.txt") + c.line + "\n");
+    const auto check = run_program("ghgcheck", ws.root());
+    EXPECT_EQ(check.status, 1) << c.line;
+    const auto lines = finding_lines(check.out);
+    ASSERT_EQ(lines.size(), 1u) << check.out;
+    if (c.finding) {
+      EXPECT_EQ(lines[0], c.finding);
+    }
+    // "Processing/uncertainty.txt:38:8: error: [GC701] CAUSE [ghguncertainty]" against
+    // "ghguncertainty: Processing/uncertainty.txt: line 38, column 8: CAUSE"
+    const std::smatch m = [&] {
+      std::smatch found;
+      static const std::regex shape(R"(^Processing/uncertainty\.txt:(\d+):(\d+): error: \[GC701\] (.*) \[ghguncertainty\]$)");
+      std::regex_match(lines[0], found, shape);
+      return found;
+    }();
+    ASSERT_FALSE(m.empty()) << lines[0];
+    const auto own = run_program("ghguncertainty", ws.root(), {"--draws", "10"});
+    EXPECT_EQ(own.status, 2);
+    EXPECT_EQ(own.err, "ghguncertainty: Processing/uncertainty.txt: line " + m[1].str() + ", column " + m[2].str() +
+                           ": " + m[3].str() + "\n");
+  }
+}
+
+// Only ghguncertainty needs the file: missing, it is an error in a check for
+// ghguncertainty alone, which points to --template, and nothing otherwise.
+TEST(UncertaintyFile, MissingOnlyWhereGhguncertaintyIsCheckedFor) {
+  temp_workspace ws(false);
+  write_base(ws);
+  fs::remove_all(ws.root() / "Input");  // fuelswap's: no concern of ghguncertainty
+  const auto r = run_program("ghgcheck", ws.root(), {"--program", "ghguncertainty"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "Processing/uncertainty.txt:1:1: error: [GC702] uncertainty file \"Processing/uncertainty.txt\" does not "
+            "exist: ghguncertainty reads from it which inputs are uncertain and how; `ghguncertainty --template > "
+            "Processing/uncertainty.txt` writes a starting file to edit [ghguncertainty]\n"
+            "ghgcheck: 1 error, 0 warnings, 11 files read, 2 sub-projects\n");
+  EXPECT_EQ(run_program("ghgcheck", ws.root(), {"--program", "ghgtally"}).status, 0);
+
+  const auto made = run_program("ghguncertainty", ws.root(), {"--template"}, " > Processing/uncertainty.txt");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const auto after = run_program("ghgcheck", ws.root(), {"--program", "ghguncertainty"});
+  EXPECT_EQ(after.status, 0) << after.out;
+  EXPECT_EQ(after.out, "ghgcheck: 0 errors, 0 warnings, 12 files read, 2 sub-projects\n");
 }
 
 }  // namespace

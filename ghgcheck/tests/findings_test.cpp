@@ -3,23 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "broken_workspaces.hpp"
 #include "run_binary.hpp"
 
 namespace {
 
 using namespace ghgchecktest;
-
-// The lines of `text` before the note and the summary.
-std::vector<std::string> finding_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.starts_with("ghgcheck: ")) lines.push_back(line);
-  return lines;
-}
 
 class BrokenWorkspace : public ::testing::TestWithParam<broken_case> {};
 

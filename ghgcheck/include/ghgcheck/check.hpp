@@ -11,6 +11,10 @@
 
 namespace ghgcheck {
 
+// The hand-written list of warnings a modeller has looked at and accepts,
+// one a line: CODE FILE[:LINE] REASON ('#' begins a comment line).
+inline constexpr std::string_view accepted_findings_path = "Processing/accepted_findings.txt";
+
 // Checks the current directory as the working directory of both programs.
 // Findings come in the order in which the programs meet them: the count
 // file, ghgtally's midstream parameters, fuelswap's rate table, the
@@ -19,7 +23,9 @@ namespace ghgcheck {
 // year by year its records and the values they would give.
 // `pause_seconds` is the length of each of fuelswap's pauses, for the note.
 // For one program alone (`program`), the files and outputs only the other
-// one uses are left alone, and its findings are left out.
+// one uses are left alone, and its findings are left out. Last, the
+// warnings that accepted_findings_path accepts become notes, and its entries
+// that accept nothing or an error are warnings.
 report check_working_directory(int pause_seconds = modelio::default_pause_seconds,
                                program_scope program = program_scope::both);
 
