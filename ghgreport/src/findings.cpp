@@ -76,10 +76,12 @@ input_findings sort_findings(std::vector<ghgcheck::finding> findings, const work
     std::vector<std::size_t> concerned;
     for (std::size_t i = 0; i < n; ++i)
       if (in_subproject(f, workspace.subprojects[i], i, n)) concerned.push_back(i);
-    if (concerned.empty()) out.shared.add(f);
+    const bool shared = concerned.empty() && f.where.file != ghgcheck::accepted_findings_path;
+    if (shared) out.shared.add(f);
     for (const std::size_t i : concerned) out.by_subproject[i].add(f);
     out.all.add(f);
     out.concerns.push_back(std::move(concerned));
+    out.in_shared_file.push_back(shared);
   }
   out.findings = std::move(findings);
   return out;

@@ -707,8 +707,10 @@ void append_finding_table(std::string& out, const page_inputs& in, const std::ve
     out += "</td>";
     if (with_concerns) {
       out += "<td>";
-      if (found.concerns[k].empty()) {
+      if (found.in_shared_file[k]) {
         out += "every sub-project";
+      } else if (found.concerns[k].empty()) {
+        out += "no sub-project's figures";
       } else {
         std::vector<int> numbers;
         for (const std::size_t i : found.concerns[k]) numbers.push_back(in.workspace.subprojects[i].number);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -426,6 +427,59 @@ TEST(IncompleteResults, AStoppedRunIsReportedWithMarks) {
   const auto rows = reportchecks::read_csv(ws.read("Report/stages.csv"), problem);
   ASSERT_TRUE(rows.has_value()) << problem;
   EXPECT_EQ(rows->size(), 1 + 4 * (12 + 4));
+}
+
+// A warning accepted in Processing/accepted_findings.txt is a note with its
+// reason and marks nothing; an error cannot be accepted, and the entry that
+// tries is about the acceptances, not about any sub-project's figures.
+TEST(AcceptedFindings, AreNotesThatMarkNothingAndAnErrorStaysOne) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  std::string onsite = ws.read("Onsite/onem_bakk.txt");
+  onsite.replace(onsite.find("2017"), 4, "2018");
+  ws.write("Onsite/onem_bakk.txt", onsite);
+  ws.write("Processing/accepted_findings.txt", "GC405 Onsite/onem_bakk.txt:3 the onsite log starts a year late\n");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_TRUE(findings[1].starts_with("GC405,note,Onsite/onem_bakk.txt,3,1,\"year \"\"2018\"\" differs")) << findings[1];
+  EXPECT_TRUE(findings[1].ends_with(" (accepted: the onsite log starts a year late)\"\r")) << findings[1];
+  std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(page.find("class=\"alarm\""), std::string::npos);
+  EXPECT_EQ(page.find("inputs: "), std::string::npos);
+  EXPECT_EQ(page.find("data-mark"), std::string::npos);
+  const auto note = page.find("<div class=\"note\" id=\"subproject-1-findings\">");
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_NE(page.find("<td class=\"note\">note (accepted)</td><td><code>GC405</code></td>", note), std::string::npos);
+  EXPECT_NE(page.find("<br/>Accepted: the onsite log starts a year late</td>", note), std::string::npos);
+
+  // A line of sub-project 2 shifted so that it reads as another number: an
+  // error, accepted or not.
+  std::string production = ws.read("Production/prod_perm.txt");
+  production.insert(production.find("2019"), " ");
+  ws.write("Production/prod_perm.txt", production);
+  ws.write("Processing/accepted_findings.txt", ws.read("Processing/accepted_findings.txt") +
+                                                   "GC202 Production/prod_perm.txt:5 we mean it\n");
+  r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1);
+  findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
+  EXPECT_NE(std::find_if(findings.begin(), findings.end(),
+                         [](const std::string& f) { return f.starts_with("GC202,error,Production/prod_perm.txt,5,"); }),
+            findings.end());
+  EXPECT_NE(std::find_if(findings.begin(), findings.end(),
+                         [](const std::string& f) {
+                           return f.starts_with("GC602,warning,Processing/accepted_findings.txt,2,");
+                         }),
+            findings.end());
+  page = ws.read("Report/index.html");
+  EXPECT_NE(page.find("Do not rely on these figures yet"), std::string::npos);
+  EXPECT_NE(page.find("<a class=\"stale\" href=\"#subproject-2-findings\">inputs: 1 error"), std::string::npos);
+  EXPECT_EQ(page.find("href=\"#subproject-1-findings\">inputs: "), std::string::npos);
+  EXPECT_EQ(page.find("href=\"#subproject-3-findings\">inputs: "), std::string::npos);
+  EXPECT_NE(page.find("<td>no sub-project's figures</td>"), std::string::npos);
 }
 
 // Status 2: ghgreport could not run at all.

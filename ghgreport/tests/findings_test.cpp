@@ -44,6 +44,7 @@ TEST(Findings, ConcernTheSubprojectsWhoseFilesOrListLinesTheyAreIn) {
       {at("Processing/numyears.txt", 4), {}},
       {at("Processing/consemis_oils.txt", 1), {}},
       {at("Production/prod_a.txt.bak", 1), {}},  // a name that only starts like one
+      {at("Processing/accepted_findings.txt", 1), {}},  // about the acceptances: none
   };
   std::vector<ghgcheck::finding> findings;
   for (const auto& c : cases) findings.push_back(c.finding);
@@ -53,6 +54,8 @@ TEST(Findings, ConcernTheSubprojectsWhoseFilesOrListLinesTheyAreIn) {
     SCOPED_TRACE(cases[k].finding.where.file + ":" + std::to_string(cases[k].finding.where.line));
     EXPECT_EQ(sorted.concerns[k], cases[k].concerns);
   }
+  EXPECT_TRUE(sorted.in_shared_file[6]);
+  EXPECT_FALSE(sorted.in_shared_file.back());
   EXPECT_EQ(sorted.shared.warnings, 4u);
   EXPECT_EQ(sorted.by_subproject[0].warnings, 2u);
   EXPECT_EQ(sorted.by_subproject[1].warnings, 2u);

@@ -10,7 +10,9 @@
 // line k of Processing/numyears.txt, for sub-project k of n). A finding in
 // any other file (the count file, the parameter and factor tables, the
 // lists' other lines) is in a file every sub-project's results come from,
-// and concerns them all.
+// and concerns them all. A finding in Processing/accepted_findings.txt (an
+// entry that accepts nothing, or an error) is about the acceptances, and
+// concerns no sub-project's figures.
 //
 // Report/findings.csv, standard CSV like stages.csv, one row per finding in
 // the order the check meets them:
@@ -58,8 +60,10 @@ std::string count_words(const finding_count& c);
 struct input_findings {
   std::vector<ghgcheck::finding> findings;  // in the check's order
   // For each finding, the 0-based sub-projects it concerns, in order; empty
-  // for a finding in a file all of them share.
+  // for a finding in a file all of them share, and for one that concerns
+  // none of them.
   std::vector<std::vector<std::size_t>> concerns;
+  std::vector<bool> in_shared_file;  // for each finding
   finding_count shared;                     // in files all sub-projects share
   std::vector<finding_count> by_subproject;  // in each one's own files
   finding_count all;
