@@ -100,10 +100,22 @@ mutant failed-close-ignored modelio/src/record_file.cpp \
   modelio_tests
 mutant refill-drops-the-unread-part modelio/src/record_file.cpp \
   's|buffer_.erase(0, start_);|buffer_.clear();|' modelio_tests
+mutant writes-cross-pages-inside-records modelio/src/record_file.cpp \
+  's|  if (left <= room) return left;|  return left;|' modelio_tests
+mutant stage-files-emptied-one-at-a-time ghgtally/src/stage_files.cpp \
+  's|  for (auto& f : files.file) f.begin_writing();||' ghgtally_e2e_tests
+mutant resource-shortage-as-a-finding ghgcheck/src/input_file.cpp \
+  's|    if (modelio::ran_out_of_resources(e.error_number())) throw;||' ghgtally_e2e_tests
 mutant replacement-not-rolled-back modelio/src/replace_files.cpp \
-  's|for (std::size_t j = 0; j < i; ++j) old\[j\].restore();|(void)old;|' modelio_tests
+  's|const std::string why = j < i ? old\[j\].restore() : std::string();|const std::string why;|' modelio_tests
 mutant temporaries-left-on-interruption modelio/src/interruption.cpp \
   's|if (r.state.load() == 2) ::unlink(r.path);|(void)r;|' modelio_tests
+mutant replacement-not-put-back-on-interruption modelio/src/interruption.cpp \
+  's|if (r.state.load() == 2) put_back(r);|(void)r;|' modelio_tests
+mutant stage-record-length-unchecked modelio/src/records.cpp \
+  's|if (reading.exact_width \&\& |if (false \&\& |' ghgreport_tests
+mutant band-scaled-by-one-end ghgreport/src/chart.cpp \
+  's|low = std::min({low, c.band_low, c.band_high});|low = std::min(low, c.band_low);|' ghgreport_tests
 mutant negative-stages-stacked-upwards ghgreport/src/chart.cpp \
   's|if (value >= 0.0) {|if (value >= 0.0 \|\| true) {|' ghgreport_tests
 mutant negative-stages-each-from-zero ghgreport/src/chart.cpp \

@@ -8,13 +8,18 @@
 #include "modelio/workspace.hpp"
 
 int main(int argc, char** argv) {
-  return modelio::run_program(fuelswap::command, argc, argv, [](modelio::run_io& io, const modelio::command_line&) {
+  return modelio::run_program(fuelswap::command, argc, argv, [](modelio::run_io& io, const modelio::command_line& line) {
     const std::string variable(modelio::pause_seconds_variable);
     const modelio::pause_setting pause = modelio::pause_seconds_from(std::getenv(variable.c_str()));
     if (!pause.problem.empty()) {
       modelio::report_failure(fuelswap::command.program, pause.problem);
       return modelio::exit_cannot_run;
     }
-    return fuelswap::run(io, pause.seconds);
+    try {
+      return fuelswap::run(io, pause.seconds);
+    } catch (const modelio::model_error& e) {
+      // The run works inside DIR: the message names the file as the user would.
+      throw modelio::named_in_workspace(e, line.directory);
+    }
   });
 }

@@ -85,6 +85,8 @@ input_file::input_file(std::string_view name, std::string_view role, const locat
   try {
     file_ = modelio::open_file(name_, modelio::file_status::old_file);
   } catch (const modelio::model_error& e) {
+    // Out of open files or memory: the check cannot run, the file is not at fault.
+    if (modelio::ran_out_of_resources(e.error_number())) throw;
     add_finding(out, kinds::cannot_open, named_at, std::string(role) + " " + quoted(name_) + ": " + e.cause());
     return;
   }
@@ -103,6 +105,7 @@ read_outcome input_file::read(const modelio::record_layout& layout,
   try {
     more = file_.next_record(record);
   } catch (const modelio::model_error& e) {
+    if (modelio::ran_out_of_resources(e.error_number())) throw;
     // A read the system refuses (EIO, ...): the programs would stop here too.
     add_finding(out, kinds::read_refused, location{name_, file_.records() + 1, 1}, e.cause());
     ended_ = true;

@@ -39,6 +39,7 @@ auto read_again(const location& at, std::vector<finding>& found, Read read)
   try {
     return read();
   } catch (const modelio::model_error& e) {
+    if (modelio::ran_out_of_resources(e.error_number())) throw;
     add_finding(found, kinds::changed_while_checked, at, std::string("changed while it was checked: ") + e.what());
     return std::nullopt;
   }

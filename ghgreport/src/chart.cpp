@@ -6,6 +6,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "ghgreport/html_text.hpp"
 #include "ghgreport/number_text.hpp"
@@ -34,6 +36,15 @@ constexpr double bar_share = 0.72;          // of a year's slot
 constexpr std::size_t most_total_points = 60;
 constexpr std::size_t most_hover_years = 150;
 constexpr double gap_least_width = 2.0;
+
+// The largest magnitude drawn: three stages of the largest float stacked fit
+// within it. A value beyond it (a band read from a file) is not drawn, so
+// that the axis, its rounding and its ticks stay finite.
+constexpr double largest_drawn = 4.0 * static_cast<double>(std::numeric_limits<float>::max());
+bool drawable(double v) noexcept { return std::fabs(v) <= largest_drawn; }  // false for NaN
+// More ticks than any rounded scale gives; the tick loop stops there whatever
+// the scale holds.
+constexpr int most_value_ticks = 4 * value_ticks + 4;
 
 // The series of a stage is named by its word (modelio::stage_name).
 struct stacked_style {
@@ -111,12 +122,12 @@ std::vector<column> columns_of(const subproject_stages& sub, const subproject_sp
   for (std::size_t r = 0; r < columns.size(); ++r) {
     column& c = columns[r];
     const stage_value& total = sub[stage::total].years[r][gas::co2e];
-    c.total_drawn = total.is_number();
+    c.total_drawn = total.is_number() && drawable(static_cast<double>(total.value));
     c.total = static_cast<double>(total.value);
     c.gap = !c.total_drawn;
     if (spread != nullptr && r < spread->total_by_year.size()) {
       const struct spread& band = spread->total_by_year[r];
-      c.band = std::isfinite(band.p2_5) && std::isfinite(band.p97_5);
+      c.band = drawable(band.p2_5) && drawable(band.p97_5);
       c.band_low = band.p2_5;
       c.band_high = band.p97_5;
     }
@@ -155,9 +166,9 @@ axis_scale scale_of(const std::vector<column>& columns) {
       low = std::min(low, c.total);
       high = std::max(high, c.total);
     }
-    if (c.band) {
-      low = std::min(low, c.band_low);
-      high = std::max(high, c.band_high);
+    if (c.band) {  // both ends either way, so that a band upside down stays on the axis too
+      low = std::min({low, c.band_low, c.band_high});
+      high = std::max({high, c.band_low, c.band_high});
     }
   }
   return nice_scale(low, high, value_ticks);
@@ -392,13 +403,24 @@ void append_legend(std::string& out, const legend_needs& needs) {
   out += "</g>";
 }
 
+// The values of the ticks, low to high, at most most_value_ticks of them.
+std::vector<double> tick_values(const axis_scale& scale) {
+  std::vector<double> ticks;
+  const double epsilon = scale.step * 1e-9;
+  for (int i = 0; i <= most_value_ticks; ++i) {
+    const double v = scale.low + scale.step * i;
+    if (!(v <= scale.high + epsilon)) break;  // also for a scale that is not finite
+    ticks.push_back(v);
+  }
+  return ticks;
+}
+
 void append_value_axis(std::string& out, const axis_scale& scale, const axis_unit& unit, std::string_view mass_unit,
                        const geometry& g) {
   out += "<g class=\"grid\">";
   const double epsilon = scale.step * 1e-9;
-  for (int i = 0;; ++i) {
-    const double v = scale.low + scale.step * i;
-    if (v > scale.high + epsilon) break;
+  const std::vector<double> ticks = tick_values(scale);
+  for (const double v : ticks) {
     const bool zero = std::fabs(v) < epsilon;
     out += "<line";
     attr(out, "x1", plot_left);
@@ -408,9 +430,7 @@ void append_value_axis(std::string& out, const axis_scale& scale, const axis_uni
     out += zero ? " stroke=\"#555555\"/>" : " stroke=\"#dddddd\"/>";
   }
   out += "</g><g class=\"value-labels\">";
-  for (int i = 0;; ++i) {
-    const double v = scale.low + scale.step * i;
-    if (v > scale.high + epsilon) break;
+  for (const double v : ticks) {
     append_text(out, plot_left - 8.0, g.y(v) + 4.5, "end", axis_number(v, unit.size));
   }
   std::string title = "CO2e, ";
@@ -537,7 +557,11 @@ axis_scale nice_scale(double low, double high, int ticks) {
   const double norm = raw / magnitude;
   const double factor = norm <= 1.0 ? 1.0 : norm <= 2.0 ? 2.0 : norm <= 2.5 ? 2.5 : norm <= 5.0 ? 5.0 : 10.0;
   const double step = factor * magnitude;
-  return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
+  const axis_scale rounded{std::floor(low / step) * step, std::ceil(high / step) * step, step};
+  // Near the largest double the rounding overflows: the range as it is.
+  if (!std::isfinite(rounded.low) || !std::isfinite(rounded.high) || !std::isfinite(step))
+    return {low, high, high / std::max(ticks, 1) - low / std::max(ticks, 1)};
+  return rounded;
 }
 
 axis_unit unit_for(double largest) noexcept {

@@ -23,6 +23,7 @@
 #include "ghgreport/uncertainty.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
+#include "modelio/report_lock.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghgreport {
@@ -50,6 +51,14 @@ std::string unit_problem(std::string_view unit) {
   return {};
 }
 
+modelio::folder_lock hold_report_folder(modelio::console& out, const std::string& dir) {
+  try {
+    return modelio::hold_report_folder(out, dir, report_paths);
+  } catch (const modelio::model_error& e) {
+    throw named_in_workspace(e, dir);
+  }
+}
+
 }  // namespace
 
 int report(std::string_view directory, modelio::console& out, const report_options& options) {
@@ -59,6 +68,8 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   try {
     workspace = read_workspace_stages();
   } catch (const modelio::model_error& e) {
+    // Out of open files or memory: the report could not run at all.
+    if (modelio::ran_out_of_resources(e.error_number())) throw named_in_workspace(e, dir);
     out.flush();
     print_error(named_in_workspace(e, dir).what());
     return modelio::exit_cannot_run;
@@ -105,6 +116,9 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   std::optional<file_time> band_made_after = newest_stage_file(workspace);
   if (const auto groups = modified_at(modelio::uncertainty_path); groups && (!band_made_after || *groups > *band_made_after))
     band_made_after = groups;
+  // From reading ghguncertainty's files to replacing its own, Report/ is
+  // this run's alone.
+  const modelio::folder_lock report_lock = hold_report_folder(out, dir);
   const uncertainty_files spread = read_uncertainty_files(workspace, band_made_after);
   for (const std::string& w : spread.warnings) print_error("warning: " + in_workspace(dir, w));
   if (spread.results) in.uncertainty = &*spread.results;

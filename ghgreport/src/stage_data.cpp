@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "modelio/error.hpp"
 #include "modelio/fields.hpp"
@@ -100,35 +101,47 @@ const modelio::record_layout& stage_text_layout() {
   return l;
 }
 
-stage_series read_stage_series(const modelio::text24& name, std::int32_t numyears, std::size_t k) {
-  stage_series series;
+stage_file_reading read_stage_file(const modelio::text24& name, std::int32_t numyears, std::size_t k) {
+  stage_file_reading reading;
+  stage_series& series = reading.series;
   series.filename = name;
   if (is_missing(name)) {
     series.missing = true;
-    return series;
+    return reading;
   }
   modelio::record_file file = open_stage_file(name);
   if (numyears > 0) series.years.reserve(static_cast<std::size_t>(numyears));
   std::array<modelio::fixed_text<stage_field_width>, 4> fields;
-  // As many years as line k of numyears.txt asks, every field read as text.
-  const modelio::record_reading reading{stage_text_layout(), modelio::stage_record.names(),
-                                        {numyears, "year", modelio::numyears_path, static_cast<long>(k)}};
+  // As many years as line k of numyears.txt asks, every field read as text,
+  // every record as long as ghgtally writes it.
+  const modelio::record_reading records{stage_text_layout(),
+                                        modelio::stage_record.names(),
+                                        {numyears, "year", modelio::numyears_path, static_cast<long>(k)},
+                                        true};
   for (std::int32_t y = 0; y < numyears; ++y) {
     stage_year year;
     try {
-      modelio::read_record(file, reading, year.year, fields[0], fields[1], fields[2], fields[3]);
+      modelio::read_record(file, records, year.year, fields[0], fields[1], fields[2], fields[3]);
     } catch (const modelio::model_error& e) {
       // The record layer's "missing: ..." with no record taken: the file
       // ends here, as a run that stopped leaves it. What it holds is kept;
-      // the sub-project is incomplete. Any other failure stands.
+      // the sub-project is incomplete. A record not whole, or any other
+      // failure, is the problem.
       if (file.records() == y && e.cause().starts_with("missing: ")) break;
-      throw;
+      reading.problem = e;
+      return reading;
     }
     for (std::size_t g = 0; g < fields.size(); ++g) year.values[g] = read_stage_value(fields[g].view());
     series.years.push_back(year);
   }
   modelio::close_file(file);
-  return series;
+  return reading;
+}
+
+stage_series read_stage_series(const modelio::text24& name, std::int32_t numyears, std::size_t k) {
+  stage_file_reading reading = read_stage_file(name, numyears, k);
+  if (reading.problem) throw *reading.problem;
+  return std::move(reading.series);
 }
 
 workspace_stages read_workspace_stages() {

@@ -56,6 +56,13 @@ class record_cursor {
 
 file_problem problem_at(std::size_t line, std::string cause) { return {line, std::move(cause)}; }
 
+// The values of one year are of single-precision totals: a finite one from
+// 2^128 - 2^103 up would round to an infinite float, so no draw can have
+// given it (a sum over years, in double, can go further).
+bool beyond_single_precision(double v) noexcept {
+  return std::isfinite(v) && std::fabs(v) >= std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+}
+
 // One row of the uncertainty file: the identifying texts expected, then the
 // six values.
 std::optional<file_problem> read_spread_row(const csv_record& r, std::string_view subproject,
@@ -81,6 +88,9 @@ std::optional<file_problem> read_spread_row(const csv_record& r, std::string_vie
   for (std::size_t f = 0; f < targets.size(); ++f) {
     const auto v = number_of(r.fields[5 + f]);
     if (!v) return problem_at(r.line, std::string(names[1 + f]) + " " + quoted(r.fields[5 + f]) + " is not a number");
+    if (year != "all" && beyond_single_precision(*v))
+      return problem_at(r.line, std::string(names[1 + f]) + " " + quoted(r.fields[5 + f]) +
+                                    " is beyond the range of a single-precision value");
     *targets[f] = *v;
   }
   if (out.p2_5 > out.p97_5) return problem_at(r.line, "p2.5 is above p97.5");

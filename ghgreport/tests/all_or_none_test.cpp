@@ -26,6 +26,7 @@ struct failing_case {
   rlim_t file_size_limit;
   int status;
   const char* message_start;  // of the line on standard error
+  bool gets_to_writing = true;  // else it stops at reading, before the lock
 };
 
 void PrintTo(const failing_case& c, std::ostream* os) { *os << c.name; }
@@ -45,7 +46,8 @@ const failing_case cases[] = {
      [](auto& ws) { ws.write("Production/dnst_perm.txt", std::string(5u << 20, '9')); },
      RLIM_INFINITY, 2,
      "ghgreport: Production/dnst_perm.txt: record 1: the record is far too long: no line feed in its first 4 MiB "
-     "(is it a text file?)\n"},
+     "(is it a text file?)\n",
+     false},
 };
 
 class ReportAllOrNone : public ::testing::TestWithParam<failing_case> {};
@@ -58,7 +60,9 @@ TEST_P(ReportAllOrNone, OldFilesStayAndNoTemporaryIsLeft) {
   ws.write("Report/stages.csv", "old csv\n");
   ws.write("Report/index.html", "old page\n");
   c.prepare(ws);
-  const auto before = names_in(ws.root() / "Report");
+  auto before = names_in(ws.root() / "Report");
+  // A run that got to writing took the report folder's lock, whose file stays.
+  if (c.gets_to_writing) before.insert(before.begin(), ".lock");
   testsupport::child_process run("ghgreport", ws.root(), ws.root() / "err.txt", {.file_size_limit = c.file_size_limit});
   EXPECT_EQ(run.wait(), c.status);
   const std::string err = ws.read("err.txt");

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fixtures.hpp"
 #include "report_checks.hpp"
@@ -30,6 +34,18 @@ TEST(ChartScale, RoundStepsAroundZero) {
     EXPECT_DOUBLE_EQ(s.low, c.want_low);
     EXPECT_DOUBLE_EQ(s.high, c.want_high);
     EXPECT_DOUBLE_EQ(s.step, c.want_step);
+  }
+  // Near the largest double, rounding up would overflow: the range is kept
+  // as it is, finite, with finite steps.
+  constexpr double most = std::numeric_limits<double>::max();
+  for (const auto& [low, high] : {std::pair{0.0, most}, {-most, most}, {-1.7e308, 0.0}, {0.0, 1.7e308}}) {
+    SCOPED_TRACE(std::to_string(low) + " " + std::to_string(high));
+    const auto s = ghgreport::nice_scale(low, high, 5);
+    EXPECT_LE(s.low, low);
+    EXPECT_GE(s.high, high);
+    EXPECT_TRUE(std::isfinite(s.low) && std::isfinite(s.high));
+    EXPECT_GT(s.step, 0.0);
+    EXPECT_LE(s.high / s.step - s.low / s.step, 10.0);
   }
   EXPECT_EQ(ghgreport::unit_for(20e6).words, "million");
   EXPECT_EQ(ghgreport::unit_for(8000).words, "");
@@ -220,6 +236,75 @@ TEST(Chart, TheBandAroundTheTotalWhereItsRangeIsKnownAndTheUnitOnTheAxis) {
   EXPECT_NE(svg.find(">8</text>"), std::string::npos);
 
   EXPECT_EQ(chart_of(sub).find("data-series=\"band\""), std::string::npos);  // none without results
+}
+
+// The numbers of a path's d attribute.
+std::vector<double> numbers_in(const std::string& d) {
+  std::vector<double> numbers;
+  for (std::size_t i = 0; i < d.size();) {
+    if (d[i] != '-' && (d[i] < '0' || d[i] > '9')) {
+      ++i;
+      continue;
+    }
+    std::size_t used = 0;
+    numbers.push_back(std::stod(d.substr(i), &used));
+    i += used;
+  }
+  return numbers;
+}
+
+// A band upside down (2.5th percentile above the 97.5th), as no file read
+// gives it but the chart may be handed: both its ends are on the axis.
+TEST(Chart, ABandUpsideDownStaysOnTheAxis) {
+  const auto sub = fixtures::same_in_every_stage(1, "p", years(3, "1000000.").rows);
+  for (const auto& [low, high] : {std::pair{3e38, 1.1e6}, {9e5, -3e38}}) {  // above everything, below everything
+    SCOPED_TRACE(std::to_string(low) + " " + std::to_string(high));
+    ghgreport::subproject_spread spread;
+    for (std::size_t i = 0; i < 3; ++i) spread.total_by_year.push_back({1000, 1e6, 9e5, 1e6, 1.1e6, 1e6});
+    spread.total_by_year[2].p2_5 = low;
+    spread.total_by_year[2].p97_5 = high;
+    ghgreport::chart_extras extras;
+    extras.spread = &spread;
+    std::string svg;
+    ghgreport::append_chart(svg, sub, ghgreport::summarize(sub), extras);
+    const auto band = numbers_in(series_path(svg, "band"));
+    ASSERT_FALSE(band.empty());
+    for (const double v : band) {
+      EXPECT_GE(v, 0.0);
+      EXPECT_LE(v, 960.0);
+    }
+  }
+}
+
+// The largest float in every stage, and band ends that no float can be: the
+// chart is drawn on a finite axis, without the band ends it cannot draw.
+TEST(Chart, ValuesAtTheEdgeOfTheNumbersGiveAFiniteAxis) {
+  const auto sub = fixtures::same_in_every_stage(1, "p", years(3, "3.4028235E38").rows);
+  ASSERT_EQ(sub[modelio::stage::total].years[0].values[0].value, std::numeric_limits<float>::max());
+  for (const double edge : {1.7e308, -1.7e308, std::numeric_limits<double>::max(), 2e39}) {
+    SCOPED_TRACE(edge);
+    ghgreport::subproject_spread spread;
+    for (std::size_t i = 0; i < 3; ++i) spread.total_by_year.push_back({1000, 1e38, 1e38, 1e38, 2e38, 1e38});
+    if (edge < 0) {
+      spread.total_by_year[1].p2_5 = edge;
+    } else {
+      spread.total_by_year[1].p97_5 = edge;
+    }
+    ghgreport::chart_extras extras;
+    extras.spread = &spread;
+    std::string svg;
+    ghgreport::append_chart(svg, sub, ghgreport::summarize(sub), extras);
+    EXPECT_EQ(reportchecks::xml_problem(svg), "");
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_EQ(svg.find("inf"), std::string::npos);
+    EXPECT_LE(occurrences(svg, "<line"), 12u);
+    // Years 1 and 3 keep their band, each a short bar of its own.
+    EXPECT_EQ(occurrences(series_path(svg, "band"), "Z"), 2u);
+    // Three stages of the largest float, about 1.02e39, on ticks 0 to 1.25e39
+    // in steps of 2.5e38.
+    EXPECT_EQ(occurrences(svg, "text-anchor=\"end\">"), 6u);
+    EXPECT_NE(svg.find("text-anchor=\"end\">12499999999"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fixtures.hpp"
@@ -292,6 +293,28 @@ TEST_F(Band, NothingOfItWhenTheUncertaintyFileChangedSince) {
   const std::string page = ws_.read("Report/index.html");
   EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
   EXPECT_EQ(page.find("uncertainty"), std::string::npos);
+}
+
+// A year's range that no single-precision total can have would stretch the
+// axis to infinity: a warning, and the page without the band.
+TEST_F(Band, AValueNoFloatCanHoldIsAWarningAndThePageGoesOnWithoutIt) {
+  for (const auto& [from, to, line, cause] :
+       {std::tuple{",2016,1000,201,101,201,301,", ",2016,1000,201,101,201,1.7e308,", 3, "p97.5 \"1.7e308\""},
+        {",2030,1000,400,200,400,600,", ",2030,1000,400,-1.7e308,400,600,", 18, "p2.5 \"-1.7e308\""}}) {
+    SCOPED_TRACE(to);
+    std::string text = fixtures::uncertainty_csv(
+        {{"Production/prod_a.txt", {"2015", "2016", "2017"}}, {"Production/prod_b.txt", {"2030"}}});
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), std::string_view(from).size(), to);
+    ws_.write("Report/uncertainty.csv", text);
+    results_at(std::time(nullptr) + 60);
+    const auto r = testsupport::run_program("ghgreport", ws_.root());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, wrote_all);
+    EXPECT_EQ(r.err, "ghgreport: warning: Report/uncertainty.csv: line " + std::to_string(line) + ": " + cause +
+                         " is beyond the range of a single-precision value; no uncertainty band is drawn\n");
+    EXPECT_EQ(ws_.read("Report/index.html").find("data-series=\"band\""), std::string::npos);
+  }
 }
 
 TEST_F(Band, AMalformedFileIsAWarningAndThePageGoesOnWithoutIt) {

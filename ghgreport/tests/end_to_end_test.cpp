@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "fixtures.hpp"
+#include "lock_holder.hpp"
 #include "report_checks.hpp"
 #include "example_workspace.hpp"
 #include "run_binary.hpp"
@@ -137,7 +140,7 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
     in_report.push_back(e.path().filename());
   std::sort(in_report.begin(), in_report.end());
   EXPECT_EQ(in_report,
-            (std::vector<std::string>{"findings.csv", "index.html", "metrics.csv", "notes.txt",
+            (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "notes.txt",
                                       "stages.csv"}));  // no temporary left
 
   // The same report when the directory is named from elsewhere; the lines name it as given.
@@ -148,6 +151,39 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
   EXPECT_EQ(r.out, " Wrote " + name + "/Report/stages.csv\n Wrote " + name + "/Report/metrics.csv\n Wrote " + name +
                        "/Report/findings.csv\n Wrote " + name + "/Report/index.html\n");
   EXPECT_EQ(ws_.read("Report/stages.csv"), csv);
+}
+
+// Report/ is one run's at a time: a run that finds another holding it waits,
+// says so, and writes once the other has ended.
+TEST_F(ExampleWorkspace, ARunWaitsForAnotherThatHoldsTheReportFolder) {
+  ws_.make_dir("Report");
+  testsupport::lock_holder other(ws_.root() / "Report/.lock");
+  auto run = std::async(std::launch::async, [&] { return report(); });
+  EXPECT_EQ(run.wait_for(std::chrono::milliseconds(1000)), std::future_status::timeout);
+  EXPECT_FALSE(ws_.exists("Report/index.html"));
+  other.release();
+  const auto r = run.get();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " Waiting for another run (process " + std::to_string(::getpid()) + ") to finish with Report\n" +
+                       wrote_all);
+  EXPECT_TRUE(ws_.exists("Report/index.html"));
+}
+
+// A run killed outright left temporaries beside the report's files: the next
+// run removes those of its own files, and says so.
+TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheReportIsRemoved) {
+  const std::string gone = std::to_string(testsupport::ended_process());
+  ws_.write("Report/.index.html.Ab12Cd", "half a page");
+  ws_.write("Report/.stages.csv.old." + gone + ".0", "an old CSV");
+  ws_.write("Report/.uncertainty.csv.Xy12Zz", "ghguncertainty's");
+  ws_.write("Report/.findings.csv.Qw34Er", "half a list");
+  const auto r = report();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " Removed 3 files left in Report by a run that was stopped: .stages.csv.old." + gone +
+                       ".0, .findings.csv.Qw34Er, .index.html.Ab12Cd\n" + wrote_all);
+  EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
+            (std::vector<std::string>{".lock", ".uncertainty.csv.Xy12Zz", "findings.csv", "index.html", "metrics.csv",
+                                      "stages.csv"}));
 }
 
 // Values that are not numbers, user text that needs quoting and escaping,
@@ -270,6 +306,12 @@ TEST(BrokenInputs, MissingOrUnreadableControlFilesAreStatusTwoAndNothingWritten)
       {"ghgtally not run", false, [](const temp_workspace&) {},
        "Production/totl_bakk.txt: cannot open for reading: No such file or directory (ghgtally writes this "
        "file: run it, or see whether it stopped early; ghgcheck tells why)"},
+      {"the last record cut short, as a killed run leaves it", true,
+       [](const temp_workspace& ws) {
+         const std::string whole = ws.read("Production/totl_bakk.txt");
+         ws.write("Production/totl_bakk.txt", whole.substr(0, whole.size() - 61 + 29));
+       },
+       "Production/totl_bakk.txt: record 12: cut short: 29 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60"},
       {"no fuel parameters", true,
        [](const temp_workspace& ws) { fs::remove(ws.root() / "Processing/fuel_parameters.txt"); },
        "Processing/fuel_parameters.txt: cannot open for reading: No such file or directory"},
@@ -534,7 +576,7 @@ TEST(CannotRun, BadArgumentsAndAnUnwritableReportAreStatusTwo) {
   std::vector<std::string> in_report;
   for (const auto& e : fs::directory_iterator(ws.root() / "Report")) in_report.push_back(e.path().filename());
   std::sort(in_report.begin(), in_report.end());
-  EXPECT_EQ(in_report, (std::vector<std::string>{"index.html", "stages.csv"}));
+  EXPECT_EQ(in_report, (std::vector<std::string>{".lock", "index.html", "stages.csv"}));
 }
 
 TEST(CannotRun, HelpExplainsAndWritesNothing) {

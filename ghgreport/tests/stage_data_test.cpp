@@ -53,9 +53,8 @@ TEST(StageValue, KeepsTheTextAndReadsTheValueByTheFieldRules) {
 TEST(StageFiles, ReadsTheFirstNumyearsRecordsAsText) {
   temp_workspace ws;
   std::string file = "2015     15373099.      Infinity           NaN**************\r\n";
-  file += "2016          12.\n";  // short: the missing columns are blanks
-  file += fixtures::record({"<b>,", {"1.", "2.", "3.", "4."}}) + "   extra columns\n";
-  file += "2018 not read\n";
+  file += fixtures::record({"2016", {"12.", "", "", ""}}) + "\n";
+  file += fixtures::record({"<b>,", {"1.", "2.", "3.", "4."}});  // whole, without a line feed
   ws.write("Production/totl_a.txt", file);
   const auto series = ghgreport::read_stage_series(modelio::text24("Production/totl_a.txt"), 3, 1);
   ASSERT_EQ(series.years.size(), 3u);
@@ -68,13 +67,54 @@ TEST(StageFiles, ReadsTheFirstNumyearsRecordsAsText) {
   EXPECT_EQ(series.years[1].values[3].text(), "");
   EXPECT_EQ(series.years[2].year.view(), "<b>,");  // a text: a comma is no separator there
   EXPECT_EQ(series.years[2].values[3].text(), "4.");
+
+  // Records past numyears are not read, whatever they hold.
+  ws.write("Production/totl_a.txt", file + "\n2018 not read");
+  EXPECT_EQ(ghgreport::read_stage_series(modelio::text24("Production/totl_a.txt"), 3, 1).years.size(), 3u);
+}
+
+// ghgtally writes every record whole: one cut short by a stopped run (a
+// year's CO2e would read ten times too small and its CH4 as blank) or one
+// longer than the layout is the end of what can be read.
+TEST(StageFiles, ARecordThatIsNotWholeEndsTheReadingWithTheRecordsBeforeIt) {
+  temp_workspace ws;
+  const std::string first = fixtures::record({"2015", {"15373099.", "14016150.", "51940.", "196."}}) + "\n";
+  const std::string second = fixtures::record({"2016", {"15373099.", "14016150.", "51940.", "196."}});
+  const struct {
+    std::string file;
+    const char* problem;
+  } cases[] = {
+      {first + second.substr(0, 29),
+       "Production/totl_a.txt: record 2: cut short: 29 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60"},
+      {first + second.substr(0, 59) + "\n" + second + "\n",
+       "Production/totl_a.txt: record 2: cut short: 59 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60"},
+      {first + second + "   extra\n",
+       "Production/totl_a.txt: record 2: too long: 68 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60"},
+      {first + "\n", "Production/totl_a.txt: record 2: cut short: 0 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    ws.write("Production/totl_a.txt", c.file);
+    const auto reading = ghgreport::read_stage_file(modelio::text24("Production/totl_a.txt"), 2, 1);
+    ASSERT_EQ(reading.series.years.size(), 1u);
+    EXPECT_EQ(reading.series.years[0].values[0].text(), "15373099.");
+    ASSERT_TRUE(reading.problem.has_value());
+    EXPECT_STREQ(reading.problem->what(), c.problem);
+    try {
+      ghgreport::read_stage_series(modelio::text24("Production/totl_a.txt"), 2, 1);
+      ADD_FAILURE() << "expected a failure";
+    } catch (const modelio::model_error& e) {
+      EXPECT_STREQ(e.what(), c.problem);
+    }
+  }
 }
 
 // A run that stopped leaves stage files that end early, or none: what they
-// hold is kept. A file that is there but cannot be read is a failure.
+// hold is kept, and that is no problem. A file that is there but cannot be
+// read is a failure.
 TEST(StageFiles, ShortOrMissingFilesKeepWhatTheyHoldAndOthersFail) {
   temp_workspace ws;
-  ws.write("Production/totl_a.txt", "2015           1.           1.           1.           1.\n");
+  ws.write("Production/totl_a.txt", fixtures::record({"2015", {"1.", "1.", "1.", "1."}}) + "\n");
   const struct {
     const char* name;
     std::int32_t numyears;
@@ -88,9 +128,10 @@ TEST(StageFiles, ShortOrMissingFilesKeepWhatTheyHoldAndOthersFail) {
   };
   for (const auto& c : kept) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.numyears));
-    const auto series = ghgreport::read_stage_series(modelio::text24(c.name), c.numyears, 2);
-    EXPECT_EQ(series.years.size(), c.years);
-    EXPECT_EQ(series.missing, c.missing);
+    const auto reading = ghgreport::read_stage_file(modelio::text24(c.name), c.numyears, 2);
+    EXPECT_FALSE(reading.problem.has_value());
+    EXPECT_EQ(reading.series.years.size(), c.years);
+    EXPECT_EQ(reading.series.missing, c.missing);
   }
   try {
     ghgreport::read_stage_series(modelio::text24("Production"), 1, 2);

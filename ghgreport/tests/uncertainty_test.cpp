@@ -63,6 +63,15 @@ TEST(UncertaintyFile, TheTotalsRangesByYearOverTheYearsAndOfAll) {
   EXPECT_EQ(r.results.subprojects[1].total_by_year[0].p50, 400.0);
   EXPECT_EQ(r.results.total_of_all.p2_5, 7000.0);
   EXPECT_FALSE(r.results.has_drivers);
+
+  // The largest float, and a double a little above it that still rounds to
+  // it, are values a year can have; a sum over the years can go far beyond.
+  std::string edge = good_file();
+  edge.replace(edge.find(",1000,200,100,200,300,"), 22, ",1000,200,100,200,3.4028235677973362e38,");
+  edge.replace(edge.find(",total,all,1000,2000,"), 21, ",total,all,1000,1e300,");  // the mean over the years
+  const auto big = ghgreport::parse_uncertainty(edge, ws);
+  ASSERT_FALSE(big.problem.has_value()) << big.problem->line << ": " << big.problem->cause;
+  EXPECT_EQ(big.results.subprojects[0].total_by_year[0].p97_5, 3.4028235677973362e38);
 }
 
 // Each broken file: the line and the cause. Line 2 is sub-project 1's
@@ -93,6 +102,14 @@ TEST(UncertaintyFile, ABrokenFileNamesItsLine) {
       {"no draws", replace("total,2015,1000,", "total,2015,0,"), 2, "draws \"0\" is not a whole number of 1 or more"},
       {"percentiles the wrong way round", replace(",1000,200,100,200,300,", ",1000,200,400,200,300,"), 2,
        "p2.5 is above p97.5"},
+      // A year's values are of single-precision totals: one that no float can
+      // hold would stretch the chart's axis to infinity.
+      {"a p97.5 beyond any float", replace(",1000,200,100,200,300,", ",1000,200,100,200,1.7e308,"), 2,
+       "p97.5 \"1.7e308\" is beyond the range of a single-precision value"},
+      {"a p2.5 beyond any float", replace(",1000,200,100,200,300,", ",1000,200,-1.7e308,200,300,"), 2,
+       "p2.5 \"-1.7e308\" is beyond the range of a single-precision value"},
+      {"just past the largest float", replace(",1000,200,100,200,300,", ",1000,200,100,200,3.4028235677973366e38,"),
+       2, "p97.5 \"3.4028235677973366e38\" is beyond the range of a single-precision value"},
       {"a field short", replace(",1000,200,100,200,300,200\r\n", ",1000,200,100,200,300\r\n"), 2,
        "9 fields where the header has 10"},
       {"cut short", without_last, 29, "the file ends before the row of sub-project all, downstream, \"all\""},

@@ -44,6 +44,10 @@ stage_files open_stage_files(const modelio::text24& prodfilename, modelio::conso
 
 void write_stage_year(stage_files& files, const modelio::text4& year, const year_emissions& e,
                       modelio::console& out) {
+  // The four files of a sub-project lose their earlier records together: a
+  // run that cannot write the first total record leaves none of an earlier
+  // run's upstream, midstream or downstream records beside an empty total.
+  for (auto& f : files.file) f.begin_writing();
   for (const stage s : stages) {
     const auto i = static_cast<std::size_t>(s);
     const stage_values& v = values_of(e, s);

@@ -1,6 +1,6 @@
 // Every program's command line, run for real: asking for help or the version
-// prints, exits 0 and leaves the working directory exactly as it was, also
-// for the two programs that take no other argument.
+// prints, exits 0 and leaves the working directory exactly as it was; a
+// directory given is the one the run works in.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +97,77 @@ TEST(Command, FuelswapPauseSetting) {
     // A check for ghgtally alone does not need fuelswap's setting.
     const auto check = run_program("ghgcheck", ws.root(), {"--program", "ghgtally"});
     EXPECT_EQ(check.status, 0) << check.err;
+  }
+}
+
+// Both writing programs started from a directory that is itself a complete
+// workspace: a run that ignored DIR would succeed there. Given ws, each
+// prints what it prints in ws, writes into ws alone, and names a file of ws
+// in its message as ws/...; an argument that is no directory (or two) stops
+// it before anything is read or written.
+TEST(Command, GhgtallyAndFuelswapWorkInTheDirectoryGiven) {
+  temp_workspace outer(false);
+  const fs::path example = testsupport::source_dir() / "examples/workspace";
+  const fs::path golden = testsupport::source_dir() / "tests/golden/example";
+  outer.copy_from(example);
+  outer.make_dir("Input/Substitutes");
+  fs::copy(example, outer.root() / "ws", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  outer.make_dir("ws/Input/Substitutes");
+  outer.write("a-file", "");
+  const environment_setting no_pause("FUELSWAP_PAUSE_SECONDS", "0");
+
+  const auto outside_ws = [&] {
+    auto files = snapshot(outer.root());
+    std::erase_if(files, [](const auto& f) { return f.first.starts_with("ws"); });
+    return files;
+  };
+  const auto before = outside_ws();
+  for (const std::string program : {"ghgtally", "fuelswap"}) {
+    SCOPED_TRACE(program);
+    const auto r = run_program(program, outer.root(), {"ws"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, temp_workspace::read_file(golden / (program + ".stdout")));
+  }
+  EXPECT_EQ(outside_ws(), before);
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(golden)) {
+    if (!entry.is_regular_file() || entry.path().extension() == ".stdout") continue;
+    const auto relative = fs::relative(entry.path(), golden);
+    EXPECT_EQ(outer.read("ws" / relative), temp_workspace::read_file(entry.path())) << relative;
+    ++files;
+  }
+  EXPECT_EQ(files, 15);
+
+  const auto everything = snapshot(outer.root());
+  struct refusal {
+    std::vector<std::string> args;
+    std::string message;  // after "PROGRAM: "
+  };
+  const refusal refusals[] = {
+      {{"not-a-dir"}, "not-a-dir: cannot enter the working directory: No such file or directory"},
+      {{"a-file"}, "a-file: cannot enter the working directory: Not a directory"},
+      {{"ws", "."}, "one working directory at a time: \"ws\", then \".\" (PROGRAM --help tells how to use it)"},
+      {{"--quiet"}, "unknown option \"--quiet\" (PROGRAM --help tells how to use it)"},
+  };
+  for (const std::string program : {"ghgtally", "fuelswap"}) {
+    for (const refusal& c : refusals) {
+      SCOPED_TRACE(program + " " + c.args.front());
+      const auto r = run_program(program, outer.root(), c.args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      std::string message = c.message;
+      if (const auto at = message.find("PROGRAM"); at != std::string::npos) message.replace(at, 7, program);
+      EXPECT_EQ(r.err, program + ": " + message + "\n");
+    }
+  }
+  EXPECT_EQ(snapshot(outer.root()), everything);
+
+  fs::remove(outer.root() / "ws/Processing/numyears.txt");
+  for (const std::string program : {"ghgtally", "fuelswap"}) {
+    const auto r = run_program(program, outer.root(), {"ws"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, program + ": ws/Processing/numyears.txt: cannot open for reading: No such file or directory\n");
   }
 }
 

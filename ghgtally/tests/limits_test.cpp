@@ -11,6 +11,10 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "child_process.hpp"
 #include "mini_workspace.hpp"
 #include "run_binary.hpp"
@@ -49,6 +53,39 @@ TEST(GhgtallyLimits, AFileSizeLimitIsAFailedWriteNotADeath) {
       "ghgtally: Pr/xxxxxxxxtotl_a.txt: record 34: cannot write: File too large;"))
       << ws.read("err.txt");
   expect_whole_records(ws, "");
+}
+
+// A file size limit of 0 (`ulimit -f 0`, or a disk with no room) lets no
+// record through. The file that failed and the other three of its
+// sub-project are all left empty, none with an earlier run's records beside
+// this run's, none holding an earlier run's records as if they were this
+// run's; a sub-project the run never reached keeps its files as they were.
+TEST(GhgtallyLimits, AFirstRecordThatCannotBeWrittenLeavesItsSubprojectEmpty) {
+  temp_workspace ws(false);
+  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 3}});
+  const std::string earlier = "an earlier run's record\n";
+  for (const char* sub : {"a", "b"})
+    for (const char* tag : {"totl", "upst", "mdst", "dnst"})
+      ws.write(std::string("Pr/xxxxxxxx") + tag + "_" + sub + ".txt", earlier);
+  // Standard error goes to a pipe: a file could not take the message either.
+  const fs::path err = ws.root() / "err.fifo";
+  ASSERT_EQ(::mkfifo(err.c_str(), 0600), 0);
+  const int reader = ::open(err.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  child_process run("ghgtally", ws.root(), err, {.file_size_limit = 0});
+  EXPECT_EQ(run.wait(), 2);
+  std::string message(4096, '\0');
+  const ssize_t n = ::read(reader, message.data(), message.size());
+  ::close(reader);
+  message.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(message,
+            "ghgtally: Pr/xxxxxxxxtotl_a.txt: record 1: cannot write: File too large; the other output files open "
+            "hold Pr/xxxxxxxxupst_a.txt none written, Pr/xxxxxxxxmdst_a.txt none written, Pr/xxxxxxxxdnst_a.txt "
+            "none written\n");
+  for (const char* tag : {"totl", "upst", "mdst", "dnst"}) {
+    EXPECT_EQ(ws.read(std::string("Pr/xxxxxxxx") + tag + "_a.txt"), "") << tag;
+    EXPECT_EQ(ws.read(std::string("Pr/xxxxxxxx") + tag + "_b.txt"), earlier) << tag;
+  }
 }
 
 // Interrupted at random moments of a real run (49 sub-projects of 999 years,
@@ -90,6 +127,112 @@ TEST(GhgtallyLimits, AnInterruptedRunLeavesWholeRecordsOnly) {
       if (e.path().filename().string().find("prod") == std::string::npos) fs::remove(e.path());
   }
   EXPECT_GT(interrupted, 0);
+}
+
+// Out of open files (`ulimit -n`) every program stops as one that could not
+// run (status 2), also ghgcheck, which would otherwise take the refused open
+// for a fault of the working directory; the message says what ran out and
+// what to do. With 4 descriptors the first input cannot be opened, with 5 the
+// year counts, opened while the file names are open. (The sanitizers, built
+// together with the address sanitizer, need descriptors of their own to check
+// an object's type, and report a false fault without them.)
+TEST(GhgtallyLimits, OutOfOpenFilesEveryProgramCannotRun) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the undefined-behaviour sanitizer needs descriptors beyond the limit";
+#endif
+  temp_workspace ws(false);
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.make_dir("Input/Substitutes");
+  for (const rlim_t limit : {rlim_t{4}, rlim_t{5}}) {
+    const std::string file = limit == 4 ? "Processing/fuel_parameters.txt" : "Processing/numyears.txt";
+    for (const std::string program : {"ghgcheck", "ghgtally", "fuelswap", "ghgreport", "ghguncertainty"}) {
+      SCOPED_TRACE(program + " with " + std::to_string(limit) + " descriptors");
+      child_process run(program, ws.root(), ws.root() / "err.txt",
+                        {.open_files_limit = limit, .environment = {{"FUELSWAP_PAUSE_SECONDS", "0"}}});
+      EXPECT_EQ(run.wait(), 2);
+      EXPECT_EQ(ws.read("err.txt"), program + ": " + file +
+                                        ": cannot open for reading: Too many open files (the run ran out of open "
+                                        "files: ulimit -n allows " +
+                                        std::to_string(limit) +
+                                        " at once; raise it, to 1024 say, and run again; nothing is wrong with the "
+                                        "working directory)\n");
+    }
+  }
+}
+
+// Out of memory (`ulimit -v`): a thread that cannot be started and an
+// allocation that fails each say so, with the limit, instead of "internal
+// error". (An address sanitizer cannot run under such a limit.)
+TEST(GhgtallyLimits, OutOfMemorySaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#else
+  temp_workspace ws(false);
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  const rlim_t limit = rlim_t{64} << 20;
+  {
+    child_process run("ghguncertainty", ws.root(), ws.root() / "err.txt",
+                      {.args = {"--threads", "64", "--draws", "100"}, .memory_limit = limit});
+    EXPECT_EQ(run.wait(), 2);
+    const std::string err = ws.read("err.txt");
+    EXPECT_TRUE(err.starts_with("ghguncertainty: cannot start a thread: Resource temporarily unavailable (the run "
+                                "ran out of memory for threads, or of threads: ulimit -v allows 64 MiB, ulimit -u "))
+        << err;
+    EXPECT_TRUE(err.ends_with(" processes and threads; raise the limit, or ask for fewer threads (--threads), and run "
+                              "again; nothing is wrong with the working directory)\n"))
+        << err;
+  }
+  {
+    child_process run("ghguncertainty", ws.root(), ws.root() / "err.txt",
+                      {.args = {"--threads", "1", "--draws", "1000000"}, .memory_limit = limit});
+    EXPECT_EQ(run.wait(), 2);
+    EXPECT_EQ(ws.read("err.txt"),
+              "ghguncertainty: the run ran out of memory (ulimit -v allows 64 MiB; raise it, or free memory, and run "
+              "again; nothing is wrong with the working directory)\n");
+  }
+#endif
+}
+
+// Killed (SIGKILL) at random moments of a real run: no handler runs, so the
+// files hold what the writes left. Every stage file holds whole records, but
+// in the one case no writer can close: a kill while the kernel copies the
+// first part of a record that spans two pages ends the file at that page
+// boundary. A writer that put records out field by field, or in pieces of
+// bytes that are not whole records, fails here at once.
+TEST(GhgtallyLimits, AKilledRunLeavesWholeRecordsButAtAPageBoundary) {
+  temp_workspace ws(false);
+  std::vector<ghgtest::subproject> subs;
+  for (int k = 0; k < 49; ++k) {
+    const std::string id = std::to_string(100 + k);
+    subs.push_back({"On/" + id + ".txt", "Pr/xxxxxxxxprod_" + id + ".txt", 999});
+  }
+  ghgtest::write_mini_workspace(ws, subs);
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::mt19937 random(20261230);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int killed = 0;
+  int cut_at_a_page = 0;
+  for (int round = 0; round < 25 && std::chrono::steady_clock::now() < deadline; ++round) {
+    child_process run("ghgtally", ws.root(), ws.root() / "err.txt");
+    while (!ws.exists("Pr/xxxxxxxxtotl_100.txt")) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 120000));
+    run.send(SIGKILL);
+    if (run.wait() == 128 + SIGKILL) ++killed;
+    EXPECT_EQ(ws.read("err.txt"), "");
+    for (const auto& e : fs::directory_iterator(ws.root() / "Pr")) {
+      const std::string name = e.path().filename().string();
+      if (name.find("prod") != std::string::npos) continue;
+      const std::string content = temp_workspace::read_file(e.path());
+      if (content.size() % stage_record == 0 && (content.empty() || content.back() == '\n')) continue;
+      ++cut_at_a_page;
+      EXPECT_EQ(content.size() % page, 0u) << name << " round " << round << ": " << content.size() << " bytes";
+    }
+    if (::testing::Test::HasFailure()) break;
+    for (const auto& e : fs::directory_iterator(ws.root() / "Pr"))
+      if (e.path().filename().string().find("prod") == std::string::npos) fs::remove(e.path());
+  }
+  EXPECT_GT(killed, 0);
+  ::testing::Test::RecordProperty("stage_files_cut_at_a_page", cut_at_a_page);
 }
 
 // A record is read whole into memory: a file with no line feed is refused

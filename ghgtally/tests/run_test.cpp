@@ -54,7 +54,7 @@ TEST(GhgtallyRun, LargeValueFixtureMatchesTheIndependentModel) {
 TEST(GhgtallyRun, ConsoleSequenceOfTwoSubprojects) {
   temp_workspace ws(false);
   ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 3}});
-  const auto r = run_program("ghgtally", ws.root(), {"ignored", "arguments"});
+  const auto r = run_program("ghgtally", ws.root());
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string setup =
       " Sub-project(s) detected:      2\n"

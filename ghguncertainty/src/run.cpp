@@ -15,6 +15,7 @@
 #include "ghguncertainty/result_files.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
+#include "modelio/report_lock.hpp"
 #include "modelio/write_all.hpp"
 
 namespace ghguncertainty {
@@ -44,7 +45,11 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     if (show_progress) bar = std::make_unique<progress_bar>(counter, 2, ::isatty(2) == 1);
     const monte_carlo_result result = run_monte_carlo(in, groups, a.settings, &counter);
     counter.writing = true;
-    write_result_files(in, groups, result);
+    {
+      // Report/ is this run's alone while it replaces its files there.
+      const modelio::folder_lock report_lock = modelio::hold_report_folder(out, a.directory, result_paths);
+      write_result_files(in, groups, result);
+    }
     counter.writing = false;  // the bar's last line: 100 % and nothing left
   }
   for (const std::string_view path : {uncertainty_csv_path, drivers_csv_path})

@@ -6,14 +6,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "file_size_limit.hpp"
+#include "lock_holder.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/run.hpp"
 #include "modelio/error.hpp"
@@ -178,6 +182,53 @@ TEST_F(ExampleWorkspace, TheSameBytesForAnyNumberOfThreads) {
   // The seed does matter.
   ASSERT_EQ(uncertainty({"--draws", "300", "--seed", "15"}).status, 0);
   EXPECT_NE(ws_.read("Report/uncertainty.csv"), table);
+}
+
+// Two runs at once, with other seeds, while a third process holds Report/:
+// both wait and say so, then each replaces the pair in turn, so that the
+// pair left is one run's, never one file of each.
+TEST_F(ExampleWorkspace, TwoRunsAtOnceLeaveTheFilesOfOneOfThem) {
+  std::vector<std::pair<std::string, std::string>> alone;
+  for (const char* seed : {"1", "2"}) {
+    ASSERT_EQ(uncertainty({"--draws", "200", "--seed", seed}).status, 0);
+    alone.emplace_back(ws_.read("Report/uncertainty.csv"), ws_.read("Report/uncertainty-drivers.csv"));
+  }
+  ASSERT_NE(alone[0].first, alone[1].first);
+  ASSERT_NE(alone[0].second, alone[1].second);
+
+  testsupport::lock_holder other(ws_.root() / "Report/.lock");
+  auto first = std::async(std::launch::async, [&] { return uncertainty({"--draws", "200", "--seed", "1"}); });
+  auto second = std::async(std::launch::async, [&] { return uncertainty({"--draws", "200", "--seed", "2"}); });
+  // Both are waiting for the holder: neither has ended.
+  EXPECT_EQ(first.wait_for(std::chrono::milliseconds(1500)), std::future_status::timeout);
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  other.release();
+  const std::string waiting = " Waiting for another run (process ";
+  for (auto* run : {&first, &second}) {
+    const auto r = run->get();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with(waiting)) << r.out;
+    EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n")) << r.out;
+  }
+  const std::pair<std::string, std::string> left{ws_.read("Report/uncertainty.csv"),
+                                                 ws_.read("Report/uncertainty-drivers.csv")};
+  EXPECT_TRUE(left == alone[0] || left == alone[1]);
+}
+
+// A run killed outright left temporaries beside the result files: the next
+// run removes those of its own files, and says so.
+TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheResultsIsRemoved) {
+  const std::string gone = std::to_string(testsupport::ended_process());
+  ws_.write("Report/.uncertainty.csv.Ab12Cd", "half a table");
+  ws_.write("Report/.uncertainty-drivers.csv.old." + gone + ".0", "old drivers");
+  ws_.write("Report/.index.html.Xy12Zz", "ghgreport's");
+  const auto r = uncertainty({"--draws", "20"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: .uncertainty.csv.Ab12Cd, "
+                   ".uncertainty-drivers.csv.old." + gone + ".0\n"
+                   " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n");
+  EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
+            (std::vector<std::string>{".index.html.Xy12Zz", ".lock", "uncertainty-drivers.csv", "uncertainty.csv"}));
 }
 
 TEST_F(ExampleWorkspace, TheTemplateIsAWorkingFile) {
@@ -402,7 +453,7 @@ TEST(FailedWrite, LeavesTheOldFilesWhole) {
   EXPECT_EQ(ws.read("Report/uncertainty-drivers.csv"), "old drivers");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(ws.root() / "Report")) ++files;
-  EXPECT_EQ(files, 2u);
+  EXPECT_EQ(files, 3u);  // with the report folder's lock, which stays
 }
 
 // The two files go in together: the drivers' place taken by a folder keeps
@@ -425,7 +476,7 @@ TEST(FailedWrite, TheSecondFileFailingKeepsTheFirstOld) {
   EXPECT_EQ(ws.read("Report/uncertainty.csv"), "old table");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(ws.root() / "Report")) ++files;
-  EXPECT_EQ(files, 2u);
+  EXPECT_EQ(files, 3u);  // with the report folder's lock, which stays
 }
 
 }  // namespace

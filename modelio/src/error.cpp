@@ -1,5 +1,6 @@
 #include "modelio/error.hpp"
 
+#include <cerrno>
 #include <cstring>
 
 namespace modelio {
@@ -25,8 +26,11 @@ std::string compose(const failure_place& place, const std::string& cause) {
 
 }  // namespace
 
-model_error::model_error(failure_place place, std::string cause)
-    : std::runtime_error(compose(place, cause)), place_(std::move(place)), cause_(std::move(cause)) {}
+model_error::model_error(failure_place place, std::string cause, int error_number)
+    : std::runtime_error(compose(place, cause)),
+      place_(std::move(place)),
+      cause_(std::move(cause)),
+      error_number_(error_number) {}
 
 std::string printable(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
@@ -47,7 +51,13 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-void fail(failure_place place, std::string cause) { throw model_error(std::move(place), std::move(cause)); }
+void fail(failure_place place, std::string cause, int error_number) {
+  throw model_error(std::move(place), std::move(cause), error_number);
+}
+
+bool ran_out_of_resources(int error_number) noexcept {
+  return error_number == EMFILE || error_number == ENFILE || error_number == ENOMEM || error_number == ENOBUFS;
+}
 
 std::string system_reason(int error_number) {
   char buffer[256];

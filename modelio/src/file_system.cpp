@@ -6,6 +6,6 @@
 
 namespace modelio {
 
-file_system_calls file_system{::open, ::fstat, ::read, ::ftruncate, ::close, std::rename};
+file_system_calls file_system{::open, ::fstat, ::read, ::ftruncate, ::close, std::rename, ::write};
 
 }  // namespace modelio

@@ -5,6 +5,9 @@
 #include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <new>
+#include <sys/resource.h>
+#include <system_error>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,6 +48,41 @@ int print_text(console& out, std::string_view program, std::string_view text) {
   } catch (const model_error& e) {
     report_failure(program, e.what());
     return exit_cannot_run;
+  }
+}
+
+// A limit of the process as text: "4", or "unlimited"; in MiB for memory.
+std::string limit_text(int resource) {
+  rlimit limit{};
+  if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return "unlimited";
+  if (resource == RLIMIT_AS) return std::to_string(limit.rlim_cur >> 20) + " MiB";
+  return std::to_string(limit.rlim_cur);
+}
+
+constexpr std::string_view not_the_files = "; nothing is wrong with the working directory";
+
+std::string memory_advice() {
+  return "ulimit -v allows " + limit_text(RLIMIT_AS) + "; raise it, or free memory, and run again" +
+         std::string(not_the_files);
+}
+
+// What ran out, the limit that set its bound, and what to do: a run that
+// runs out of what the system lends it stops as one that could not run,
+// whatever it was reading at that moment.
+std::string shortage_text(int error_number) {
+  switch (error_number) {
+    case EMFILE:
+      return " (the run ran out of open files: ulimit -n allows " + limit_text(RLIMIT_NOFILE) +
+             " at once; raise it, to 1024 say, and run again" + std::string(not_the_files) + ")";
+    case ENFILE:
+      return " (the system ran out of open files: close other programs, or raise fs.file-max, and run again" +
+             std::string(not_the_files) + ")";
+    case EAGAIN:
+      return " (the run ran out of memory for threads, or of threads: ulimit -v allows " + limit_text(RLIMIT_AS) +
+             ", ulimit -u " + limit_text(RLIMIT_NPROC) +
+             " processes and threads; raise the limit, or ask for fewer threads (--threads), and run again" +
+             std::string(not_the_files) + ")";
+    default: return " (the run ran out of memory: " + memory_advice() + ")";
   }
 }
 
@@ -118,7 +156,20 @@ int run_program(const command_spec& command, std::span<const std::string_view> a
     return status;
   } catch (const model_error& e) {
     out.flush_quietly();
-    report_failure(command.program, e.what());
+    report_failure(command.program,
+                   ran_out_of_resources(e.error_number()) ? e.what() + shortage_text(e.error_number()) : e.what());
+  } catch (const std::bad_alloc&) {
+    out.flush_quietly();
+    report_failure(command.program, "the run ran out of memory (" + memory_advice() + ")");
+  } catch (const std::system_error& e) {
+    // A thread the system would not start (std::thread), or the like.
+    out.flush_quietly();
+    const int code = e.code().category() == std::generic_category() || e.code().category() == std::system_category()
+                         ? e.code().value()
+                         : 0;
+    report_failure(command.program, code == EAGAIN ? "cannot start a thread: " + std::string(e.what()) + shortage_text(code)
+                                    : ran_out_of_resources(code) ? e.what() + shortage_text(code)
+                                                                 : std::string("internal error: ") + e.what());
   } catch (const std::exception& e) {
     out.flush_quietly();
     report_failure(command.program, std::string("internal error: ") + e.what());
@@ -142,7 +193,7 @@ std::string in_workspace(std::string_view directory, std::string_view file) {
 model_error named_in_workspace(const model_error& e, std::string_view directory) {
   failure_place place = e.place();
   place.file = in_workspace(directory, place.file);
-  return {std::move(place), e.cause()};
+  return {std::move(place), e.cause(), e.error_number()};
 }
 
 }  // namespace modelio

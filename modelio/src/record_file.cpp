@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,13 @@ namespace {
 
 constexpr std::size_t read_chunk = 64 * 1024;
 constexpr std::size_t write_chunk = 64 * 1024;
+
+// The unit in which the kernel copies a write into a file: a write is cut
+// by a SIGKILL only where it crosses from one page into the next.
+const std::size_t page_size = [] {
+  const long size = ::sysconf(_SC_PAGESIZE);
+  return size > 0 ? static_cast<std::size_t>(size) : std::size_t{4096};
+}();
 
 // Identities (device, inode) of the files open now. Two spellings of one
 // path, or a link to an open file, are the same open file: opening an output
@@ -64,6 +72,7 @@ record_file& record_file::operator=(record_file&& other) noexcept {
     status_ = other.status_;
     regular_ = other.regular_;
     at_end_ = other.at_end_;
+    begun_ = other.begun_;
     device_ = other.device_;
     inode_ = other.inode_;
     records_ = other.records_;
@@ -126,13 +135,13 @@ record_file open_file(std::string_view name, file_status status) {
     // A FIFO that nothing reads cannot be opened for writing without waiting.
     struct stat info {};
     if (e == ENXIO && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) refuse_kind(info.st_mode);
-    fail({path}, cannot_open + system_reason(e));
+    fail({path}, cannot_open + system_reason(e), e);
   }
   struct stat info {};
   if (file_system.fstat(fd, &info) != 0) {
     const int e = errno;
     file_system.close(fd);
-    fail({path}, "cannot open: " + system_reason(e));
+    fail({path}, "cannot open: " + system_reason(e), e);
   }
   if (S_ISDIR(info.st_mode)) {
     file_system.close(fd);
@@ -145,7 +154,7 @@ record_file open_file(std::string_view name, file_status status) {
   if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     const int e = errno;
     file_system.close(fd);
-    fail({path}, cannot_open + system_reason(e));
+    fail({path}, cannot_open + system_reason(e), e);
   }
   auto& ids = open_identities();
   if (std::find(ids.begin(), ids.end(), std::make_pair(info.st_dev, info.st_ino)) != ids.end()) {
@@ -188,7 +197,7 @@ bool record_file::fill() {
   if (n < 0) {
     const int e = errno;
     buffer_.resize(old_size);
-    fail({name_, records_ + 1}, "cannot read: " + system_reason(e));
+    fail({name_, records_ + 1}, "cannot read: " + system_reason(e), e);
   }
   buffer_.resize(old_size + static_cast<std::size_t>(n));
   if (n == 0) at_end_ = true;
@@ -238,18 +247,51 @@ void record_file::fail_write(int error_number) {
     others += other->name_ + (other->records_ == 0 ? " none written" : " " + records_text(other->flushed_records_));
   }
   if (!others.empty()) cause += "; the other output files open hold " + others;
-  fail({name_, flushed_records_ + 1}, std::move(cause));
+  fail({name_, flushed_records_ + 1}, std::move(cause), error_number);
 }
 
 void record_file::note_whole_records() noexcept {
   if (regular_) guard_.set_whole_length(static_cast<off_t>(bytes_written_));
 }
 
+std::size_t record_file::next_write(std::size_t from, std::size_t end, off_t at) const noexcept {
+  const std::size_t left = end - from;
+  if (!regular_) return left;
+  // The kernel copies a write into the page cache one page (or larger
+  // folio) at a time, and a SIGKILL ends the write between two of them: the
+  // file then ends at a page boundary, in the middle of a record. So a write
+  // never crosses a page boundary inside a record, except inside its first
+  // record, where the part before the boundary is a few bytes copied in a
+  // fraction of a microsecond: each write holds the records that end within
+  // the page where it starts or, when its first record runs on into the next
+  // page, that record and the records that end within that next page.
+  const std::size_t room = page_size - static_cast<std::size_t>(at) % page_size;
+  if (left <= room) return left;
+  const char* begin = buffer_.data() + from;
+  const auto upto = [&](const void* line_feed) {
+    return static_cast<std::size_t>(static_cast<const char*>(line_feed) - begin) + 1;
+  };
+  if (std::memchr(begin, '\n', room) != nullptr) return upto(::memrchr(begin, '\n', room));
+  if (const void* last = ::memrchr(begin, '\n', std::min(left, room + page_size)); last != nullptr) return upto(last);
+  // A record longer than a page: it cannot help crossing one.
+  const void* next = std::memchr(begin + room, '\n', left - room);
+  return next == nullptr ? left : upto(next);
+}
+
 int record_file::write_buffer() noexcept {
   if (used_ == 0) return 0;
   const std::size_t size = std::exchange(used_, 0);
   std::size_t done = 0;
-  const int error_number = write_all(fd_, {buffer_.data(), size}, &done);
+  int error_number = 0;
+  while (done < size) {
+    const std::size_t length = next_write(done, size, static_cast<off_t>(bytes_written_ + done));
+    std::size_t reached = 0;
+    error_number = write_all(fd_, {buffer_.data() + done, length}, &reached);
+    done += reached;
+    if (error_number != 0) break;
+    // The handler of an interruption keeps everything written so far.
+    if (regular_) guard_.set_whole_length(static_cast<off_t>(bytes_written_ + done));
+  }
   if (error_number == 0) {
     bytes_written_ += size;
     flushed_records_ = records_;
@@ -271,12 +313,17 @@ int record_file::write_buffer() noexcept {
   return error_number;
 }
 
+void record_file::begin_writing() {
+  if (begun_ || status_ != file_status::unknown_file) return;
+  begun_ = true;
+  if (!regular_) return;
+  // Whatever the file held goes before the first record arrives.
+  if (file_system.ftruncate(fd_, 0) != 0) fail_write(errno);
+  note_whole_records();  // from now on an interruption cuts back to whole records
+}
+
 char* record_file::start_record(std::size_t width) {
-  if (records_ == 0 && regular_) {
-    // The first record written discards whatever the file held after it.
-    if (file_system.ftruncate(fd_, 0) != 0) fail_write(errno);
-    note_whole_records();  // from now on an interruption cuts back to whole records
-  }
+  begin_writing();
   if (used_ + width + 1 > buffer_.size()) {
     flush();
     if (width + 1 > buffer_.size()) buffer_.resize(width + 1);

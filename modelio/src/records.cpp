@@ -45,6 +45,12 @@ void read_record_items(record_file& file, const record_reading& reading, std::sp
   std::string_view record;
   if (!file.next_record(record)) fail({file.name(), file.records() + 1}, missing_cause(reading.demand, file.records()));
   const record_layout& layout = reading.layout;
+  if (reading.exact_width && record.size() != static_cast<std::size_t>(layout.width())) {
+    fail({file.name(), file.records()},
+         std::string(record.size() < static_cast<std::size_t>(layout.width()) ? "cut short: " : "too long: ") +
+             std::to_string(record.size()) + " columns where " + layout.format + " has " +
+             std::to_string(layout.width()));
+  }
   const record_problem problem = decode_record(record, layout, items);
   if (!problem.ok()) {
     const field_descriptor& field = layout.fields[problem.field];

@@ -3,13 +3,17 @@
 
 #include "modelio/replace_files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "modelio/error.hpp"
 #include "modelio/file_system.hpp"
@@ -53,21 +57,23 @@ void check_replaceable(const std::string& target) {
 }
 
 // The old file kept under a second name (a hard link) while the new ones go
-// in, so that a rename that still fails can be undone. Where no link can be
-// made (a file system without them) the old file simply has none.
+// in, so that a rename that still fails can be undone, also by the
+// interruption handler. Where no link can be made (a file system without
+// them) the old file simply has none.
 class old_file {
  public:
-  explicit old_file(const std::string& target) : target_(target) {
+  old_file(const std::string& target, const struct stat& new_file) : target_(target) {
     struct stat info {};
     existed_ = ::lstat(target_.c_str(), &info) == 0;
-    if (!existed_) return;
-    for (int attempt = 0; attempt < 100 && kept_.empty(); ++attempt) {
-      std::string name =
-          hidden_beside(target_, ".old." + std::to_string(::getpid()) + "." + std::to_string(attempt));
-      if (::link(target_.c_str(), name.c_str()) == 0) kept_ = std::move(name);
-      else if (errno != EEXIST) break;
+    if (existed_) {
+      for (int attempt = 0; attempt < 100 && kept_.empty(); ++attempt) {
+        std::string name =
+            hidden_beside(target_, ".old." + std::to_string(::getpid()) + "." + std::to_string(attempt));
+        if (::link(target_.c_str(), name.c_str()) == 0) kept_ = std::move(name);
+        else if (errno != EEXIST) break;
+      }
     }
-    if (!kept_.empty()) guard_ = removal_guard(kept_);
+    guard_ = restore_guard(target_, kept_, existed_, new_file);
   }
   old_file(old_file&& other) noexcept
       : target_(std::move(other.target_)),
@@ -78,27 +84,50 @@ class old_file {
   old_file& operator=(const old_file&) = delete;
   old_file& operator=(old_file&&) = delete;
   ~old_file() {
+    // Out of the handler's hands first: it would put back an old file it
+    // no longer finds.
+    guard_.release();
     if (!kept_.empty()) ::unlink(kept_.c_str());
   }
 
-  // Puts the old content back after its replacement (best effort).
-  void restore() noexcept {
+  // Puts the old content back after its replacement: "" when done, else why
+  // not, with the kept name left in place so that nothing is lost. The
+  // handler keeps its part until then, should a signal come in between.
+  std::string restore() {
+    std::string why;
     if (!kept_.empty()) {
-      if (file_system.rename(kept_.c_str(), target_.c_str()) == 0) {
-        kept_.clear();
-        guard_.release();
+      if (file_system.rename(kept_.c_str(), target_.c_str()) != 0) {
+        const int e = errno;
+        why = "the old file is " + kept_ + "; putting it back failed: " + system_reason(e);
       }
+      kept_.clear();
     } else if (!existed_) {
-      ::unlink(target_.c_str());
+      if (::unlink(target_.c_str()) != 0 && errno != ENOENT) {
+        const int e = errno;
+        why = "removing it failed: " + system_reason(e);
+      }
+    } else {
+      why = "its old file could not be kept";
     }
+    guard_.release();
+    return why;
   }
 
  private:
   std::string target_;
   std::string kept_;
   bool existed_ = false;
-  removal_guard guard_;  // an interruption removes the kept link too
+  restore_guard guard_;  // an interruption puts the old file back, or removes the kept link
 };
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) {
+    if (!text.empty()) text += ", ";
+    text += n;
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -121,7 +150,7 @@ struct file_replacement::file {
       fail_on(errno);
     }
     guard = removal_guard(path);
-    if (::fchmod(fd, new_file_mode()) != 0) {
+    if (::fchmod(fd, new_file_mode()) != 0 || ::fstat(fd, &identity) != 0) {
       // The destructor does not run for a constructor that throws.
       const int e = errno;
       ::close(fd);
@@ -159,6 +188,7 @@ struct file_replacement::file {
 
   std::string target;
   std::string path;
+  struct stat identity {};  // of the new file, which the rename puts at the target
   int fd = -1;
   bool placed = false;
   removal_guard guard;  // an interruption removes the temporary
@@ -203,11 +233,24 @@ void file_replacement::put_in_place() {
   for (const auto& f : files_) check_replaceable(f->target);
   std::vector<old_file> old;
   old.reserve(files_.size());
-  for (const auto& f : files_) old.emplace_back(f->target);
+  for (const auto& f : files_) old.emplace_back(f->target, f->identity);
   for (std::size_t i = 0; i < files_.size(); ++i) {
     if (const int e = files_[i]->rename_over(); e != 0) {
-      for (std::size_t j = 0; j < i; ++j) old[j].restore();
-      fail_to_replace(files_[i]->target, system_reason(e));
+      // Put back what can be; should that fail too, say which files are new
+      // and which as they were.
+      std::vector<std::string> left_new;
+      std::vector<std::string> as_they_were;
+      for (std::size_t j = 0; j < files_.size(); ++j) {
+        const std::string why = j < i ? old[j].restore() : std::string();
+        if (why.empty()) {
+          as_they_were.push_back(files_[j]->target);
+        } else {
+          left_new.push_back(files_[j]->target + " (" + why + ")");
+        }
+      }
+      std::string cause = system_reason(e);
+      if (!left_new.empty()) cause += "; left new: " + joined(left_new) + "; as they were: " + joined(as_they_were);
+      fail_to_replace(files_[i]->target, cause);
     }
   }
 }
@@ -219,6 +262,63 @@ void replace_files(std::span<const file_content> files) {
     replacement.write(f.content);
   }
   replacement.put_in_place();
+}
+
+namespace {
+
+bool is_temporary_suffix(std::string_view rest) noexcept {
+  if (rest.size() != 6) return false;  // mkostemp's XXXXXX
+  for (const char c : rest)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// "old.PID.N" of a process that is gone.
+bool is_stale_old_suffix(std::string_view rest) noexcept {
+  constexpr std::string_view old_mark = "old.";
+  if (!rest.starts_with(old_mark)) return false;
+  rest.remove_prefix(old_mark.size());
+  const auto dot = rest.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) return false;
+  const auto digits = [](std::string_view t) {
+    for (const char c : t)
+      if (c < '0' || c > '9') return false;
+    return !t.empty();
+  };
+  if (!digits(rest.substr(0, dot)) || !digits(rest.substr(dot + 1)) || dot > 9) return false;
+  long pid = 0;
+  for (const char c : rest.substr(0, dot)) pid = pid * 10 + (c - '0');
+  // A process that is there (or not ours to signal) may still be using it.
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+std::vector<std::string> remove_stale_temporaries(std::span<const std::string_view> targets) {
+  std::vector<std::string> removed;
+  for (const std::string_view target : targets) {
+    const std::string beside = hidden_beside(std::string(target), ".");  // "Report/.index.html."
+    const auto slash = beside.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : beside.substr(0, slash);
+    const std::string prefix = beside.substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) continue;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (!name.starts_with(prefix)) continue;
+      const std::string_view rest = name.substr(prefix.size());
+      if (is_temporary_suffix(rest) || is_stale_old_suffix(rest)) names.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+      std::string path = slash == std::string::npos ? name : folder + "/" + name;
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+        removed.push_back(std::move(path));
+    }
+  }
+  return removed;
 }
 
 }  // namespace modelio

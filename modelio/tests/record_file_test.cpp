@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "modelio/file_system.hpp"
 #include "modelio/records.hpp"
@@ -250,6 +251,73 @@ TEST(WriteRecord, RecordsWrittenBeforeAFailureStayWhole) {
   }
   const std::string content = ws.read("out.txt");
   EXPECT_EQ(content.size(), 5000u * 44u);
+}
+
+// While it lives, every write goes through and is noted: where in its file
+// it started and how long it was.
+struct watched_writes {
+  struct write_call {
+    off_t at;
+    std::size_t length;
+  };
+  static inline std::vector<write_call> calls;
+  modelio::file_system_calls saved = modelio::file_system;
+  watched_writes() {
+    calls.clear();
+    modelio::file_system.write = [](int fd, const void* buffer, std::size_t count) {
+      const off_t at = ::lseek(fd, 0, SEEK_CUR);
+      const ssize_t n = ::write(fd, buffer, count);
+      if (fd > 2) calls.push_back({at, count});
+      return n;
+    };
+  }
+  watched_writes(const watched_writes&) = delete;
+  watched_writes& operator=(const watched_writes&) = delete;
+  ~watched_writes() { modelio::file_system = saved; }
+};
+
+// A SIGKILL can end a write where it passes from one page of the file into
+// the next, and no handler runs to cut the file back. So every write ends
+// with a whole record, and a page boundary it crosses lies inside its first
+// record: the file then never ends inside another. Records of the stage
+// width, of the annual width, and longer than a page (which cannot help
+// crossing), over several buffers.
+TEST(WriteRecord, EveryWriteEndsWithARecordAndCrossesAPageOnlyInItsFirst) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (const std::size_t width : {std::size_t{60}, std::size_t{43}, page + 100}) {
+    SCOPED_TRACE(width);
+    temp_workspace ws;
+    std::string expected;
+    {
+      const watched_writes watch;
+      auto f = modelio::open_file("out.txt", file_status::unknown_file);
+      for (int i = 0; i < 5000; ++i) {
+        const std::string record(width, static_cast<char>('a' + i % 26));
+        f.append_record(record);
+        expected += record + "\n";
+      }
+      modelio::close_file(f);
+      ASSERT_GT(watched_writes::calls.size(), 2u);
+    }
+    const std::string content = ws.read("out.txt");
+    ASSERT_EQ(content, expected);
+    off_t next = 0;
+    for (const auto& w : watched_writes::calls) {
+      const auto at = static_cast<std::size_t>(w.at);
+      EXPECT_EQ(w.at, next);
+      next = static_cast<off_t>(at + w.length);
+      EXPECT_EQ(content[at + w.length - 1], '\n') << "write at " << at;
+      const std::size_t first_end = content.find('\n', at) + 1;
+      for (std::size_t boundary = (at / page + 1) * page; boundary < at + w.length; boundary += page) {
+        if (width < page) {
+          EXPECT_LT(boundary, first_end) << "write at " << at << " of " << w.length << " bytes";
+        }
+      }
+      if (width > page) {
+        EXPECT_EQ(w.length, width + 1);
+      }
+    }
+  }
 }
 
 // While it lives, the system's close closes and then reports EIO.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "modelio/error.hpp"
 #include "modelio/file_system.hpp"
 #include "modelio/interruption.hpp"
@@ -96,6 +98,39 @@ TEST_F(ReplaceFiles, ARenameThatFailsPutsBackTheFilesRenamedBeforeIt) {
   EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{"a.txt", "c.txt"}));
 }
 
+// The rename to c.txt fails, and so does every rename that would put an old
+// file back: the message names each file left new, where its old content is,
+// and those as they were.
+int refusing_rename_and_restore(const char* from, const char* to) {
+  if (std::string(from).find(".old.") != std::string::npos) {
+    errno = EIO;
+    return -1;
+  }
+  return refusing_rename(from, to);
+}
+
+TEST_F(ReplaceFiles, ARollbackThatFailsNamesEveryFileLeftNewOrAsItWas) {
+  ws.write("out/a.txt", "old a");
+  ws.write("out/b.txt", "old b");
+  ws.write("out/c.txt", "old c");
+  modelio::file_system.rename = refusing_rename_and_restore;
+  refused_target = "out/c.txt";
+  const modelio::file_content files[] = {
+      {"out/a.txt", "new a"}, {"out/n.txt", "new n"}, {"out/b.txt", "new b"}, {"out/c.txt", "new c"}};
+  const std::string pid = std::to_string(::getpid());
+  EXPECT_EQ(failure_of([&] { modelio::replace_files(files); }),
+            "out/c.txt: cannot replace the file: Input/output error; left new: out/a.txt (the old file is "
+            "out/.a.txt.old." + pid + ".0; putting it back failed: Input/output error), out/b.txt (the old file is "
+            "out/.b.txt.old." + pid + ".0; putting it back failed: Input/output error); as they were: out/n.txt, "
+            "out/c.txt");
+  EXPECT_EQ(ws.read("out/a.txt"), "new a");
+  EXPECT_EQ(ws.read("out/.a.txt.old." + pid + ".0"), "old a");  // nothing lost
+  EXPECT_EQ(ws.read("out/c.txt"), "old c");
+  EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{".a.txt.old." + pid + ".0",
+                                                                     ".b.txt.old." + pid + ".0", "a.txt", "b.txt",
+                                                                     "c.txt"}));
+}
+
 TEST_F(ReplaceFiles, TheFolderIsMadeWhenMissingAndAFileAtItsNameIsRefused) {
   modelio::make_folder("Report", "report folder");
   modelio::make_folder("Report", "report folder");
@@ -106,9 +141,10 @@ TEST_F(ReplaceFiles, TheFolderIsMadeWhenMissingAndAFileAtItsNameIsRefused) {
 }
 
 // An interruption ends the process at once, with no destructor run: the
-// handler removes the temporaries, and the old files' kept links, itself.
-// Here the signal comes while a file is still being written, and then in the
-// middle of the renames.
+// handler removes the temporaries and the old files' kept links itself, and
+// puts back the old files of targets renamed over already. Here the signal
+// comes while a file is still being written, and then in the middle of the
+// renames.
 int interrupting_rename(const char* from, const char* to) {
   if (std::string(to).ends_with("b.txt")) ::raise(SIGTERM);
   return std::rename(from, to);
@@ -133,13 +169,49 @@ TEST(ReplaceFilesDeathTest, AnInterruptionLeavesNoTemporaryBehind) {
   EXPECT_EQ(ws.read("out/a.txt"), "old a");
   EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{"a.txt", "b.txt"}));
 
+  // n.txt, new in this replacement, and a.txt are renamed when the signal
+  // comes: n.txt is removed again, a.txt gets its old content back.
+  const std::string n = (ws.root() / "out/n.txt").string();
   const auto while_renaming = [&] {
     modelio::handle_interruptions("replace");
     modelio::file_system.rename = interrupting_rename;
-    const modelio::file_content files[] = {{a, "new a"}, {b, "new b"}};
+    const modelio::file_content files[] = {{n, "new n"}, {a, "new a"}, {b, "new b"}};
     modelio::replace_files(files);
   };
   EXPECT_EXIT(while_renaming(), ::testing::KilledBySignal(SIGTERM), "replace: interrupted by SIGTERM");
+  EXPECT_EQ(ws.read("out/a.txt"), "old a");
+  EXPECT_EQ(ws.read("out/b.txt"), "old b");
+  EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// Where an old file cannot be put back (here its kept name is taken away
+// after the first rename), the handler names the target and the kept name.
+int kept_name_lost_after_first(const char* from, const char* to) {
+  const int done = std::rename(from, to);
+  if (std::string(to).ends_with("a.txt")) {
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(to).parent_path()))
+      if (e.path().filename().string().starts_with(".a.txt.old.")) std::filesystem::remove(e.path());
+    ::raise(SIGTERM);
+  }
+  return done;
+}
+
+TEST(ReplaceFilesDeathTest, AnInterruptionNamesEveryFileItCouldNotPutBack) {
+  temp_workspace ws(false);
+  const std::string a = (ws.root() / "out/a.txt").string();
+  const std::string b = (ws.root() / "out/b.txt").string();
+  ws.write("out/a.txt", "old a");
+  ws.write("out/b.txt", "old b");
+  const auto while_renaming = [&] {
+    modelio::handle_interruptions("replace");
+    modelio::file_system.rename = kept_name_lost_after_first;
+    const modelio::file_content files[] = {{a, "new a"}, {b, "new b"}};
+    modelio::replace_files(files);
+  };
+  EXPECT_EXIT(while_renaming(), ::testing::KilledBySignal(SIGTERM),
+              "replace: " + a + ": left new: its old file could not be put back \\(kept as " +
+                  (ws.root() / "out/.a.txt.old.").string() + "[0-9]+\\.0\\)");
+  EXPECT_EQ(ws.read("out/a.txt"), "new a");
   EXPECT_EQ(ws.read("out/b.txt"), "old b");
   EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{"a.txt", "b.txt"}));
 }

@@ -2,7 +2,7 @@
 // One of the real programs as a child process that a test can limit and
 // signal: standard input and output on /dev/null, standard error in a file,
 // every signal at its default action (as from a terminal), and optionally a
-// file size limit.
+// limit on file size, open files or memory.
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_binary.hpp"
@@ -23,6 +24,8 @@ namespace testsupport {
 struct child_options {
   std::vector<std::string> args = {};
   rlim_t file_size_limit = RLIM_INFINITY;  // bytes
+  rlim_t open_files_limit = RLIM_INFINITY;
+  rlim_t memory_limit = RLIM_INFINITY;  // bytes of address space
   std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
@@ -46,16 +49,23 @@ class child_process {
       ::dup2(null, 0);
       ::dup2(null, 1);
       ::dup2(err, 2);
+      // Only the three standard descriptors go on, so that a limit on open
+      // files counts from 3 whatever the test process holds open.
+      if (::close_range(3, ~0U, 0) != 0)
+        for (int fd = 3; fd < 1024; ++fd) ::close(fd);
       for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
       sigset_t none;
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
       for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
-      if (options.file_size_limit != RLIM_INFINITY) {
+      for (const auto& [resource, value] : {std::pair{RLIMIT_FSIZE, options.file_size_limit},
+                                           std::pair{RLIMIT_NOFILE, options.open_files_limit},
+                                           std::pair{RLIMIT_AS, options.memory_limit}}) {
+        if (value == RLIM_INFINITY) continue;
         rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = options.file_size_limit;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::getrlimit(resource, &limit);
+        limit.rlim_cur = value;
+        ::setrlimit(resource, &limit);
       }
       ::execv(path.c_str(), argv.data());
       ::_exit(127);

@@ -4,10 +4,13 @@
 // modelio/replace_files.hpp does it. Nothing else in the folder is touched.
 // A failure is a modelio::model_error naming the file.
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "ghgreport/findings.hpp"
+#include "ghgreport/metrics.hpp"
 #include "modelio/replace_files.hpp"
 #include "modelio/workspace_files.hpp"
 
@@ -16,6 +19,10 @@ namespace ghgreport {
 inline constexpr std::string_view csv_name = "Report/stages.csv";
 inline constexpr std::string_view page_name = "Report/index.html";
 static_assert(modelio::in_report_folder(csv_name) && modelio::in_report_folder(page_name));
+
+// Every file the report replaces, for the removal of what a killed run left
+// beside them (modelio/report_lock.hpp).
+inline constexpr std::array<std::string_view, 4> report_paths{csv_name, metrics_name, findings_name, page_name};
 
 // A path relative to the working directory, inside Report/, and its content.
 using report_file = modelio::file_content;

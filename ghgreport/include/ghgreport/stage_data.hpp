@@ -10,19 +10,22 @@
 //   "         12x4." -> unreadable
 // Paths are relative to the working directory. A missing or unreadable
 // control file is a modelio::model_error that names the file, the record and
-// the cause. A stage file that ends before numyears records, or is not there
-// at all, is what a run that stopped leaves: the years it holds are kept, and
-// the sub-project is incomplete. Only when no stage file of any sub-project is
-// there (ghgtally not run) is a missing one an error.
+// the cause; so is a stage file that cannot be opened, or a stage record that
+// is not whole. A stage file that ends before numyears records, or is not
+// there at all, is what a run that stopped leaves: the years it holds are
+// kept, and the sub-project is incomplete. Only when no stage file of any
+// sub-project is there (ghgtally not run) is a missing one an error.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "modelio/error.hpp"
 #include "modelio/workspace_files.hpp"
 #include "modelio/fixed_text.hpp"
 #include "modelio/layout.hpp"
@@ -121,7 +124,18 @@ const modelio::record_layout& stage_text_layout();
 // Opens the stage file `name` (trailing blanks dropped) of sub-project k
 // (1-based) and reads `numyears` records, as line k of numyears.txt asks,
 // or as many as it holds when it ends before them; none when numyears is zero
-// or less, or when the file is not there (`missing`).
+// or less, or when the file is not there (`missing`). A file that cannot be
+// opened is a model_error. Every record is ghgtally's, exactly 60 columns:
+// the reading stops at the first one cut short (a run stopped while writing
+// it) or too long, and gives the whole records before it with the problem,
+// which names the file and the record.
+struct stage_file_reading {
+  stage_series series;                          // the records read whole
+  std::optional<modelio::model_error> problem;  // a record not whole, or unreadable
+};
+stage_file_reading read_stage_file(const modelio::text24& name, std::int32_t numyears, std::size_t k);
+
+// The same, with the problem as the model_error it is.
 stage_series read_stage_series(const modelio::text24& name, std::int32_t numyears, std::size_t k);
 
 // The whole working directory, from its control files.

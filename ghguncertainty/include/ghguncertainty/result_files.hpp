@@ -17,6 +17,7 @@
 // Numbers are std::to_chars' shortest form that reads back to the same
 // double; values that are not numbers are written NaN, Infinity, -Infinity.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ using modelio::drivers_csv_path;
 using modelio::report_folder;
 using modelio::uncertainty_csv_header;
 using modelio::uncertainty_csv_path;
+
+// Every file the run replaces, for the removal of what a killed run left
+// beside them (modelio/report_lock.hpp).
+inline constexpr std::array<std::string_view, 2> result_paths{uncertainty_csv_path, drivers_csv_path};
 
 // Numbers and fields are written in the forms of modelio/csv_text.hpp.
 

@@ -3,8 +3,8 @@
 //   PROGRAM [-h|--help] [--version] [OPTIONS] [--] [DIR]
 // --help and --version, wherever they stand before "--", win over anything
 // else on the line (also over a wrong option), so asking for help never runs
-// the program. A program that takes no directory (ghgtally, fuelswap) ignores
-// every other argument, as it always has.
+// the program. A program that takes neither a directory nor an option
+// ignores every other argument.
 
 #include <cstdint>
 #include <span>

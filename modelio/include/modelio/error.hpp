@@ -20,20 +20,29 @@ struct failure_place {
 
 class model_error : public std::runtime_error {
  public:
-  model_error(failure_place place, std::string cause);
+  model_error(failure_place place, std::string cause, int error_number = 0);
 
   const failure_place& place() const noexcept { return place_; }
   const std::string& cause() const noexcept { return cause_; }
+  // The errno of the system call that failed; 0 when no call failed (a
+  // field its descriptor cannot read, a missing record, ...).
+  int error_number() const noexcept { return error_number_; }
 
  private:
   failure_place place_;
   std::string cause_;
+  int error_number_ = 0;
 };
 
 // The choke point that raises the error. The message reads
 //   Production/prod_a.txt: record 3, columns 18-30 (natural gas produced): "12x4" is not a number (F13.0 in ...)
 //   Processing/numyears.txt: cannot open for reading: No such file or directory
-[[noreturn]] void fail(failure_place place, std::string cause);
+[[noreturn]] void fail(failure_place place, std::string cause, int error_number = 0);
+
+// Whether a failed call ran out of what the operating system lends a run
+// (open files, memory) rather than met a fault of the file concerned: the
+// working directory is then as good as before, and the run could not run.
+bool ran_out_of_resources(int error_number) noexcept;
 
 // `text` with control characters and bytes outside printable ASCII shown as
 // escapes (\t, \x0d), so that a message stays one readable line.

@@ -1,7 +1,8 @@
 #pragma once
-// The system calls record files make, and the rename of replaced files,
-// gathered in one table so that a test can put a failing one in (a close
-// that reports a lost write, say); nothing else changes them. Each costs one indirect call beside the system call.
+// The system calls record files make, every write of write_all and the
+// rename of replaced files, gathered in one table so that a test can put a
+// failing one in (a close that reports a lost write, say) or watch them;
+// nothing else changes them. Each costs one indirect call beside the system call.
 
 #include <cstddef>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@ struct file_system_calls {
   int (*ftruncate)(int fd, off_t length);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
+  ssize_t (*write)(int fd, const void* buffer, std::size_t count);
 };
 
 // The calls in use: the system's own.

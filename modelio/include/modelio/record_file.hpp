@@ -3,13 +3,20 @@
 // "unknown" to be written, then read only or written only, then closed.
 //
 // "unknown" opens for writing at the start without removing anything: the
-// first record written discards whatever followed, so a file closed with no
-// record written keeps its old content. The first record is written at
-// once, later ones are buffered and reach the file at close at the latest; a
-// write that fails then is a failure like any other, and a record that reached
-// the file only in part is cut off, so the file ends with its last whole
-// record. A file is open at most once at a time, judged by its identity on
-// disk (device and inode), not by the spelling of its name.
+// file is emptied when its first record is written (or begin_writing says
+// so), so a file closed with no record written keeps its old content, and a
+// file never holds an earlier run's records beside this run's. A first
+// record that cannot be written (a full disk, a file size limit) leaves the
+// file empty. The first record is written at once, later ones are buffered
+// and reach the file at close at the latest; a write that fails then is a
+// failure like any other, and a record that reached the file only in part is
+// cut off, so the file ends with its last whole record. Each write holds
+// whole records and crosses no page boundary inside a record but its first
+// (see next_write), so that even a SIGKILL, which no handler sees, leaves
+// whole records, but for a kill within the fraction of a microsecond the
+// kernel spends on such a first record. A file is open at most once at a
+// time, judged by its identity on disk (device and inode), not by the
+// spelling of its name.
 //
 // A record is read whole into memory, so a record longer than
 // max_record_length (a file with no line feeds) is
@@ -57,8 +64,11 @@ class record_file {
   // file. The view stays valid until the next call.
   bool next_record(std::string_view& record);
 
-  // Writing: appends `record` and a line feed. The first record written
-  // cuts the file after it.
+  // Writing: empties the file now, as its first record would; nothing once
+  // writing has begun. For files whose old content should go together.
+  void begin_writing();
+  // Appends `record` and a line feed. The first record written cuts the file
+  // after it.
   void append_record(std::string_view record);
   // The same for a record built in place: `fill` receives the `width`
   // characters to write, the line feed follows them.
@@ -82,6 +92,9 @@ class record_file {
   // Writes the buffer; gives 0 or the errno of a failed write, after cutting
   // the file back to its last whole record.
   int write_buffer() noexcept;
+  // How many bytes of the buffer, from `from` up to `end`, the next write
+  // takes when it starts at offset `at` of the file: whole records only.
+  std::size_t next_write(std::size_t from, std::size_t end, off_t at) const noexcept;
   [[noreturn]] void fail_write(int error_number);
   // Tells the interruption handler how many bytes of whole records the file holds.
   void note_whole_records() noexcept;
@@ -90,6 +103,7 @@ class record_file {
   file_status status_ = file_status::old_file;
   bool regular_ = false;
   bool at_end_ = false;
+  bool begun_ = false;  // write: the file has been emptied for this run's records
   dev_t device_ = 0;
   ino_t inode_ = 0;
   long records_ = 0;

@@ -43,13 +43,20 @@ struct record_demand {
 };
 
 // What a read needs besides its file and items: the layout, the plain name of
-// each field (for the message about a field that cannot be read) and why the
-// record is expected (for the message when it is missing). Built once per
-// file and passed by reference: a read costs nothing more for it.
+// each field (for the message about a field that cannot be read), why the
+// record is expected (for the message when it is missing) and whether it
+// must fill the layout exactly. Built once per file and passed by reference:
+// a read costs nothing more for it.
 struct record_reading {
   const record_layout& layout;
   std::span<const std::string_view> field_names;  // one per field, or none
   record_demand demand;
+  // A file the programs write themselves holds records of exactly the
+  // layout's width; a shorter one was cut (a run stopped in the middle of
+  // it), a longer one is not the program's. Hand-written files leave this
+  // off: there a short line reads as blanks and columns past the layout are
+  // not read.
+  bool exact_width = false;
 };
 
 // The reading of a record in one use, its layout parsed once for the run.
@@ -67,6 +74,9 @@ record_reading reading_of(record_demand demand = {}) {
 //       (F13.0 in (A4,F13.0,F13.0,F13.0))
 //   Production/prod_a.txt: record 11: missing: Processing/numyears.txt line 1 asks for 12 years;
 //       the file has 10
+// With exact_width, a record of another width is one too:
+//   Production/totl_a.txt: record 7: cut short: 29 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60
+//   Production/totl_a.txt: record 7: too long: 75 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60
 void read_record_items(record_file& file, const record_reading& reading, std::span<const item_target> items);
 
 // Writes exactly one record to a file opened "unknown".

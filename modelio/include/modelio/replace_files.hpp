@@ -4,9 +4,11 @@
 // reader never sees half a file, and a link standing at the file's name is
 // replaced rather than written through. Every file is written and every
 // target checked before the first rename, and a rename that still fails puts
-// back the files renamed before it. No temporary file is left, also when the
-// run is interrupted (modelio/interruption.hpp). Nothing else
-// in the folder is touched. A failure is a model_error naming the file:
+// back the files renamed before it (and so does an interruption between two
+// renames, modelio/interruption.hpp). No temporary file is left, also when
+// the run is interrupted; only a run killed outright (SIGKILL) leaves them,
+// for remove_stale_temporaries. Nothing else in the folder is touched. A
+// failure is a model_error naming the file:
 //   Report/index.html: cannot replace the file: Is a directory
 //   Report/stages.csv: cannot write: No space left on device
 
@@ -55,5 +57,13 @@ struct file_content {
 
 // The whole replacement for contents at hand.
 void replace_files(std::span<const file_content> files);
+
+// Removes what a replacement of `targets` killed outright left beside them:
+// its temporaries ".index.html.XXXXXX" (six letters or digits) and its kept
+// old files ".index.html.old.PID.N" whose process PID is gone. Only for a run
+// that holds the folder's lock (modelio/report_lock.hpp), so that no other
+// run's temporary is there to be taken for one. Gives the names removed, as
+// paths beside the targets, in the order found.
+std::vector<std::string> remove_stale_temporaries(std::span<const std::string_view> targets);
 
 }  // namespace modelio

@@ -173,6 +173,10 @@ constexpr text31 substitute_filename(const text24& prodfilename) noexcept {
 
 // Made when missing by either program.
 inline constexpr std::string_view report_folder = "Report";
+// The file both programs lock while they read or replace files in Report/
+// (modelio/report_lock.hpp); it stays there, empty but for the last holder's
+// process number.
+inline constexpr std::string_view report_lock_path = "Report/.lock";
 
 // ghguncertainty's groups of uncertain inputs, one per line.
 inline constexpr std::string_view uncertainty_path = "Processing/uncertainty.txt";
@@ -189,7 +193,8 @@ constexpr bool in_report_folder(std::string_view path) noexcept {
   return path.size() > report_folder.size() + 1 && path.starts_with(report_folder) &&
          path[report_folder.size()] == '/';
 }
-static_assert(in_report_folder(uncertainty_csv_path) && in_report_folder(drivers_csv_path));
+static_assert(in_report_folder(uncertainty_csv_path) && in_report_folder(drivers_csv_path) &&
+              in_report_folder(report_lock_path));
 
 // --- fuelswap's pauses -----------------------------------------------------
 
