@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-10}
 # Presets are read from the checkout, wherever the script is started.
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target ghgtally ghgreport >/dev/null)
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target ghgtally ghgreport >/dev/null)
 bin=$root/build/release/bin
 if [ $# -ge 2 ]; then
   work=$2

@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-10}
 # Presets are read from the checkout, wherever the script is started.
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target ghgtally >/dev/null)
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target ghgtally >/dev/null)
 bin=$root/build/release/bin/ghgtally
 work=$(mktemp -d "${TMPDIR:-/tmp}/ghg-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT

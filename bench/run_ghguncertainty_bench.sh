@@ -10,7 +10,7 @@ draws_one=${1:-200}
 draws_all=${2:-1000}
 cores=$(nproc)
 # Presets are read from the checkout, wherever the script is started.
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target ghguncertainty >/dev/null)
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target ghguncertainty >/dev/null)
 bin=$root/build/release/bin/ghguncertainty
 work=$(mktemp -d "${TMPDIR:-/tmp}/ghg-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT

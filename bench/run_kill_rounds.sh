@@ -9,7 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-200}
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target ghgtally >/dev/null)
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target ghgtally >/dev/null)
 bin=$root/build/release/bin/ghgtally
 work=$(mktemp -d "${TMPDIR:-/tmp}/ghg-kill-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -5,6 +5,8 @@ add_library(ghg_options INTERFACE)
 target_compile_options(ghg_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
   -Wdouble-promotion -Wfloat-equal -Wnon-virtual-dtor -Wmissing-declarations
+  -Wold-style-cast -Wcast-qual -Wformat=2 -Wundef -Wnull-dereference
+  -Wimplicit-fallthrough -Wextra-semi -Woverloaded-virtual -Wcast-align
   -ffp-contract=off -fno-fast-math
   # GCC 12 reports std::string concatenations falsely at -O3 (its bug 105329).
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
@@ -17,6 +19,13 @@ if(GHG_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(ghg_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(GHG_THREAD_SANITIZER)
+  if(GHG_SANITIZE OR GHG_FUZZ)
+    message(FATAL_ERROR "ThreadSanitizer cannot share a build with AddressSanitizer: use a build folder of its own (the tsan preset)")
+  endif()
+  target_compile_options(ghg_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(ghg_options INTERFACE -fsanitize=thread)
+endif()
 if(GHG_FUZZ)
   # Coverage for libFuzzer in every target, so the library's branches guide it;
   # the fuzz targets themselves link the fuzzer's runtime.
@@ -28,14 +37,25 @@ if(GHG_FUZZ)
   target_link_options(ghg_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# ghg_add_test(NAME SOURCES... LIBS ...): a GoogleTest executable with the
-# project's warnings, registered with CTest.
+# ghg_add_test(NAME SOURCES... LIBS ... [NEEDS TOOL]): a GoogleTest executable
+# with the project's warnings, registered with CTest. Each test is labelled
+# with the folder it tests (modelio, ghgtally, ...): `ctest -L ghguncertainty`
+# runs one program's tests. Tests that skip themselves where an optional tool
+# is missing name it with NEEDS: their names end in "(needs TOOL)", so that
+# ctest's list of the tests that did not run says why. The tests find the
+# programs and the checkout through ghg_testsupport's compile definitions
+# (GHG_BIN_DIR and GHG_SOURCE_DIR in the environment override them).
 function(ghg_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NEEDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ghg_options GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "GHG_BIN_DIR=${CMAKE_BINARY_DIR}/bin;GHG_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
+  get_filename_component(folder "${folder}" NAME)
+  set(suffix)
+  if(ARG_NEEDS)
+    set(suffix TEST_SUFFIX " (needs ${ARG_NEEDS})")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${suffix} PROPERTIES LABELS ${folder})
 endfunction()
 
 # ghg_add_program(NAME SOURCES... LIBS ...): a program of the system, in its

@@ -17,7 +17,7 @@ cd "$root"
 command -v clang++ >/dev/null || { echo "fuzz/run.sh: clang++ not found" >&2; exit 69; }
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz >/dev/null
+cmake --build --preset fuzz --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 
 record_seconds=$(( seconds * 2 / 3 ))
 report_seconds=$(( seconds - record_seconds ))
