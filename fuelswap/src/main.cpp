@@ -1,16 +1,13 @@
 // fuelswap: the substituted production of every sub-project of the working
 // directory, year by year.
 
-#include <cstdlib>
-
 #include "fuelswap/run.hpp"
 #include "modelio/program.hpp"
 #include "modelio/workspace.hpp"
 
 int main(int argc, char** argv) {
   return modelio::run_program(fuelswap::command, argc, argv, [](modelio::run_io& io, const modelio::command_line& line) {
-    const std::string variable(modelio::pause_seconds_variable);
-    const modelio::pause_setting pause = modelio::pause_seconds_from(std::getenv(variable.c_str()));
+    const modelio::pause_setting pause = modelio::pause_seconds_from_environment();
     if (!pause.problem.empty()) {
       modelio::report_failure(fuelswap::command.program, pause.problem);
       return modelio::exit_cannot_run;

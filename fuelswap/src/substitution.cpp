@@ -60,16 +60,16 @@ substitute_file substitute_subproject(modelio::record_file& production,
   substitute_file out{modelio::substitute_filename(prodfilename), {}};
   out.file = open_output(out.outfilename.trimmed());
   modelio::console_line(io.out, "Preparing output file:  ", out.outfilename);
-  modelio::pause_after_line(io, pause_seconds);
+  modelio::pause_after(io, modelio::paused_line::output_opened, pause_seconds);
   for (std::int32_t i = 1; i <= numyears; ++i) {
     const modelio::annual_record produced = modelio::read_annual_record(production, production_reading);
     modelio::console_line(io.out, "Calculating substituted production.");
-    modelio::pause_after_line(io, pause_seconds);
+    modelio::pause_after(io, modelio::paused_line::calculating, pause_seconds);
     const substituted_production s = substitute_year(produced.value1, produced.value2, produced.value3, rates);
     modelio::console_line(io.out, "Substituted Oil:", s.oils_substituted, " bbls.");
     modelio::console_line(io.out, "Substituted Natural Gas:", s.ngas_substituted, " Mcf.");
     modelio::console_line(io.out, "Substituted Coal:", s.coal_substituted, " short tons.");
-    modelio::pause_after_line(io, pause_seconds);
+    modelio::pause_after(io, modelio::paused_line::substituted, pause_seconds);
     modelio::write_annual_record(out.file, {produced.year, s.oils_substituted, s.ngas_substituted,
                                             s.coal_substituted});
     // One record per ten seconds of pauses: written through at once, so a

@@ -2,7 +2,6 @@
 // the exit status.
 
 #include <array>
-#include <cstdlib>
 #include <string>
 
 #include "ghgcheck/check.hpp"
@@ -68,17 +67,15 @@ int run(modelio::run_io& io, const modelio::command_line& line) {
     } else if (*name == "ghguncertainty") {
       program = program_scope::ghguncertainty;
     } else {
-      modelio::report_failure(command.program, std::string(program_option) +
-                                                   " takes ghgtally, fuelswap or ghguncertainty, not \"" +
-                                                   *name + "\" (ghgcheck --help tells how to use it)");
-      return modelio::exit_cannot_run;
+      return modelio::refuse_command_line(
+          command.program,
+          std::string(program_option) + " takes ghgtally, fuelswap or ghguncertainty, not \"" + *name + "\"");
     }
   }
   // The pause setting is fuelswap's: a check for ghgtally alone does not need it.
-  const std::string variable(modelio::pause_seconds_variable);
   const modelio::pause_setting pause = program == program_scope::ghgtally || program == program_scope::ghguncertainty
                                            ? modelio::pause_setting{}
-                                           : modelio::pause_seconds_from(std::getenv(variable.c_str()));
+                                           : modelio::pause_seconds_from_environment();
   if (!pause.problem.empty()) {
     modelio::report_failure(command.program, pause.problem);
     return modelio::exit_cannot_run;

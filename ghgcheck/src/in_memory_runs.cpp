@@ -9,7 +9,6 @@
 #include "checks.hpp"
 #include "fuelswap/substitution.hpp"
 #include "ghgtally/accounting.hpp"
-#include "ghgtally/stage_files.hpp"
 #include "modelio/fields.hpp"
 #include "modelio/records.hpp"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "modelio/fields.hpp"
@@ -20,27 +21,34 @@ bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr std::size_t max_run_on = 2;
 bool ends_token(char c) noexcept { return c == ' ' || c == ','; }
 
+// How `text` reads with the field's descriptor, in the shortest form that
+// reads back; whether it reads as 0, and whether it reads at all.
+struct field_reading {
+  std::string value;
+  bool zero = false;
+  bool ok = false;
+};
 
-// How the field's columns read, in the shortest form that reads back.
-std::pair<std::string, bool> reading(std::string_view columns, const modelio::field_descriptor& field) {
+field_reading read_as(std::string_view text, const modelio::field_descriptor& field) {
   if (field.kind == modelio::field_kind::real) {
-    const auto r = modelio::read_real_field(columns, field.decimals);
-    return {shortest(r.value), std::fpclassify(r.value) == FP_ZERO};
+    const auto r = modelio::read_real_field(text, field.decimals);
+    return {shortest(r.value), std::fpclassify(r.value) == FP_ZERO, r.ok()};
   }
-  const auto r = modelio::read_integer_field(columns, std::numeric_limits<std::int32_t>::min(),
+  const auto r = modelio::read_integer_field(text, std::numeric_limits<std::int32_t>::min(),
                                              std::numeric_limits<std::int32_t>::max());
-  return {std::to_string(r.value), r.value == 0};
+  return {std::to_string(r.value), r.value == 0, r.ok()};
+}
+
+// How the field's columns read (those of a field that read), and whether as 0.
+std::pair<std::string, bool> reading(std::string_view columns, const modelio::field_descriptor& field) {
+  field_reading r = read_as(columns, field);
+  return {std::move(r.value), r.zero};
 }
 
 // How `token` reads on its own with the field's descriptor; empty when it cannot be read.
 std::string written_reading(std::string_view token, const modelio::field_descriptor& field) {
-  if (field.kind == modelio::field_kind::real) {
-    const auto r = modelio::read_real_field(token, field.decimals);
-    return r.ok() ? shortest(r.value) : std::string();
-  }
-  const auto r = modelio::read_integer_field(token, std::numeric_limits<std::int32_t>::min(),
-                                             std::numeric_limits<std::int32_t>::max());
-  return r.ok() ? std::to_string(r.value) : std::string();
+  field_reading r = read_as(token, field);
+  return r.ok ? std::move(r.value) : std::string();
 }
 
 std::string without(std::string_view text, char c) {
@@ -135,6 +143,11 @@ bool comma_separated(std::string_view record, std::size_t fields) {
   return parts >= fields;
 }
 
+// A field's name for messages.
+std::string_view name_of(std::span<const std::string_view> field_names, std::size_t i) {
+  return i < field_names.size() ? field_names[i] : "field";
+}
+
 // "oil produced reads as 0, natural gas produced as 1000, coal produced as 20000"
 std::string csv_readings(std::string_view record, const modelio::record_layout& layout,
                          std::span<const std::string_view> field_names, const std::vector<bool>& bad_field) {
@@ -144,11 +157,154 @@ std::string csv_readings(std::string_view record, const modelio::record_layout& 
     const modelio::field_place place = modelio::next_field_place(record, layout.fields[i], pos);
     pos += place.taken;
     if (layout.fields[i].kind == modelio::field_kind::text) continue;
-    const std::string_view name = i < field_names.size() ? field_names[i] : "field";
+    const std::string_view name = name_of(field_names, i);
     text += text.empty() ? std::string(name) + " reads as " : ", " + std::string(name) + " as ";
     text += bad_field[i] ? std::string("nothing (it cannot be read)") : reading(place.columns, layout.fields[i]).first;
   }
   return text;
+}
+
+// A line that holds comma-separated values where fixed columns are read.
+finding csv_line_finding(std::string_view file, long line, std::string_view record,
+                         const modelio::record_layout& layout, std::span<const std::string_view> field_names,
+                         const std::vector<bool>& bad_field) {
+  return make_finding(kinds::csv_line, location{std::string(file), line, 1},
+                      "the line holds comma-separated values, " + quoted(record) +
+                          ", where both programs read fixed columns and a comma only ends a number: " +
+                          csv_readings(record, layout, field_names, bad_field) +
+                          "; save the file as text in fixed columns, " + layout.format);
+}
+
+// The finding of a number that a comma ends, from the field's first
+// nonblank column through the comma and what follows it up to a blank; none
+// when the comma separates fields on purpose, or belongs to a number with
+// digit groups already warned of (which runs up to `warned_upto`, 0-based and
+// exclusive: moved on past this number). `fields_follow` when the layout has
+// fields after this one, which the comma moves.
+std::optional<finding> comma_finding(std::string_view file, long line, std::string_view record,
+                                     const modelio::field_descriptor& field, const modelio::field_place& place,
+                                     const std::string& name, bool fields_follow, std::size_t& warned_upto) {
+  const std::size_t comma = place.start + place.taken - 1;
+  if (comma < warned_upto) return std::nullopt;  // part of a number with digit groups
+  const std::string_view c = place.columns;
+  const auto first_nonblank = c.find_first_not_of(' ');
+  const std::size_t from = first_nonblank == std::string_view::npos ? comma : place.start + first_nonblank;
+  std::size_t to = comma + 1;
+  while (to < record.size() && record[to] != ' ') ++to;
+  const std::string_view token = record.substr(from, to - from);
+  if (separates_fields(token)) return std::nullopt;
+  warned_upto = to;
+  std::string moved;
+  const auto planned = place.start + static_cast<std::size_t>(field.width);
+  if (fields_follow && place.start + place.taken != planned) {
+    moved = ", and the fields after it start at column " + std::to_string(place.start + place.taken + 1) +
+            ", not " + std::to_string(planned + 1);
+  }
+  auto [kind, message] = comma_message(name, token, reading(c, field).first, moved);
+  return make_finding(*kind, location{std::string(file), line, static_cast<int>(from + 1)}, std::move(message));
+}
+
+// Field `i` as the layout places it, with the number written for it in
+// record[begin, end) and how both read.
+written_number number_of(std::size_t i, const std::string& name, const modelio::field_descriptor& field,
+                         const modelio::field_place& place, std::string_view record, std::size_t begin,
+                         std::size_t end) {
+  written_number n;
+  n.field = i;
+  n.name = name;
+  n.columns = std::string(place.columns);
+  n.first = static_cast<int>(place.start + 1);
+  n.last = static_cast<int>(place.start) + field.width;
+  n.token = std::string(record.substr(begin, end - begin));
+  n.token_first = static_cast<int>(begin + 1);
+  n.token_last = static_cast<int>(end);
+  n.implied = field.kind == modelio::field_kind::real ? field.decimals : 0;
+  n.descriptor = modelio::descriptor_text(field);
+  std::tie(n.value, n.zero) = reading(place.columns, field);
+  n.written = written_reading(n.token, field);
+  return n;
+}
+
+// A blank field whose number lies just past it, as a count written one
+// column too far right ("   2" for an I3 field) does: it reads as 0. None
+// when nothing lies there, or what does runs on too far or into a comma.
+std::optional<written_number> number_past_blank_field(std::size_t i, const std::string& name,
+                                                      const modelio::field_descriptor& field,
+                                                      const modelio::field_place& place, std::string_view record) {
+  const std::size_t field_end = place.start + static_cast<std::size_t>(field.width);  // first column after it
+  std::size_t begin = field_end;
+  while (begin < record.size() && begin < field_end + max_run_on && record[begin] == ' ') ++begin;
+  std::size_t end = begin;
+  while (end < record.size() && !ends_token(record[end])) ++end;
+  if (begin == end || end > field_end + max_run_on || (end < record.size() && record[end] == ',')) return std::nullopt;
+  written_number n = number_of(i, name, field, place, record, begin, end);
+  for (const char ch : n.token) n.digits = n.digits || is_digit(ch);
+  n.point = n.token.find('.') != std::string::npos;
+  return n;
+}
+
+// A field with something written in it: the written number through the
+// field's last nonblank column, from where it starts in the field. It may
+// run on past the field by a column or two and end there (a line shifted
+// right); one that runs on further is the next field's number written
+// against it, and ends with the field.
+written_number number_in_field(std::size_t i, const std::string& name, const modelio::field_descriptor& field,
+                               const modelio::field_place& place, std::string_view record) {
+  const std::string_view c = place.columns;
+  const std::size_t field_end = place.start + c.find_last_not_of(' ');
+  std::size_t begin = field_end;
+  while (begin > place.start && !ends_token(record[begin - 1])) --begin;
+  std::size_t end = field_end;
+  while (end + 1 < record.size() && !ends_token(record[end + 1]) && end < field_end + max_run_on + 1) ++end;
+  if (end > field_end + max_run_on) end = field_end;
+  written_number n = number_of(i, name, field, place, record, begin, end + 1);
+  const auto first_nonblank = c.find_first_not_of(' ');
+  const std::string_view used = c.substr(first_nonblank, c.find_last_not_of(' ') - first_nonblank + 1);
+  for (const char ch : c) {
+    n.digits = n.digits || is_digit(ch);
+    n.point = n.point || ch == '.';
+  }
+  n.inner_blank = used.find(' ') != std::string_view::npos;
+  return n;
+}
+
+// A run of characters across the border of two number fields that fills
+// neither of them is one number written over the border: a right-aligned
+// number ends at its field's last column, and one that runs on into the
+// next field fills its own. `places` holds the fields up to the first comma.
+std::vector<finding> split_number_findings(std::string_view file, long line, std::string_view record,
+                                           const modelio::record_layout& layout,
+                                           std::span<const std::string_view> field_names,
+                                           const std::vector<bool>& bad_field,
+                                           const std::vector<modelio::field_place>& places) {
+  std::vector<finding> splits;
+  for (std::size_t i = 0; i + 1 < places.size(); ++i) {
+    const modelio::field_descriptor& left = layout.fields[i];
+    const modelio::field_descriptor& right = layout.fields[i + 1];
+    if (left.kind == modelio::field_kind::text || right.kind == modelio::field_kind::text) continue;
+    if (bad_field[i] || bad_field[i + 1]) continue;
+    const std::size_t border = places[i + 1].start;
+    if (border == 0 || border >= record.size() || ends_token(record[border - 1]) || ends_token(record[border]))
+      continue;
+    std::size_t a = border - 1;
+    while (a > 0 && !ends_token(record[a - 1])) --a;
+    std::size_t z = border;
+    while (z + 1 < record.size() && !ends_token(record[z + 1])) ++z;
+    const std::size_t right_last = places[i + 1].start + static_cast<std::size_t>(right.width) - 1;
+    if (a <= places[i].start || z >= right_last) continue;
+    const std::string left_name(name_of(field_names, i));
+    const std::string right_name(name_of(field_names, i + 1));
+    splits.push_back(make_finding(
+        kinds::split_number, location{std::string(file), line, static_cast<int>(a + 1)},
+        left_name + " and " + right_name + ": " + quoted(record.substr(a, z - a + 1)) +
+            " runs across the border of the two fields at column " + std::to_string(border + 1) +
+            ", filling neither: " + left_name + " reads as " + reading(places[i].columns, left).first + ", " +
+            right_name + " as " + reading(places[i + 1].columns, right).first + "; write each number within its " +
+            "field (columns " + std::to_string(places[i].start + 1) + "-" + std::to_string(border) + " and " +
+            std::to_string(border + 1) + "-" + std::to_string(right_last + 1) +
+            "): was the file written with other field widths?"));
+  }
+  return splits;
 }
 
 }  // namespace
@@ -161,12 +317,7 @@ surveyed_line survey_record(std::string_view file, long line, std::string_view r
   s.format = layout.format;
   if (comma_separated(record, layout.fields.size())) {
     s.comma_separated = true;
-    s.commas.push_back(make_finding(
-        kinds::csv_line, location{std::string(file), line, 1},
-        "the line holds comma-separated values, " + quoted(record) +
-            ", where both programs read fixed columns and a comma only ends a number: " +
-            csv_readings(record, layout, field_names, bad_field) + "; save the file as text in fixed columns, " +
-            layout.format));
+    s.commas.push_back(csv_line_finding(file, line, record, layout, field_names, bad_field));
     return s;
   }
   std::size_t pos = 0;
@@ -185,121 +336,21 @@ surveyed_line survey_record(std::string_view file, long line, std::string_view r
     if (field.kind == modelio::field_kind::text) continue;
     ++s.number_fields;
     if (bad_field[i]) continue;
-    const std::string name(i < field_names.size() ? field_names[i] : "field");
-    const std::string_view c = place.columns;
-    const auto first_nonblank = c.find_first_not_of(' ');
-
+    const std::string name(name_of(field_names, i));
     if (place.ended_by_comma) {
       after_comma = true;
-      const std::size_t comma = place.start + place.taken - 1;
-      if (comma < warned_upto) continue;  // part of a number with digit groups
-      const std::size_t from = first_nonblank == std::string_view::npos ? comma : place.start + first_nonblank;
-      std::size_t to = comma + 1;
-      while (to < record.size() && record[to] != ' ') ++to;
-      const std::string_view token = record.substr(from, to - from);
-      if (separates_fields(token)) continue;
-      warned_upto = to;
-      std::string moved;
-      const auto planned = place.start + static_cast<std::size_t>(field.width);
-      if (i + 1 < layout.fields.size() && place.start + place.taken != planned) {
-        moved = ", and the fields after it start at column " + std::to_string(place.start + place.taken + 1) +
-                ", not " + std::to_string(planned + 1);
-      }
-      auto [kind, message] = comma_message(name, token, reading(c, field).first, moved);
-      s.commas.push_back(make_finding(*kind, location{std::string(file), line, static_cast<int>(from + 1)},
-                                      std::move(message)));
+      const bool fields_follow = i + 1 < layout.fields.size();
+      if (auto f = comma_finding(file, line, record, field, place, name, fields_follow, warned_upto))
+        s.commas.push_back(std::move(*f));
       continue;
     }
     if (after_comma) continue;
-    if (first_nonblank == std::string_view::npos) {
-      // A blank field whose number lies just past it, as a count written one
-      // column too far right ("   2" for an I3 field) does: it reads as 0.
-      const std::size_t field_end = place.start + static_cast<std::size_t>(field.width);  // first column after it
-      std::size_t begin = field_end;
-      while (begin < record.size() && begin < field_end + max_run_on && record[begin] == ' ') ++begin;
-      std::size_t end = begin;
-      while (end < record.size() && !ends_token(record[end])) ++end;
-      if (begin == end || end > field_end + max_run_on || (end < record.size() && record[end] == ',')) continue;
-      written_number n;
-      n.field = i;
-      n.name = name;
-      n.columns = std::string(c);
-      n.first = static_cast<int>(place.start + 1);
-      n.last = static_cast<int>(field_end);
-      n.token = std::string(record.substr(begin, end - begin));
-      n.token_first = static_cast<int>(begin + 1);
-      n.token_last = static_cast<int>(end);
-      for (const char ch : n.token) n.digits = n.digits || is_digit(ch);
-      n.point = n.token.find('.') != std::string::npos;
-      n.implied = field.kind == modelio::field_kind::real ? field.decimals : 0;
-      n.descriptor = modelio::descriptor_text(field);
-      std::tie(n.value, n.zero) = reading(c, field);
-      n.written = written_reading(n.token, field);
-      if (n.digits) s.numbers.push_back(std::move(n));
-      continue;
-    }
-
-    written_number n;
-    n.field = i;
-    n.name = name;
-    n.columns = std::string(c);
-    n.first = static_cast<int>(place.start + 1);
-    n.last = static_cast<int>(place.start) + field.width;
-    // The written number through the field's last nonblank column, from
-    // where it starts in the field. It may run on past the field by a column
-    // or two and end there (a line shifted right); one that runs on further
-    // is the next field's number written against it, and ends with the field.
-    const std::size_t field_end = place.start + c.find_last_not_of(' ');
-    std::size_t begin = field_end;
-    while (begin > place.start && !ends_token(record[begin - 1])) --begin;
-    std::size_t end = field_end;
-    while (end + 1 < record.size() && !ends_token(record[end + 1]) && end < field_end + max_run_on + 1) ++end;
-    if (end > field_end + max_run_on) end = field_end;
-    n.token = std::string(record.substr(begin, end - begin + 1));
-    n.token_first = static_cast<int>(begin + 1);
-    n.token_last = static_cast<int>(end + 1);
-    const std::string_view used = c.substr(first_nonblank, c.find_last_not_of(' ') - first_nonblank + 1);
-    for (const char ch : c) {
-      n.digits = n.digits || is_digit(ch);
-      n.point = n.point || ch == '.';
-    }
-    n.inner_blank = used.find(' ') != std::string_view::npos;
-    n.implied = field.kind == modelio::field_kind::real ? field.decimals : 0;
-    n.descriptor = modelio::descriptor_text(field);
-    std::tie(n.value, n.zero) = reading(c, field);
-    n.written = written_reading(n.token, field);
-    if (n.digits) s.numbers.push_back(std::move(n));
+    std::optional<written_number> n = place.columns.find_first_not_of(' ') == std::string_view::npos
+                                          ? number_past_blank_field(i, name, field, place, record)
+                                          : number_in_field(i, name, field, place, record);
+    if (n && n->digits) s.numbers.push_back(std::move(*n));
   }
-  // A run of characters across the border of two number fields that fills
-  // neither of them is one number written over the border: a right-aligned
-  // number ends at its field's last column, and one that runs on into the
-  // next field fills its own.
-  for (std::size_t i = 0; i + 1 < places.size(); ++i) {
-    const modelio::field_descriptor& left = layout.fields[i];
-    const modelio::field_descriptor& right = layout.fields[i + 1];
-    if (left.kind == modelio::field_kind::text || right.kind == modelio::field_kind::text) continue;
-    if (bad_field[i] || bad_field[i + 1]) continue;
-    const std::size_t border = places[i + 1].start;
-    if (border == 0 || border >= record.size() || ends_token(record[border - 1]) || ends_token(record[border]))
-      continue;
-    std::size_t a = border - 1;
-    while (a > 0 && !ends_token(record[a - 1])) --a;
-    std::size_t z = border;
-    while (z + 1 < record.size() && !ends_token(record[z + 1])) ++z;
-    const std::size_t right_last = places[i + 1].start + static_cast<std::size_t>(right.width) - 1;
-    if (a <= places[i].start || z >= right_last) continue;
-    const std::string left_name(i < field_names.size() ? field_names[i] : "field");
-    const std::string right_name(i + 1 < field_names.size() ? field_names[i + 1] : "field");
-    s.splits.push_back(make_finding(
-        kinds::split_number, location{std::string(file), line, static_cast<int>(a + 1)},
-        left_name + " and " + right_name + ": " + quoted(record.substr(a, z - a + 1)) +
-            " runs across the border of the two fields at column " + std::to_string(border + 1) +
-            ", filling neither: " + left_name + " reads as " + reading(places[i].columns, left).first + ", " +
-            right_name + " as " + reading(places[i + 1].columns, right).first + "; write each number within its " +
-            "field (columns " + std::to_string(places[i].start + 1) + "-" + std::to_string(border) + " and " +
-            std::to_string(border + 1) + "-" + std::to_string(right_last + 1) +
-            "): was the file written with other field widths?"));
-  }
+  s.splits = split_number_findings(file, line, record, layout, field_names, bad_field, places);
   return s;
 }
 

@@ -13,7 +13,6 @@
 #include "fuelswap/substitution.hpp"
 #include "ghgtally/factor_tables.hpp"
 #include "ghgtally/midstream.hpp"
-#include "ghgtally/stage_files.hpp"
 #include "modelio/output_clashes.hpp"
 #include "modelio/workspace.hpp"
 
@@ -133,6 +132,11 @@ void warn_of_unpaired_names(course& c, const subproject& s, std::string_view one
                 program_scope::ghgtally);
 }
 
+// The stage tag's columns, and the column just before them, where a name's
+// folder must end for the tag to land after it.
+constexpr std::size_t folder_end_column = modelio::stage_tag_column - 1;
+constexpr std::size_t last_tag_column = modelio::stage_tag_column + modelio::stage_tag(modelio::stage::total).size() - 1;
+
 year_mismatch compare_years(const annual_file& production, const annual_file& onsite) {
   year_mismatch m;
   for (std::size_t i = 0; i < production.records.size() && i < onsite.records.size(); ++i) {
@@ -147,51 +151,50 @@ year_mismatch compare_years(const annual_file& production, const annual_file& on
   return m;
 }
 
-void check_subproject(course& c, std::size_t k) {
-  const subproject& s = c.subprojects[k];
-  if (!s.prodfilename || !s.onemfilename) return;  // the list ended before its names
-  const auto& production_fields = modelio::production_record.names();
-  const auto& onsite_fields = modelio::onsite_record.names();
-  const std::string_view prodname = s.prodfilename->trimmed();
-  const std::string_view onemname = s.onemfilename->trimmed();
-  const bool for_ghgtally = c.checks_for(program_scope::ghgtally);
-  const bool for_fuelswap = c.checks_for(program_scope::fuelswap);
-  if (for_ghgtally) warn_of_unpaired_names(c, s, onemname, prodname);
-
-  // Both programs open the production file first.
-  annual_file production = read_annual_file(c, prodname, "production file", s.prod_at, production_fields, s);
+// Both programs open the production file first: fuelswap pauses after its
+// line, or stops there.
+annual_file open_production(course& c, const subproject& s) {
+  annual_file production = read_annual_file(c, s.prodfilename->trimmed(), "production file", s.prod_at,
+                                            modelio::production_record.names(), s);
   c.add(production.open_findings);
   if (production.opened)
     c.fuelswap_pauses(modelio::pauses_after_production_opened);
   else
     c.fuelswap_stops_at(s.prod_at);
+  return production;
+}
 
-  // ghgtally opens the onsite-emission file while the production file is open.
-  annual_file onsite;
-  const auto onem_identity = identity_of(onemname);
-  if (!for_ghgtally) {
-    // fuelswap never opens the onsite-emission files.
-  } else if (production.identity && onem_identity == production.identity) {
+// ghgtally opens the onsite-emission file while the production file is
+// open; fuelswap never opens it.
+annual_file open_onsite(course& c, const subproject& s, const annual_file& production) {
+  if (!c.checks_for(program_scope::ghgtally)) return {};
+  const std::string_view onemname = s.onemfilename->trimmed();
+  if (production.identity && identity_of(onemname) == production.identity) {
     c.out.add(kinds::onsite_is_production, s.onem_at,
-                "onsite-emission file " + quoted(onemname) + " is the production file of this sub-project (" +
-                    place(s.prod_at) + "): ghgtally stops when it opens it a second time",
-                program_scope::ghgtally);
-  } else {
-    onsite = read_annual_file(c, onemname, "onsite-emission file", s.onem_at, onsite_fields, s);
-    c.add(onsite.open_findings, program_scope::ghgtally);
+              "onsite-emission file " + quoted(onemname) + " is the production file of this sub-project (" +
+                  place(s.prod_at) + "): ghgtally stops when it opens it a second time",
+              program_scope::ghgtally);
+    return {};
   }
+  annual_file onsite = read_annual_file(c, onemname, "onsite-emission file", s.onem_at,
+                                        modelio::onsite_record.names(), s);
+  c.add(onsite.open_findings, program_scope::ghgtally);
+  return onsite;
+}
 
-  // ghgtally's four stage files, opened while both inputs are open.
-  std::vector<finding> found;
-  // The stage tag takes columns 12-15: meant for a name whose first 11
-  // columns are its folder ("Production/prod_a.txt"). Any other shape puts
-  // the tag inside the folder or the file name, and a swapped pair of lists
-  // shows this way too.
-  const auto folder_in_columns_1_to_11 = [](const modelio::text24& name) {
-    return name.trimmed().size() > 11 && name.chars[10] == '/';
+// The stage tag takes the columns from stage_tag_column on: meant for a
+// name whose folder ends just before it ("Production/prod_a.txt"). Any other
+// shape puts the tag inside the folder or the file name, and a swapped pair
+// of lists shows this way too.
+void check_stage_tag_place(std::size_t k, const subproject& s, std::vector<finding>& found) {
+  const std::string_view prodname = s.prodfilename->trimmed();
+  const std::string_view onemname = s.onemfilename->trimmed();
+  const auto folder_before_tag = [](const modelio::text24& name) {
+    return name.trimmed().size() > folder_end_column && name.chars[folder_end_column - 1] == '/';
   };
-  if (for_ghgtally && prodname.size() > 11 && !folder_in_columns_1_to_11(*s.prodfilename) &&
-      folder_in_columns_1_to_11(*s.onemfilename)) {
+  if (prodname.size() <= folder_end_column || folder_before_tag(*s.prodfilename)) return;
+  const std::string total_stage_file(modelio::stage_file_name(*s.prodfilename, modelio::stage::total).trimmed());
+  if (folder_before_tag(*s.onemfilename)) {
     // The shape of a production name in the onsite-emission half and the
     // reverse: every stage file would be named inside the wrong names, and
     // each half read as the other.
@@ -199,46 +202,67 @@ void check_subproject(course& c, std::size_t k) {
                 "the two halves of " + std::string(modelio::project_areas_path) + " look swapped: " +
                     quoted(onemname) + " is read as the onsite-emission file of sub-project " +
                     std::to_string(k + 1) + ", and " + quoted(prodname) + " (" + place(s.prod_at) +
-                    ") as its production file, whose total stage file would be " +
-                    quoted(modelio::stage_file_name(*s.prodfilename, modelio::stage::total).trimmed()) +
+                    ") as its production file, whose total stage file would be " + quoted(total_stage_file) +
                     "; list all onsite-emission names first, then all production names");
-  } else if (for_ghgtally && prodname.size() > 11 && s.prodfilename->chars[10] != '/') {
-    add_finding(found, kinds::tag_inside_name, s.prod_at,
-                "production file name " + quoted(prodname) + " has no '/' in column 11, so the stage tag in " +
-                    "columns 12-15 lands inside a name: its total stage file would be " +
-                    quoted(modelio::stage_file_name(*s.prodfilename, modelio::stage::total).trimmed()) +
-                    "; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production names " +
-                    "come first in the list, put the onsite-emission names first");
+    return;
   }
+  const std::string folder_end = std::to_string(folder_end_column);
+  add_finding(found, kinds::tag_inside_name, s.prod_at,
+              "production file name " + quoted(prodname) + " has no '/' in column " + folder_end +
+                  ", so the stage tag in columns " + std::to_string(modelio::stage_tag_column) + "-" +
+                  std::to_string(last_tag_column) + " lands inside a name: its total stage file would be " +
+                  quoted(total_stage_file) + "; keep the folder in columns 1-" + folder_end +
+                  " (Production/prod_NAME.txt), or, if the production names " +
+                  "come first in the list, put the onsite-emission names first");
+}
+
+// The inputs a sub-project holds open while its outputs are opened: the
+// production file first, then the onsite-emission file.
+std::vector<input_entry> open_inputs_of(std::size_t k, const subproject& s, const annual_file& production,
+                                        const annual_file& onsite) {
   std::vector<input_entry> open_inputs;
   if (production.identity)
     open_inputs.push_back({*production.identity, input_description("production file", k, s.prod_at)});
   if (onsite.identity)
     open_inputs.push_back({*onsite.identity, input_description("onsite-emission file", k, s.onem_at)});
-  std::array<std::string, 4> stage_roles;
+  return open_inputs;
+}
+
+// ghgtally's four stage files, opened while both inputs are open.
+void check_stage_files(course& c, std::size_t k, const subproject& s, const std::vector<input_entry>& open_inputs) {
+  if (!c.checks_for(program_scope::ghgtally)) return;
+  std::vector<finding> found;
+  check_stage_tag_place(k, s, found);
   for (const modelio::stage stage : modelio::stages) {
-    if (!for_ghgtally) break;
-    const auto i = static_cast<std::size_t>(stage);
-    stage_roles[i] = std::string(modelio::stage_tag(stage)) + " stage file";
-    check_output(c, modelio::stage_file_name(*s.prodfilename, stage).trimmed(), {stage_roles[i], "ghgtally"},
-                 k, s.prod_at, open_inputs, found);
+    const std::string role = std::string(modelio::stage_tag(stage)) + " stage file";
+    check_output(c, modelio::stage_file_name(*s.prodfilename, stage).trimmed(), {role, "ghgtally"}, k, s.prod_at,
+                 open_inputs, found);
   }
   c.add(found, program_scope::ghgtally);
+}
 
-  // fuelswap's substituted-production file, opened while the production file is open.
-  const modelio::text31 outfilename = modelio::substitute_filename(*s.prodfilename);
-  bool output_opens = false;
-  if (!for_fuelswap) {
+// fuelswap's substituted-production file, opened while the production file
+// is open (it holds that file alone): fuelswap pauses after its line, or
+// stops there.
+void check_substitute_file(course& c, std::size_t k, const subproject& s, const modelio::text31& outfilename,
+                           const std::vector<input_entry>& open_inputs, const annual_file& production) {
+  if (!c.checks_for(program_scope::fuelswap)) {
     // ghgtally never writes it.
-  } else if (outfilename.trimmed() == modelio::text31(modelio::substitutes_directory).trimmed()) {
+    c.fuelswap_stops_at(s.prod_at);
+    return;
+  }
+  std::vector<finding> found;
+  bool output_opens = false;
+  const std::string_view prodname = s.prodfilename->trimmed();
+  if (outfilename.trimmed() == modelio::text31(modelio::substitutes_directory).trimmed()) {
     add_finding(found, kinds::output_unwritable, s.prod_at,
-              "production file name " + quoted(prodname) + " has " +
-                  counted(static_cast<long>(prodname.size()), "character") +
-                  ": with 11 or fewer its substituted-production file name is " +
-                  quoted(outfilename.trimmed()) +
-                  ", the directory itself, and fuelswap stops when it opens it");
+                "production file name " + quoted(prodname) + " has " +
+                    counted(static_cast<long>(prodname.size()), "character") + ": with " +
+                    std::to_string(modelio::substitute_name_column - 1) +
+                    " or fewer its substituted-production file name is " + quoted(outfilename.trimmed()) +
+                    ", the directory itself, and fuelswap stops when it opens it");
   } else {
-    std::vector<input_entry> open_for_fuelswap;  // fuelswap holds the production file alone
+    std::vector<input_entry> open_for_fuelswap;
     if (production.identity) open_for_fuelswap.push_back(open_inputs.front());
     output_opens = check_output(c, outfilename.trimmed(), {"substituted-production file", "fuelswap"}, k,
                                 s.prod_at, open_for_fuelswap, found);
@@ -248,8 +272,48 @@ void check_subproject(course& c, std::size_t k) {
     c.fuelswap_pauses(modelio::pauses_after_output_opened);
   else
     c.fuelswap_stops_at(s.prod_at);
+}
 
-  // Year by year.
+// The first position whose years differ, with how many do.
+void warn_of_differing_years(course& c, const subproject& s, std::size_t i, const annual_file& production,
+                             const annual_file& onsite, const year_mismatch& mismatch) {
+  const std::string prodname(s.prodfilename->trimmed());
+  const auto line = static_cast<long>(i) + 1;
+  c.out.add(kinds::years_differ, {std::string(s.onemfilename->trimmed()), line, 1},
+            "year " + quoted(onsite.records[i]->year.view()) + " differs from " +
+                quoted(production.records[i]->year.view()) + " at " + place({prodname, line, 1}) +
+                ", the production record it is paired with (ghgtally writes the production year); "
+                "years differ in " +
+                std::to_string(mismatch.count) + " of " + std::to_string(mismatch.compared) + " positions",
+            program_scope::ghgtally);
+}
+
+// The first year whose values output `o` (a stage file, or the
+// substituted-production file after them) would not write as numbers, with
+// how many years would.
+void report_value_trouble(course& c, const subproject& s, std::size_t i, std::size_t o, const value_trouble& t,
+                          const annual_file& production, const modelio::text31& outfilename,
+                          std::size_t positions) {
+  const bool stage_file = o < modelio::stages.size();
+  const std::string written_to =
+      stage_file ? std::string(modelio::stage_file_name(*s.prodfilename, modelio::stages[o]).trimmed())
+                 : std::string(outfilename.trimmed());
+  // The upstream values are the onsite-emission record's own.
+  const std::string source(o == static_cast<std::size_t>(modelio::stage::upstream) ? s.onemfilename->trimmed()
+                                                                                   : s.prodfilename->trimmed());
+  const auto& year = production.records[i]->year;
+  c.out.add(t.asterisks ? kinds::asterisks : kinds::not_finite, {source, static_cast<long>(i) + 1, 1},
+            "year " + quoted(year.view()) + " would be written to " + quoted(written_to) + " with " + t.fields +
+                "; such values in " + std::to_string(t.years) + " of " +
+                counted(static_cast<long>(positions), "year"),
+            stage_file ? program_scope::ghgtally : program_scope::fuelswap);
+}
+
+// Year by year, in the order the programs read and write: the records'
+// findings (moved out of the files), fuelswap's pauses, years that differ
+// between the two files, and values that would not be written as numbers.
+void check_years(course& c, const subproject& s, annual_file& production, annual_file& onsite,
+                 const modelio::text31& outfilename) {
   const auto trouble = run_in_memory(c, production.records, onsite.records);
   const year_mismatch mismatch = compare_years(production, onsite);
   const std::size_t positions = std::max(production.records.size(), onsite.records.size());
@@ -262,45 +326,41 @@ void check_subproject(course& c, std::size_t k) {
       c.add(production.findings[i]);
     }
     if (i < onsite.records.size()) c.add(onsite.findings[i], program_scope::ghgtally);
-    const auto line = static_cast<long>(i) + 1;
-    if (mismatch.count > 0 && mismatch.first == i) {
-      c.out.add(
-          kinds::years_differ, {std::string(onemname), line, 1},
-          "year " + quoted(onsite.records[i]->year.view()) + " differs from " +
-              quoted(production.records[i]->year.view()) + " at " + place({std::string(prodname), line, 1}) +
-              ", the production record it is paired with (ghgtally writes the production year); "
-              "years differ in " +
-              std::to_string(mismatch.count) + " of " + std::to_string(mismatch.compared) + " positions",
-          program_scope::ghgtally);
-    }
-    for (std::size_t o = 0; o < output_count; ++o) {
-      const auto& t = trouble[o];
-      if (!t || t->first_year != i) continue;
-      const std::string written_to =
-          o < 4 ? std::string(modelio::stage_file_name(*s.prodfilename, modelio::stages[o]).trimmed())
-                : std::string(outfilename.trimmed());
-      // The upstream values are the onsite-emission record's own.
-      const std::string source = o == static_cast<std::size_t>(modelio::stage::upstream)
-                                     ? std::string(onemname)
-                                     : std::string(prodname);
-      const auto& year = production.records[i]->year;
-      c.out.add(t->asterisks ? kinds::asterisks : kinds::not_finite, {source, line, 1}, "year " + quoted(year.view()) + " would be written to " +
-                                           quoted(written_to) + " with " + t->fields + "; such values in " +
-                                           std::to_string(t->years) + " of " +
-                                           counted(static_cast<long>(positions), "year"),
-                    o < 4 ? program_scope::ghgtally : program_scope::fuelswap);
-    }
+    if (mismatch.count > 0 && mismatch.first == i) warn_of_differing_years(c, s, i, production, onsite, mismatch);
+    for (std::size_t o = 0; o < output_count; ++o)
+      if (trouble[o] && trouble[o]->first_year == i)
+        report_value_trouble(c, s, i, o, *trouble[o], production, outfilename, positions);
   }
+}
 
-  // What reads as written but is very likely not what was meant.
-  std::vector<finding> implausible = check_year_jumps(production.records, production_fields, std::string(prodname));
+// What reads as written but is very likely not what was meant.
+void check_plausibility(course& c, const subproject& s, const annual_file& production, const annual_file& onsite) {
+  const std::string prodname(s.prodfilename->trimmed());
+  const std::string onemname(s.onemfilename->trimmed());
+  std::vector<finding> implausible =
+      check_year_jumps(production.records, modelio::production_record.names(), prodname);
   c.add(implausible);
-  if (for_ghgtally) {
-    implausible = check_year_jumps(onsite.records, onsite_fields, std::string(onemname));
-    if (auto f = check_onsite_intensity(production.records, onsite.records, std::string(onemname)))
-      implausible.insert(implausible.begin(), std::move(*f));
-    c.add(implausible, program_scope::ghgtally);
-  }
+  if (!c.checks_for(program_scope::ghgtally)) return;
+  implausible = check_year_jumps(onsite.records, modelio::onsite_record.names(), onemname);
+  if (auto f = check_onsite_intensity(production.records, onsite.records, onemname))
+    implausible.insert(implausible.begin(), std::move(*f));
+  c.add(implausible, program_scope::ghgtally);
+}
+
+// A sub-project as both programs meet it, file by file and year by year.
+void check_subproject(course& c, std::size_t k) {
+  const subproject& s = c.subprojects[k];
+  if (!s.prodfilename || !s.onemfilename) return;  // the list ended before its names
+  if (c.checks_for(program_scope::ghgtally))
+    warn_of_unpaired_names(c, s, s.onemfilename->trimmed(), s.prodfilename->trimmed());
+  annual_file production = open_production(c, s);
+  annual_file onsite = open_onsite(c, s, production);
+  const std::vector<input_entry> open_inputs = open_inputs_of(k, s, production, onsite);
+  check_stage_files(c, k, s, open_inputs);
+  const modelio::text31 outfilename = modelio::substitute_filename(*s.prodfilename);
+  check_substitute_file(c, k, s, outfilename, open_inputs, production);
+  check_years(c, s, production, onsite, outfilename);
+  check_plausibility(c, s, production, onsite);
 }
 
 // fuelswap holds its outputs against its other files once the lists are

@@ -460,6 +460,21 @@ inline const std::vector<broken_case>& broken_cases() {
        {
            "Processing/overall_parameters.txt:2:1: warning: [GC203] the line is shifted 1 column to the left of the file's other lines: national CO2 of natural gas systems \"34.5\" ends in column 4, where they end it in column 5, the last of its field; move the line 1 column to the right [ghgtally]",
        }},
+      // The point of a number written just past its blank field counts
+      // among the points the field's column has in the file: the other
+      // lines are then short of theirs.
+      {"PointOfANumberPastItsBlankField",
+       [](auto& ws) {
+           replace(ws, "Processing/overall_parameters.txt",
+                   "178.9  0.7  0.4  6022500      .1\n"
+                   " 34.5  6.6  0.1 34000000    50\n"
+                   "  2.1  2.3  0.0   706300    60\n");
+       },
+       {
+           "Processing/overall_parameters.txt:1:31: error: [GC202] share of oil left out of downstream: \".1\" ends in column 32, where the file's other lines end it in column 30, the last of its field; it reads as 0: move it 2 columns to the left [ghgtally]",
+           "Processing/overall_parameters.txt:2:29: error: [GC205] share of natural gas left out of downstream: \"50\" has no decimal point, so F6.3 reads it as 0.05 (3 implied decimals), where other lines of the file write a point in this field: write the value with its point [ghgtally]",
+           "Processing/overall_parameters.txt:3:29: error: [GC205] share of coal left out of downstream: \"60\" has no decimal point, so F6.3 reads it as 0.06 (3 implied decimals), where other lines of the file write a point in this field: write the value with its point [ghgtally]",
+       }},
       {"YearCountShiftedOutOfItsField",
        [](auto& ws) { replace(ws, "Processing/numyears.txt", "  2\n   2\n"); },
        {

@@ -144,10 +144,8 @@ int report(std::string_view directory, modelio::console& out, const report_optio
 int run(modelio::run_io& io, const modelio::command_line& line) {
   report_options options;
   if (const std::string* unit = line.value("--unit")) options.unit = *unit;
-  if (const std::string problem = unit_problem(options.unit); !problem.empty()) {
-    print_error(problem + " (" + std::string(command.program) + " --help tells how to use it)");
-    return modelio::exit_cannot_run;
-  }
+  if (const std::string problem = unit_problem(options.unit); !problem.empty())
+    return modelio::refuse_command_line(command.program, problem);
   return report(line.directory, io.out, options);
 }
 

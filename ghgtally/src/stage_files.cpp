@@ -21,16 +21,6 @@ const modelio::record_layout& stage_layout() { return modelio::layout_of<modelio
 
 }  // namespace
 
-const stage_values& values_of(const year_emissions& e, stage s) noexcept {
-  switch (s) {
-    case stage::total: return e.totl;
-    case stage::upstream: return e.upst;
-    case stage::midstream: return e.mdst;
-    case stage::downstream: break;
-  }
-  return e.dnst;
-}
-
 stage_files open_stage_files(const modelio::text24& prodfilename, modelio::console& out) {
   stage_files files;
   for (const stage s : stages) {

@@ -2,7 +2,7 @@
 
 #include "ghguncertainty/draw.hpp"
 
-#include "ghgtally/stage_files.hpp"
+#include "ghgtally/accounting.hpp"
 
 namespace ghguncertainty {
 namespace {

@@ -69,10 +69,7 @@ int run_uncertainty(const arguments& a, modelio::console& out, bool show_progres
 
 int run(modelio::run_io& io, const modelio::command_line& line) {
   const arguments a = arguments_from(line);
-  if (!a.problem.empty()) {
-    modelio::report_failure(command.program, a.problem + " (ghguncertainty --help tells how to use it)");
-    return modelio::exit_cannot_run;
-  }
+  if (!a.problem.empty()) return modelio::refuse_command_line(command.program, a.problem);
   if (a.print_template) {
     io.out.flush();
     if (const int e = modelio::write_all(1, template_text); e != 0)

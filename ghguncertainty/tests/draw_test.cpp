@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ghgtally/accounting.hpp"
-#include "ghgtally/stage_files.hpp"
 #include "ghguncertainty/draw.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/progress.hpp"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "modelio/fields.hpp"
 #include "powers_of_ten.hpp"
@@ -153,50 +154,41 @@ bool read_plain_real(std::string_view columns, int decimals, float& out) noexcep
   return exact_fast_path(mantissa, k, negative, out);
 }
 
-}  // namespace
+// The parse step of the full reader: what the columns say, before any
+// conversion. A number is kept as its significant digits d1...dn and a scale,
+// its value 0.d1...dn x 10^scale.
+enum class real_form : std::uint8_t { number, blank, infinity, nan, malformed };
 
-field_result<float> read_real_field(std::string_view columns, int decimals) noexcept {
-  if (float plain; read_plain_real(columns, decimals, plain)) return {plain};
-  constexpr float inf = std::numeric_limits<float>::infinity();
-  nonblank_cursor c(columns);
+struct decimal_number {
+  std::array<char, kept_digits> digits;  // d1... as far as `count` (at most kept_digits)
+  std::size_t count = 0;                 // significant digits seen (kept or not)
+  std::uint64_t mantissa = 0;            // the first 19 of them as an integer
+  bool sticky = false;                   // a nonzero digit beyond the kept ones
   bool negative = false;
-  const bool signed_field = !c.done() && (c.peek() == '+' || c.peek() == '-');
-  if (signed_field) {
-    negative = c.peek() == '-';
-    c.next();
-  }
-  if (c.done()) return {0.0f};  // blanks only, or a sign only
-  if (!is_digit(c.peek()) && c.peek() != '.') {
-    if (c.rest_is_word("inf") || c.rest_is_word("infinity")) return {negative ? -inf : inf};
-    // NaN takes no sign; only the infinities do.
-    if (!signed_field && c.rest_is_word("nan")) return {std::numeric_limits<float>::quiet_NaN()};
-    return {0.0f, field_problem::malformed_real};
-  }
+  long scale = 0;
+};
 
-  // Mantissa: digits with at most one decimal point. `point_shift` counts the
-  // digits after the point; leading zeros are dropped, so the value is
-  // 0.d1d2...dn times ten to the power `digits_before_point`.
-  std::array<char, kept_digits + 1> digits;  // filled as far as `count` says
-  std::size_t count = 0;       // significant digits seen (kept or not)
-  std::uint64_t mantissa = 0;  // the first 19 of them as an integer
-  bool sticky = false;         // a nonzero digit beyond the kept ones
-  bool seen_point = false;
+// Digits with at most one decimal point, leading zeros dropped: fills the
+// digits of `d` and gives the significant digits left of the point (negative
+// for 0.00ddd), or nothing when the mantissa is malformed (no digit, or a
+// second point). `seen_point` tells whether a point was written.
+std::optional<long> parse_mantissa(nonblank_cursor& c, decimal_number& d, bool& seen_point) noexcept {
   bool any_digit = false;
-  long digits_before_point = 0;  // significant digits left of the point (may be negative)
+  long digits_before_point = 0;
   while (!c.done()) {
     const char ch = c.peek();
     if (ch == '.') {
-      if (seen_point) return {0.0f, field_problem::malformed_real};
+      if (seen_point) return std::nullopt;
       seen_point = true;
     } else if (is_digit(ch)) {
       any_digit = true;
-      if (count == 0 && ch == '0') {
+      if (d.count == 0 && ch == '0') {
         if (seen_point) --digits_before_point;  // 0.00ddd
       } else {
-        if (count < kept_digits) digits[count] = ch;
-        else if (ch != '0') sticky = true;
-        if (count < 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(ch - '0');
-        ++count;
+        if (d.count < kept_digits) d.digits[d.count] = ch;
+        else if (ch != '0') d.sticky = true;
+        if (d.count < 19) d.mantissa = d.mantissa * 10 + static_cast<std::uint64_t>(ch - '0');
+        ++d.count;
         if (!seen_point) ++digits_before_point;
       }
     } else {
@@ -204,57 +196,104 @@ field_result<float> read_real_field(std::string_view columns, int decimals) noex
     }
     c.next();
   }
-  if (!any_digit) return {0.0f, field_problem::malformed_real};
+  if (!any_digit) return std::nullopt;
+  return digits_before_point;
+}
 
-  // Exponent: E or D with an optional sign, or a bare sign, then digits.
+// What follows the mantissa: nothing, or E or D with an optional sign, or a
+// bare sign, then digits. Nothing when malformed.
+std::optional<long> parse_exponent(nonblank_cursor& c) noexcept {
   long exponent = 0;
-  if (!c.done()) {
-    char ch = lower(c.peek());
-    if (ch == 'e' || ch == 'd') {
-      c.next();
-      if (c.done()) return {0.0f, field_problem::malformed_real};
-      ch = c.peek();
-    }
-    bool exponent_negative = false;
-    if (ch == '+' || ch == '-') {
-      exponent_negative = ch == '-';
-      c.next();
-    }
-    if (c.done()) return {0.0f, field_problem::malformed_real};
-    while (!c.done()) {
-      if (!is_digit(c.peek())) return {0.0f, field_problem::malformed_real};
-      if (exponent < 100'000'000) exponent = exponent * 10 + (c.peek() - '0');
-      c.next();
-    }
-    if (exponent_negative) exponent = -exponent;
+  if (c.done()) return exponent;
+  char ch = lower(c.peek());
+  if (ch == 'e' || ch == 'd') {
+    c.next();
+    if (c.done()) return std::nullopt;
+    ch = c.peek();
   }
+  bool exponent_negative = false;
+  if (ch == '+' || ch == '-') {
+    exponent_negative = ch == '-';
+    c.next();
+  }
+  if (c.done()) return std::nullopt;
+  while (!c.done()) {
+    if (!is_digit(c.peek())) return std::nullopt;
+    if (exponent < 100'000'000) exponent = exponent * 10 + (c.peek() - '0');
+    c.next();
+  }
+  return exponent_negative ? -exponent : exponent;
+}
+
+// The sign, then a word (Inf, Infinity, NaN) or a number; blanks anywhere.
+real_form parse_real(std::string_view columns, int decimals, decimal_number& d) noexcept {
+  nonblank_cursor c(columns);
+  const bool signed_field = !c.done() && (c.peek() == '+' || c.peek() == '-');
+  if (signed_field) {
+    d.negative = c.peek() == '-';
+    c.next();
+  }
+  if (c.done()) return real_form::blank;  // blanks only, or a sign only
+  if (!is_digit(c.peek()) && c.peek() != '.') {
+    if (c.rest_is_word("inf") || c.rest_is_word("infinity")) return real_form::infinity;
+    // NaN takes no sign; only the infinities do.
+    if (!signed_field && c.rest_is_word("nan")) return real_form::nan;
+    return real_form::malformed;
+  }
+  bool seen_point = false;
+  const std::optional<long> digits_before_point = parse_mantissa(c, d, seen_point);
+  if (!digits_before_point) return real_form::malformed;
+  std::optional<long> exponent = parse_exponent(c);
+  if (!exponent) return real_form::malformed;
   // Without a written point the last `decimals` digits are decimals.
-  if (!seen_point) exponent -= decimals;
+  if (!seen_point) *exponent -= decimals;
+  d.scale = *digits_before_point + *exponent;
+  return real_form::number;
+}
 
-  const float zero = negative ? -0.0f : 0.0f;
-  if (count == 0) return {zero};
-  // The value is 0.d1...dn x 10^scale; outside these bounds it is certainly
-  // beyond the largest float or below half the smallest subnormal.
-  const long scale = digits_before_point + exponent;
-  if (scale > 40) return {negative ? -inf : inf};
-  if (scale < -46) return {zero};
+// The convert step: the nearest float to 0.d1...dn x 10^scale.
+float nearest_float(const decimal_number& d) noexcept {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const float zero = d.negative ? -0.0f : 0.0f;
+  if (d.count == 0) return zero;
+  // Outside these bounds the value is certainly beyond the largest float or
+  // below half the smallest subnormal.
+  if (d.scale > 40) return d.negative ? -inf : inf;
+  if (d.scale < -46) return zero;
 
-  if (float v; count <= 19 && exact_fast_path(mantissa, scale - static_cast<long>(count), negative, v)) return {v};
+  if (float v; d.count <= 19 && exact_fast_path(d.mantissa, d.scale - static_cast<long>(d.count), d.negative, v))
+    return v;
 
   // d1...dn [sticky] e(scale - kept), converted once, correctly rounded.
   std::array<char, kept_digits + 1 + 16> text;
-  std::size_t kept = count < kept_digits ? count : kept_digits;
-  std::memcpy(text.data(), digits.data(), kept);
+  const std::size_t kept = d.count < kept_digits ? d.count : kept_digits;
+  std::memcpy(text.data(), d.digits.data(), kept);
   std::size_t length = kept;
-  if (sticky) text[length++] = '1';
+  if (d.sticky) text[length++] = '1';
   text[length++] = 'e';
-  const long text_exponent = scale - static_cast<long>(length - 1);
+  const long text_exponent = d.scale - static_cast<long>(length - 1);
   const auto [end, ec] = std::to_chars(text.data() + length, text.data() + text.size(), text_exponent);
   (void)ec;
   float magnitude = 0.0f;
   const auto parsed = std::from_chars(text.data(), end, magnitude, std::chars_format::scientific);
-  if (parsed.ec == std::errc::result_out_of_range) magnitude = scale > 0 ? inf : 0.0f;
-  return {negative ? -magnitude : magnitude};
+  if (parsed.ec == std::errc::result_out_of_range) magnitude = d.scale > 0 ? inf : 0.0f;
+  return d.negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+field_result<float> read_real_field(std::string_view columns, int decimals) noexcept {
+  if (float plain; read_plain_real(columns, decimals, plain)) return {plain};
+  decimal_number d;
+  switch (parse_real(columns, decimals, d)) {
+    case real_form::number: return {nearest_float(d)};
+    case real_form::blank: return {0.0f};
+    case real_form::infinity: return {d.negative ? -std::numeric_limits<float>::infinity()
+                                                 : std::numeric_limits<float>::infinity()};
+    case real_form::nan: return {std::numeric_limits<float>::quiet_NaN()};
+    case real_form::malformed: break;
+  }
+  return {0.0f, field_problem::malformed_real};
 }
 
 void read_text_field(std::string_view columns, int width, char* target, std::size_t length) noexcept {

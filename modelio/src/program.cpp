@@ -103,6 +103,15 @@ void report_failure(std::string_view program, std::string_view message) noexcept
   }
 }
 
+int refuse_command_line(std::string_view program, std::string_view problem) noexcept {
+  try {
+    report_failure(program, std::string(problem) + " (" + std::string(program) + " --help tells how to use it)");
+  } catch (...) {
+    // Out of memory while building one line: the exit status still tells.
+  }
+  return exit_cannot_run;
+}
+
 void sleep_seconds(int seconds) {
   timespec left{seconds, 0};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -137,10 +146,7 @@ int run_program(const command_spec& command, std::span<const std::string_view> a
     case command_line::action::help: return print_text(out, command.program, command.usage);
     case command_line::action::version:
       return print_text(out, command.program, std::string(command.program) + " " + std::string(program_version()) + "\n");
-    case command_line::action::refuse:
-      report_failure(command.program,
-                     line.problem + " (" + std::string(command.program) + " --help tells how to use it)");
-      return exit_cannot_run;
+    case command_line::action::refuse: return refuse_command_line(command.program, line.problem);
     case command_line::action::run: break;
   }
   run_io io{out, sleep_seconds};

@@ -2,6 +2,8 @@
 
 #include "modelio/workspace.hpp"
 
+#include <cstdlib>
+
 #include "modelio/error.hpp"
 #include "modelio/records.hpp"
 
@@ -62,6 +64,15 @@ pause_setting pause_seconds_from(const char* text) {
   }
   setting.seconds = static_cast<int>(seconds);
   return setting;
+}
+
+pause_setting pause_seconds_from_environment() {
+  const std::string variable(pause_seconds_variable);
+  return pause_seconds_from(std::getenv(variable.c_str()));
+}
+
+void pause_after(run_io& io, paused_line line, int seconds) {
+  for (int i = 0; i < pauses_after(line); ++i) pause_after_line(io, seconds);
 }
 
 project_areas read_project_areas(std::int16_t n, bool odd_count) {

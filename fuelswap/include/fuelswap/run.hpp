@@ -6,8 +6,8 @@
 //   its production file opened, " Estimaing for production file: " and its
 //   24-character name, pause, its substituted production (substitution.hpp),
 //   the production file closed, then the output file.
-// Every pause is io.pause(pause_seconds) after a flush of io.out (the pauses
-// each step takes are counted in modelio/workspace_files.hpp). Returns the exit status
+// Every pause is io.pause(pause_seconds) after a flush of io.out (the lines
+// they follow are the schedule of modelio/workspace_files.hpp). Returns the exit status
 // of a complete run (0); a failed file access is a modelio::model_error for
 // main to report, with the output files of finished sub-projects closed and
 // complete.

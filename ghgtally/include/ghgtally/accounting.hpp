@@ -28,6 +28,20 @@ struct year_emissions {
   stage_values totl;  // all three
 };
 
+using modelio::stage;
+using modelio::stages;
+
+// The four values a stage's file receives for a year: e.totl for stage::total, ...
+constexpr const stage_values& values_of(const year_emissions& e, stage s) noexcept {
+  switch (s) {
+    case stage::total: return e.totl;
+    case stage::upstream: return e.upst;
+    case stage::midstream: return e.mdst;
+    case stage::downstream: break;
+  }
+  return e.dnst;
+}
+
 // (co2 + 25 x ch4) + 298 x n2o, each product rounded first: 100, 2, 1 -> 448.
 float co2_equivalent(float co2, float ch4, float n2o) noexcept;
 

@@ -13,12 +13,6 @@
 
 namespace ghgtally {
 
-using modelio::stage;
-using modelio::stages;
-
-// The four values a stage's file receives for a year: e.totl for stage::total, ...
-const stage_values& values_of(const year_emissions& e, stage s) noexcept;
-
 struct stage_files {
   std::array<modelio::text24, 4> name;      // totlfilename, upfilename, midfilename, downfilename
   std::array<modelio::record_file, 4> file;

@@ -27,6 +27,14 @@ std::string_view program_version() noexcept;
 // control characters shown as escapes. The one printer of such lines.
 void report_failure(std::string_view program, std::string_view message) noexcept;
 
+// A command line the program cannot run with: "PROGRAM: PROBLEM (PROGRAM
+// --help tells how to use it)" as one line on standard error; gives
+// exit_cannot_run. run_program refuses a line it cannot parse this way, and
+// a program a value it does not take:
+//   refuse_command_line("ghgcheck", "unknown option \"-x\"")
+//       -> ghgcheck: unknown option "-x" (ghgcheck --help tells how to use it)
+int refuse_command_line(std::string_view program, std::string_view problem) noexcept;
+
 using program_body = std::function<int(run_io&, const command_line&)>;
 
 // Parses `args` (without the program name) by `command`. --help prints the usage

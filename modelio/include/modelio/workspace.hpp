@@ -61,6 +61,12 @@ struct pause_setting {
   std::string problem;  // empty when the setting is usable
 };
 pause_setting pause_seconds_from(const char* text);
+// The same from the environment: the one place that reads the variable.
+pause_setting pause_seconds_from_environment();
+
+// The pauses the schedule puts after `line`, each `seconds` long and each
+// after a flush of the console (pause_after_line).
+void pause_after(run_io& io, paused_line line, int seconds);
 
 // The sub-project lists, n entries each, paired by position.
 struct project_areas {

@@ -203,11 +203,27 @@ static_assert(in_report_folder(uncertainty_csv_path) && in_report_folder(drivers
 inline constexpr int default_pause_seconds = 5;
 inline constexpr std::string_view pause_seconds_variable = "FUELSWAP_PAUSE_SECONDS";
 
-// How many pauses follow each step of a run.
-inline constexpr int pauses_after_count = 1;              // the sub-project count line
-inline constexpr int pauses_after_production_opened = 1;  // its "Estimaing for production file:" line
-inline constexpr int pauses_after_output_opened = 1;      // its "Preparing output file:" line
+// The lines a pause follows: fuelswap pauses by this schedule, and ghgcheck
+// adds up the same to tell how long a run will wait.
+enum class paused_line : std::uint8_t {
+  count,              // the sub-project count line (or the odd-count error line)
+  production_opened,  // a sub-project's "Estimaing for production file:" line
+  output_opened,      // its "Preparing output file:" line
+  calculating,        // a year's "Calculating substituted production." line
+  substituted,        // the last of a year's three substituted values
+};
+
+// How many pauses follow each of those lines.
+constexpr int pauses_after(paused_line line) noexcept {
+  constexpr std::array<int, 5> pauses{1, 1, 1, 1, 1};
+  return pauses[static_cast<std::size_t>(line)];
+}
+
+// The same, by the steps of a run.
+inline constexpr int pauses_after_count = pauses_after(paused_line::count);
+inline constexpr int pauses_after_production_opened = pauses_after(paused_line::production_opened);
+inline constexpr int pauses_after_output_opened = pauses_after(paused_line::output_opened);
 inline constexpr int pauses_per_subproject = pauses_after_production_opened + pauses_after_output_opened;
-inline constexpr int pauses_per_year = 2;  // "Calculating ..." and the three substituted values
+inline constexpr int pauses_per_year = pauses_after(paused_line::calculating) + pauses_after(paused_line::substituted);
 
 }  // namespace modelio
