@@ -28,7 +28,6 @@ constexpr std::size_t most_gap_years = 12;
 // The drivers of the spread named for each sub-project.
 constexpr std::size_t most_drivers = 3;
 
-
 constexpr std::string_view style = R"css(
 :root { color-scheme: light; }
 body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif;
@@ -323,7 +322,6 @@ bool any_incomplete(const workspace_stages& ws) {
   return std::any_of(ws.subprojects.begin(), ws.subprojects.end(),
                      [](const subproject_stages& sub) { return sub.incomplete(); });
 }
-
 
 // "CO2e (t)"
 void append_heading_with_unit(std::string& out, std::string_view what, std::string_view unit) {

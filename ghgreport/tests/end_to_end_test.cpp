@@ -359,7 +359,7 @@ TEST(IncompleteResults, ASubprojectWithFewerYearsIsMarkedAndNotSummed) {
   const struct {
     const char* what;
     std::function<void(const temp_workspace&)> damage;
-    int incomplete;   // the sub-project
+    int incomplete;    // the sub-project
     const char* mark;  // its words
   } cases[] = {
       {"every stage file cut after 4 years",

@@ -34,8 +34,8 @@ TEST(Findings, ConcernTheSubprojectsWhoseFilesOrListLinesTheyAreIn) {
     std::vector<std::size_t> concerns;  // 0-based; empty: every sub-project
   } cases[] = {
       {at("Production/prod_b.txt", 7), {1}},
-      {at("Onsite/onem_a.txt", 2), {0, 2}},  // shared by two of them
-      {at("Production/dnst_c.txt", 1), {2}},  // a stage file
+      {at("Onsite/onem_a.txt", 2), {0, 2}},          // shared by two of them
+      {at("Production/dnst_c.txt", 1), {2}},         // a stage file
       {at("Processing/project_areas.txt", 2), {1}},  // the onsite half
       {at("Processing/project_areas.txt", 4), {0}},  // the production half starts at n + 1
       {at("Processing/project_areas.txt", 6), {2}},
@@ -43,7 +43,7 @@ TEST(Findings, ConcernTheSubprojectsWhoseFilesOrListLinesTheyAreIn) {
       {at("Processing/numyears.txt", 3), {2}},
       {at("Processing/numyears.txt", 4), {}},
       {at("Processing/consemis_oils.txt", 1), {}},
-      {at("Production/prod_a.txt.bak", 1), {}},  // a name that only starts like one
+      {at("Production/prod_a.txt.bak", 1), {}},         // a name that only starts like one
       {at("Processing/accepted_findings.txt", 1), {}},  // about the acceptances: none
   };
   std::vector<ghgcheck::finding> findings;

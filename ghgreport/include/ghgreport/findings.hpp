@@ -63,8 +63,8 @@ struct input_findings {
   // for a finding in a file all of them share, and for one that concerns
   // none of them.
   std::vector<std::vector<std::size_t>> concerns;
-  std::vector<bool> in_shared_file;  // for each finding
-  finding_count shared;                     // in files all sub-projects share
+  std::vector<bool> in_shared_file;          // for each finding
+  finding_count shared;                      // in files all sub-projects share
   std::vector<finding_count> by_subproject;  // in each one's own files
   finding_count all;
 
