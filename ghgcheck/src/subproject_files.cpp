@@ -78,6 +78,7 @@ void gather_inputs(course& c) {
   control(modelio::uncertainty_path, "the uncertainty group file");
   control(modelio::uncertainty_csv_path, "the uncertainty results");
   control(modelio::drivers_csv_path, "the uncertainty drivers");
+  control(modelio::trend_csv_path, "the uncertainty trends");
   for (std::size_t k = 0; k < c.subprojects.size(); ++k) {
     const subproject& s = c.subprojects[k];
     if (s.prodfilename)

@@ -14,6 +14,7 @@
 #include "ghgreport/metrics.hpp"
 #include "ghgreport/number_text.hpp"
 #include "ghgreport/summary.hpp"
+#include "ghgreport/uncertainty_table.hpp"
 #include "modelio/workspace.hpp"
 
 namespace ghgreport {
@@ -264,8 +265,9 @@ void append_sum_cell(std::string& out, const subproject_stages& sub, const subpr
       out += "<span class=\"left-out\">" + plural(sum.left_out, "year", "years") +
              " not a number, left out</span>";
   }
-  if (band != nullptr && s == stage::total && g == gas::co2e)
-    out += "<span class=\"range\">95 %: " + range_words(band->total_over_years) + "</span>";
+  if (band != nullptr && g == gas::co2e)
+    out += "<span class=\"range\">95 %: " + range_words(band->over_years_by_stage[static_cast<std::size_t>(s)]) +
+           "</span>";
   out += "</td>";
 }
 
@@ -920,6 +922,7 @@ std::string report_page(const page_inputs& in) {
   append_header(out, in);
   append_reading(out, in);
   append_summary(out, in, summaries);
+  if (in.uncertainty != nullptr) append_uncertainty_table(out, ws, *in.uncertainty, in.unit);
   append_metrics(out, in, metric_totals);
   append_findings(out, in);
   for (std::size_t i = 0; i < ws.subprojects.size(); ++i) {

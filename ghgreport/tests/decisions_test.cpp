@@ -214,10 +214,10 @@ class Band : public ::testing::Test {
               fixtures::uncertainty_csv({{"Production/prod_a.txt", {"2015", "2016", "2017"}},
                                          {"Production/prod_b.txt", {"2030"}}}));
     ws_.write("Report/uncertainty-drivers.csv",
-              "subproject,production_file,group,rank_correlation,variance_share\r\n"
-              "1,Production/prod_a.txt,production oil normal 10,0.84,0.7\r\n"
-              "1,Production/prod_a.txt,onsite CH4 lognormal 50,-0.3,0.1\r\n"
-              "all,,production oil normal 10,0.5,0.4\r\n");
+              "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n"
+              "1,Production/prod_a.txt,false,total,production oil normal 10,1,0.84,0.7\r\n"
+              "1,Production/prod_a.txt,false,total,onsite CH4 lognormal 50,2,-0.3,0.1\r\n"
+              ",,true,total,production oil normal 10,1,0.5,0.4\r\n");
   }
   void results_at(std::time_t when) const {
     set_time(ws_, "Report/uncertainty.csv", when);
@@ -270,9 +270,9 @@ TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
 // no ranking of them is shown.
 TEST_F(Band, NoRankingWhenNoInputMovesTheTotal) {
   ws_.write("Report/uncertainty-drivers.csv",
-            "subproject,production_file,group,rank_correlation,variance_share\r\n"
-            "1,Production/prod_a.txt,production oil normal 10,0,0\r\n"
-            "1,Production/prod_a.txt,onsite CH4 lognormal 50,0,0\r\n");
+            "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n"
+            "1,Production/prod_a.txt,false,total,production oil normal 10,1,0,0\r\n"
+            "1,Production/prod_a.txt,false,total,onsite CH4 lognormal 50,2,0,0\r\n");
   results_at(std::time(nullptr) + 60);
   const auto r = testsupport::run_program("ghgreport", ws_.root());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -299,8 +299,9 @@ TEST_F(Band, NothingOfItWhenTheUncertaintyFileChangedSince) {
 // axis to infinity: a warning, and the page without the band.
 TEST_F(Band, AValueNoFloatCanHoldIsAWarningAndThePageGoesOnWithoutIt) {
   for (const auto& [from, to, line, cause] :
-       {std::tuple{",2016,1000,201,101,201,301,", ",2016,1000,201,101,201,1.7e308,", 3, "p97.5 \"1.7e308\""},
-        {",2030,1000,400,200,400,600,", ",2030,1000,400,-1.7e308,400,600,", 18, "p2.5 \"-1.7e308\""}}) {
+       {std::tuple{",2016,false,1000,0,201,101,201,301,", ",2016,false,1000,0,201,101,201,1.7e308,", 3,
+                   "p97.5 \"1.7e308\""},
+        {",2030,false,1000,0,400,200,400,600,", ",2030,false,1000,0,400,-1.7e308,400,600,", 18, "p2.5 \"-1.7e308\""}}) {
     SCOPED_TRACE(to);
     std::string text = fixtures::uncertainty_csv(
         {{"Production/prod_a.txt", {"2015", "2016", "2017"}}, {"Production/prod_b.txt", {"2030"}}});
@@ -317,9 +318,39 @@ TEST_F(Band, AValueNoFloatCanHoldIsAWarningAndThePageGoesOnWithoutIt) {
   }
 }
 
+// The table an inventory reports: the estimate, its range in per cent, the
+// trend from Report/uncertainty-trend.csv; and each stage's range in the
+// summary, not only the total's.
+TEST_F(Band, TheInventoryTableWithTheTrend) {
+  ws_.write("Report/uncertainty-trend.csv",
+            "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,"
+            "change_deterministic,change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,"
+            "percent_deterministic,percent_mean,percent_p2.5,percent_p50,percent_p97.5\r\n"
+            "1,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n");
+  results_at(std::time(nullptr) + 60);
+  set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) + 60);
+  auto r = testsupport::run_program("ghgreport", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::string page = ws_.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  EXPECT_NE(page.find("<td>2015 to 2017: -4.0 %</td><td class=\"num\">-6.5 % to -1.5 %</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"num\">2,000</td><td class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td>"),
+            std::string::npos);
+  // Upstream's range (1 to 3 in the fixture) under its own cell.
+  EXPECT_NE(page.find("<span class=\"range\">95 %: 1 to 3</span>"), std::string::npos);
+  // A trend file older than the stage files is not shown, the rest is.
+  set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) - 3600);
+  r = testsupport::run_program("ghgreport", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  page = ws_.read("Report/index.html");
+  EXPECT_EQ(page.find("<td>2015 to 2017: -4.0 %</td>"), std::string::npos);
+  EXPECT_NE(page.find("<section id=\"uncertainty\">"), std::string::npos);
+}
+
 TEST_F(Band, AMalformedFileIsAWarningAndThePageGoesOnWithoutIt) {
   std::string text = ws_.read("Report/uncertainty.csv");
-  text.replace(text.find("total,2016,1000,201,"), 20, "total,2016,1000,2x1,");
+  text.replace(text.find("total,2016,false,1000,0,201,"), 28, "total,2016,false,1000,0,2x1,");
   ws_.write("Report/uncertainty.csv", text);
   ws_.write("Report/uncertainty-drivers.csv", "subproject,production_file,group\r\n");
   results_at(std::time(nullptr) + 60);
@@ -339,8 +370,8 @@ TEST_F(Band, AMalformedFileIsAWarningAndThePageGoesOnWithoutIt) {
   r = testsupport::run_program("ghgreport", ws_.root());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "ghgreport: warning: Report/uncertainty-drivers.csv: line 1: the header is not "
-            "subproject,production_file,group,rank_correlation,variance_share; no drivers are listed\n");
+            "ghgreport: warning: Report/uncertainty-drivers.csv: line 1: the header has no column all_subprojects; no "
+            "drivers are listed\n");
   const std::string page = ws_.read("Report/index.html");
   EXPECT_NE(page.find("data-series=\"band\""), std::string::npos);
   EXPECT_EQ(page.find("What drives the spread"), std::string::npos);

@@ -127,6 +127,7 @@ struct spread_subproject {
   std::vector<std::string> years;
 };
 
+// k empty: the row of all sub-projects; year empty: the row of all years.
 inline std::string spread_row(std::string_view k, std::string_view production, std::string_view stage,
                               std::string_view year, double low, double mid, double high) {
   const auto num = [](double v) {
@@ -135,12 +136,16 @@ inline std::string spread_row(std::string_view k, std::string_view production, s
     if (t.back() == '.') t.pop_back();
     return t;
   };
-  return std::string(k) + "," + std::string(production) + "," + std::string(stage) + "," + std::string(year) +
-         ",1000," + num(mid) + "," + num(low) + "," + num(mid) + "," + num(high) + "," + num(mid) + "\r\n";
+  const auto truth = [](bool b) { return std::string(b ? "true" : "false"); };
+  return std::string(k) + "," + std::string(production) + "," + truth(k.empty()) + "," + std::string(stage) + "," +
+         std::string(year) + "," + truth(year.empty()) + ",1000,0," + num(mid) + "," + num(low) + "," + num(mid) +
+         "," + num(high) + "," + num(mid) + "\r\n";
 }
 
 inline std::string uncertainty_csv(const std::vector<spread_subproject>& subs) {
-  std::string out = "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic\r\n";
+  std::string out =
+      "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,p2.5,p50,p97.5,"
+      "deterministic\r\n";
   for (std::size_t i = 0; i < subs.size(); ++i) {
     const std::string k = std::to_string(i + 1);
     const double kk = static_cast<double>(i + 1);
@@ -152,12 +157,12 @@ inline std::string uncertainty_csv(const std::vector<spread_subproject>& subs) {
                                   300 * kk + yy)
                      : spread_row(k, subs[i].production, stage, subs[i].years[y], 1, 2, 3);
       }
-      out += total ? spread_row(k, subs[i].production, stage, "all", 1000 * kk, 2000 * kk, 3000 * kk)
-                   : spread_row(k, subs[i].production, stage, "all", 1, 2, 3);
+      out += total ? spread_row(k, subs[i].production, stage, "", 1000 * kk, 2000 * kk, 3000 * kk)
+                   : spread_row(k, subs[i].production, stage, "", 1, 2, 3);
     }
   }
   for (const char* stage : {"total", "upstream", "midstream", "downstream"})
-    out += spread_row("all", "", stage, "all", 7000, 8000, 9000);
+    out += spread_row("", "", stage, "", 7000, 8000, 9000);
   return out;
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "fixtures.hpp"
 #include "ghgreport/csv.hpp"
+#include "ghgreport/uncertainty_table.hpp"
 
 namespace {
 
@@ -67,8 +71,8 @@ TEST(UncertaintyFile, TheTotalsRangesByYearOverTheYearsAndOfAll) {
   // The largest float, and a double a little above it that still rounds to
   // it, are values a year can have; a sum over the years can go far beyond.
   std::string edge = good_file();
-  edge.replace(edge.find(",1000,200,100,200,300,"), 22, ",1000,200,100,200,3.4028235677973362e38,");
-  edge.replace(edge.find(",total,all,1000,2000,"), 21, ",total,all,1000,1e300,");  // the mean over the years
+  edge.replace(edge.find(",1000,0,200,100,200,300,"), 24, ",1000,0,200,100,200,3.4028235677973362e38,");
+  edge.replace(edge.find(",total,,true,1000,0,2000,"), 25, ",total,,true,1000,0,1e300,");  // the mean over the years
   const auto big = ghgreport::parse_uncertainty(edge, ws);
   ASSERT_FALSE(big.problem.has_value()) << big.problem->line << ": " << big.problem->cause;
   EXPECT_EQ(big.results.subprojects[0].total_by_year[0].p97_5, 3.4028235677973362e38);
@@ -84,37 +88,51 @@ TEST(UncertaintyFile, ABrokenFileNamesItsLine) {
     EXPECT_NE(at, std::string::npos) << from;
     return t.replace(at, from.size(), to);
   };
-  const std::string without_last = good.substr(0, good.rfind("all,,downstream"));
+  const std::string without_last = good.substr(0, good.rfind(",,true,downstream"));
   const struct {
     const char* what;
     std::string text;
     std::size_t line;
     std::string cause;
   } cases[] = {
-      {"another header", replace("p97.5", "p97"), 1,
-       "the header is not subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic"},
+      {"a column missing", replace("p97.5", "p97"), 1, "the header has no column p97.5"},
       {"empty", "", 1, "the file is empty"},
       {"another year", replace("total,2016", "total,2099"), 3,
        "year \"2099\" where the stage files give \"2016\""},
-      {"another production file", replace("1,Production/prod_a.txt,total,2015", "1,Production/prod_z.txt,total,2015"),
-       2, "production file \"Production/prod_z.txt\" where the stage files give \"Production/prod_a.txt\""},
-      {"a value that is not a number", replace(",1000,200,100,", ",1000,200,abc,"), 2, "p2.5 \"abc\" is not a number"},
-      {"no draws", replace("total,2015,1000,", "total,2015,0,"), 2, "draws \"0\" is not a whole number of 1 or more"},
-      {"percentiles the wrong way round", replace(",1000,200,100,200,300,", ",1000,200,400,200,300,"), 2,
+      {"another production file",
+       replace("1,Production/prod_a.txt,false,total,2015", "1,Production/prod_z.txt,false,total,2015"), 2,
+       "production file \"Production/prod_z.txt\" where the stage files give \"Production/prod_a.txt\""},
+      {"the row of all years not marked", replace("1,Production/prod_a.txt,false,total,,true,",
+                                                  "1,Production/prod_a.txt,false,total,,false,"),
+       5, "all_years \"false\" where the stage files give \"true\""},
+      {"the row of all years named as a year", replace("false,total,,true,", "false,total,all,true,"), 5,
+       "year \"all\" where the stage files give \"\""},
+      {"the row of all sub-projects not marked", replace(",,true,total,", ",,false,total,"), 26,
+       "all_subprojects \"false\" where the stage files give \"true\""},
+      {"a value that is not a number", replace(",1000,0,200,100,", ",1000,0,200,abc,"), 2,
+       "p2.5 \"abc\" is not a number"},
+      {"no draws", replace("total,2015,false,1000,", "total,2015,false,0,"), 2,
+       "draws \"0\" is not a whole number of 1 or more"},
+      {"percentiles the wrong way round", replace(",1000,0,200,100,200,300,", ",1000,0,200,400,200,300,"), 2,
        "p2.5 is above p97.5"},
       // A year's values are of single-precision totals: one that no float can
       // hold would stretch the chart's axis to infinity.
-      {"a p97.5 beyond any float", replace(",1000,200,100,200,300,", ",1000,200,100,200,1.7e308,"), 2,
+      {"a p97.5 beyond any float", replace(",1000,0,200,100,200,300,", ",1000,0,200,100,200,1.7e308,"), 2,
        "p97.5 \"1.7e308\" is beyond the range of a single-precision value"},
-      {"a p2.5 beyond any float", replace(",1000,200,100,200,300,", ",1000,200,-1.7e308,200,300,"), 2,
+      {"a p2.5 beyond any float", replace(",1000,0,200,100,200,300,", ",1000,0,200,-1.7e308,200,300,"), 2,
        "p2.5 \"-1.7e308\" is beyond the range of a single-precision value"},
-      {"just past the largest float", replace(",1000,200,100,200,300,", ",1000,200,100,200,3.4028235677973366e38,"),
-       2, "p97.5 \"3.4028235677973366e38\" is beyond the range of a single-precision value"},
-      {"a field short", replace(",1000,200,100,200,300,200\r\n", ",1000,200,100,200,300\r\n"), 2,
-       "9 fields where the header has 10"},
-      {"cut short", without_last, 29, "the file ends before the row of sub-project all, downstream, \"all\""},
-      {"a row too many", good + "all,,total,all,1,1,1,1,1,1\r\n", 30, "a row after the last one the stage files call for"},
-      {"an unclosed quote", replace("1,Production/prod_a.txt,total,2016", "1,\"Production/prod_a.txt,total,2016"), 3,
+      {"just past the largest float",
+       replace(",1000,0,200,100,200,300,", ",1000,0,200,100,200,3.4028235677973366e38,"), 2,
+       "p97.5 \"3.4028235677973366e38\" is beyond the range of a single-precision value"},
+      {"a field short", replace(",1000,0,200,100,200,300,200\r\n", ",1000,0,200,100,200,300\r\n"), 2,
+       "12 fields where the header has 13"},
+      {"cut short", without_last, 29, "the file ends before the row of all sub-projects, downstream"},
+      {"cut short in a sub-project", good.substr(0, good.find("1,Production/prod_a.txt,false,upstream,,true")), 9,
+       "the file ends before the row of sub-project 1, upstream, all years"},
+      {"a row too many", good + ",,true,total,,true,1,0,1,1,1,1,1\r\n", 30,
+       "a row after the last one the stage files call for"},
+      {"an unclosed quote",
+       replace("1,Production/prod_a.txt,false,total,2016", "1,\"Production/prod_a.txt,false,total,2016"), 3,
        "a quoted field is never closed"},
   };
   const auto ws = two_subprojects();
@@ -127,17 +145,40 @@ TEST(UncertaintyFile, ABrokenFileNamesItsLine) {
   }
 }
 
+// Columns the reader does not know, anywhere, are passed over.
+TEST(UncertaintyFile, MoreColumnsStillRead) {
+  std::string wider;
+  const std::string good = good_file();
+  std::size_t start = 0;
+  bool header = true;
+  while (start < good.size()) {
+    const std::size_t end = good.find("\r\n", start);
+    const std::string line = good.substr(start, end - start);
+    const std::size_t comma = line.find(',');
+    wider += line.substr(0, comma) + (header ? ",first_extra" : ",x") + line.substr(comma) +
+             (header ? ",last_extra" : ",9") + "\r\n";
+    header = false;
+    start = end + 2;
+  }
+  const auto r = ghgreport::parse_uncertainty(wider, two_subprojects());
+  ASSERT_FALSE(r.problem.has_value()) << r.problem->line << ": " << r.problem->cause;
+  EXPECT_EQ(r.results.subprojects[0].total_by_year[2].p97_5, 302.0);
+  EXPECT_EQ(r.results.total_of_all.p2_5, 7000.0);
+}
+
 TEST(DriversFile, RowsBySubprojectInFileOrderAndBrokenOnes) {
   const auto ws = two_subprojects();
   auto results = ghgreport::parse_uncertainty(good_file(), ws).results;
-  const std::string header = "subproject,production_file,group,rank_correlation,variance_share\r\n";
+  const std::string header =
+      "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n";
   const std::string good = header +
-                           "1,Production/prod_a.txt,production oil normal 10,0.84,0.7\r\n"
-                           "1,Production/prod_a.txt,onsite CH4 lognormal 50,-0.3,0.1\r\n"
-                           "all,,production oil normal 10,0.5,0.4\r\n";
+                           "1,Production/prod_a.txt,false,total,production oil normal 10,3,0.84,0.7\r\n"
+                           "1,Production/prod_a.txt,false,total,onsite CH4 lognormal 50,5,-0.3,0.1\r\n"
+                           "1,Production/prod_a.txt,false,upstream,onsite CH4 lognormal 50,5,0.9,0.8\r\n"
+                           ",,true,total,production oil normal 10,3,0.5,0.4\r\n";
   ASSERT_FALSE(ghgreport::parse_drivers(good, ws, results).has_value());
   EXPECT_TRUE(results.has_drivers);
-  ASSERT_EQ(results.subprojects[0].drivers.size(), 2u);
+  ASSERT_EQ(results.subprojects[0].drivers.size(), 2u);  // the total's only
   EXPECT_EQ(results.subprojects[0].drivers[1].group, "onsite CH4 lognormal 50");
   EXPECT_EQ(results.subprojects[0].drivers[1].rank_correlation, -0.3);
   EXPECT_TRUE(results.subprojects[1].drivers.empty());
@@ -147,12 +188,17 @@ TEST(DriversFile, RowsBySubprojectInFileOrderAndBrokenOnes) {
     std::string row;
     std::string cause;
   } bad[] = {
-      {"3,Production/prod_c.txt,x,0.1,0.1", "sub-project \"3\" is not one of the stage files' 2"},
-      {"2,Production/prod_a.txt,x,0.1,0.1",
+      {"3,Production/prod_c.txt,false,total,x,1,0.1,0.1", "sub-project \"3\" is not one of the stage files' 2"},
+      {"2,Production/prod_a.txt,false,total,x,1,0.1,0.1",
        "production file \"Production/prod_a.txt\" where the stage files give \"Production/prod_b.txt\""},
-      {"1,Production/prod_a.txt,x,high,0.1", "rank_correlation \"high\" is not a number"},
-      {"1,Production/prod_a.txt,,0.1,0.1", "no group named"},
-      {"all,Production/prod_a.txt,x,0.1,0.1", "a production file on a row for all sub-projects"},
+      {"1,Production/prod_a.txt,false,total,x,1,high,0.1", "rank_correlation \"high\" is not a number"},
+      {"1,Production/prod_a.txt,false,total,,1,0.1,0.1", "no group named"},
+      {",Production/prod_a.txt,true,total,x,1,0.1,0.1", "a production file on a row for all sub-projects"},
+      {"all,,true,total,x,1,0.1,0.1", "a sub-project on a row for all sub-projects"},
+      {"1,Production/prod_a.txt,maybe,total,x,1,0.1,0.1", "all_subprojects \"maybe\" is not true or false"},
+      {"1,Production/prod_a.txt,false,onsite,x,1,0.1,0.1",
+       "stage \"onsite\" is not total, upstream, midstream or downstream"},
+      {"1,Production/prod_a.txt,false,total,x,1,0.1", "7 fields where the header has 8"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.row);
@@ -162,6 +208,140 @@ TEST(DriversFile, RowsBySubprojectInFileOrderAndBrokenOnes) {
     EXPECT_EQ(p->line, 2u);
     EXPECT_EQ(p->cause, c.cause);
   }
+}
+
+const std::string trend_header =
+    "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,change_deterministic,"
+    "change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,percent_deterministic,percent_mean,"
+    "percent_p2.5,percent_p50,percent_p97.5\r\n";
+
+// Sub-project 1's 2016 and 2017 against 2015, then all's 2016, 2017 and 2030.
+std::string good_trend() {
+  return trend_header +
+         "1,Production/prod_a.txt,false,2015,2016,1000,0,1,1,0,1,2,0,10,10,5,10,15\r\n"
+         "1,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,20,20,12.5,20,27.26\r\n"
+         ",,true,2015,2016,1000,0,1,1,0,1,2,0,1,1,0.5,1,1.5\r\n"
+         ",,true,2015,2017,1000,0,2,2,1,2,3,0,2,2,1,2,3\r\n"
+         ",,true,2015,2030,1000,0,9,9,8,9,10,0,90,90,80,90,100\r\n";
+}
+
+TEST(TrendFile, RowsBySubprojectAndOfAllAndBrokenOnes) {
+  const auto ws = two_subprojects();
+  auto results = ghgreport::parse_uncertainty(good_file(), ws).results;
+  ASSERT_FALSE(ghgreport::parse_trend(good_trend(), ws, results).has_value());
+  EXPECT_TRUE(results.has_trend);
+  ASSERT_EQ(results.subprojects[0].trend.size(), 2u);
+  EXPECT_EQ(results.subprojects[0].trend[1].year, "2017");
+  EXPECT_EQ(results.subprojects[0].trend[1].percent_p97_5, 27.26);
+  EXPECT_EQ(results.subprojects[0].trend[1].change_p2_5, 1.0);
+  EXPECT_TRUE(results.subprojects[1].trend.empty());
+  ASSERT_EQ(results.trend_of_all.size(), 3u);
+  const struct {
+    std::string row;
+    std::string cause;
+  } bad[] = {
+      {"2,Production/prod_a.txt,false,2015,2016,1,0,1,1,0,1,2,0,1,1,0,1,2",
+       "production file \"Production/prod_a.txt\" where the stage files give \"Production/prod_b.txt\""},
+      {"1,Production/prod_a.txt,false,2015,2016,1,0,1,1,0,1,2,0,1,1,x,1,2", "percent_p2.5 \"x\" is not a number"},
+      {"1,,true,2015,2016,1,0,1,1,0,1,2,0,1,1,0,1,2", "all_subprojects \"true\" with sub-project \"1\""},
+      {"1,Production/prod_a.txt,false,2015", "4 fields where the header has 18"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.row);
+    auto fresh = ghgreport::parse_uncertainty(good_file(), ws).results;
+    const auto p = ghgreport::parse_trend(trend_header + c.row + "\r\n", ws, fresh);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->line, 2u);
+    EXPECT_EQ(p->cause, c.cause);
+  }
+}
+
+// The ends' confidence intervals are read when the file has them.
+TEST(UncertaintyFile, TheRangesConfidenceIntervalsWhenGiven) {
+  const auto ws = two_subprojects();
+  EXPECT_TRUE(std::isnan(ghgreport::parse_uncertainty(good_file(), ws).results.total_of_all.p97_5_low));
+  // A file with the intervals of every row: p2.5 +/- 10, p97.5 +/- 50.
+  std::string with;
+  const std::string good = good_file();
+  std::size_t start = 0;
+  bool header = true;
+  while (start < good.size()) {
+    const std::size_t end = good.find("\r\n", start);
+    const std::string line = good.substr(start, end - start);
+    if (header) {
+      with += line + ",p97.5_high,p2.5_low,p2.5_high,p97.5_low\r\n";
+    } else {
+      std::vector<std::string> f;
+      for (std::size_t at = 0;;) {
+        const std::size_t comma = line.find(',', at);
+        f.push_back(line.substr(at, comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+      }
+      const double low = std::stod(f[9]);
+      const double high = std::stod(f[11]);
+      with += line + "," + std::to_string(high + 50) + "," + std::to_string(low - 10) + "," +
+              std::to_string(low + 10) + "," + std::to_string(high - 50) + "\r\n";
+    }
+    header = false;
+    start = end + 2;
+  }
+  const auto r = ghgreport::parse_uncertainty(with, ws);
+  ASSERT_FALSE(r.problem.has_value()) << r.problem->line << ": " << r.problem->cause;
+  const ghgreport::spread& all = r.results.total_of_all;  // 7000 to 9000
+  EXPECT_EQ(all.p2_5_low, 6990.0);
+  EXPECT_EQ(all.p97_5_high, 9050.0);
+  EXPECT_EQ(all.p97_5_low, 8950.0);
+  // Half-range 1000: an interval of 100 is a tenth, still stable; of 101 not.
+  EXPECT_TRUE(ghgreport::range_is_stable(all));
+  ghgreport::spread wide = all;
+  wide.p97_5_high = 9051;
+  EXPECT_FALSE(ghgreport::range_is_stable(wide));
+  wide.p97_5_high = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(ghgreport::range_is_stable(wide));
+}
+
+TEST(UncertaintyTable, TheEstimateItsRangeInPerCentAndTheTrend) {
+  const auto ws = two_subprojects();
+  auto u = ghgreport::parse_uncertainty(good_file(), ws).results;
+  ASSERT_FALSE(ghgreport::parse_trend(good_trend(), ws, u).has_value());
+  // Sub-project 1: estimate 2000, range 1000 to 3000; all: 8000, 7000 to 9000.
+  u.total_of_all.p97_5_low = 8000;  // an interval half as wide as the half-range: not stable
+  u.total_of_all.p97_5_high = 8500;
+  u.total_of_all.p2_5_low = 6990;
+  u.total_of_all.p2_5_high = 7010;
+  std::string page;
+  ghgreport::append_uncertainty_table(page, ws, u, "kt");
+  EXPECT_NE(page.find("<th class=\"num\">Total CO2e (kt)</th>"), std::string::npos);
+  EXPECT_NE(page.find("<td>1</td><td><code>Production/prod_a.txt</code></td><td class=\"num\">2,000</td><td "
+                      "class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td><td>2015 to 2017: +20.0 %</td><td "
+                      "class=\"num\">+12.5 % to +27.3 %</td></tr>"),
+            std::string::npos)
+      << page;
+  // Sub-project 2 has no trend. All's rows reach 2016, 2017 and 2030, none
+  // of which both sub-projects have (2015-2017 and 2030): no trend for all.
+  EXPECT_NE(page.find("<td>2</td><td><code>Production/prod_b.txt</code></td><td class=\"num\">4,000</td><td "
+                      "class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td><td>&#8212;</td>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<td>All</td><td></td><td class=\"num\">8,000</td><td class=\"num\">-12.5 %</td><td "
+                      "class=\"num\">+12.5 %</td><td>&#8212;</td>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("The 95 % ranges are not yet stable at 1000 draws for all sub-projects together: the "
+                      "confidence interval"),
+            std::string::npos)
+      << page;
+  u.subprojects[1].total_over_years.p2_5_low = -std::numeric_limits<double>::infinity();
+  u.subprojects[1].total_over_years.p2_5_high = 3000;
+  u.subprojects[1].total_over_years.p97_5_low = 5000;
+  u.subprojects[1].total_over_years.p97_5_high = 5001;
+  page.clear();
+  ghgreport::append_uncertainty_table(page, ws, u, "kt");
+  EXPECT_NE(page.find("not yet stable at 1000 draws for sub-project 2 and for all together: "), std::string::npos)
+      << page;
+  EXPECT_EQ(ghgreport::percent_of(5, 0), "&#8212;");
+  EXPECT_EQ(ghgreport::percent_of(-5, -100), "-5.0 %");  // of the estimate's size
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace ghguncertainty {
 namespace {
 
 constexpr std::string_view help_text =
-    R"(Usage: ghguncertainty [DIR] [--draws N] [--seed S] [--threads T] [--progress]
+    R"(Usage: ghguncertainty [DIR] [--draws N] [--seed S] [--threads T] [--sampling plain|lhs]
+                      [--base-year YEAR] [--progress]
        ghguncertainty --template
        ghguncertainty --help | -h | --version
 
@@ -25,16 +26,25 @@ their distributions, and writes
                                       sub-projects: CO2e mean, 2.5th, 50th and
                                       97.5th percentiles, and ghgtally's value
   DIR/Report/uncertainty-drivers.csv  which inputs drive each sub-project's
-                                      total: rank correlation and share
+                                      stages and total: rank correlation and
+                                      share
+  DIR/Report/uncertainty-trend.csv    the change of total CO2e from the base
+                                      year to each later year: mean and 95 %
+                                      range, absolute and in per cent
 
 Nothing else is written; the stage files are not touched.
 
 Options:
-  --draws N     draws to run, 1 to 100000000 (default 1000)
+  --draws N     draws to run, 1 to 100000000 (default 10000)
   --seed S      seed of the random streams, 0 to 18446744073709551615
                 (default 14); the same seed gives the same files
   --threads T   threads to use, 1 to 1024 (default: every core); the files
                 do not depend on it
+  --sampling M  plain (each draw's own random numbers, the default) or lhs
+                (a Latin hypercube: every group's draws spread evenly over
+                its distribution); the files do not depend on --threads
+  --base-year YEAR  the year the trends start from, as the production files
+                give it (default: each sub-project's first year)
   --progress    show progress on standard error also when it is not a
                 terminal
   --template    print a starting Processing/uncertainty.txt and exit, reading
@@ -57,7 +67,8 @@ std::optional<T> whole_number(std::string_view text, T low, T high) {
 }
 
 const modelio::option_spec options[] = {
-    {"--draws", "N"}, {"--seed", "S"}, {"--threads", "T"}, {"--progress", ""}, {"--template", ""}};
+    {"--draws", "N"}, {"--seed", "S"}, {"--threads", "T"}, {"--base-year", "YEAR"}, {"--sampling", "M"}, {"--progress", ""},
+    {"--template", ""}};
 
 }  // namespace
 
@@ -82,6 +93,15 @@ arguments arguments_from(const modelio::command_line& line) {
     const auto n = whole_number<unsigned>(*v, 1, max_threads);
     if (!n) result.problem = "bad --threads \"" + *v + "\": a whole number from 1 to 1024";
     else result.settings.threads = *n;
+  }
+  if (const std::string* v = line.value("--sampling"); v != nullptr && result.problem.empty()) {
+    if (*v == "lhs") result.settings.sampling = sampling_method::latin_hypercube;
+    else if (*v != "plain") result.problem = "bad --sampling \"" + *v + "\": plain or lhs";
+  }
+  if (const std::string* v = line.value("--base-year"); v != nullptr && result.problem.empty()) {
+    if (v->empty() || v->size() > 4 || v->find(' ') != std::string::npos)
+      result.problem = "bad --base-year \"" + *v + "\": a year as the production files give it, such as 2015";
+    else result.settings.base_year = *v;
   }
   return result;
 }

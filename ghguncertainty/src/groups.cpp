@@ -6,9 +6,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "modelio/error.hpp"
+#include "ghguncertainty/sampling.hpp"
 #include "ghguncertainty/text_file.hpp"
 
 namespace ghguncertainty {
@@ -65,15 +67,22 @@ constexpr std::array<std::pair<std::string_view, midstream_field>, 4> midstream_
     {"ch4", midstream_field::process_ch4},
     {"n2o", midstream_field::process_n2o},
     {"output", midstream_field::national_output}}};
-constexpr std::array<std::pair<std::string_view, distribution_kind>, 4> distribution_words{{
+constexpr std::array<std::pair<std::string_view, distribution_kind>, 5> distribution_words{{
     {"normal", distribution_kind::normal},
     {"lognormal", distribution_kind::lognormal},
     {"uniform", distribution_kind::uniform},
-    {"triangular", distribution_kind::triangular}}};
+    {"triangular", distribution_kind::triangular},
+    {"pert", distribution_kind::pert}}};
+
+// The words that may follow a range.
+enum class range_option : std::uint8_t { mean, truncated };
+constexpr std::array<std::pair<std::string_view, range_option>, 2> option_words{{
+    {"mean", range_option::mean}, {"truncated", range_option::truncated}}};
 
 constexpr std::string_view fuel_choice = "oil, gas or coal";
 constexpr std::string_view gas_choice = "co2, ch4 or n2o";
-constexpr std::string_view distribution_choice = "normal, lognormal, uniform or triangular";
+constexpr std::string_view distribution_choice = "normal, lognormal, uniform, triangular or pert";
+constexpr std::string_view three_point_example = "MIN MODE MAX in per cent, such as -20 0 +40";
 
 std::string_view fuel_table_name(fuel f) noexcept {
   switch (f) {
@@ -188,27 +197,85 @@ percent_token take_percent(line_reader& in, const token& t) {
   return result;
 }
 
-distribution take_distribution(line_reader& in) {
-  distribution d;
-  d.kind = in.take_word(distribution_words, "distribution", distribution_choice);
-  const token& first = in.take("the range is missing: the 95 % range in per cent, such as 10 (for -10 % to +10 %)");
+// A probability in a message: three significant digits.
+std::string probability_text(double p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", p);
+  return text;
+}
+
+double signed_percent(const percent_token& p) noexcept { return p.sign == '-' ? -p.value : p.value; }
+
+// triangular MIN MODE MAX, pert MIN MODE MAX: the first point already read.
+void take_three_points(line_reader& in, const token& first, distribution& d) {
+  const token& second = in.take("the most likely point is missing: " + std::string(three_point_example));
+  const percent_token mode = take_percent(in, second);
+  const token& third = in.take("the greatest point is missing: " + std::string(three_point_example));
+  const percent_token greatest = take_percent(in, third);
+  d.three_point = true;
+  d.minimum_percent = signed_percent(take_percent(in, first));
+  d.most_likely_percent = signed_percent(mode);
+  d.maximum_percent = signed_percent(greatest);
+  if (d.most_likely_percent < d.minimum_percent || d.maximum_percent < d.most_likely_percent)
+    in.fail_at(first, "the three points go from the least to the greatest: " + std::string(three_point_example));
+}
+
+void take_range(line_reader& in, const token& first, distribution& d) {
   const percent_token lower = take_percent(in, first);
   if (lower.sign == 0) {
     d.lower_percent = lower.value;
     d.upper_percent = lower.value;
+    return;
+  }
+  if (lower.sign != '-') in.fail_at(first, "an uneven range begins with its lower end, such as -20 +30");
+  const token& second = in.take("the upper end of the range is missing: such as -20 +30");
+  const percent_token upper = take_percent(in, second);
+  if (upper.sign != '+') in.fail_at(second, "the upper end of an uneven range begins with +, such as -20 +30");
+  if (d.kind != distribution_kind::lognormal && (lower.value < upper.value || upper.value < lower.value))
+    in.fail_at(first,
+               "an uneven range needs lognormal: normal, uniform and triangular take one range, such as 10, and "
+               "triangular and pert also three points, such as -20 0 +40");
+  d.lower_percent = lower.value;
+  d.upper_percent = upper.value;
+}
+
+distribution take_distribution(line_reader& in) {
+  distribution d;
+  d.kind = in.take_word(distribution_words, "distribution", distribution_choice);
+  const bool pert = d.kind == distribution_kind::pert;
+  const token& first = in.take(pert ? "the three points are missing: " + std::string(three_point_example)
+                                    : "the range is missing: the 95 % range in per cent, such as 10 (for -10 % to "
+                                      "+10 %)");
+  const bool three_points = pert || (d.kind == distribution_kind::triangular && !in.at_end() &&
+                                     !word_of(in.peek().text, option_words).has_value());
+  if (three_points) {
+    take_three_points(in, first, d);
   } else {
-    if (lower.sign != '-')
-      in.fail_at(first, "an uneven range begins with its lower end, such as -20 +30");
-    const token& second = in.take("the upper end of the range is missing: such as -20 +30");
-    const percent_token upper = take_percent(in, second);
-    if (upper.sign != '+') in.fail_at(second, "the upper end of an uneven range begins with +, such as -20 +30");
-    if (d.kind != distribution_kind::lognormal && (lower.value < upper.value || upper.value < lower.value))
-      in.fail_at(first, "an uneven range needs lognormal: normal, uniform and triangular take one range, such as 10");
-    d.lower_percent = lower.value;
-    d.upper_percent = upper.value;
+    take_range(in, first, d);
   }
   if (d.kind == distribution_kind::lognormal && !(d.lower_percent < 100.0))
     in.fail_at(first, "a lognormal range stays above zero: its lower end must be below 100 %");
+  while (!in.at_end()) {
+    const token& t = in.take();
+    const auto option = word_of(t.text, option_words);
+    if (!option) in.fail_at(t, "unexpected \"" + std::string(t.text) + "\" after the range: mean or truncated");
+    if (*option == range_option::mean) {
+      if (d.kind != distribution_kind::lognormal)
+        in.fail_at(t, "mean is for lognormal: the others have their mean at the value already, or at their "
+                      "three points'");
+      d.mean_at_value = true;
+    } else {
+      d.truncated_at_zero = true;
+    }
+  }
+  if (reaches_zero(d)) {
+    const double below = probability_below_zero(d);
+    if (!(below < 1.0)) in.fail_at(first, "the whole range is at or below zero: a multiplier must be above zero");
+    if (!d.truncated_at_zero)
+      in.fail_at(first, "the range allows a multiplier at or below zero (a negative one with probability " +
+                            probability_text(below) +
+                            "): narrow it, use lognormal, or add truncated to draw only above zero");
+  }
   return d;
 }
 
@@ -274,16 +341,72 @@ group parse_line(line_reader& in, const workspace_shape& shape) {
       break;
   }
   g.spread = take_distribution(in);
-  if (!in.at_end()) in.fail_at(in.peek(), "unexpected \"" + std::string(in.peek().text) + "\" after the range");
   g.text = in.folded();
   return g;
 }
 
+[[noreturn]] void fail_in_line(std::string_view file, long line, int column, const std::string& cause) {
+  modelio::fail({std::string(file)}, "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + cause);
+}
+
+bool is_name(std::string_view name) noexcept {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (name.empty() || !letter(name.front())) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [&](char c) { return letter(c) || digit(c) || c == '_' || c == '-' || c == '.'; });
+}
+
+// A correlation line as read; its groups are found once every line is.
+struct group_reference {
+  std::string text;
+  int column = 0;
+};
+struct pending_correlation {
+  long line = 0;
+  group_reference first;
+  group_reference second;
+  double rho = 0.0;
+};
+
+constexpr std::string_view reference_choice = "its name or the number of its line";
+
+pending_correlation take_correlation(line_reader& in, long line) {
+  in.take();  // correlate
+  pending_correlation p;
+  p.line = line;
+  for (group_reference* r : {&p.first, &p.second}) {
+    const token& t = in.take("a group is missing: " + std::string(reference_choice));
+    *r = {std::string(t.text), t.column};
+  }
+  const token& t = in.take("the rank correlation is missing: a number from -1 to 1, such as 0.6");
+  std::string_view number = t.text;
+  if (number.size() > 1 && number.front() == '+' && number[1] != '-') number.remove_prefix(1);  // +0.6 as 0.6
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), p.rho);
+  if (ec != std::errc() || end != number.data() + number.size() || !(p.rho >= -1.0 && p.rho <= 1.0))
+    in.fail_at(t, "bad rank correlation \"" + std::string(t.text) + "\": a number from -1 to 1, such as 0.6");
+  if (!in.at_end())
+    in.fail_at(in.peek(), "unexpected \"" + std::string(in.peek().text) + "\" after the rank correlation");
+  return p;
+}
+
+std::size_t resolve(const pending_correlation& p, const group_reference& r, const std::vector<group>& groups,
+                    std::string_view file) {
+  if (const auto number = whole_number(r.text)) {
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      if (groups[g].line == static_cast<long>(*number)) return g;
+    fail_in_line(file, p.line, r.column, "line " + r.text + " holds no group: a group is " + std::string(reference_choice));
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    if (groups[g].name == r.text) return g;
+  fail_in_line(file, p.line, r.column, "no group named \"" + r.text + "\": a group is " + std::string(reference_choice));
+}
+
 }  // namespace
 
-std::vector<group> parse_groups(std::string_view text, std::string_view file_name,
-                                const workspace_shape& shape) {
-  std::vector<group> groups;
+uncertainty_setup parse_uncertainty(std::string_view text, std::string_view file_name, const workspace_shape& shape) {
+  uncertainty_setup setup;
+  std::vector<pending_correlation> pending;
   long number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -294,18 +417,64 @@ std::vector<group> parse_groups(std::string_view text, std::string_view file_nam
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     line_reader in(file_name, number, line);
     if (in.at_end()) continue;
+    if (same_word(in.peek().text, "correlate")) {
+      pending.push_back(take_correlation(in, number));
+      continue;
+    }
+    std::string name;
+    if (in.peek().text.ends_with(':')) {
+      const token& t = in.take();
+      name = std::string(t.text.substr(0, t.text.size() - 1));
+      if (!is_name(name))
+        in.fail_at(t, "bad name \"" + name + "\": a letter, then letters, digits, _, - or ., before the colon");
+      for (const group& earlier : setup.groups)
+        if (earlier.name == name) in.fail_at(t, "the name \"" + name + "\" is line " + std::to_string(earlier.line) + "'s already");
+    }
     group g = parse_line(in, shape);
     g.line = number;
-    for (const group& earlier : groups)
+    g.name = std::move(name);
+    for (const group& earlier : setup.groups)
       if (same_inputs(earlier, g))
         in.fail_at_column(1, "the same inputs as line " + std::to_string(earlier.line));
-    groups.push_back(std::move(g));
+    setup.groups.push_back(std::move(g));
   }
-  return groups;
+  for (const pending_correlation& p : pending) {
+    correlation c;
+    c.first = resolve(p, p.first, setup.groups, file_name);
+    c.second = resolve(p, p.second, setup.groups, file_name);
+    c.rho = p.rho;
+    c.line = p.line;
+    if (c.first == c.second) fail_in_line(file_name, p.line, p.second.column, "a group is not correlated with itself");
+    for (const correlation& earlier : setup.correlations)
+      if ((earlier.first == c.first && earlier.second == c.second) ||
+          (earlier.first == c.second && earlier.second == c.first))
+        fail_in_line(file_name, p.line, 1, "the same two groups as line " + std::to_string(earlier.line));
+    setup.correlations.push_back(c);
+  }
+  if (const auto lines = impossible_correlations(setup.groups.size(), setup.correlations)) {
+    std::string list;
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      if (i > 0) list += i + 1 == lines->size() ? " and " : ", ";
+      list += std::to_string((*lines)[i]);
+    }
+    // Placed at the last of them, where the set became impossible, as every
+    // other problem is placed at its line.
+    fail_in_line(file_name, lines->back(), 1,
+                 "the correlations of lines " + list +
+                     " cannot hold together: the matrix they make is not a correlation matrix (not positive "
+                     "semi-definite); weaken one of them");
+  }
+  return setup;
 }
 
-std::vector<group> read_groups(const workspace_shape& shape) {
-  return parse_groups(read_text_file(uncertainty_path), uncertainty_path, shape);
+std::vector<group> parse_groups(std::string_view text, std::string_view file_name, const workspace_shape& shape) {
+  return parse_uncertainty(text, file_name, shape).groups;
 }
+
+uncertainty_setup read_uncertainty(const workspace_shape& shape) {
+  return parse_uncertainty(read_text_file(uncertainty_path), uncertainty_path, shape);
+}
+
+std::vector<group> read_groups(const workspace_shape& shape) { return read_uncertainty(shape).groups; }
 
 }  // namespace ghguncertainty

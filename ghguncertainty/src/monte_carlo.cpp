@@ -16,7 +16,6 @@ namespace ghguncertainty {
 namespace {
 
 constexpr std::size_t stage_count = 4;
-constexpr std::size_t total_stage = 0;  // modelio::stage::total
 // Cells summarized together: one cache line of each draw's row.
 constexpr std::size_t cell_block = 16;
 
@@ -29,6 +28,14 @@ std::vector<float> all_multipliers(const std::vector<group>& groups, const run_s
   const std::size_t g = groups.size();
   const auto n = static_cast<std::size_t>(s.draws);
   std::vector<float> out(n * g);
+  if (s.sampling == sampling_method::latin_hypercube) {
+    const std::vector<double> u = latin_hypercube_uniforms(g, s.seed, n, threads);
+    for_each_piece(threads, n, 1024, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t d = begin; d < end; ++d)
+        for (std::size_t k = 0; k < g; ++k) out[d * g + k] = static_cast<float>(multiplier(groups[k].spread, u[d * g + k]));
+    });
+    return out;
+  }
   for_each_piece(threads, n, 1024, [&](unsigned, std::size_t begin, std::size_t end) {
     std::vector<float> m;
     for (std::size_t d = begin; d < end; ++d) {
@@ -39,62 +46,33 @@ std::vector<float> all_multipliers(const std::vector<group>& groups, const run_s
   return out;
 }
 
-std::vector<double> multipliers_of(const std::vector<float>& all, std::size_t groups, std::size_t g,
-                                   const std::vector<std::size_t>& draws) {
-  std::vector<double> out(draws.size());
-  for (std::size_t i = 0; i < draws.size(); ++i) out[i] = static_cast<double>(all[draws[i] * groups + g]);
-  return out;
-}
-
-// The drivers of one result given per draw.
-std::vector<driver> drivers_of(std::span<const double> result, const std::vector<float>& multipliers,
-                               const std::vector<std::vector<double>>& group_ranks, const std::vector<bool>& reaches) {
-  const std::size_t groups = group_ranks.size();
-  std::vector<std::size_t> kept;
-  for (std::size_t d = 0; d < result.size(); ++d)
-    if (!std::isnan(result[d])) kept.push_back(d);
-  const bool every_draw = kept.size() == result.size();
-  std::vector<double> kept_result(kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) kept_result[i] = result[kept[i]];
-  const std::vector<double> result_ranks = ranks(kept_result);
-
-  std::vector<driver> out(groups);
-  double sum_of_squares = 0.0;
-  for (std::size_t g = 0; g < groups; ++g) {
-    out[g].group = g;
-    if (!reaches[g]) continue;
-    const double rho = every_draw ? rank_correlation(group_ranks[g], result_ranks)
-                                  : rank_correlation(ranks(multipliers_of(multipliers, groups, g, kept)), result_ranks);
-    out[g].rank_correlation = rho;
-    sum_of_squares += rho * rho;
-  }
-  for (driver& d : out)
-    d.variance_share = sum_of_squares > 0.0 ? d.rank_correlation * d.rank_correlation / sum_of_squares : 0.0;
-  std::stable_sort(out.begin(), out.end(), [](const driver& a, const driver& b) {
-    return std::fabs(a.rank_correlation) > std::fabs(b.rank_correlation);
-  });
-  return out;
-}
-
 cell_result summary_of(std::span<double> draws, double deterministic) {
   return {summarize(draws), deterministic};
 }
 
 }  // namespace
 
-std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexcept {
-  std::uint64_t per_draw = 0;
+std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::string_view base_year) {
+  // Two for each year after the base, of each sub-project and of all.
+  const auto trend_units = [&](const std::vector<std::string>& years) -> std::uint64_t {
+    const auto base = base_position(years, base_year);
+    return base && *base + 1 < years.size() ? 2 * (years.size() - *base - 1) : 0;
+  };
+  std::uint64_t per_draw = trend_units(combine_years(in).texts);
   for (const subproject_inputs& sub : in.subprojects)
-    per_draw += stage_count * std::max<std::uint64_t>(sub.production.size(), 1) + stage_count * sub.production.size();
+    per_draw += stage_count * std::max<std::uint64_t>(sub.production.size(), 1) + stage_count * sub.production.size() +
+                trend_units(year_texts(sub));
   return per_draw * draws;
 }
 
 std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
-                            unsigned threads) noexcept {
+                            unsigned threads, std::size_t correlated, sampling_method sampling) {
   std::uint64_t years = 1;
   for (const subproject_inputs& sub : in.subprojects) years = std::max<std::uint64_t>(years, sub.production.size());
   const std::uint64_t per_draw =
-      12 * static_cast<std::uint64_t>(groups) + 16 * years + 120 + 104 * static_cast<std::uint64_t>(threads);
+      12 * static_cast<std::uint64_t>(groups) + 16 * years + 8 * combine_years(in).texts.size() + 120 +
+      104 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated) +
+      (sampling == sampling_method::latin_hypercube ? 24 * static_cast<std::uint64_t>(groups) : 0);
   return per_draw * draws;
 }
 
@@ -119,18 +97,20 @@ std::string memory_refusal(std::uint64_t draws, std::uint64_t needed, std::uint6
 
 monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
                                    const run_settings& settings, progress_counter* progress) {
+  return run_monte_carlo(in, groups, {}, settings, progress);
+}
+
+monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
+                                   const std::vector<correlation>& correlations, const run_settings& settings,
+                                   progress_counter* progress) {
   const unsigned threads = thread_count(settings.threads);
   const auto n = static_cast<std::size_t>(settings.draws);
   const std::size_t group_count = groups.size();
   const group_plan plan = plan_groups(groups, in.subprojects.size());
 
-  const std::vector<float> multipliers = all_multipliers(groups, settings, threads);
-  std::vector<std::vector<double>> group_ranks(group_count);
-  for_each_piece(threads, group_count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
-    std::vector<std::size_t> every(n);
-    for (std::size_t d = 0; d < n; ++d) every[d] = d;
-    for (std::size_t g = begin; g < end; ++g) group_ranks[g] = ranks(multipliers_of(multipliers, group_count, g, every));
-  });
+  std::vector<float> multipliers = all_multipliers(groups, settings, threads);
+  impose_correlations(multipliers, group_count, correlations, threads);
+  const driver_basis basis(multipliers, group_count, threads);
 
   // The deterministic draw: every multiplier 1.
   const std::vector<float> ones(group_count, 1.0f);
@@ -148,6 +128,11 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
   std::array<std::vector<double>, stage_count> sums;
   for (auto& v : sums) v.resize(n);
   std::vector<std::vector<float>> scratch(threads);
+  std::vector<std::vector<double>> trend_scratch(threads);
+  result.years = combine_years(in);
+  const std::size_t all_years = result.years.texts.size();
+  std::vector<double> by_year(n * all_years, 0.0);  // all sub-projects' totals, by draw and year
+  std::vector<double> by_year_deterministic(all_years, 0.0);
 
   for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
     const subproject_inputs& sub = in.subprojects[k];
@@ -213,15 +198,48 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
       std::vector<double> copy = sums[s];
       out.stages[s].all_years = summary_of(copy, over_years);
     }
-    out.drivers = drivers_of(sums[total_stage], multipliers, group_ranks, reach.reaches);
+    for (std::size_t s = 0; s < stage_count; ++s)
+      out.drivers[s] = basis.drivers_of(sums[s], reach.reaches);
+
+    // The trend, from the total stage's cells (the first `years` of a draw's row).
+    const std::vector<std::size_t>& position = result.years.of_subproject[k];
+    for_each_piece(threads, n, 4096, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t d = begin; d < end; ++d)
+        for (std::size_t y = 0; y < years; ++y) by_year[d * all_years + position[y]] += static_cast<double>(cells[d * row + y]);
+    });
+    std::vector<double> deterministic(years);
+    for (std::size_t y = 0; y < years; ++y) {
+      deterministic[y] = static_cast<double>(exact[y]);
+      by_year_deterministic[position[y]] += deterministic[y];
+    }
+    if (const auto base = base_position(year_texts(sub), settings.base_year); base && *base + 1 < years) {
+      out.trend_base = *base;
+      out.trend.resize(years - *base - 1);
+      const auto totals = [&](std::size_t d, std::size_t y) { return static_cast<double>(cells[d * row + y]); };
+      for_each_piece(threads, out.trend.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+          out.trend[i] = trend_of(n, *base, *base + 1 + i, totals, deterministic, trend_scratch[worker]);
+        if (progress != nullptr) progress->done.fetch_add(2 * n * (end - begin), std::memory_order_relaxed);
+      });
+    }
+  }
+  if (const auto base = base_position(result.years.texts, settings.base_year); base && *base + 1 < all_years) {
+    result.all_trend_base = *base;
+    result.all_trend.resize(all_years - *base - 1);
+    const auto totals = [&](std::size_t d, std::size_t y) { return by_year[d * all_years + y]; };
+    for_each_piece(threads, result.all_trend.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i)
+        result.all_trend[i] = trend_of(n, *base, *base + 1 + i, totals, by_year_deterministic, trend_scratch[worker]);
+      if (progress != nullptr) progress->done.fetch_add(2 * n * (end - begin), std::memory_order_relaxed);
+    });
   }
 
   for (std::size_t s = 0; s < stage_count; ++s) {
     std::vector<double> copy = all_sums[s];
     result.all[s] = summary_of(copy, all_deterministic[s]);
   }
-  result.all_drivers = drivers_of(all_sums[total_stage], multipliers, group_ranks,
-                                  std::vector<bool>(group_count, true));
+  for (std::size_t s = 0; s < stage_count; ++s)
+    result.all_drivers[s] = basis.drivers_of(all_sums[s], std::vector<bool>(group_count, true));
   return result;
 }
 

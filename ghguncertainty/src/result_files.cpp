@@ -23,36 +23,100 @@ std::string_view year_text(const modelio::text4& year) noexcept {
   return v;
 }
 
-void append_cell(std::string& out, std::string_view subproject, std::string_view production, std::string_view stage,
-                 std::string_view year, const std::string& draws, const cell_result& c) {
-  out += subproject;
+constexpr std::string_view yes = "true";
+constexpr std::string_view no = "false";
+
+// What a row is of: one sub-project (its number and production file) or all
+// of them (both empty).
+struct row_owner {
+  std::string number;
+  std::string_view production;
+  bool all = false;
+};
+
+row_owner subproject_owner(const workspace_inputs& in, std::size_t k) {
+  return {std::to_string(k + 1), in.subprojects[k].prodfilename.trimmed(), false};
+}
+
+void append_owner(std::string& out, const row_owner& owner) {
+  out += owner.number;
   out.push_back(',');
-  append_csv_field(out, production);
+  append_csv_field(out, owner.production);
+  out.push_back(',');
+  out += owner.all ? yes : no;
+}
+
+// A year's row, or the row of all years (`all_years`, the year empty).
+// The marker tells them apart also for a year of blanks, which is empty too.
+void append_cell(std::string& out, const row_owner& owner, std::string_view stage, std::string_view year,
+                 bool all_years, const std::string& draws, const cell_result& c) {
+  append_owner(out, owner);
   out.push_back(',');
   out += stage;
   out.push_back(',');
   append_csv_field(out, year);
   out.push_back(',');
+  out += all_years ? yes : no;
+  out.push_back(',');
   out += draws;
-  for (const double v : {c.spread.mean, c.spread.p2_5, c.spread.p50, c.spread.p97_5, c.deterministic}) {
+  out.push_back(',');
+  out += std::to_string(c.spread.non_finite);
+  const spread_summary& m = c.spread;
+  for (const double v : {m.mean, m.mean_se, m.p2_5, m.p2_5_ci.low, m.p2_5_ci.high, m.p50, m.p50_ci.low,
+                         m.p50_ci.high, m.p97_5, m.p97_5_ci.low, m.p97_5_ci.high, c.deterministic}) {
     out.push_back(',');
     modelio::append_csv_number(out, v);
   }
   out += row_end;
 }
 
-void append_drivers(std::string& out, std::string_view subproject, std::string_view production,
-                    const std::vector<group>& groups, const std::vector<driver>& drivers) {
-  for (const driver& d : drivers) {
-    out += subproject;
+void append_drivers(std::string& out, const row_owner& owner, const std::vector<group>& groups,
+                    const stage_drivers& drivers) {
+  for (std::size_t s = 0; s < drivers.size(); ++s) {
+    for (const driver& d : drivers[s].drivers) {
+      append_owner(out, owner);
+      out.push_back(',');
+      out += modelio::stage_name(modelio::stages[s]);
+      out.push_back(',');
+      append_csv_field(out, groups[d.group].text);
+      out.push_back(',');
+      out += std::to_string(groups[d.group].line);
+      for (const double v : {d.rank_correlation, d.src, d.variance_share}) {
+        out.push_back(',');
+        modelio::append_csv_number(out, v);
+      }
+      out.push_back(',');
+      out += d.within_noise ? yes : no;
+      for (const double v : {d.srrc, drivers[s].r2, drivers[s].rank_r2}) {
+        out.push_back(',');
+        modelio::append_csv_number(out, v);
+      }
+      out += row_end;
+    }
+  }
+}
+
+void append_trends(std::string& out, const row_owner& owner, const std::vector<std::string>& years,
+                   std::size_t base, const std::vector<trend_result>& trends, const std::string& draws) {
+  for (const trend_result& t : trends) {
+    append_owner(out, owner);
     out.push_back(',');
-    append_csv_field(out, production);
+    append_csv_field(out, years[base]);
     out.push_back(',');
-    append_csv_field(out, groups[d.group].text);
+    append_csv_field(out, years[t.year]);
     out.push_back(',');
-    modelio::append_csv_number(out, d.rank_correlation);
-    out.push_back(',');
-    modelio::append_csv_number(out, d.variance_share);
+    out += draws;
+    for (const auto& [summary, deterministic] :
+         {std::pair{t.change, t.deterministic_change}, std::pair{t.percent, t.deterministic_percent}}) {
+      out.push_back(',');
+      out += std::to_string(summary.non_finite);
+      const spread_summary& m = summary;
+      for (const double v : {deterministic, m.mean, m.mean_se, m.p2_5, m.p2_5_ci.low, m.p2_5_ci.high, m.p50,
+                             m.p50_ci.low, m.p50_ci.high, m.p97_5, m.p97_5_ci.low, m.p97_5_ci.high}) {
+        out.push_back(',');
+        modelio::append_csv_number(out, v);
+      }
+    }
     out += row_end;
   }
 }
@@ -67,20 +131,19 @@ void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
   rows += row_end;
   for (std::size_t k = 0; k < r.subprojects.size(); ++k) {
     const subproject_inputs& sub = in.subprojects[k];
-    const std::string number = std::to_string(k + 1);
+    const row_owner owner = subproject_owner(in, k);
     for (std::size_t s = 0; s < 4; ++s) {
       const std::string_view stage = modelio::stage_name(modelio::stages[s]);
       const stage_result& st = r.subprojects[k].stages[s];
       for (std::size_t y = 0; y < st.years.size(); ++y)
-        append_cell(rows, number, sub.prodfilename.trimmed(), stage, year_text(sub.production[y].year), draws,
-                    st.years[y]);
-      append_cell(rows, number, sub.prodfilename.trimmed(), stage, "all", draws, st.all_years);
+        append_cell(rows, owner, stage, year_text(sub.production[y].year), false, draws, st.years[y]);
+      append_cell(rows, owner, stage, "", true, draws, st.all_years);
       write(std::string_view(rows));
       rows.clear();
     }
   }
   for (std::size_t s = 0; s < 4; ++s)
-    append_cell(rows, "all", "", modelio::stage_name(modelio::stages[s]), "all", draws, r.all[s]);
+    append_cell(rows, {"", "", true}, modelio::stage_name(modelio::stages[s]), "", true, draws, r.all[s]);
   write(std::string_view(rows));
 }
 
@@ -89,9 +152,20 @@ std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& gr
   out += drivers_csv_header;
   out += row_end;
   for (std::size_t k = 0; k < r.subprojects.size(); ++k)
-    append_drivers(out, std::to_string(k + 1), in.subprojects[k].prodfilename.trimmed(), groups,
-                   r.subprojects[k].drivers);
-  append_drivers(out, "all", "", groups, r.all_drivers);
+    append_drivers(out, subproject_owner(in, k), groups, r.subprojects[k].drivers);
+  append_drivers(out, {"", "", true}, groups, r.all_drivers);
+  return out;
+}
+
+std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r) {
+  const std::string draws = std::to_string(r.draws);
+  std::string out;
+  out += trend_csv_header;
+  out += row_end;
+  for (std::size_t k = 0; k < r.subprojects.size(); ++k)
+    append_trends(out, subproject_owner(in, k), year_texts(in.subprojects[k]), r.subprojects[k].trend_base,
+                  r.subprojects[k].trend, draws);
+  append_trends(out, {"", "", true}, r.years.texts, r.all_trend_base, r.all_trend, draws);
   return out;
 }
 
@@ -103,6 +177,8 @@ void write_result_files(const workspace_inputs& in, const std::vector<group>& gr
   uncertainty_csv(in, r, [&](std::string_view rows) { files.write(rows); });
   files.begin(drivers_csv_path);
   files.write(drivers_csv(in, groups, r));
+  files.begin(trend_csv_path);
+  files.write(trend_csv(in, r));
   files.put_in_place();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ghguncertainty/convergence.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
@@ -27,10 +28,18 @@ using modelio::in_workspace;
 int body(const arguments& a, modelio::console& out, bool show_progress) {
   const workspace_inputs in = read_workspace();
   if (in.count.odd) modelio::console_line(out, modelio::odd_count_error);
-  const std::vector<group> groups = read_groups(in.shape());
+  const uncertainty_setup setup = read_uncertainty(in.shape());
+  if (const std::string problem = base_year_problem(in, a.settings.base_year); !problem.empty()) {
+    out.flush();
+    modelio::report_failure(command.program, problem);
+    return modelio::exit_cannot_run;
+  }
+  const std::vector<group>& groups = setup.groups;
   // Refused before anything large is allocated, rather than ending in bad_alloc or the OOM killer.
   const std::string too_much = memory_refusal(
-      a.settings.draws, memory_needed(in, groups.size(), a.settings.draws, thread_count(a.settings.threads)),
+      a.settings.draws,
+      memory_needed(in, groups.size(), a.settings.draws, thread_count(a.settings.threads),
+                    2 * setup.correlations.size(), a.settings.sampling),
       physical_memory());
   if (!too_much.empty()) {
     out.flush();
@@ -38,12 +47,14 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     return modelio::exit_cannot_run;
   }
 
+  std::vector<std::string> warnings;
   progress_counter counter;
-  counter.total = work_units(in, a.settings.draws);
+  counter.total = work_units(in, a.settings.draws, a.settings.base_year);
   {
     std::unique_ptr<progress_bar> bar;
     if (show_progress) bar = std::make_unique<progress_bar>(counter, 2, ::isatty(2) == 1);
-    const monte_carlo_result result = run_monte_carlo(in, groups, a.settings, &counter);
+    const monte_carlo_result result = run_monte_carlo(in, groups, setup.correlations, a.settings, &counter);
+    warnings = convergence_warnings(in, result);
     counter.writing = true;
     {
       // Report/ is this run's alone while it replaces its files there.
@@ -52,8 +63,10 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     }
     counter.writing = false;  // the bar's last line: 100 % and nothing left
   }
-  for (const std::string_view path : {uncertainty_csv_path, drivers_csv_path})
+  for (const std::string_view path : result_paths)
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(a.directory, path)));
+  out.flush();
+  for (const std::string& warning : warnings) modelio::report_failure(command.program, warning);
   return 0;
 }
 

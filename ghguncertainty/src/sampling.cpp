@@ -2,7 +2,11 @@
 
 #include "ghguncertainty/sampling.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+
+#include "ghguncertainty/parallel.hpp"
 
 namespace ghguncertainty {
 namespace {
@@ -32,7 +36,11 @@ draw_stream::draw_stream(std::uint64_t seed, std::uint64_t draw) noexcept
 double draw_stream::next_uniform() noexcept {
   state_ += golden_gamma;
   const std::uint64_t bits = mix64(state_) >> 11;
-  return (static_cast<double>(bits) + 0.5) * 0x1p-53;
+  // bits + 0.5 is exact below 2^52 only; above, it rounds to even, and for
+  // the largest value (2^53 - 1) up to 2^53, which would give 1. That one
+  // state is kept below 1, on the largest double under it; every other
+  // state gives the value it always gave.
+  return std::min((static_cast<double>(bits) + 0.5) * 0x1p-53, largest_uniform);
 }
 
 double normal_quantile(double p) noexcept {
@@ -72,23 +80,130 @@ double normal_quantile(double p) noexcept {
   return q < 0.0 ? -value : value;
 }
 
-double multiplier(const distribution& dist, double u) noexcept {
+namespace {
+
+// The standard normal distribution function.
+double normal_cdf(double x) noexcept { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+// The three points of a three-point distribution as multipliers, and the
+// PERT's beta exponents: 1 + 4 (mode - min) / (max - min) and the mirror.
+struct three_points {
+  double least, mode, greatest;
+};
+three_points points_of(const distribution& d) noexcept {
+  return {1.0 + d.minimum_percent / 100.0, 1.0 + d.most_likely_percent / 100.0, 1.0 + d.maximum_percent / 100.0};
+}
+
+struct beta_shape {
+  double a, b;
+};
+beta_shape pert_shape(const three_points& p) noexcept {
+  const double width = p.greatest - p.least;
+  return {1.0 + 4.0 * (p.mode - p.least) / width, 1.0 + 4.0 * (p.greatest - p.mode) / width};
+}
+
+// The continued fraction of the incomplete beta function (modified Lentz),
+// converging fast for x below (a + 1) / (a + b + 2).
+double beta_fraction(double a, double b, double x) noexcept {
+  constexpr double tiny = 1e-300;
+  double c = 1.0;
+  double d = 1.0 - (a + b) * x / (a + 1.0);
+  if (std::fabs(d) < tiny) d = tiny;
+  d = 1.0 / d;
+  double h = d;
+  for (int m = 1; m <= 300; ++m) {
+    const double m2 = 2.0 * m;
+    double term = m * (b - m) * x / ((a + m2 - 1.0) * (a + m2));
+    for (int half = 0; half < 2; ++half) {
+      d = 1.0 + term * d;
+      if (std::fabs(d) < tiny) d = tiny;
+      c = 1.0 + term / c;
+      if (std::fabs(c) < tiny) c = tiny;
+      d = 1.0 / d;
+      const double step = d * c;
+      h *= step;
+      if (half == 1 && std::fabs(step - 1.0) < 1e-16) return h;
+      term = -(a + m) * (a + b + m) * x / ((a + m2) * (a + m2 + 1.0));
+    }
+  }
+  return h;
+}
+
+// The regularized incomplete beta function I_x(a, b) for a, b >= 1.
+// std::tgamma, unlike std::lgamma, leaves no global state behind, so this
+// may run on any thread.
+double incomplete_beta(double a, double b, double x) noexcept {
+  if (!(x > 0.0)) return 0.0;
+  if (!(x < 1.0)) return 1.0;
+  const double log_front = a * std::log(x) + b * std::log1p(-x) +
+                           std::log(std::tgamma(a + b) / (std::tgamma(a) * std::tgamma(b)));
+  const double front = std::exp(log_front);
+  if (x < (a + 1.0) / (a + b + 2.0)) return front * beta_fraction(a, b, x) / a;
+  return 1.0 - front * beta_fraction(b, a, 1.0 - x) / b;
+}
+
+double beta_density(double a, double b, double x) noexcept {
+  return std::exp((a - 1.0) * std::log(x) + (b - 1.0) * std::log1p(-x) +
+                  std::log(std::tgamma(a + b) / (std::tgamma(a) * std::tgamma(b))));
+}
+
+// The x with I_x(a, b) = u: Newton's steps kept inside a bracket that
+// halves whenever a step would leave it.
+double beta_quantile(double a, double b, double u) noexcept {
+  double low = 0.0;
+  double high = 1.0;
+  double x = a / (a + b);
+  for (int i = 0; i < 200; ++i) {
+    const double f = incomplete_beta(a, b, x) - u;
+    if (f < 0.0) {
+      low = x;
+    } else if (f > 0.0) {
+      high = x;
+    } else {
+      return x;
+    }
+    const double density = beta_density(a, b, x);
+    double next = density > 0.0 ? x - f / density : 0.5 * (low + high);
+    if (!(next > low && next < high)) next = 0.5 * (low + high);
+    if (std::fabs(next - x) <= 1e-15 * std::max(x, 1e-300) || high - low < 1e-300) return next;
+    x = next;
+  }
+  return x;
+}
+
+// The multiplier at u of the distribution before any truncation.
+double plain_multiplier(const distribution& dist, double u) noexcept {
   const double lower = dist.lower_percent / 100.0;
   const double upper = dist.upper_percent / 100.0;
+  if (dist.three_point) {
+    const three_points p = points_of(dist);
+    const double width = p.greatest - p.least;
+    if (!(width > 0.0)) return p.mode;
+    if (dist.kind == distribution_kind::pert) {
+      const beta_shape shape = pert_shape(p);
+      return p.least + width * beta_quantile(shape.a, shape.b, u);
+    }
+    const double rise = p.mode - p.least;
+    const double fall = p.greatest - p.mode;
+    return u * width < rise ? p.least + std::sqrt(u * width * rise) : p.greatest - std::sqrt((1.0 - u) * width * fall);
+  }
   switch (dist.kind) {
     case distribution_kind::normal:
       return 1.0 + upper / z975 * normal_quantile(u);
     case distribution_kind::lognormal: {
       const double low = std::log1p(-lower);
       const double high = std::log1p(upper);
-      return std::exp((low + high) / 2.0 + (high - low) / (2.0 * z975) * normal_quantile(u));
+      const double sigma = (high - low) / (2.0 * z975);
+      const double mu = dist.mean_at_value ? -sigma * sigma / 2.0 : (low + high) / 2.0;
+      return std::exp(mu + sigma * normal_quantile(u));
     }
     case distribution_kind::uniform: {
       // The middle 95 % of [1 - w, 1 + w] is the range.
       const double w = upper / 0.95;
       return 1.0 + w * (2.0 * u - 1.0);
     }
-    case distribution_kind::triangular: {
+    case distribution_kind::triangular:
+    case distribution_kind::pert: {
       // Peak at 1, feet at 1 -/+ w; 2.5 % lies beyond each end of the range
       // when (w - upper)^2 / (2 w^2) = 0.025.
       const double w = upper / (1.0 - std::sqrt(0.05));
@@ -96,6 +211,82 @@ double multiplier(const distribution& dist, double u) noexcept {
     }
   }
   return 1.0;
+}
+
+}  // namespace
+
+double probability_below_zero(const distribution& dist) noexcept {
+  if (dist.three_point) {
+    const three_points p = points_of(dist);
+    if (!(p.greatest > 0.0)) return 1.0;
+    if (!(p.least < 0.0)) return 0.0;
+    const double width = p.greatest - p.least;
+    if (dist.kind == distribution_kind::pert) {
+      const beta_shape shape = pert_shape(p);
+      return incomplete_beta(shape.a, shape.b, -p.least / width);
+    }
+    if (!(p.mode < 0.0)) return p.least * p.least / (width * (p.mode - p.least));
+    return 1.0 - p.greatest * p.greatest / (width * (p.greatest - p.mode));
+  }
+  const double upper = dist.upper_percent / 100.0;
+  switch (dist.kind) {
+    case distribution_kind::normal:
+      return upper > 0.0 ? normal_cdf(-z975 / upper) : 0.0;
+    case distribution_kind::lognormal:
+      return 0.0;
+    case distribution_kind::uniform: {
+      const double w = upper / 0.95;
+      return w > 1.0 ? (w - 1.0) / (2.0 * w) : 0.0;
+    }
+    case distribution_kind::triangular:
+    case distribution_kind::pert: {
+      const double w = upper / (1.0 - std::sqrt(0.05));
+      return w > 1.0 ? (w - 1.0) * (w - 1.0) / (2.0 * w * w) : 0.0;
+    }
+  }
+  return 0.0;
+}
+
+bool reaches_zero(const distribution& dist) noexcept {
+  return !(plain_multiplier(dist, smallest_uniform) > 0.0);
+}
+
+double multiplier(const distribution& dist, double u) noexcept {
+  if (!dist.truncated_at_zero) return plain_multiplier(dist, u);
+  // The part of the distribution above zero, drawn by the inverse of its own
+  // distribution function: u moved into (F(0), 1).
+  const double below = probability_below_zero(dist);
+  if (!(below > 0.0)) return plain_multiplier(dist, u);
+  return std::max(plain_multiplier(dist, below + u * (1.0 - below)), 0.0);
+}
+
+std::vector<double> latin_hypercube_uniforms(std::size_t groups, std::uint64_t seed, std::size_t draws,
+                                             unsigned threads) {
+  std::vector<double> u(groups * draws);
+  for_each_piece(threads, draws, 1024, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t d = begin; d < end; ++d) {
+      draw_stream stream(seed, d);
+      for (std::size_t g = 0; g < groups; ++g) u[d * groups + g] = stream.next_uniform();
+    }
+  });
+  const double n = static_cast<double>(draws);
+  for_each_piece(threads, groups, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    std::vector<std::uint64_t> key(draws);
+    std::vector<std::size_t> order(draws);
+    for (std::size_t g = begin; g < end; ++g) {
+      const std::uint64_t group_key = mix64(mix64(seed ^ 0x5851f42d4c957f2dULL) ^ mix64((g + 1) * golden_gamma));
+      for (std::size_t d = 0; d < draws; ++d) key[d] = mix64(group_key ^ mix64(d * golden_gamma + 0x2545f4914f6cdd1dULL));
+      std::iota(order.begin(), order.end(), std::size_t{0});
+      std::sort(order.begin(), order.end(),
+                [&](std::size_t a, std::size_t b) { return key[a] < key[b] || (key[a] == key[b] && a < b); });
+      // order[s] is the draw in stratum s.
+      for (std::size_t s = 0; s < draws; ++s) {
+        double& v = u[order[s] * groups + g];
+        v = std::clamp((static_cast<double>(s) + v) / n, smallest_uniform, largest_uniform);
+      }
+    }
+  });
+  return u;
 }
 
 void draw_multipliers(const std::vector<group>& groups, std::uint64_t seed, std::uint64_t draw,

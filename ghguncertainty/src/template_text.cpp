@@ -23,9 +23,17 @@ const std::string_view template_text =
 # number (1 is the first production file) or its production file name as
 # Processing/project_areas.txt lists it; without one, every sub-project.
 #
-# DISTRIBUTION is normal, lognormal, uniform or triangular. RANGE is the 95 %
-# range in per cent of the value: 10 means -10 % to +10 %; lognormal also
-# takes an uneven range such as -20 +30.
+# DISTRIBUTION is normal, lognormal, uniform, triangular or pert. RANGE is
+# the 95 % range in per cent of the value: 10 means -10 % to +10 %; lognormal
+# also takes an uneven range such as -20 +30. triangular and pert take three
+# points instead, the least, most likely and greatest change in per cent:
+# -20 0 +40. After the range, "mean" puts a lognormal's mean (not its
+# median) at the value, and "truncated" cuts a distribution that could give
+# a multiplier at or below zero (otherwise an error) at zero.
+#
+# A line may start with a name and a colon (oil_out: production oil normal
+# 5); "correlate A B RHO" gives two groups, by name or line number, a rank
+# correlation from -1 to 1. Other groups are independent.
 
 production oil      normal 5
 production gas      normal 5
@@ -44,7 +52,9 @@ midstream gas ch4   lognormal -30 +50
 midstream coal ch4  lognormal -30 +50
 excluded oil        uniform 20
 # consumption oil 1        triangular 20
+# consumption gas 1        pert -10 0 +30
 # production oil 2         normal 15
+# correlate 31 34 0.5     production oil with onsite co2
 )";
 
 }  // namespace ghguncertainty

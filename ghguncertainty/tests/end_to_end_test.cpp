@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -22,6 +23,7 @@
 #include "ghguncertainty/run.hpp"
 #include "modelio/error.hpp"
 #include "modelio/fields.hpp"
+#include "modelio/workspace_files.hpp"
 #include "example_workspace.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
@@ -60,8 +62,34 @@ std::vector<csv_row> read_csv(const std::string& text) {
 
 double number(const std::string& text) { return std::stod(text); }
 
-const char* const header = "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic";
-const char* const drivers_header = "subproject,production_file,group,rank_correlation,variance_share";
+const char* const header =
+    "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
+    "p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic";
+const char* const drivers_header =
+    "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,"
+    "srrc,r2,rank_r2";
+
+// A file's rows below its header, their fields found by the header's names.
+struct csv_table {
+  csv_row header;
+  std::vector<csv_row> rows;
+  std::size_t at(std::string_view name) const {
+    const auto i = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(i, header.end()) << name;
+    return static_cast<std::size_t>(i - header.begin());
+  }
+  const std::string& get(std::size_t row, std::string_view name) const { return rows.at(row).at(at(name)); }
+  double value(std::size_t row, std::string_view name) const { return number(get(row, name)); }
+};
+
+csv_table read_table(const std::string& text) {
+  std::vector<csv_row> rows = read_csv(text);
+  csv_table t;
+  if (rows.empty()) return t;
+  t.header = rows.front();
+  t.rows.assign(rows.begin() + 1, rows.end());
+  return t;
+}
 
 using testsupport::example;
 using testsupport::stage_names;
@@ -98,73 +126,91 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   ASSERT_EQ(tally.status, 0) << tally.err;
   const auto r = uncertainty({"--draws", "64", "--threads", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n");
+  EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
+                   "Report/uncertainty-trend.csv\n");
   EXPECT_EQ(r.err, "");
 
-  const auto rows = read_csv(ws_.read("Report/uncertainty.csv"));
-  ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows[0], read_csv(std::string(header) + "\r\n")[0]);
-  std::size_t at = 1;
+  const std::string text = ws_.read("Report/uncertainty.csv");
+  ASSERT_TRUE(text.starts_with(std::string(header) + "\r\n"));
+  const csv_table t = read_table(text);
+  std::size_t at = 0;
   std::vector<double> every_stage(4, 0.0);  // one running sum over all sub-projects and years
+  const auto same_in_every_column = [&](std::size_t row) {
+    EXPECT_EQ(t.get(row, "draws"), "64");
+    EXPECT_EQ(t.get(row, "non_finite"), "0");
+    for (const char* c : {"mean", "p2.5", "p2.5_high", "p50", "p50_low", "p50_high", "p97.5", "p97.5_low"})
+      EXPECT_EQ(t.get(row, c), t.get(row, "deterministic")) << "row " << row << " column " << c;
+    EXPECT_EQ(t.get(row, "mean_se"), "0");
+    // 64 draws cannot bound the tails' outer sides: 0.975^64 > 0.025.
+    EXPECT_EQ(t.get(row, "p2.5_low"), "-Infinity");
+    EXPECT_EQ(t.get(row, "p97.5_high"), "Infinity");
+  };
   for (std::size_t k = 0; k < 3; ++k) {
     for (std::size_t s = 0; s < 4; ++s) {
       const std::string stage_file =
           ws_.read(std::string("Production/") + stage_names[s].second + "_" + example[k].name + ".txt");
       double over_years = 0.0;
       for (std::size_t y = 0; y <= example[k].years; ++y, ++at) {
-        ASSERT_LT(at, rows.size());
-        const csv_row& row = rows[at];
-        ASSERT_EQ(row.size(), 10u);
+        ASSERT_LT(at, t.rows.size());
+        ASSERT_EQ(t.rows[at].size(), t.header.size());
         const bool sum_row = y == example[k].years;
-        EXPECT_EQ(row[0], std::to_string(k + 1));
-        EXPECT_EQ(row[1], example[k].production);
-        EXPECT_EQ(row[2], stage_names[s].first);
-        EXPECT_EQ(row[4], "64");
-        for (std::size_t c = 5; c < 9; ++c) EXPECT_EQ(row[c], row[9]) << "row " << at << " column " << c;
-        const double value = number(row[9]);
+        EXPECT_EQ(t.get(at, "subproject"), std::to_string(k + 1));
+        EXPECT_EQ(t.get(at, "production_file"), example[k].production);
+        EXPECT_EQ(t.get(at, "all_subprojects"), "false");
+        EXPECT_EQ(t.get(at, "stage"), stage_names[s].first);
+        same_in_every_column(at);
+        const double value = t.value(at, "deterministic");
         if (sum_row) {
-          EXPECT_EQ(row[3], "all");
-          EXPECT_EQ(value, over_years) << row[1] << " " << row[2];
+          EXPECT_EQ(t.get(at, "year"), "");
+          EXPECT_EQ(t.get(at, "all_years"), "true");
+          EXPECT_EQ(value, over_years) << example[k].production << " " << stage_names[s].first;
           continue;
         }
         // The stage record of the year: year, then CO2e in columns 5-18.
         const std::string record = stage_file.substr(y * 61, 60);
-        EXPECT_EQ(row[3], record.substr(0, 4));
+        EXPECT_EQ(t.get(at, "year"), record.substr(0, 4));
+        EXPECT_EQ(t.get(at, "all_years"), "false");
         const auto single = static_cast<float>(value);
         EXPECT_EQ(static_cast<double>(single), value) << "a single-precision value";
         std::string printed;
         modelio::write_real_field(printed, 14, 0, single);
-        EXPECT_EQ(printed, record.substr(4, 14)) << row[1] << " " << row[2] << " " << row[3];
+        EXPECT_EQ(printed, record.substr(4, 14)) << example[k].production << " " << stage_names[s].first << " " << y;
         over_years += value;
         every_stage[s] += value;
       }
     }
   }
   for (std::size_t s = 0; s < 4; ++s, ++at) {
-    ASSERT_LT(at, rows.size());
-    const csv_row& row = rows[at];
-    EXPECT_EQ(row[0], "all");
-    EXPECT_EQ(row[1], "");
-    EXPECT_EQ(row[2], stage_names[s].first);
-    EXPECT_EQ(row[3], "all");
-    for (std::size_t c = 5; c < 9; ++c) EXPECT_EQ(row[c], row[9]);
+    ASSERT_LT(at, t.rows.size());
+    EXPECT_EQ(t.get(at, "subproject"), "");
+    EXPECT_EQ(t.get(at, "production_file"), "");
+    EXPECT_EQ(t.get(at, "all_subprojects"), "true");
+    EXPECT_EQ(t.get(at, "stage"), stage_names[s].first);
+    EXPECT_EQ(t.get(at, "year"), "");
+    EXPECT_EQ(t.get(at, "all_years"), "true");
+    same_in_every_column(at);
+    // The running sum adds each year in turn, not each sub-project's sum.
+    EXPECT_EQ(t.value(at, "deterministic"), every_stage[s]);
   }
-  EXPECT_EQ(at, rows.size());
+  EXPECT_EQ(at, t.rows.size());
 
-  // The running sum adds each year in turn, not each sub-project's sum.
-  for (std::size_t s = 0; s < 4; ++s) EXPECT_EQ(number(rows[rows.size() - 4 + s][9]), every_stage[s]);
-
-  // Nothing varies, so nothing drives: every rho and share is 0.
-  const auto drivers = read_csv(ws_.read("Report/uncertainty-drivers.csv"));
-  ASSERT_EQ(drivers.size(), 1u + 4u * 11u);
-  EXPECT_EQ(drivers[0], read_csv(std::string(drivers_header) + "\r\n")[0]);
-  for (std::size_t i = 1; i < drivers.size(); ++i) {
-    EXPECT_EQ(drivers[i][3], "0");
-    EXPECT_EQ(drivers[i][4], "0");
+  // Nothing varies, so nothing drives: every measure is 0, every group within the noise.
+  const std::string drivers_text = ws_.read("Report/uncertainty-drivers.csv");
+  ASSERT_TRUE(drivers_text.starts_with(std::string(drivers_header) + "\r\n"));
+  const csv_table drivers = read_table(drivers_text);
+  ASSERT_EQ(drivers.rows.size(), 4u * 4u * 11u);  // 3 sub-projects and all, 4 stages, 11 groups
+  for (std::size_t i = 0; i < drivers.rows.size(); ++i) {
+    for (const char* c : {"rank_correlation", "src", "variance_share", "srrc", "r2", "rank_r2"})
+      EXPECT_EQ(drivers.get(i, c), "0") << c;
+    EXPECT_EQ(drivers.get(i, "within_noise"), "true");
+    EXPECT_EQ(drivers.get(i, "stage"), stage_names[i / 11 % 4].first);
+    EXPECT_EQ(drivers.get(i, "all_subprojects"), i < 3 * 44 ? "false" : "true");
   }
   // Ties keep the file's order; the text is the line with its blanks folded.
-  EXPECT_EQ(drivers[1][2], "production oil normal 0");
-  EXPECT_EQ(drivers[3][2], "production coal Production/prod_pwdr.txt lognormal -0 +0");
+  EXPECT_EQ(drivers.get(0, "group"), "production oil normal 0");
+  EXPECT_EQ(drivers.get(0, "line"), "1");
+  EXPECT_EQ(drivers.get(2, "group"), "production coal Production/prod_pwdr.txt lognormal -0 +0");
+  EXPECT_EQ(drivers.get(2, "line"), "3");
 }
 
 TEST_F(ExampleWorkspace, TheSameBytesForAnyNumberOfThreads) {
@@ -182,6 +228,69 @@ TEST_F(ExampleWorkspace, TheSameBytesForAnyNumberOfThreads) {
   // The seed does matter.
   ASSERT_EQ(uncertainty({"--draws", "300", "--seed", "15"}).status, 0);
   EXPECT_NE(ws_.read("Report/uncertainty.csv"), table);
+
+  // Correlated groups are reordered over all draws at once: still the same bytes.
+  ws_.write("Processing/uncertainty.txt", ws_.read("Processing/uncertainty.txt") +
+                                              "correlate 9 15 0.6\ncorrelate 16 32 0.5\ncorrelate 10 32 -0.3\n");
+  ASSERT_EQ(uncertainty({"--draws", "300", "--threads", "1"}).status, 0);
+  const std::string correlated = ws_.read("Report/uncertainty.csv");
+  EXPECT_NE(correlated, table);
+  for (const char* threads : {"3", "8"}) {
+    ASSERT_EQ(uncertainty({"--draws", "300", "--threads", threads}).status, 0);
+    EXPECT_EQ(ws_.read("Report/uncertainty.csv"), correlated) << threads << " threads";
+  }
+}
+
+// Tidy for a data frame: one header, and in each column one kind of value:
+// whole numbers, numbers (NaN and the infinities among them), true/false,
+// or text. Only the sub-project, production file and year may be empty (on
+// the rows of all sub-projects and of all years), never a marker or a number.
+TEST_F(ExampleWorkspace, EveryColumnHoldsOneKindOfValue) {
+  ws_.write("Processing/uncertainty.txt", ws_.read("Processing/uncertainty.txt") + "correlate 9 15 0.4\n");
+  ASSERT_EQ(uncertainty({"--draws", "200"}).status, 0);
+  const auto kind = [](const std::string& f) -> std::string {
+    if (f.empty()) return "empty";
+    if (f == "true" || f == "false") return "bool";
+    if (f.find_first_not_of("0123456789") == std::string::npos) return "whole";
+    if (f == "NaN" || f == "Infinity" || f == "-Infinity") return "number";
+    char* end = nullptr;
+    std::strtod(f.c_str(), &end);
+    return *end == '\0' ? "number" : "text";
+  };
+  const std::vector<std::string> may_be_empty{"subproject", "production_file", "year"};
+  for (const char* file : {"Report/uncertainty.csv", "Report/uncertainty-drivers.csv", "Report/uncertainty-trend.csv"}) {
+    const csv_table t = read_table(ws_.read(file));
+    ASSERT_FALSE(t.rows.empty()) << file;
+    for (std::size_t c = 0; c < t.header.size(); ++c) {
+      std::string seen;
+      for (const csv_row& row : t.rows) {
+        ASSERT_EQ(row.size(), t.header.size()) << file;
+        std::string k = kind(row[c]);
+        if (k == "empty") {
+          EXPECT_NE(std::find(may_be_empty.begin(), may_be_empty.end(), t.header[c]), may_be_empty.end())
+              << file << " " << t.header[c];
+          continue;
+        }
+        if (k == "whole" && seen == "number") k = "number";  // a number that happens to be whole
+        if (k == "number" && seen == "whole") seen = "number";
+        if (t.header[c] == "year" || t.header[c] == "base_year") k = "year";  // texts, digits as they stand
+        if (seen.empty()) seen = k;
+        EXPECT_EQ(k, seen) << file << " column " << t.header[c] << ": " << row[c];
+      }
+    }
+  }
+}
+
+// At this seed draw 0 takes the stream's largest state; no figure may be NaN.
+TEST_F(ExampleWorkspace, NoDrawIsNotANumber) {
+  ws_.write("Processing/uncertainty.txt", "production oil normal 10\n");
+  const auto r = uncertainty({"--draws", "1000", "--seed", "18040053735831764430"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* file : {"Report/uncertainty.csv", "Report/uncertainty-drivers.csv"}) {
+    const std::string text = ws_.read(file);
+    EXPECT_EQ(text.find("NaN"), std::string::npos) << file;
+    EXPECT_EQ(text.find("Infinity"), std::string::npos) << file;
+  }
 }
 
 // Two runs at once, with other seeds, while a third process holds Report/:
@@ -208,7 +317,9 @@ TEST_F(ExampleWorkspace, TwoRunsAtOnceLeaveTheFilesOfOneOfThem) {
     const auto r = run->get();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.starts_with(waiting)) << r.out;
-    EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n")) << r.out;
+    EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
+                                "Report/uncertainty-trend.csv\n"))
+        << r.out;
   }
   const std::pair<std::string, std::string> left{ws_.read("Report/uncertainty.csv"),
                                                  ws_.read("Report/uncertainty-drivers.csv")};
@@ -226,9 +337,11 @@ TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheResultsIsRemoved) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: .uncertainty.csv.Ab12Cd, "
                    ".uncertainty-drivers.csv.old." + gone + ".0\n"
-                   " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n");
+                   " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
+                   "Report/uncertainty-trend.csv\n");
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
-            (std::vector<std::string>{".index.html.Xy12Zz", ".lock", "uncertainty-drivers.csv", "uncertainty.csv"}));
+            (std::vector<std::string>{".index.html.Xy12Zz", ".lock", "uncertainty-drivers.csv", "uncertainty-trend.csv",
+                                      "uncertainty.csv"}));
 }
 
 TEST_F(ExampleWorkspace, TheTemplateIsAWorkingFile) {
@@ -259,42 +372,165 @@ TEST(OneInput, PercentilesAreTheDistributions) {
   struct the_case {
     const char* line;
     double low, median, high, mean;
+    double tolerance = 0.01;
   };
   const double mu = (std::log(0.8) + std::log(1.3)) / 2;
   const double sigma = (std::log(1.3) - std::log(0.8)) / (2 * 1.959963984540054);
+  const double wide = std::log(4.0) / (2 * 1.959963984540054);
+  const double shift = std::exp(-wide * wide / 2);
   const the_case cases[] = {
       {"onsite co2 normal 10", 900, 1000, 1100, 1000},
       {"onsite co2 uniform 10", 900, 1000, 1100, 1000},
       {"onsite co2 triangular 10", 900, 1000, 1100, 1000},
       {"onsite co2 lognormal -20 +30", 800, 1000 * std::exp(mu), 1300, 1000 * std::exp(mu + sigma * sigma / 2)},
+      // The mean at the value; the range's width kept.
+      // Wide: 3 % holds for its tails (the 2.5 % point varies by 1.5 %), and
+      // tells it from a median at 1, whose mean is 6.5 % higher.
+      {"onsite co2 lognormal -50 +100 mean", 500 * shift, 1000 * shift, 2000 * shift, 1000, 0.03},
+      // Feet at 0.8 and 1.4, peak at 1: the quantiles of F(x) = (x - 0.8)^2 / 0.12 and its upper side.
+      {"onsite co2 triangular -20 0 +40", 800 + 1000 * std::sqrt(0.025 * 0.12), 1400 - 1000 * std::sqrt(0.5 * 0.24),
+       1400 - 1000 * std::sqrt(0.025 * 0.24), 3200.0 / 3},
+      // 0.9 + 0.4 Beta(2, 4): its quantiles by bisection of 1 - (1 - x)^5 - 5 x (1 - x)^4.
+      {"onsite co2 pert -10 0 +30", 921.0979802105268, 1025.524068182279, 1186.5671744472357, 3100.0 / 3},
   };
   // At 4000 draws the sampling error of a 2.5 % point is under 0.3 % of the
-  // value for these spreads: a 1 % tolerance holds for any seed, and still
-  // tells 10 % from a range read as a standard deviation or a half-width.
-  constexpr double tolerance = 0.01;
+  // value for the narrow spreads: a 1 % tolerance holds for any seed, and
+  // still tells 10 % from a range read as a standard deviation or a
+  // half-width.
   for (const the_case& c : cases) {
+    const double tolerance = c.tolerance;
     temp_workspace ws(false);
     write_one_input_workspace(ws, c.line);
     const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000", "--seed", "2024"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto rows = read_csv(ws.read("Report/uncertainty.csv"));
-    ASSERT_EQ(rows.size(), 1u + 4u * 2u + 4u);
-    for (const std::size_t at : {std::size_t{3}, std::size_t{1}}) {  // upstream 2020; total 2020
-      const csv_row& row = rows[at];
-      EXPECT_EQ(row[3], "2020");
-      EXPECT_NEAR(number(row[5]), c.mean, tolerance * c.mean) << c.line << " mean";
-      EXPECT_NEAR(number(row[6]), c.low, tolerance * c.low) << c.line << " p2.5";
-      EXPECT_NEAR(number(row[7]), c.median, tolerance * c.median) << c.line << " p50";
-      EXPECT_NEAR(number(row[8]), c.high, tolerance * c.high) << c.line << " p97.5";
-      EXPECT_EQ(row[9], "1000");
+    const csv_table t = read_table(ws.read("Report/uncertainty.csv"));
+    ASSERT_EQ(t.rows.size(), 4u * 2u + 4u);
+    for (const std::size_t at : {std::size_t{2}, std::size_t{0}}) {  // upstream 2020; total 2020
+      EXPECT_EQ(t.get(at, "year"), "2020");
+      EXPECT_NEAR(t.value(at, "mean"), c.mean, tolerance * c.mean) << c.line << " mean";
+      EXPECT_NEAR(t.value(at, "p2.5"), c.low, tolerance * c.low) << c.line << " p2.5";
+      EXPECT_NEAR(t.value(at, "p50"), c.median, tolerance * c.median) << c.line << " p50";
+      EXPECT_NEAR(t.value(at, "p97.5"), c.high, tolerance * c.high) << c.line << " p97.5";
+      EXPECT_EQ(t.get(at, "deterministic"), "1000");
     }
-    const auto drivers = read_csv(ws.read("Report/uncertainty-drivers.csv"));
-    ASSERT_EQ(drivers.size(), 3u);
-    for (std::size_t i = 1; i < 3; ++i) {
-      EXPECT_GT(number(drivers[i][3]), 0.999) << c.line;
-      EXPECT_EQ(drivers[i][4], "1") << c.line;
+    // The total and the upstream stage, of the sub-project and of all.
+    const csv_table drivers = read_table(ws.read("Report/uncertainty-drivers.csv"));
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < drivers.rows.size(); ++i) {
+      const std::string& stage = drivers.get(i, "stage");
+      if (stage != "total" && stage != "upstream") continue;
+      ++moved;
+      EXPECT_GT(drivers.value(i, "rank_correlation"), 0.999) << c.line;
+      // The result is 1000 x the multiplier: all of its variance, but for single-precision rounding.
+      EXPECT_NEAR(drivers.value(i, "variance_share"), 1.0, 1e-9) << c.line;
+      EXPECT_NEAR(drivers.value(i, "r2"), 1.0, 1e-9) << c.line;
+      EXPECT_EQ(drivers.get(i, "within_noise"), "false") << c.line;
     }
+    EXPECT_EQ(moved, 4u);
   }
+}
+
+// Upstream CO2e = 1000 m1 + X m2 (onsite CO2 and the CO2e X of 6 t of CH4):
+// linear in two independent groups of different shapes, whose exact
+// variance shares are a_i^2 Var(m_i) / sum: Var(normal 10) = (0.1 / 1.96)^2,
+// Var(lognormal -50 +100) = (e^(s^2) - 1) e^(s^2) with s = ln 4 / 3.92. The
+// shares of rho^2 are not these (0.47 where the exact one is 0.43):
+// Spearman's rho of a sum of a normal and a skewed lognormal is not its
+// Pearson correlation.
+TEST(OneInput, ALinearResultGivesTheExactVarianceShares) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "a: onsite co2 normal 10\nb: onsite ch4 lognormal -50 +100\nproduction oil normal 10");
+  ws.write("Onsite/onem_a.txt", "2020        1000.           6.           0.\n");
+  const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "20000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const csv_table t = read_table(ws.read("Report/uncertainty.csv"));
+  const double x = t.value(0, "deterministic") - 1000;
+  ASSERT_GT(x, 100);
+  const double v1 = 1000 * 1000 * std::pow(0.1 / 1.959963984540054, 2);
+  const double s2 = std::pow(std::log(4.0) / (2 * 1.959963984540054), 2);
+  const double v2 = x * x * (std::exp(s2) - 1) * std::exp(s2);
+  const double exact = v1 / (v1 + v2);
+  const csv_table d = read_table(ws.read("Report/uncertainty-drivers.csv"));
+  ASSERT_EQ(d.get(0, "stage"), "total");
+  const std::size_t a = d.get(0, "group") == "a: onsite co2 normal 10" ? 0 : 1;
+  const std::size_t b = 1 - a;
+  ASSERT_EQ(d.get(b, "group"), "b: onsite ch4 lognormal -50 +100");
+  // At 20000 draws a share varies by some 0.005 (the lognormal's variance is itself uncertain).
+  EXPECT_NEAR(d.value(a, "variance_share"), exact, 0.015);
+  EXPECT_NEAR(d.value(b, "variance_share"), 1 - exact, 0.015);
+  EXPECT_NEAR(d.value(0, "r2"), 1.0, 1e-9);
+  const double rho1 = d.value(a, "rank_correlation");
+  const double rho2 = d.value(b, "rank_correlation");
+  EXPECT_GT(std::fabs(rho1 * rho1 / (rho1 * rho1 + rho2 * rho2) - exact), 0.02) << "the fixture tells the two apart";
+  // Oil production of a sub-project without oil: nothing to drive.
+  EXPECT_EQ(d.get(2, "group"), "production oil normal 10");
+  EXPECT_EQ(d.get(2, "within_noise"), "true");
+  EXPECT_EQ(d.get(0, "within_noise"), "false");
+  EXPECT_EQ(d.get(1, "within_noise"), "false");
+}
+
+// The mean of a linear result over 200 draws, for 20 seeds: a Latin
+// hypercube spreads every group's draws evenly, so the mean varies far less
+// from seed to seed than with each draw's own numbers (for one group, about
+// by 1/N of it rather than 1/sqrt(N)).
+TEST(OneInput, ALatinHypercubeHalvesTheSpreadOfTheMeanAcrossSeeds) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "onsite co2 normal 10\nonsite ch4 uniform 50");
+  ws.write("Onsite/onem_a.txt", "2020        1000.           5.           0.\n");
+  const auto spread_of_mean = [&](const char* sampling) {
+    std::vector<double> means;
+    for (int seed = 1; seed <= 20; ++seed) {
+      const auto r = testsupport::run_program(
+          "ghguncertainty", ws.root(), {"--draws", "200", "--seed", std::to_string(seed), "--sampling", sampling});
+      EXPECT_EQ(r.status, 0) << r.err;
+      means.push_back(read_table(ws.read("Report/uncertainty.csv")).value(0, "mean"));
+    }
+    double m = 0;
+    for (const double v : means) m += v / 20;
+    double ss = 0;
+    for (const double v : means) ss += (v - m) * (v - m);
+    return std::sqrt(ss / 19);
+  };
+  const double plain = spread_of_mean("plain");
+  const double lhs = spread_of_mean("lhs");
+  EXPECT_GT(plain, 1.0);  // sd 51 (CO2) and 38 (125 of CO2e x 0.53 / sqrt 3): 64 / sqrt(200) = 4.5
+  EXPECT_LT(lhs, 0.5 * plain) << lhs << " against " << plain;
+
+  // The same bytes for any threads; and not the plain draws.
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "300", "--sampling", "lhs", "--threads", "1"}).status, 0);
+  const std::string one = ws.read("Report/uncertainty.csv");
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "300", "--sampling", "lhs", "--threads", "5"}).status, 0);
+  EXPECT_EQ(ws.read("Report/uncertainty.csv"), one);
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "300"}).status, 0);
+  EXPECT_NE(ws.read("Report/uncertainty.csv"), one);
+  const auto bad = testsupport::run_program("ghguncertainty", ws.root(), {"--sampling", "sobol"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "ghguncertainty: bad --sampling \"sobol\": plain or lhs (ghguncertainty --help tells how to use it)\n");
+}
+
+// Too few draws for a stable range: a warning after the files, saying how
+// many would do; enough: none.
+TEST(OneInput, AWarningWhenTheRangeIsNotYetStable) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "onsite co2 normal 10");
+  auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "400"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty-trend.csv\n")) << r.out;
+  const std::string start =
+      "ghguncertainty: warning: sub-project 1 (Production/prod_a.txt): the 95 % range of the total over the years "
+      "is not yet stable at 400 draws: the confidence interval of its ";
+  EXPECT_TRUE(r.err.starts_with(start)) << r.err;
+  EXPECT_NE(r.err.find("ghguncertainty: warning: all sub-projects: "), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  // About 5.35 / sqrt(400) = 27 % for a normal: 400 x 2.7^2, some 2900 draws.
+  const std::size_t about = r.err.find("; about ");
+  ASSERT_NE(about, std::string::npos);
+  const double needed = std::stod(r.err.substr(about + 8));
+  EXPECT_GT(needed, 2000);
+  EXPECT_LT(needed, 5000);
+  r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "20000"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(OneInput, AGroupOfAnotherSubprojectDrivesNothingThere) {
@@ -308,16 +544,178 @@ TEST(OneInput, AGroupOfAnotherSubprojectDrivesNothingThere) {
   ws.write("Processing/uncertainty.txt", "onsite co2 1 normal 10\nonsite co2 2 normal 10\n");
   const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "500"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto drivers = read_csv(ws.read("Report/uncertainty-drivers.csv"));
-  ASSERT_EQ(drivers.size(), 7u);
-  EXPECT_EQ(drivers[1][2], "onsite co2 1 normal 10");  // sub-project 1: its own group first
-  EXPECT_EQ(drivers[2][2], "onsite co2 2 normal 10");
-  EXPECT_EQ(drivers[2][3], "0");
-  EXPECT_EQ(drivers[3][2], "onsite co2 2 normal 10");  // sub-project 2: the other way round
-  EXPECT_EQ(drivers[4][3], "0");
+  const csv_table drivers = read_table(ws.read("Report/uncertainty-drivers.csv"));
+  // The total's rows: sub-project 1's two, 2's two, then all's two.
+  std::vector<std::size_t> total;
+  for (std::size_t i = 0; i < drivers.rows.size(); ++i)
+    if (drivers.get(i, "stage") == "total") total.push_back(i);
+  ASSERT_EQ(total.size(), 6u);
+  EXPECT_EQ(drivers.get(total[0], "group"), "onsite co2 1 normal 10");  // sub-project 1: its own group first
+  EXPECT_EQ(drivers.get(total[1], "group"), "onsite co2 2 normal 10");
+  EXPECT_EQ(drivers.get(total[1], "rank_correlation"), "0");
+  EXPECT_EQ(drivers.get(total[2], "group"), "onsite co2 2 normal 10");  // sub-project 2: the other way round
+  EXPECT_EQ(drivers.get(total[3], "rank_correlation"), "0");
   // Both reach the sum over all: two equal spreads share it about evenly.
-  EXPECT_NEAR(number(drivers[5][4]), 0.5, 0.1);
-  EXPECT_NEAR(number(drivers[5][4]) + number(drivers[6][4]), 1.0, 1e-12);
+  EXPECT_EQ(drivers.get(total[4], "all_subprojects"), "true");
+  EXPECT_NEAR(drivers.value(total[4], "variance_share"), 0.5, 0.1);
+  // The sum is linear in both: R^2 is 1; the shares add up to it but for the
+  // draws' own correlation of the two (about 1 / sqrt(500)).
+  EXPECT_NEAR(drivers.value(total[4], "r2"), 1.0, 1e-9);
+  EXPECT_NEAR(drivers.value(total[4], "variance_share") + drivers.value(total[5], "variance_share"), 1.0, 0.1);
+  EXPECT_EQ(drivers.get(total[1], "within_noise"), "true");  // cannot reach sub-project 1
+  EXPECT_EQ(drivers.get(total[0], "within_noise"), "false");
+}
+
+// Two sub-projects of 1000 onsite CO2 each, a normal 10 group on each: the
+// sum over both is 1000 (m1 + m2), normal, with standard deviation
+// 1000 sigma sqrt(2 + 2 r), where r, the multipliers' Pearson correlation,
+// is 2 sin(pi rho / 6) for a rank correlation rho. Its 95 % range is
+// 1000 (2 -/+ 1.96 sigma sqrt(2 + 2 r)); sigma = 0.1 / 1.96.
+TEST(Correlations, TheSumWidensAndNarrowsAsTheCorrelationImplies) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "");
+  ws.write("Processing/fuel_parameters.txt", " 0\n 0\n 0\n 4\n");
+  ws.write("Processing/project_areas.txt",
+           "Onsite/onem_a.txt\nOnsite/onem_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
+  ws.write("Processing/numyears.txt", "  1\n  1\n");
+  ws.write("Production/prod_b.txt", "2020           0.           0.           0.\n");
+  const auto run = [&](const std::string& correlate) {
+    ws.write("Processing/uncertainty.txt", "a: onsite co2 1 normal 10\nb: onsite co2 2 normal 10\n" + correlate);
+    const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000", "--seed", "7"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return read_table(ws.read("Report/uncertainty.csv"));
+  };
+  const csv_table independent = run("");
+  const std::size_t sum_row = independent.rows.size() - 4;  // all sub-projects, total
+  ASSERT_EQ(independent.get(sum_row, "all_subprojects"), "true");
+  const struct {
+    const char* line;
+    double rho;
+  } cases[] = {{"correlate a b -0.6\n", -0.6}, {"", 0.0}, {"correlate b a 0\n", 0.0}, {"correlate 1 2 0.6\n", 0.6}};
+  for (const auto& [line, rho] : cases) {
+    const csv_table t = run(line);
+    const double r = 2 * std::sin(M_PI * rho / 6);
+    const double half = 100 * std::sqrt(2 + 2 * r);
+    // At 4000 draws a 2.5 % point of a normal varies by about 2 % of the half-range.
+    EXPECT_NEAR(t.value(sum_row, "p97.5") - 2000, half, 0.05 * half) << rho;
+    EXPECT_NEAR(2000 - t.value(sum_row, "p2.5"), half, 0.05 * half) << rho;
+    EXPECT_NEAR(t.value(sum_row, "mean"), 2000, 2) << rho;
+    // Each group keeps its own values: the sub-projects' percentiles are exactly as without.
+    for (std::size_t row = 0; row < sum_row; ++row)
+      for (const char* c : {"p2.5", "p50", "p97.5"}) EXPECT_EQ(t.get(row, c), independent.get(row, c)) << row << c;
+  }
+}
+
+// One sub-project, 1000 then 1500 of onsite CO2 and some CH4 in the first
+// year only (2020, 2021, 2022: CO2 1000, 1500, 1500).
+void write_trend_workspace(const temp_workspace& ws, const std::string& groups) {
+  write_one_input_workspace(ws, groups);
+  ws.write("Processing/numyears.txt", "  3\n");
+  ws.write("Production/prod_a.txt",
+           "2020           0.           0.           0.\n2021           0.           0.           0.\n"
+           "2022           0.           0.           0.\n");
+  ws.write("Onsite/onem_a.txt",
+           "2020        1000.          10.           0.\n2021        1500.           0.           0.\n"
+           "2022        1500.           0.           0.\n");
+}
+
+TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
+  temp_workspace ws(false);
+  // Every year's CO2 scaled alike: the per-cent change from 2020 to 2022 is
+  // the same in every draw (but for single-precision rounding); the
+  // absolute change varies with the factor. The CO2e of 2020's CH4 is fixed.
+  write_trend_workspace(ws, "onsite co2 normal 10");
+  auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
+                   "Report/uncertainty-trend.csv\n");
+  csv_table t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  ASSERT_EQ(t.header, read_csv(std::string(modelio::trend_csv_header) + "\r\n")[0]);
+  ASSERT_EQ(t.rows.size(), 4u);  // 2021 and 2022 of the sub-project, then of all
+  EXPECT_EQ(t.get(0, "base_year"), "2020");
+  EXPECT_EQ(t.get(1, "year"), "2022");
+  EXPECT_EQ(t.get(3, "all_subprojects"), "true");
+  const double ch4 = t.value(1, "change_deterministic") - 500;  // minus the CO2e of 2020's CH4
+  ASSERT_LT(ch4, -100);
+  for (const std::size_t row : {std::size_t{1}, std::size_t{3}}) {
+    const double percent = t.value(row, "percent_deterministic");
+    EXPECT_NEAR(percent, 100 * (500 + ch4) / (1000 - ch4), 1e-9);
+    // CO2 m(1500 - 1000) against 1000 m - ch4: not quite constant in per cent
+    // with the CH4 there, so only the CO2 part is checked in absolute terms.
+    EXPECT_NEAR(t.value(row, "change_p97.5") - ch4, 500 * 1.1, 0.01 * 550);
+    EXPECT_NEAR(t.value(row, "change_p2.5") - ch4, 500 * 0.9, 0.01 * 450);
+  }
+  // 2021 to 2022: the same CO2, scaled alike: no change in any draw.
+  r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "500", "--base-year", "2021"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  ASSERT_EQ(t.rows.size(), 2u);
+  for (const char* c : {"change_p2.5", "change_p97.5", "percent_p2.5", "percent_p97.5", "percent_deterministic",
+                        "percent_mean_se", "percent_p50_low", "percent_p50_high", "change_p97.5_low"})
+    EXPECT_EQ(t.get(0, c), "0") << c;
+  EXPECT_EQ(t.get(0, "change_p97.5_high"), "0");  // 500 draws bound both sides of every percentile
+
+  // Without CH4, a 2020 to 2022 change of 50 % whatever the factor.
+  ws.write("Onsite/onem_a.txt",
+           "2020        1000.           0.           0.\n2021        1500.           0.           0.\n"
+           "2022        1500.           0.           0.\n");
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "500"}).status, 0);
+  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  EXPECT_EQ(t.get(1, "percent_deterministic"), "50");
+  EXPECT_NEAR(t.value(1, "percent_p2.5"), 50, 1e-4);  // a few single-precision roundings of each total
+  EXPECT_NEAR(t.value(1, "percent_p97.5"), 50, 1e-4);
+  EXPECT_GT(t.value(1, "change_p97.5") - t.value(1, "change_p2.5"), 90);  // 500 x (1.1 - 0.9)
+
+  // A group on the base year's CH4 only: the change is -ch4 x m.
+  write_trend_workspace(ws, "onsite ch4 normal 20");
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000"}).status, 0);
+  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  // 2 %: some five times the sampling error of a 2.5 % point at 4000 draws.
+  EXPECT_NEAR(t.value(1, "change_p2.5") - 500, ch4 * 1.2, 0.02 * -ch4);
+  EXPECT_NEAR(t.value(1, "change_p97.5") - 500, ch4 * 0.8, 0.02 * -ch4);
+  EXPECT_NEAR(t.value(1, "change_deterministic") - 500, ch4, 1e-9);
+}
+
+// All sub-projects together: a year's total sums the sub-projects that have it.
+TEST(Trend, AllSubprojectsByYearText) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "onsite co2 normal 0");
+  ws.write("Processing/fuel_parameters.txt", " 0\n 0\n 0\n 4\n");
+  ws.write("Processing/project_areas.txt",
+           "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
+  ws.write("Processing/numyears.txt", "  2\n  2\n");
+  ws.write("Production/prod_a.txt", "2020           0.           0.           0.\n2021           0.           0.           0.\n");
+  ws.write("Production/prod_b.txt", "2021           0.           0.           0.\n2022           0.           0.           0.\n");
+  ws.write("Onsite/onem_a.txt", "2020         100.           0.           0.\n2021         200.           0.           0.\n");
+  ws.write("Onsite/onem_b.txt", "2021          10.           0.           0.\n2022          40.           0.           0.\n");
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5"}).status, 0);
+  csv_table t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  ASSERT_EQ(t.rows.size(), 4u);
+  EXPECT_EQ(t.get(1, "subproject"), "2");
+  EXPECT_EQ(t.get(1, "base_year"), "2021");
+  EXPECT_EQ(t.get(1, "change_mean"), "30");
+  EXPECT_EQ(t.get(1, "percent_mean"), "300");
+  // All: 2020 100, 2021 210, 2022 40.
+  EXPECT_EQ(t.get(2, "year"), "2021");
+  EXPECT_EQ(t.get(2, "change_deterministic"), "110");
+  EXPECT_EQ(t.get(3, "year"), "2022");
+  EXPECT_EQ(t.get(3, "change_p50"), "-60");
+  EXPECT_EQ(t.get(3, "percent_deterministic"), "-60");
+  // A base year that one sub-project lacks is refused; another works for both.
+  auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5", "--base-year", "2020"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "ghguncertainty: --base-year 2020: sub-project 2 (Production/prod_b.txt) has no year 2020\n");
+  r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5", "--base-year", "2021"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  ASSERT_EQ(t.rows.size(), 2u);  // sub-project 1 has no year after 2021
+  EXPECT_EQ(t.get(0, "subproject"), "2");
+  EXPECT_EQ(t.get(1, "base_year"), "2021");
+  EXPECT_EQ(t.get(1, "change_deterministic"), "-170");
+  r = testsupport::run_program("ghguncertainty", ws.root(), {"--base-year", "20201"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "ghguncertainty: bad --base-year \"20201\": a year as the production files give it, such as 2015 "
+                   "(ghguncertainty --help tells how to use it)\n");
 }
 
 // Draws that would not fit in memory are refused before anything large is
@@ -364,6 +762,7 @@ TEST_P(Failures, StatusTwoOneLineAndNoResultFiles) {
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(parent.exists("ws/Report/uncertainty.csv"));
   EXPECT_FALSE(parent.exists("ws/Report/uncertainty-drivers.csv"));
+  EXPECT_FALSE(parent.exists("ws/Report/uncertainty-trend.csv"));
 }
 
 const std::vector<std::string> in_ws{"ws"};
@@ -379,6 +778,16 @@ INSTANTIATE_TEST_SUITE_P(
                      in_ws,
                      "ghguncertainty: ws/Processing/uncertainty.txt: line 2, column 12: unknown fuel \"oill\": oil, "
                      "gas or coal\n"},
+        failure_case{"impossible_correlations",
+                     [](const temp_workspace& p) {
+                       p.write("ws/Processing/uncertainty.txt",
+                               "a: production oil normal 5\nb: production gas normal 5\nc: onsite co2 normal 5\n"
+                               "correlate a b 0.8\ncorrelate b c 0.8\ncorrelate a c -0.8\n");
+                     },
+                     in_ws,
+                     "ghguncertainty: ws/Processing/uncertainty.txt: line 6, column 1: the correlations of lines 4, 5 "
+                     "and 6 cannot hold together: the matrix they make is not a correlation matrix (not positive "
+                     "semi-definite); weaken one of them\n"},
         failure_case{"no_uncertainty_file",
                      [](const temp_workspace& p) { fs::remove(p.root() / "ws/Processing/uncertainty.txt"); }, in_ws,
                      "ghguncertainty: ws/Processing/uncertainty.txt: cannot open for reading: No such file or "

@@ -66,6 +66,57 @@ TEST(Groups, EveryKindWithItsSelectorsAndComments) {
   EXPECT_EQ(groups[8].subproject, 2u);  // overlaps line 3 without repeating it
 }
 
+TEST(Groups, ThreePointsMeanAndTruncation) {
+  const auto groups = parse_groups(
+      "production oil triangular -20 0 +40\n"
+      "production gas pert -10% 5 30%\n"
+      "onsite n2o lognormal -50 +100 mean\n"
+      "production coal normal 60 truncated\n"
+      "onsite ch4 triangular 10 truncated\n",
+      "U", two_subprojects());
+  ASSERT_EQ(groups.size(), 5u);
+  const distribution& tri = groups[0].spread;
+  EXPECT_EQ(tri.kind, distribution_kind::triangular);
+  EXPECT_TRUE(tri.three_point);
+  EXPECT_EQ(tri.minimum_percent, -20.0);
+  EXPECT_EQ(tri.most_likely_percent, 0.0);
+  EXPECT_EQ(tri.maximum_percent, 40.0);
+  const distribution& pert = groups[1].spread;
+  EXPECT_EQ(pert.kind, distribution_kind::pert);
+  EXPECT_EQ(pert.minimum_percent, -10.0);
+  EXPECT_EQ(pert.most_likely_percent, 5.0);  // a point without a sign lies above the value
+  EXPECT_EQ(pert.maximum_percent, 30.0);
+  EXPECT_TRUE(groups[2].spread.mean_at_value);
+  EXPECT_FALSE(groups[2].spread.truncated_at_zero);
+  EXPECT_TRUE(groups[3].spread.truncated_at_zero);
+  EXPECT_FALSE(groups[3].spread.mean_at_value);
+  EXPECT_FALSE(groups[4].spread.three_point);  // one range, then the option
+  EXPECT_TRUE(groups[4].spread.truncated_at_zero);
+  EXPECT_EQ(groups[3].text, "production coal normal 60 truncated");
+}
+
+TEST(Groups, NamesAndCorrelationsByNameOrLine) {
+  const auto setup = parse_uncertainty(
+      "correlate oil gas_b -0.4   # before the groups it names\n"
+      "oil: production oil normal 10\n"
+      "gas_b: production gas 2 normal 5\n"
+      "onsite ch4 lognormal 50\n"
+      "CORRELATE 4 oil +0.6\n",
+      "U", two_subprojects());
+  ASSERT_EQ(setup.groups.size(), 3u);
+  EXPECT_EQ(setup.groups[0].name, "oil");
+  EXPECT_EQ(setup.groups[0].text, "oil: production oil normal 10");
+  EXPECT_EQ(setup.groups[2].name, "");
+  ASSERT_EQ(setup.correlations.size(), 2u);
+  EXPECT_EQ(setup.correlations[0].first, 0u);
+  EXPECT_EQ(setup.correlations[0].second, 1u);
+  EXPECT_EQ(setup.correlations[0].rho, -0.4);
+  EXPECT_EQ(setup.correlations[0].line, 1);
+  EXPECT_EQ(setup.correlations[1].first, 2u);  // line 4's group
+  EXPECT_EQ(setup.correlations[1].second, 0u);
+  EXPECT_EQ(setup.correlations[1].rho, 0.6);
+}
+
 TEST(Groups, CommasBecomeSemicolonsInTheGroupText) {
   workspace_shape s = two_subprojects();
   s.production_names[0] = "Production/a,b.txt";
@@ -91,7 +142,7 @@ const bad_line bad_lines[] = {
     {"production oill normal 10", "U: line 1, column 12: unknown fuel \"oill\": oil, gas or coal"},
     {"production", "U: line 1, column 11: a fuel is missing: oil, gas or coal"},
     {"production oil",
-     "U: line 1, column 15: a distribution is missing: normal, lognormal, uniform or triangular"},
+     "U: line 1, column 15: a distribution is missing: normal, lognormal, uniform, triangular or pert"},
     {"production oil normal",
      "U: line 1, column 22: the range is missing: the 95 % range in per cent, such as 10 (for -10 % to +10 %)"},
     {"production oil 3 normal 10",
@@ -101,9 +152,9 @@ const bad_line bad_lines[] = {
      "U: line 1, column 12: no sub-project \"Production/prod_c.txt\": a number from 1 to 2 or a production file "
      "named in Processing/project_areas.txt"},
     {"production oil gauss 10",
-     "U: line 1, column 16: unknown distribution \"gauss\": normal, lognormal, uniform or triangular"},
+     "U: line 1, column 16: unknown distribution \"gauss\": normal, lognormal, uniform, triangular or pert"},
     {"production oil 2 gauss 10",
-     "U: line 1, column 18: unknown distribution \"gauss\": normal, lognormal, uniform or triangular"},
+     "U: line 1, column 18: unknown distribution \"gauss\": normal, lognormal, uniform, triangular or pert"},
     {"onsite co 1 normal 10", "U: line 1, column 8: unknown gas \"co\": co2, ch4 or n2o"},
     {"factor oil co3 normal 5", "U: line 1, column 12: unknown gas \"co3\": co2, ch4 or n2o"},
     {"factor oil co2 3 normal 5", "U: line 1, column 16: no row \"3\" in the oil table: a number from 1 to 2"},
@@ -115,7 +166,7 @@ const bad_line bad_lines[] = {
     {"midstream oil volume normal 5",
      "U: line 1, column 15: unknown midstream parameter \"volume\": co2, ch4, n2o or output"},
     {"excluded oil 1 normal 5",
-     "U: line 1, column 14: unknown distribution \"1\": normal, lognormal, uniform or triangular"},
+     "U: line 1, column 14: unknown distribution \"1\": normal, lognormal, uniform, triangular or pert"},
     {"production oil normal ten", "U: line 1, column 23: bad range \"ten\": a number of per cent, such as 10 or 2.5"},
     {"production oil normal inf", "U: line 1, column 23: bad range \"inf\": a number of per cent, such as 10 or 2.5"},
     {"production oil normal 1e999",
@@ -131,18 +182,78 @@ const bad_line bad_lines[] = {
      "U: line 1, column 30: the upper end of an uneven range begins with +, such as -20 +30"},
     {"production oil normal -10 +20",
      "U: line 1, column 23: an uneven range needs lognormal: normal, uniform and triangular take one range, such "
-     "as 10"},
+     "as 10, and triangular and pert also three points, such as -20 0 +40"},
     {"production oil lognormal -100 +20",
      "U: line 1, column 26: a lognormal range stays above zero: its lower end must be below 100 %"},
     {"production oil lognormal 100",
      "U: line 1, column 26: a lognormal range stays above zero: its lower end must be below 100 %"},
-    {"production oil normal 10 20", "U: line 1, column 26: unexpected \"20\" after the range"},
+    {"production oil normal 10 20", "U: line 1, column 26: unexpected \"20\" after the range: mean or truncated"},
+    {"production oil normal 10 mean",
+     "U: line 1, column 26: mean is for lognormal: the others have their mean at the value already, or at their "
+     "three points'"},
+    {"production oil pert", "U: line 1, column 20: the three points are missing: MIN MODE MAX in per cent, such as "
+                            "-20 0 +40"},
+    {"production oil pert -20 0", "U: line 1, column 26: the greatest point is missing: MIN MODE MAX in per cent, "
+                                  "such as -20 0 +40"},
+    {"production oil triangular -20 +30 +10",
+     "U: line 1, column 27: the three points go from the least to the greatest: MIN MODE MAX in per cent, such as "
+     "-20 0 +40"},
+    // A multiplier at or below zero: refused unless the line asks for the cut.
+    {"production oil normal 300",
+     "U: line 1, column 23: the range allows a multiplier at or below zero (a negative one with probability 0.257): "
+     "narrow it, use lognormal, or add truncated to draw only above zero"},
+    {"production oil normal 24",
+     "U: line 1, column 23: the range allows a multiplier at or below zero (a negative one with probability "
+     "1.59e-16): narrow it, use lognormal, or add truncated to draw only above zero"},
+    {"production oil uniform 200",
+     "U: line 1, column 24: the range allows a multiplier at or below zero (a negative one with probability 0.263): "
+     "narrow it, use lognormal, or add truncated to draw only above zero"},
+    {"production oil triangular 99",
+     "U: line 1, column 27: the range allows a multiplier at or below zero (a negative one with probability "
+     "0.0233): narrow it, use lognormal, or add truncated to draw only above zero"},
+    {"production oil pert -150 0 +50",
+     "U: line 1, column 21: the range allows a multiplier at or below zero (a negative one with probability "
+     "0.0156): narrow it, use lognormal, or add truncated to draw only above zero"},
+    {"production oil triangular -120 -110 -100 truncated",
+     "U: line 1, column 27: the whole range is at or below zero: a multiplier must be above zero"},
     {"# fine\nproduction oil normal 10\nproduction oil lognormal 5",
      "U: line 3, column 1: the same inputs as line 2"},
     {"production oil 1 normal 10\nproduction oil Production/prod_a.txt normal 5",
      "U: line 2, column 1: the same inputs as line 1"},
     {"factor gas ch4 normal 1\nfactor gas ch4 2 normal 1\nfactor gas ch4 normal 3",
      "U: line 3, column 1: the same inputs as line 1"},
+    // Names and correlations.
+    {"2oil: production oil normal 10",
+     "U: line 1, column 1: bad name \"2oil\": a letter, then letters, digits, _, - or ., before the colon"},
+    {"a: production oil normal 10\na: production gas normal 10",
+     "U: line 2, column 1: the name \"a\" is line 1's already"},
+    {"a: production oil normal 10\ncorrelate a b 0.5",
+     "U: line 2, column 13: no group named \"b\": a group is its name or the number of its line"},
+    {"# x\na: production oil normal 10\ncorrelate a 1 0.5",
+     "U: line 3, column 13: line 1 holds no group: a group is its name or the number of its line"},
+    {"a: production oil normal 10\ncorrelate a 1 0.5", "U: line 2, column 13: a group is not correlated with itself"},
+    {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2 1.5",
+     "U: line 3, column 15: bad rank correlation \"1.5\": a number from -1 to 1, such as 0.6"},
+    {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2",
+     "U: line 3, column 14: the rank correlation is missing: a number from -1 to 1, such as 0.6"},
+    {"correlate", "U: line 1, column 10: a group is missing: its name or the number of its line"},
+    {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2 +-0.5",
+     "U: line 3, column 15: bad rank correlation \"+-0.5\": a number from -1 to 1, such as 0.6"},
+    {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2 0.5 0.1",
+     "U: line 3, column 19: unexpected \"0.1\" after the rank correlation"},
+    {"a: production oil normal 10\nproduction gas normal 5\ncorrelate a 2 0.5\ncorrelate 2 a 0.3",
+     "U: line 4, column 1: the same two groups as line 3"},
+    // Each pair is possible; the three together are not. Every line of the
+    // linked groups is named (line 7 too), not the pair apart (line 11).
+    {"a: production oil normal 10\nb: production gas normal 5\nc: production coal normal 5\n"
+     "d: onsite co2 normal 5\ncorrelate a b 0.9\ncorrelate b c 0.9\ncorrelate a d 0.2\n"
+     "e: onsite ch4 normal 5\nf: onsite n2o normal 5\ncorrelate a c -0.9\ncorrelate e f 0.99",
+     "U: line 10, column 1: the correlations of lines 5, 6, 7 and 10 cannot hold together: the matrix they make is "
+     "not a correlation matrix (not positive semi-definite); weaken one of them"},
+    {"a: production oil normal 10\nb: production gas normal 5\ncorrelate a b 1\nc: production coal normal 5\n"
+     "correlate b c 1\ncorrelate a c -1",
+     "U: line 6, column 1: the correlations of lines 3, 5 and 6 cannot hold together: the matrix they make is not a "
+     "correlation matrix (not positive semi-definite); weaken one of them"},
 };
 
 TEST(Groups, EachBadLineNamesItsLineColumnAndCause) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "ghguncertainty/sampling.hpp"
@@ -33,6 +34,18 @@ TEST(Sampling, StreamsDependOnSeedAndDrawOnly) {
   }
 }
 
+// The state whose 53 bits are all ones: (2^53 - 1 + 0.5) / 2^53 rounds to 1,
+// whose normal quantile is not a number. It is the first number of draw 0 at
+// this seed.
+TEST(Sampling, TheLargestStateStaysBelowOne) {
+  draw_stream s(18040053735831764430ULL, 0);
+  const double u = s.next_uniform();
+  EXPECT_EQ(u, std::nextafter(1.0, 0.0));
+  const double m = multiplier({distribution_kind::normal, 10, 10}, u);
+  EXPECT_TRUE(std::isfinite(m));
+  EXPECT_NEAR(m, 1.0 + 8.2 * 0.1 / 1.96, 0.01);  // 8.2 standard deviations up: far out, but a number
+}
+
 TEST(Sampling, AZeroRangeGivesExactlyOneEverywhere) {
   for (const auto kind : {distribution_kind::normal, distribution_kind::lognormal, distribution_kind::uniform,
                           distribution_kind::triangular}) {
@@ -60,6 +73,103 @@ TEST(Sampling, TheRangeIsTheCentral95PerCent) {
   }
   // Beyond the range there is weight: the uniform's ends lie 1/0.95 of the way out.
   EXPECT_NEAR(multiplier({distribution_kind::uniform, 10, 10}, 1e-12), 1.0 - 0.1 / 0.95, 1e-9);
+}
+
+// The three-point distributions and the mean-preserving lognormal against
+// quantiles worked out by hand from their distribution functions.
+TEST(Sampling, ThreePointsAndTheMeanPreservingLognormalAtKnownQuantiles) {
+  distribution tri{distribution_kind::triangular};
+  tri.three_point = true;
+  tri.minimum_percent = -20;
+  tri.most_likely_percent = 0;
+  tri.maximum_percent = 40;
+  // F(x) = (x - 0.8)^2 / (0.6 x 0.2) up to the mode at 1 (F = 1/3), then
+  // 1 - (1.4 - x)^2 / (0.6 x 0.4): not the mirror image a symmetric
+  // triangle or swapped feet would give.
+  EXPECT_NEAR(multiplier(tri, 0.1), 0.8 + std::sqrt(0.1 * 0.6 * 0.2), 1e-12);
+  EXPECT_NEAR(multiplier(tri, 1.0 / 3.0), 1.0, 1e-12);
+  EXPECT_NEAR(multiplier(tri, 0.5), 1.4 - std::sqrt(0.5 * 0.6 * 0.4), 1e-12);
+  EXPECT_NEAR(multiplier(tri, 0.9), 1.4 - std::sqrt(0.1 * 0.6 * 0.4), 1e-12);
+
+  // PERT -10 0 +30: 0.9 + 0.4 X with X ~ Beta(2, 4), whose distribution
+  // function is 1 - (1 - x)^5 - 5 x (1 - x)^4.
+  distribution pert = tri;
+  pert.kind = distribution_kind::pert;
+  pert.minimum_percent = -10;
+  pert.maximum_percent = 30;
+  for (const double x : {0.01, 0.1, 0.2, 0.3, 0.5, 0.8, 0.95}) {
+    const double u = 1.0 - std::pow(1.0 - x, 5) - 5.0 * x * std::pow(1.0 - x, 4);
+    EXPECT_NEAR(multiplier(pert, u), 0.9 + 0.4 * x, 1e-12) << x;
+  }
+  // Shapes that are not whole numbers (PERT -20 0 +40: Beta(7/3, 11/3)):
+  // the distribution function by Simpson's rule over the density.
+  pert.minimum_percent = -20;
+  pert.maximum_percent = 40;
+  const double a = 7.0 / 3.0;
+  const double b = 11.0 / 3.0;
+  const double norm = std::tgamma(a + b) / (std::tgamma(a) * std::tgamma(b));
+  const auto density = [&](double x) { return norm * std::pow(x, a - 1) * std::pow(1 - x, b - 1); };
+  for (const double x : {0.05, 0.25, 0.6, 0.9}) {
+    constexpr int steps = 20000;  // x^(4/3) at 0 slows Simpson down to about h^2.3
+    double sum = density(0.0) + density(x);
+    for (int i = 1; i < steps; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * density(x * i / steps);
+    const double u = sum * x / steps / 3.0;
+    EXPECT_NEAR(multiplier(pert, u), 0.8 + 0.6 * x, 1e-8) << x;
+  }
+
+  // lognormal -50 +100: sigma = ln 4 / (2 x 1.96); by default the median is
+  // sqrt(0.5 x 2) = 1, with mean the mean is 1 and the median exp(-sigma^2/2).
+  distribution logn{distribution_kind::lognormal, 50, 100};
+  const double sigma = std::log(4.0) / (2 * 1.959963984540054);
+  EXPECT_NEAR(multiplier(logn, 0.5), 1.0, 1e-15);
+  logn.mean_at_value = true;
+  EXPECT_NEAR(multiplier(logn, 0.5), std::exp(-sigma * sigma / 2), 1e-15);
+  EXPECT_NEAR(multiplier(logn, 0.975), std::exp(-sigma * sigma / 2) * 2.0, 1e-12);
+  EXPECT_NEAR(multiplier(logn, 0.025), std::exp(-sigma * sigma / 2) * 0.5, 1e-12);
+}
+
+// Cut at zero: uniform 190 runs over -1 .. 3; above zero, over 0 .. 3.
+TEST(Sampling, ATruncatedDistributionIsDrawnAboveZeroOnly) {
+  distribution d{distribution_kind::uniform, 190, 190};
+  EXPECT_TRUE(reaches_zero(d));
+  EXPECT_NEAR(probability_below_zero(d), 0.25, 1e-15);
+  d.truncated_at_zero = true;
+  for (const double u : {1e-12, 0.1, 0.5, 0.9}) EXPECT_NEAR(multiplier(d, u), 3.0 * u, 1e-12) << u;
+  // A normal that reaches zero only deep in its tail keeps its body.
+  distribution n{distribution_kind::normal, 30, 30};
+  EXPECT_TRUE(reaches_zero(n));
+  EXPECT_NEAR(probability_below_zero(n), 0.5 * std::erfc(1.959963984540054 / 0.3 / std::sqrt(2.0)), 1e-22);
+  n.truncated_at_zero = true;
+  EXPECT_GE(multiplier(n, smallest_uniform), 0.0);
+  EXPECT_NEAR(multiplier(n, 0.975), 1.3, 1e-9);
+  EXPECT_FALSE(reaches_zero({distribution_kind::normal, 23, 23}));
+  EXPECT_FALSE(reaches_zero({distribution_kind::lognormal, 99, 500}));
+}
+
+TEST(Sampling, ALatinHypercubePutsOneDrawInEachStratumOfEveryGroup) {
+  constexpr std::size_t groups = 3;
+  constexpr std::size_t draws = 500;
+  const std::vector<double> u = latin_hypercube_uniforms(groups, 9, draws, 1);
+  std::vector<std::size_t> first_order;
+  for (std::size_t g = 0; g < groups; ++g) {
+    std::vector<std::size_t> strata(draws);
+    for (std::size_t d = 0; d < draws; ++d) {
+      const double v = u[d * groups + g];
+      ASSERT_GT(v, 0.0);
+      ASSERT_LT(v, 1.0);
+      strata[d] = static_cast<std::size_t>(v * draws);
+    }
+    if (g == 0) first_order = strata;
+    else EXPECT_NE(strata, first_order) << g;  // each group its own order
+    std::sort(strata.begin(), strata.end());
+    for (std::size_t s = 0; s < draws; ++s) ASSERT_EQ(strata[s], s) << g;
+  }
+  // Within its stratum a draw takes its own stream's number.
+  draw_stream stream(9, 17);
+  const double own = stream.next_uniform();
+  EXPECT_NEAR(u[17 * groups] * draws - std::floor(u[17 * groups] * draws), own, 1e-9);
+  EXPECT_EQ(latin_hypercube_uniforms(groups, 9, draws, 6), u);
+  EXPECT_NE(latin_hypercube_uniforms(groups, 10, draws, 1), u);
 }
 
 TEST(Sampling, EachGroupTakesTheNextUniformOfItsDrawsStream) {

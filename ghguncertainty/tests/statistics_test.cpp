@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
+#include "ghguncertainty/convergence.hpp"
+#include "ghguncertainty/sampling.hpp"
 #include "ghguncertainty/statistics.hpp"
 
 namespace {
@@ -56,6 +60,123 @@ TEST(Statistics, NotANumberSortsLastAndInfinitiesWin) {
   EXPECT_TRUE(std::isnan(s.p97_5));  // between inf and NaN
   std::vector<float> w{1, 2, inff, 3, 4};  // (N-1) 0.975 = 3.9: between 4 and inf
   EXPECT_EQ(summarize(w).p97_5, inf);
+  // Counted: NaN and both infinities, not the largest finite value.
+  EXPECT_EQ(s.non_finite, 2u);
+  std::vector<double> x{-inf, 1.7976931348623157e308, 0.0, std::nan(""), 5.0};
+  EXPECT_EQ(summarize(x).non_finite, 2u);
+  EXPECT_EQ(summarize(w).non_finite, 1u);
+}
+
+// The order statistics of the intervals, against the binomial distribution
+// summed exactly (by Python's exact binomial coefficients).
+TEST(Statistics, ConfidenceIntervalsAreTheBinomialsOrderStatistics) {
+  const struct {
+    std::uint64_t n;
+    double p;
+    std::int64_t low, high;
+  } cases[] = {
+      {1000, 0.975, 964, 984}, {1000, 0.025, 15, 35}, {1000, 0.5, 468, 531},
+      {100, 0.5, 39, 60},      {20, 0.025, -1, 2},    {1, 0.5, -1, 1},
+  };
+  for (const auto& c : cases) {
+    const interval_positions i = order_statistic_interval(c.n, c.p);
+    EXPECT_EQ(i.low, c.low) << c.n << " " << c.p;
+    EXPECT_EQ(i.high, c.high) << c.n << " " << c.p;
+  }
+  // 100 million draws: some 1561 draws either side of the 2.5 % point.
+  const interval_positions big = order_statistic_interval(100'000'000, 0.025);
+  EXPECT_NEAR(static_cast<double>(big.low), 2.5e6 - 1.96 * 1561.2, 3);
+  EXPECT_NEAR(static_cast<double>(big.high), 2.5e6 + 1.96 * 1561.2, 3);
+
+  std::vector<double> v(1000);
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<double>((i * 7919) % 1000);  // 0 .. 999 shuffled
+  const spread_summary s = summarize(v);
+  EXPECT_EQ(s.p97_5_ci.low, 964.0);
+  EXPECT_EQ(s.p97_5_ci.high, 984.0);
+  EXPECT_EQ(s.p2_5_ci.low, 15.0);
+  EXPECT_EQ(s.p50_ci.high, 531.0);
+  EXPECT_DOUBLE_EQ(s.p97_5, 974.025);  // the percentile itself unchanged by the extra selections
+  EXPECT_DOUBLE_EQ(s.mean_se, std::sqrt((1000.0 * 1000.0 - 1.0) / 12.0 * 1000.0 / 999.0 / 1000.0));
+  std::vector<float> few{3, 1, 2};
+  const spread_summary f = summarize(std::span<float>(few));
+  EXPECT_EQ(f.p2_5_ci.low, -inf);  // three draws cannot bound it
+  EXPECT_EQ(f.p97_5_ci.high, inf);
+  std::vector<float> one{5};
+  EXPECT_TRUE(std::isnan(summarize(std::span<float>(one)).mean_se));
+}
+
+// The selected order statistics are those of a full sort, for every size,
+// also where the three windows run into each other.
+TEST(Statistics, SelectionAgreesWithAFullSort) {
+  for (const std::size_t n : {1u, 2u, 3u, 5u, 8u, 13u, 40u, 41u, 200u, 1001u}) {
+    std::vector<double> v(n);
+    for (std::size_t d = 0; d < n; ++d) v[d] = std::floor(draw_stream(n, d).next_uniform() * 50);  // with ties
+    std::vector<double> sorted = v;
+    std::sort(sorted.begin(), sorted.end());
+    const spread_summary s = summarize(v);
+    const auto quantile = [&](double p) {
+      const double h = static_cast<double>(n - 1) * p;
+      const auto j = static_cast<std::size_t>(std::floor(h));
+      return j + 1 < n ? sorted[j] + (h - std::floor(h)) * (sorted[j + 1] - sorted[j]) : sorted[j];
+    };
+    EXPECT_DOUBLE_EQ(s.p2_5, quantile(0.025)) << n;
+    EXPECT_DOUBLE_EQ(s.p50, quantile(0.5)) << n;
+    EXPECT_DOUBLE_EQ(s.p97_5, quantile(0.975)) << n;
+    const auto bound = [&](std::int64_t at, double none) {
+      return at < 0 || at >= static_cast<std::int64_t>(n) ? none : sorted[static_cast<std::size_t>(at)];
+    };
+    const double points[3] = {0.025, 0.5, 0.975};
+    const interval got[3] = {s.p2_5_ci, s.p50_ci, s.p97_5_ci};
+    for (int i = 0; i < 3; ++i) {
+      const interval_positions at = order_statistic_interval(n, points[i]);
+      EXPECT_EQ(got[i].low, bound(at.low, -inf)) << n << " " << points[i];
+      EXPECT_EQ(got[i].high, bound(at.high, inf)) << n << " " << points[i];
+    }
+  }
+}
+
+// Over many sets of draws of a known distribution, each interval holds the
+// true percentile at about its stated rate. GHG_LONG_TESTS=1 runs 20 times
+// as many sets, for a tighter check.
+TEST(Statistics, ConfidenceIntervalsCoverTheTruePercentileAtTheirRate) {
+  const bool long_run = std::getenv("GHG_LONG_TESTS") != nullptr;
+  const int sets = long_run ? 20000 : 1000;
+  constexpr std::size_t n = 200;
+  const double truth[3] = {0.025, 0.5, 0.975};  // of the uniform on (0, 1)
+  int covered[3] = {0, 0, 0};
+  std::vector<double> v(n);
+  for (int set = 0; set < sets; ++set) {
+    for (std::size_t d = 0; d < n; ++d) v[d] = draw_stream(static_cast<std::uint64_t>(set), d).next_uniform();
+    const spread_summary s = summarize(v);
+    const interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
+    for (int i = 0; i < 3; ++i) covered[i] += ci[i]->low <= truth[i] && truth[i] <= ci[i]->high ? 1 : 0;
+  }
+  // At least 0.95 by construction; at 200 draws exactly P(r <= B < s):
+  // 0.9811 for the tails and 0.9600 for the median (binomial sums). The
+  // rates may stray some 3.5 of their standard errors.
+  const double exact[3] = {0.9811046, 0.9599628, 0.9811046};
+  for (int i = 0; i < 3; ++i) {
+    const double rate = static_cast<double>(covered[i]) / sets;
+    EXPECT_NEAR(rate, exact[i], 3.5 * std::sqrt(exact[i] * (1 - exact[i]) / sets)) << truth[i];
+  }
+}
+
+TEST(Convergence, TheDrawsThatWouldMakeTheWiderTailIntervalATenth) {
+  spread_summary s;
+  s.p2_5 = 900;
+  s.p97_5 = 1100;  // half-range 100
+  s.p2_5_ci = {895, 905};
+  s.p97_5_ci = {1090, 1110};  // 20 % of it: four times the draws
+  EXPECT_EQ(draws_for_stable_range(s, 1000), 4000u);
+  s.p97_5_ci = {1095, 1105.1};  // 10.1 %: 1.0201 x 1000, up to two figures
+  EXPECT_EQ(draws_for_stable_range(s, 1000), 1100u);
+  s.p97_5_ci = {1095, 1105};
+  EXPECT_EQ(draws_for_stable_range(s, 1000), 0u);  // a tenth: stable
+  s.p2_5_ci.low = -inf;
+  EXPECT_EQ(draws_for_stable_range(s, 100), 2900u);  // no bound yet
+  EXPECT_EQ(draws_for_stable_range(s, 5000), 5001u);
+  s.p2_5 = s.p97_5;
+  EXPECT_EQ(draws_for_stable_range(s, 100), 0u);  // no spread
 }
 
 TEST(Statistics, RanksAverageTies) {

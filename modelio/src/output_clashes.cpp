@@ -110,6 +110,7 @@ void add_control_files(run_files& files, std::string_view program) {
   add_read(files, uncertainty_path, "the uncertainty group file", "ghguncertainty");
   add_read(files, uncertainty_csv_path, "the uncertainty results", "ghgreport");
   add_read(files, drivers_csv_path, "the uncertainty drivers", "ghgreport");
+  add_read(files, trend_csv_path, "the uncertainty trends", "ghgreport");
 }
 
 std::string stage_role(stage st, std::size_t k) {

@@ -3,15 +3,17 @@
 // sub-project's total CO2e by year and over its years, of all sub-projects
 // together, and the inputs that drive the spread most.
 //
-// Report/uncertainty.csv:
-//   subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic
+// Report/uncertainty.csv, its columns found by name (others passed over):
+//   subproject,production_file,all_subprojects,stage,year,all_years,draws,...,mean,p2.5,p50,p97.5,deterministic
 // for each sub-project (number, production file), for each stage in the
 // order total, upstream, midstream, downstream, one row per year (year text
-// without blanks at either end) then one with year "all"; at the end one row
-// per stage with sub-project "all", no production file, year "all".
-// Report/uncertainty-drivers.csv:
-//   subproject,production_file,group,rank_correlation,variance_share
-// rows per sub-project, then "all", largest |rank_correlation| first.
+// without blanks at either end) then one marked all_years "true" with an
+// empty year; at the end one row per stage marked all_subprojects "true",
+// its sub-project, production file and year empty.
+// Report/uncertainty-drivers.csv, by name too:
+//   subproject,production_file,all_subprojects,stage,group,...,rank_correlation,variance_share
+// rows per sub-project, then of all, each stage's largest |rank_correlation|
+// first; the page uses the total's.
 // Numbers are doubles as text, or NaN, Infinity, -Infinity.
 //
 // The files are used only when they are at least as new as every stage file
@@ -20,7 +22,9 @@
 // production files and years must be those of the stage files. A file that
 // breaks a rule gives one warning naming the file and line, and is not used.
 
+#include <array>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +40,7 @@ namespace ghgreport {
 using modelio::drivers_csv_header;
 using modelio::drivers_csv_path;
 using modelio::uncertainty_csv_header;
+using modelio::trend_csv_path;
 using modelio::uncertainty_csv_path;
 
 struct spread {
@@ -45,6 +50,25 @@ struct spread {
   double p50 = 0.0;
   double p97_5 = 0.0;
   double deterministic = 0.0;
+  // The 95 % confidence intervals of the two ends, when the file has them
+  // (columns p2.5_low, p2.5_high, p97.5_low, p97.5_high); NaN when not.
+  double p2_5_low = std::numeric_limits<double>::quiet_NaN();
+  double p2_5_high = std::numeric_limits<double>::quiet_NaN();
+  double p97_5_low = std::numeric_limits<double>::quiet_NaN();
+  double p97_5_high = std::numeric_limits<double>::quiet_NaN();
+};
+
+// One row of Report/uncertainty-trend.csv: the change of total CO2e from the
+// base year to a later year, in per cent of the base year's and absolute.
+struct spread_trend {
+  std::string base_year;
+  std::string year;
+  double percent_deterministic = 0.0;
+  double percent_p2_5 = 0.0;
+  double percent_p97_5 = 0.0;
+  double change_deterministic = 0.0;
+  double change_p2_5 = 0.0;
+  double change_p97_5 = 0.0;
 };
 
 struct spread_driver {
@@ -56,14 +80,19 @@ struct spread_driver {
 struct subproject_spread {
   std::vector<spread> total_by_year;  // the total stage, by record
   spread total_over_years;
+  std::array<spread, 4> over_years_by_stage;  // modelio::stages order; [0] is total_over_years
   std::vector<spread_driver> drivers;  // largest first, as the file has them
+  std::vector<spread_trend> trend;     // each year after the base year
 };
 
 struct uncertainty_results {
   std::vector<subproject_spread> subprojects;  // by sub-project, in order
   spread total_of_all;                         // all sub-projects and years
+  std::array<spread, 4> of_all_by_stage;
   std::vector<spread_driver> drivers_of_all;
   bool has_drivers = false;
+  std::vector<spread_trend> trend_of_all;
+  bool has_trend = false;
 };
 
 // A problem in a file: its 1-based line and what is wrong there.
@@ -81,6 +110,11 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
 // Fills the drivers of `results` from the drivers file's text.
 std::optional<file_problem> parse_drivers(std::string_view text, const workspace_stages& workspace,
                                           uncertainty_results& results);
+// Fills the trends of `results` from Report/uncertainty-trend.csv's text:
+//   subproject,production_file,all_subprojects,base_year,year,...,change_deterministic,...,change_p2.5,...
+// rows per sub-project, then of all, each year after the base year.
+std::optional<file_problem> parse_trend(std::string_view text, const workspace_stages& workspace,
+                                        uncertainty_results& results);
 
 // Both files from Report/, when present and not older than `stage_files` (the
 // newest of the stage files and Processing/uncertainty.txt, as the run gives it):

@@ -11,7 +11,10 @@
 //   midstream oil output           normal 5         co2, ch4, n2o or output
 //   excluded coal                  uniform 50
 // In each draw a group has one multiplier, shared by every value, year and
-// sub-project it covers.
+// sub-project it covers. A group may be given a name before a colon, and
+// two groups a rank correlation, each named by its name or its line:
+//   oil_output: production oil     normal 8
+//   correlate oil_output 14 0.6    line 14's group moves with oil_output
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ghguncertainty/correlation.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
@@ -40,19 +44,33 @@ enum class group_kind : std::uint8_t {
 
 enum class midstream_field : std::uint8_t { process_co2, process_ch4, process_n2o, national_output };
 
-enum class distribution_kind : std::uint8_t { normal, lognormal, uniform, triangular };
+enum class distribution_kind : std::uint8_t { normal, lognormal, uniform, triangular, pert };
 
-// The 95 % range runs from (1 - lower/100) to (1 + upper/100) times the
-// value. Only lognormal takes an uneven range.
+// Two ways to give a spread, both in per cent of the value:
+// - a 95 % range (normal, lognormal, uniform, triangular P): 2.5 % of the
+//   weight below 1 - lower/100 and 2.5 % above 1 + upper/100; only
+//   lognormal takes an uneven range;
+// - three points (triangular MIN MODE MAX, pert MIN MODE MAX): the least,
+//   the most likely and the greatest multiplier, 1 + percent/100 each.
+// A lognormal with `mean_at_value` keeps the width of its range (the ratio
+// of its ends) but has its mean, not its median, at 1. One with
+// `truncated_at_zero` is the distribution cut at zero: drawn only above it.
 struct distribution {
   distribution_kind kind = distribution_kind::normal;
   double lower_percent = 0.0;
   double upper_percent = 0.0;
+  bool three_point = false;
+  double minimum_percent = 0.0;
+  double most_likely_percent = 0.0;
+  double maximum_percent = 0.0;
+  bool mean_at_value = false;
+  bool truncated_at_zero = false;
 };
 
 struct group {
   std::string text;   // the line without its comment, blanks folded to one, commas as ';'
   long line = 0;      // in the file
+  std::string name;   // before the colon; empty when the line gives none
   group_kind kind = group_kind::production;
   fuel which_fuel = fuel::oil;                                  // all but onsite
   gas which_gas = gas::co2;                                     // onsite, factor
@@ -69,13 +87,26 @@ struct workspace_shape {
   std::size_t rows[3] = {0, 0, 0};
 };
 
-// The groups of `text` in line order. A bad line raises a model_error
+// What the file asks for: the groups in line order, and the correlations
+// between them in line order.
+struct uncertainty_setup {
+  std::vector<group> groups;
+  std::vector<correlation> correlations;
+};
+
+// The groups and correlations of `text`. A bad line raises a model_error
 //   Processing/uncertainty.txt: line 3, column 12: unknown fuel "oill": oil, gas or coal
-// naming `file_name` as given.
+// naming `file_name` as given; correlations that cannot hold together name
+// their lines:
+//   Processing/uncertainty.txt: line 22, column 1: the correlations of lines 20, 21 and 22 cannot hold together: ...
+uncertainty_setup parse_uncertainty(std::string_view text, std::string_view file_name, const workspace_shape& shape);
+
+// The groups of parse_uncertainty, every line checked.
 std::vector<group> parse_groups(std::string_view text, std::string_view file_name,
                                 const workspace_shape& shape);
 
 // Reads modelio's working directory file uncertainty_path and parses it.
+uncertainty_setup read_uncertainty(const workspace_shape& shape);
 std::vector<group> read_groups(const workspace_shape& shape);
 
 // A starting file for --template: every kind of group, commented.

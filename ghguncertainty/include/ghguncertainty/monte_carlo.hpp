@@ -16,22 +16,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ghguncertainty/correlation.hpp"
 #include "ghguncertainty/draw.hpp"
+#include "ghguncertainty/drivers.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/sampling.hpp"
 #include "ghguncertainty/statistics.hpp"
+#include "ghguncertainty/trend.hpp"
 
 namespace ghguncertainty {
 
-inline constexpr std::uint64_t default_draws = 1000;
+// Enough for the example's ranges and drivers to be stable (docs/ghguncertainty.md).
+inline constexpr std::uint64_t default_draws = 10000;
 
 struct run_settings {
   std::uint64_t draws = default_draws;
   std::uint64_t seed = default_seed;
-  unsigned threads = 0;  // every core
+  unsigned threads = 0;   // every core
+  std::string base_year;  // of the trends; empty: each one's first year
+  sampling_method sampling = sampling_method::plain;
 };
 
 struct cell_result {
@@ -44,50 +51,52 @@ struct stage_result {
   cell_result all_years;           // the sum over the years
 };
 
-// How strongly a group's multiplier drives a result: Spearman's rho over the
-// draws and rho^2 over the sum of rho^2 of all groups. A group that cannot
-// reach the result (a production or onsite group of another sub-project),
-// or that has no spread, has rho 0. One that reaches it but cannot move it
-// (oil of a sub-project without oil) shows sampling noise, about
-// 1/sqrt(draws). Draws whose result is not a number are left out.
-struct driver {
-  std::size_t group = 0;  // index in the groups
-  double rank_correlation = 0.0;
-  double variance_share = 0.0;
-};
+// Per stage (modelio::stages order), of the sum over the years (drivers.hpp).
+using stage_drivers = std::array<driver_set, 4>;
 
 struct subproject_result {
   std::array<stage_result, 4> stages;  // modelio::stages order
-  std::vector<driver> drivers;         // of the total over the years, largest |rho| first
+  stage_drivers drivers;
+  std::size_t trend_base = 0;       // the base year's position
+  std::vector<trend_result> trend;  // each year after it, of the total CO2e
 };
 
 struct monte_carlo_result {
   std::uint64_t draws = 0;
   std::vector<subproject_result> subprojects;
   std::array<cell_result, 4> all;  // every sub-project and year, per stage
-  std::vector<driver> all_drivers;
+  stage_drivers all_drivers;
+  combined_years years;  // of all sub-projects together
+  std::size_t all_trend_base = 0;
+  std::vector<trend_result> all_trend;
 };
 
 // Units of work done so far, for a progress display on another thread: for
 // each sub-project four per draw and year (its draws, a sub-project without
 // years counting as one year), then one per draw and cell (the summaries of
-// its cells, about as long again). `writing` is set by the driver once the
-// run is summarized and its files are being written.
+// its cells, about as long again), then two per draw and year of its trend;
+// at the end two per draw and year of the trend of all sub-projects.
+// `writing` is set by the driver once the run is summarized and its files
+// are being written.
 struct progress_counter {
   std::atomic<std::uint64_t> done{0};
   std::uint64_t total = 0;
   std::atomic<bool> writing{false};
 };
 
-std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws) noexcept;
+std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::string_view base_year = {});
 
 // The bytes a run of `draws` draws on `threads` threads holds at most, about:
 // per draw the multipliers and their ranks (12 bytes a group), the cells of
-// the longest sub-project (16 bytes a year), the per-draw sums and the
-// summaries' working copies (about 120 bytes), and each thread's scratch
-// (about 104 bytes).
+// the longest sub-project (16 bytes a year), the totals of all sub-projects
+// by year (8 bytes each of their years), the per-draw sums and the
+// summaries' working copies (about 120 bytes), each thread's scratch
+// (about 104 bytes), for reordering `correlated` groups, their scores and
+// the order of the draws (24 bytes a correlated group), and for a Latin
+// hypercube the uniform numbers and the strata's order (24 bytes a group).
 std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
-                            unsigned threads) noexcept;
+                            unsigned threads, std::size_t correlated = 0,
+                            sampling_method sampling = sampling_method::plain);
 
 // The machine's memory (physical pages x page size), 0 when unknown.
 std::uint64_t physical_memory() noexcept;
@@ -98,6 +107,11 @@ std::uint64_t physical_memory() noexcept;
 //   25769803776 bytes (24.0 GiB) this machine has: ask for fewer draws
 std::string memory_refusal(std::uint64_t draws, std::uint64_t needed, std::uint64_t physical);
 
+// The groups' multipliers are drawn independently, then reordered over the
+// draws to the correlations (correlation.hpp); none: independent groups.
+monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
+                                   const std::vector<correlation>& correlations, const run_settings& settings,
+                                   progress_counter* progress = nullptr);
 monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
                                    const run_settings& settings, progress_counter* progress = nullptr);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The program: the working directory read, the draws, the two files.
+// The program: the working directory read, the draws, the three files.
 
 #include "ghguncertainty/arguments.hpp"
 #include "modelio/command_line.hpp"

@@ -12,20 +12,48 @@
 // infinity gives that infinity.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
 namespace ghguncertainty {
 
+// A distribution-free 95 % confidence interval of a percentile: two order
+// statistics x[low] and x[high] (0-based) between which the true percentile
+// lies with probability at least 0.95, whatever the distribution. With B
+// binomial (N, p), low + 1 is the largest r with P(B < r) <= 0.025 and
+// high + 1 the smallest s with P(B < s) >= 0.975; when there is no such r
+// (or s), too few draws, the bound is -infinity (or +infinity).
+struct interval {
+  double low = 0.0;
+  double high = 0.0;
+};
+
 struct spread_summary {
+  std::uint64_t non_finite = 0;  // draws that are NaN or an infinity
   double mean = 0.0;
+  double mean_se = 0.0;  // the mean's standard error: s / sqrt(N), NaN for one draw
   double p2_5 = 0.0;
   double p50 = 0.0;
   double p97_5 = 0.0;
+  interval p2_5_ci;
+  interval p50_ci;
+  interval p97_5_ci;
 };
 
-// Mean (summed in double in draw order, then divided by N) and the three
-// percentiles of `values`, which are reordered. N must be at least 1.
+// The order statistics of the interval of the p-th quantile of n draws, as
+// 0-based positions; -1 for no lower bound, n for no upper one:
+//   order_statistic_interval(1000, 0.975) -> {964, 984}
+struct interval_positions {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+};
+interval_positions order_statistic_interval(std::uint64_t n, double p);
+
+// Mean (summed in double in draw order, then divided by N) and its standard
+// error, the three percentiles and their confidence intervals, and the count
+// of values that are not finite, of `values`, which are reordered. N must be
+// at least 1.
 spread_summary summarize(std::span<float> values);
 spread_summary summarize(std::span<double> values);
 

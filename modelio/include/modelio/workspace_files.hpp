@@ -184,17 +184,29 @@ inline constexpr std::string_view uncertainty_path = "Processing/uncertainty.txt
 // ghguncertainty's results (CSV, a header line first), read back by ghgreport.
 inline constexpr std::string_view uncertainty_csv_path = "Report/uncertainty.csv";
 inline constexpr std::string_view drivers_csv_path = "Report/uncertainty-drivers.csv";
+// The rows over all sub-projects, and over all years, are marked true in
+// their own column (their sub-project, production file and year are empty).
 inline constexpr std::string_view uncertainty_csv_header =
-    "subproject,production_file,stage,year,draws,mean,p2.5,p50,p97.5,deterministic";
+    "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
+    "p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic";
 inline constexpr std::string_view drivers_csv_header =
-    "subproject,production_file,group,rank_correlation,variance_share";
+    "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,"
+    "srrc,r2,rank_r2";
+inline constexpr std::string_view trend_csv_path = "Report/uncertainty-trend.csv";
+inline constexpr std::string_view trend_csv_header =
+    "subproject,production_file,all_subprojects,base_year,year,draws,"
+    "change_non_finite,change_deterministic,change_mean,change_mean_se,change_p2.5,change_p2.5_low,"
+    "change_p2.5_high,change_p50,change_p50_low,change_p50_high,change_p97.5,change_p97.5_low,change_p97.5_high,"
+    "percent_non_finite,percent_deterministic,percent_mean,percent_mean_se,percent_p2.5,percent_p2.5_low,"
+    "percent_p2.5_high,percent_p50,percent_p50_low,percent_p50_high,percent_p97.5,percent_p97.5_low,"
+    "percent_p97.5_high";
 
 constexpr bool in_report_folder(std::string_view path) noexcept {
   return path.size() > report_folder.size() + 1 && path.starts_with(report_folder) &&
          path[report_folder.size()] == '/';
 }
 static_assert(in_report_folder(uncertainty_csv_path) && in_report_folder(drivers_csv_path) &&
-              in_report_folder(report_lock_path));
+              in_report_folder(trend_csv_path) && in_report_folder(report_lock_path));
 
 // --- fuelswap's pauses -----------------------------------------------------
 

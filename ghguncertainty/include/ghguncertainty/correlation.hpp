@@ -1,0 +1,46 @@
+#pragma once
+// Rank correlations between groups, imposed on the draws by the method of
+// Iman and Conover (1982): each group's multipliers stay the same values,
+// only their order over the draws changes, so every group keeps its own
+// distribution exactly.
+//
+// The groups named in some correlation are taken together. Each one's
+// normal scores, Phi^-1(rank / (N + 1)) of its independent multipliers, are
+// made to have the target correlation exactly (the scores' own sample
+// correlation, by its Cholesky factor, undone; the target's put in), and
+// each group's multipliers are then put in the order of its new scores. The
+// score correlation aimed at is 2 sin(pi rho / 6), the Pearson correlation
+// whose normal variables have Spearman's rho: so the rank correlation of the
+// multipliers comes out at rho, within sampling error.
+//
+// Groups in no correlation are left as drawn, so that a file without
+// correlations gives the draws it always gave.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace ghguncertainty {
+
+struct correlation {
+  std::size_t first = 0;   // groups, by index
+  std::size_t second = 0;
+  double rho = 0.0;        // the rank correlation asked for, -1 to 1
+  long line = 0;           // in the file
+};
+
+// The lines of the correlations that cannot hold together: those of a set
+// of groups linked by correlations whose score correlation matrix is not
+// positive semi-definite. None when all can.
+//   a-b 0.9, b-c 0.9, a-c -0.9 -> those three lines
+std::optional<std::vector<long>> impossible_correlations(std::size_t groups,
+                                                         const std::vector<correlation>& correlations);
+
+// Reorders the draws of the correlated groups in `multipliers` (draw by
+// draw, `groups` a draw) to the correlations. The result depends on the
+// multipliers and the correlations only, not on `threads`. The
+// correlations must be possible.
+void impose_correlations(std::vector<float>& multipliers, std::size_t groups,
+                         const std::vector<correlation>& correlations, unsigned threads);
+
+}  // namespace ghguncertainty

@@ -1,0 +1,187 @@
+// Iman and Conover's reordering of the draws.
+
+#include "ghguncertainty/correlation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <span>
+
+#include "ghguncertainty/linear_algebra.hpp"
+#include "ghguncertainty/parallel.hpp"
+#include "ghguncertainty/sampling.hpp"
+#include "ghguncertainty/statistics.hpp"
+
+namespace ghguncertainty {
+namespace {
+
+// The Pearson correlation of normal variables whose Spearman's rho is `rho`.
+double score_correlation(double rho) noexcept { return 2.0 * std::sin(std::numbers::pi * rho / 6.0); }
+
+// The groups named in correlations, in index order, and each group's set
+// (groups linked by a chain of correlations), by its smallest member.
+struct linked_groups {
+  std::vector<std::size_t> members;
+  std::vector<std::size_t> set_of;  // by group
+};
+
+linked_groups link(std::size_t groups, const std::vector<correlation>& correlations) {
+  linked_groups out;
+  out.set_of.resize(groups);
+  std::iota(out.set_of.begin(), out.set_of.end(), std::size_t{0});
+  const auto root = [&](std::size_t g) {
+    while (out.set_of[g] != g) g = out.set_of[g];
+    return g;
+  };
+  std::vector<bool> named(groups, false);
+  for (const correlation& c : correlations) {
+    named[c.first] = named[c.second] = true;
+    const std::size_t a = root(c.first);
+    const std::size_t b = root(c.second);
+    out.set_of[std::max(a, b)] = std::min(a, b);
+  }
+  for (std::size_t g = 0; g < groups; ++g) {
+    out.set_of[g] = root(g);
+    if (named[g]) out.members.push_back(g);
+  }
+  return out;
+}
+
+// The score correlations asked for between `members` (1 on the diagonal,
+// 0 where nothing is asked).
+square target(const std::vector<std::size_t>& members, const std::vector<correlation>& correlations) {
+  square t(members.size());
+  const auto position = [&](std::size_t g) {
+    return static_cast<std::size_t>(std::lower_bound(members.begin(), members.end(), g) - members.begin());
+  };
+  for (std::size_t i = 0; i < members.size(); ++i) t(i, i) = 1.0;
+  for (const correlation& c : correlations) {
+    const auto it = std::lower_bound(members.begin(), members.end(), c.first);
+    if (it == members.end() || *it != c.first) continue;
+    const auto jt = std::lower_bound(members.begin(), members.end(), c.second);
+    if (jt == members.end() || *jt != c.second) continue;
+    const std::size_t i = position(c.first);
+    const std::size_t j = position(c.second);
+    t(i, j) = t(j, i) = score_correlation(c.rho);
+  }
+  return t;
+}
+
+}  // namespace
+
+std::optional<std::vector<long>> impossible_correlations(std::size_t groups,
+                                                         const std::vector<correlation>& correlations) {
+  const linked_groups linked = link(groups, correlations);
+  std::vector<long> lines;
+  std::vector<bool> checked(groups, false);
+  for (const std::size_t g : linked.members) {
+    const std::size_t set = linked.set_of[g];
+    if (checked[set]) continue;
+    checked[set] = true;
+    std::vector<std::size_t> members;
+    for (const std::size_t m : linked.members)
+      if (linked.set_of[m] == set) members.push_back(m);
+    if (cholesky(target(members, correlations))) continue;
+    for (const correlation& c : correlations)
+      if (linked.set_of[c.first] == set) lines.push_back(c.line);
+  }
+  if (lines.empty()) return std::nullopt;
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+void impose_correlations(std::vector<float>& multipliers, std::size_t groups,
+                         const std::vector<correlation>& correlations, unsigned threads) {
+  if (correlations.empty() || groups == 0) return;
+  const std::size_t n = multipliers.size() / groups;
+  if (n < 2) return;
+  // A group without spread has nothing to reorder, and no scores.
+  std::vector<std::size_t> members;
+  for (const std::size_t g : link(groups, correlations).members) {
+    const auto [low, high] = [&] {
+      float lo = multipliers[g];
+      float hi = lo;
+      for (std::size_t d = 1; d < n; ++d) {
+        lo = std::min(lo, multipliers[d * groups + g]);
+        hi = std::max(hi, multipliers[d * groups + g]);
+      }
+      return std::pair{lo, hi};
+    }();
+    if (low < high) members.push_back(g);
+  }
+  const std::size_t k = members.size();
+  if (k < 2) return;
+
+  // The normal scores of each member's ranks, draw by draw: scores[d * k + i].
+  std::vector<double> scores(n * k);
+  for_each_piece(threads, k, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    std::vector<double> values(n);
+    for (std::size_t i = begin; i < end; ++i) {
+      for (std::size_t d = 0; d < n; ++d) values[d] = static_cast<double>(multipliers[d * groups + members[i]]);
+      const std::vector<double> r = ranks(values);
+      for (std::size_t d = 0; d < n; ++d) scores[d * k + i] = normal_quantile(r[d] / static_cast<double>(n + 1));
+    }
+  });
+
+  // Their own correlation, summed in draw order (the scores' mean is 0).
+  square own(k);
+  for_each_piece(threads, k, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      for (std::size_t j = 0; j <= i; ++j) {
+        double s = 0.0;
+        for (std::size_t d = 0; d < n; ++d) s += scores[d * k + i] * scores[d * k + j];
+        own(i, j) = s;
+      }
+  });
+  for (std::size_t i = 0; i < k; ++i)
+    for (std::size_t j = 0; j < i; ++j) own(j, i) = own(i, j) = own(i, j) / std::sqrt(own(i, i) * own(j, j));
+  for (std::size_t i = 0; i < k; ++i) own(i, i) = 1.0;
+  // Too few draws to undo it (a singular sample correlation): the scores as they are.
+  std::optional<square> undo = cholesky(own);
+  if (undo) {
+    const square& l = *undo;
+    bool singular = false;
+    for (std::size_t i = 0; i < k; ++i) singular = singular || !(l(i, i) > zero_pivot);
+    if (singular) undo.reset();
+  }
+  const square put = *cholesky(target(members, correlations));
+
+  // New scores: put x undo^-1 x scores, draw by draw.
+  for_each_piece(threads, n, 4096, [&](unsigned, std::size_t begin, std::size_t end) {
+    std::vector<double> z(k);
+    for (std::size_t d = begin; d < end; ++d) {
+      const std::span<double> s(scores.data() + d * k, k);
+      for (std::size_t i = 0; i < k; ++i) {
+        double v = s[i];
+        if (undo) {
+          for (std::size_t p = 0; p < i; ++p) v -= undo.value()(i, p) * z[p];
+          v /= undo.value()(i, i);
+        }
+        z[i] = v;
+      }
+      for (std::size_t i = 0; i < k; ++i) {
+        double v = 0.0;
+        for (std::size_t p = 0; p <= i; ++p) v += put(i, p) * z[p];
+        s[i] = v;
+      }
+    }
+  });
+
+  // Each member's multipliers, smallest first, go to its draws in the order of their new scores.
+  for_each_piece(threads, k, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    std::vector<float> sorted(n);
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t g = members[i];
+      for (std::size_t d = 0; d < n; ++d) sorted[d] = multipliers[d * groups + g];
+      std::sort(sorted.begin(), sorted.end());
+      std::iota(order.begin(), order.end(), std::size_t{0});
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return scores[a * k + i] < scores[b * k + i]; });
+      for (std::size_t r = 0; r < n; ++r) multipliers[order[r] * groups + g] = sorted[r];
+    }
+  });
+}
+
+}  // namespace ghguncertainty

@@ -1,0 +1,120 @@
+// Rank correlations imposed by reordering: each group's values kept, the
+// rank correlations asked for reached, the other groups untouched.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ghguncertainty/correlation.hpp"
+#include "ghguncertainty/sampling.hpp"
+#include "ghguncertainty/statistics.hpp"
+
+namespace {
+
+using namespace ghguncertainty;
+
+constexpr std::size_t draws = 5000;
+
+// Four groups of different shapes, drawn independently, draw by draw.
+std::vector<group> four_groups() {
+  std::vector<group> g(4);
+  g[0].spread = {distribution_kind::uniform, 30, 30};
+  g[1].spread = {distribution_kind::lognormal, 50, 100};
+  g[2].spread = {distribution_kind::normal, 10, 10};
+  g[3].spread = {distribution_kind::triangular, 20, 20};
+  return g;
+}
+
+std::vector<float> independent(const std::vector<group>& groups) {
+  std::vector<float> all;
+  std::vector<float> one;
+  for (std::size_t d = 0; d < draws; ++d) {
+    draw_multipliers(groups, 11, d, one);
+    all.insert(all.end(), one.begin(), one.end());
+  }
+  return all;
+}
+
+std::vector<double> column(const std::vector<float>& m, std::size_t g) {
+  std::vector<double> out(draws);
+  for (std::size_t d = 0; d < draws; ++d) out[d] = m[d * 4 + g];
+  return out;
+}
+
+double spearman(const std::vector<float>& m, std::size_t a, std::size_t b) {
+  return rank_correlation(ranks(column(m, a)), ranks(column(m, b)));
+}
+
+TEST(Correlation, ReachesTheRankCorrelationsAndKeepsEachGroupsValues) {
+  const std::vector<float> before = independent(four_groups());
+  std::vector<float> after = before;
+  const std::vector<correlation> asked{{0, 1, 0.7, 1}, {1, 3, -0.5, 2}, {0, 3, -0.2, 3}};
+  impose_correlations(after, 4, asked, 3);
+  // At 5000 draws a rank correlation's sampling error is about 0.014.
+  EXPECT_NEAR(spearman(after, 0, 1), 0.7, 0.03);
+  EXPECT_NEAR(spearman(after, 1, 3), -0.5, 0.03);
+  EXPECT_NEAR(spearman(after, 0, 3), -0.2, 0.03);
+  EXPECT_NEAR(spearman(before, 0, 1), 0.0, 0.05);
+  for (const std::size_t g : {0u, 1u, 3u}) {
+    std::vector<double> a = column(before, g);
+    std::vector<double> b = column(after, g);
+    if (g != 0) {
+      EXPECT_NE(a, b) << g;  // reordered (the first keeps its order, the others move to it)
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b) << g;  // the same values
+  }
+  EXPECT_EQ(column(before, 2), column(after, 2));  // in no correlation: as drawn
+}
+
+TEST(Correlation, TheSameOrderForAnyNumberOfThreads) {
+  const std::vector<float> before = independent(four_groups());
+  const std::vector<correlation> asked{{0, 1, 0.7, 1}, {2, 3, 0.3, 2}};
+  std::vector<float> one = before;
+  impose_correlations(one, 4, asked, 1);
+  for (const unsigned threads : {2u, 7u}) {
+    std::vector<float> many = before;
+    impose_correlations(many, 4, asked, threads);
+    EXPECT_EQ(many, one) << threads;
+  }
+}
+
+TEST(Correlation, AFullCorrelationGivesTheSameOrder) {
+  std::vector<float> m = independent(four_groups());
+  impose_correlations(m, 4, {{0, 2, 1.0, 1}, {1, 3, -1.0, 2}}, 2);
+  // Not exactly 1: equal single-precision values share their rank in one group only.
+  EXPECT_NEAR(spearman(m, 0, 2), 1.0, 1e-8);
+  EXPECT_NEAR(spearman(m, 1, 3), -1.0, 1e-8);
+}
+
+// Two or three draws cannot undo the scores' own correlation (singular):
+// the scores are taken as they are, and each group still keeps its values.
+TEST(Correlation, TooFewDrawsToUndoTheScoresOwnCorrelation) {
+  for (const std::size_t n : {2u, 3u}) {
+    std::vector<float> m{1.0f, 2.0f, 3.0f, 4.0f, 0.5f, 7.0f, 9.0f, 8.0f, 2.5f, 6.0f, 1.5f, 0.25f};
+    m.resize(n * 4);
+    const std::vector<float> before = m;
+    impose_correlations(m, 4, {{0, 1, 0.5, 1}, {1, 2, 0.5, 2}, {2, 3, 0.5, 3}}, 2);
+    for (std::size_t g = 0; g < 4; ++g) {
+      std::vector<float> a, b;
+      for (std::size_t d = 0; d < n; ++d) {
+        a.push_back(before[d * 4 + g]);
+        b.push_back(m[d * 4 + g]);
+      }
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      EXPECT_EQ(a, b) << n << " " << g;
+    }
+  }
+}
+
+TEST(Correlation, ImpossibleSetsNameTheirLines) {
+  EXPECT_FALSE(impossible_correlations(4, {{0, 1, 0.9, 1}, {1, 2, 0.9, 2}, {0, 2, 0.7, 3}}).has_value());
+  const auto lines = impossible_correlations(4, {{0, 1, 0.9, 4}, {1, 2, 0.9, 2}, {0, 2, -0.9, 9}, {0, 3, 0.0, 7}});
+  ASSERT_TRUE(lines.has_value());
+  EXPECT_EQ(*lines, (std::vector<long>{2, 4, 7, 9}));
+}
+
+}  // namespace
