@@ -38,7 +38,7 @@ std::vector<float> independent(const std::vector<group>& groups) {
 
 std::vector<double> column(const std::vector<float>& m, std::size_t g) {
   std::vector<double> out(draws);
-  for (std::size_t d = 0; d < draws; ++d) out[d] = m[d * 4 + g];
+  for (std::size_t d = 0; d < draws; ++d) out[d] = static_cast<double>(m[d * 4 + g]);
   return out;
 }
 
