@@ -75,6 +75,18 @@ mutant co2e-products-added-first ghgtally/src/accounting.cpp \
   's|return (co2 + ch4_term) + n2o_term;|return co2 + (ch4_term + n2o_term);|' $tally
 mutant co2e-n2o-before-ch4 ghgtally/src/accounting.cpp \
   's|return (co2 + ch4_term) + n2o_term;|return (co2 + n2o_term) + ch4_term;|' $tally
+mutant lanes-term-regrouped ghgtally/src/year_lanes_body.inc \
+  's|const vec base = (lead \* t.share\[j\]) \* t.kept;|const vec base = lead * (t.share[j] * t.kept);|' ghgtally_tests
+mutant lanes-gas-rows-past-oils-dropped ghgtally/src/year_lanes_body.inc \
+  's|for (std::size_t j = both; j < gas.share.size(); ++j)|for (std::size_t j = both; j < both; ++j)|' ghgtally_tests
+mutant lanes-total-regrouped ghgtally/src/year_lanes_body.inc \
+  's|return (((((upst + oils_mdst) + ngas_mdst)|return ((((upst + (oils_mdst + ngas_mdst))|' ghgtally_tests
+mutant lanes-fused-division-everywhere ghgtally/src/year_lanes.cpp \
+  's|  if (std::isinf(least)) return true;  // every lead zero, infinite or NaN|  return true;|' ghgtally_tests
+mutant lanes-fused-division-bound-too-low ghgtally/src/year_lanes.cpp \
+  's|constexpr double least_term = 0x1p-100;|constexpr double least_term = 0x1p-116;|' ghgtally_tests
+mutant lanes-first-lead-not-least ghgtally/src/year_lanes.cpp \
+  's|const double least = least_nonzero(leads);|const double least = leads[0] > 0.0f ? static_cast<double>(leads[0]) : least_nonzero(leads);|' ghgtally_tests
 unc=ghguncertainty_tests
 mutant national-groups-skipped ghguncertainty/src/draw.cpp \
   's|for (const std::size_t g : plan.national) {|for (const std::size_t g : std::span<const std::size_t>{}) {|' $unc
@@ -86,6 +98,12 @@ mutant consumption-total-kept ghguncertainty/src/draw.cpp \
   's|if (consumption_changed\[index_of(f)\]) sum_consumption|if (false) sum_consumption|' $unc
 mutant excluded-share-ignored ghguncertainty/src/draw.cpp \
   's|line.excluded_share = line.excluded_share \* m\[g\];|(void)line;|' $unc
+mutant coal-scaled-by-gas-production ghguncertainty/src/draw.cpp \
+  's|\&reach.production\[2\], \&reach.onsite\[0\],|\&reach.production[1], \&reach.onsite[0],|' $unc
+mutant percentile-bucket-off-by-one ghguncertainty/src/statistics.cpp \
+  's|while (before_b + count\[b\] <= r) before_b|while (before_b + count[b] < r) before_b|' $unc
+mutant percentile-nan-below-numbers ghguncertainty/src/statistics.cpp \
+  's|if ((b \& 0x7fffffffu) > 0x7f800000u) return 0xffffffffu;|if ((b \& 0x7fffffffu) > 0x7f800000u) return 0;|' $unc
 mutant substitution-regrouped fuelswap/src/substitution.cpp \
   's|return oils_and_ngas + coal_part;|return oils_part + (ngas_part + coal_part);|' fuelswap_tests
 mutant substitution-reciprocal fuelswap/src/substitution.cpp \

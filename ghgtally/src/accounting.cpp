@@ -190,7 +190,7 @@ bool term_loop_runs_here(term_loop which) noexcept {
   if (which == term_loop::plain) return true;
 #if GHGTALLY_AVX2_COPY
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
   return false;
 #endif

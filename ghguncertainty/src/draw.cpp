@@ -2,7 +2,9 @@
 
 #include "ghguncertainty/draw.hpp"
 
-#include "ghgtally/accounting.hpp"
+#include <algorithm>
+
+#include "ghgtally/year_lanes.hpp"
 
 namespace ghguncertainty {
 namespace {
@@ -39,11 +41,6 @@ void sum_consumption(ghgtally::factor_table& t) noexcept {
   float total = 0.0f;
   for (const float s : t.share) total = total + s;
   t.column_total = total;
-}
-
-float scaled(float value, const std::vector<std::size_t>& by, std::span<const float> m) noexcept {
-  for (const std::size_t g : by) value = value * m[g];
-  return value;
 }
 
 std::size_t index_of(fuel f) noexcept { return static_cast<std::size_t>(f); }
@@ -117,23 +114,65 @@ void prepare_national(const workspace_inputs& in, const std::vector<group>& grou
   ghgtally::prepare_national_tables(out);
 }
 
+subproject_columns columns_of(const subproject_inputs& sub) {
+  subproject_columns c;
+  for (auto& v : c.values) v.reserve(sub.production.size());
+  for (std::size_t y = 0; y < sub.production.size(); ++y) {
+    c.values[0].push_back(sub.production[y].value1);
+    c.values[1].push_back(sub.production[y].value2);
+    c.values[2].push_back(sub.production[y].value3);
+    c.values[3].push_back(sub.onsite[y].value1);
+    c.values[4].push_back(sub.onsite[y].value2);
+    c.values[5].push_back(sub.onsite[y].value3);
+  }
+  return c;
+}
+
+void account_subproject(const subproject_columns& sub, const group_plan::subproject_groups& reach,
+                        std::span<const float> m, const national_draw& national, std::span<float> cells) {
+  const std::size_t years = sub.years();
+  const ghgtally::national_tables tables = national.tables();
+  const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+  const std::array<const std::vector<std::size_t>*, 6> groups{&reach.production[0], &reach.production[1],
+                                                              &reach.production[2], &reach.onsite[0],
+                                                              &reach.onsite[1], &reach.onsite[2]};
+  // Eight years at a time; the lanes past the last year hold zeros. Each
+  // value is scaled by its groups in file order, lane by lane.
+  ghgtally::year_batch batch;
+  const std::array<ghgtally::lane_values*, 6> lanes_of_value{&batch.oil, &batch.natural_gas, &batch.coal,
+                                                             &batch.co2, &batch.ch4, &batch.n2o};
+  for (std::size_t first = 0; first < years; first += ghgtally::year_lanes) {
+    const std::size_t n = std::min(ghgtally::year_lanes, years - first);
+    // Whole batches are copied with a count the compiler knows (no call).
+    const bool whole = n == ghgtally::year_lanes;
+    for (std::size_t k = 0; k < 6; ++k) {
+      ghgtally::lane_values& v = *lanes_of_value[k];
+      const float* from = sub.values[k].data() + first;
+      if (whole) {
+        std::copy_n(from, ghgtally::year_lanes, v.begin());
+      } else {
+        v.fill(0.0f);
+        std::copy_n(from, n, v.begin());
+      }
+      for (const std::size_t g : *groups[k])
+        for (float& x : v) x = x * m[g];
+    }
+    const ghgtally::batch_emissions e = ghgtally::account_years(batch, lanes);
+    for (std::size_t s = 0; s < 4; ++s) {
+      const ghgtally::lane_values& co2e = ghgtally::lanes_of(e, modelio::stages[s]).co2e;
+      float* to = cells.data() + s * years + first;
+      if (whole) {
+        std::copy_n(co2e.begin(), ghgtally::year_lanes, to);
+      } else {
+        std::copy_n(co2e.begin(), n, to);
+      }
+    }
+  }
+}
+
 void account_subproject(const subproject_inputs& sub, const group_plan::subproject_groups& reach,
                         std::span<const float> m, const national_draw& national, std::span<float> cells) {
-  const std::size_t years = sub.production.size();
-  const ghgtally::national_tables tables = national.tables();
-  for (std::size_t y = 0; y < years; ++y) {
-    modelio::annual_record produced = sub.production[y];
-    modelio::annual_record emitted = sub.onsite[y];
-    produced.value1 = scaled(produced.value1, reach.production[0], m);
-    produced.value2 = scaled(produced.value2, reach.production[1], m);
-    produced.value3 = scaled(produced.value3, reach.production[2], m);
-    emitted.value1 = scaled(emitted.value1, reach.onsite[0], m);
-    emitted.value2 = scaled(emitted.value2, reach.onsite[1], m);
-    emitted.value3 = scaled(emitted.value3, reach.onsite[2], m);
-    const ghgtally::year_emissions e = ghgtally::account_year(produced, emitted, tables);
-    for (std::size_t s = 0; s < 4; ++s)
-      cells[s * years + y] = ghgtally::values_of(e, modelio::stages[s]).co2e;
-  }
+  account_subproject(columns_of(sub), reach, m, national, cells);
 }
 
 }  // namespace ghguncertainty

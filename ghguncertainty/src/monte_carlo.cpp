@@ -135,9 +135,9 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
   std::vector<double> by_year_deterministic(all_years, 0.0);
 
   for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
-    const subproject_inputs& sub = in.subprojects[k];
+    const subproject_columns sub = columns_of(in.subprojects[k]);
     const group_plan::subproject_groups& reach = plan.subprojects[k];
-    const std::size_t years = sub.production.size();
+    const std::size_t years = sub.years();
     const std::size_t row = stage_count * years;
     cells.resize(n * row);
 
@@ -148,16 +148,20 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
         prepare_national(in, groups, plan, m, nat);
         const std::span<float> mine(cells.data() + d * row, row);
         account_subproject(sub, reach, m, nat, mine);
-        for (std::size_t s = 0; s < stage_count; ++s) {
-          double over_years = 0.0;
-          double over_all = all_sums[s][d];
-          for (std::size_t y = 0; y < years; ++y) {
+        // The four stages' sums side by side, each adding its years in order.
+        std::array<double, stage_count> over_years{};
+        std::array<double, stage_count> over_all{};
+        for (std::size_t s = 0; s < stage_count; ++s) over_all[s] = all_sums[s][d];
+        for (std::size_t y = 0; y < years; ++y) {
+          for (std::size_t s = 0; s < stage_count; ++s) {
             const auto v = static_cast<double>(mine[s * years + y]);
-            over_years += v;
-            over_all += v;
+            over_years[s] += v;
+            over_all[s] += v;
           }
-          sums[s][d] = over_years;
-          all_sums[s][d] = over_all;
+        }
+        for (std::size_t s = 0; s < stage_count; ++s) {
+          sums[s][d] = over_years[s];
+          all_sums[s][d] = over_all[s];
         }
       }
       if (progress != nullptr)
@@ -177,12 +181,30 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
       for (std::size_t b = begin; b < end; ++b) {
         const std::size_t first = b * cell_block;
         const std::size_t width = std::min(cell_block, row - first);
-        for (std::size_t d = 0; d < n; ++d)
-          for (std::size_t c = 0; c < width; ++c) values[c * n + d] = cells[d * row + first + c];
+        // The block's cells gathered draw by draw, and their means formed on
+        // the way, side by side (each cell's draws in order).
+        std::array<mean_sum, cell_block> means;
+        for (std::size_t c = 0; c < width; ++c) means[c] = mean_sum(static_cast<double>(cells[first + c]));
+        const auto gather = [&](std::size_t cells_in_block) {
+          for (std::size_t d = 0; d < n; ++d) {
+            for (std::size_t c = 0; c < cells_in_block; ++c) {
+              const float v = cells[d * row + first + c];
+              values[c * n + d] = v;
+              means[c].add(static_cast<double>(v));
+            }
+          }
+        };
+        // A whole block with a count the compiler knows (the sums stay in registers).
+        if (width == cell_block) {
+          gather(cell_block);
+        } else {
+          gather(width);
+        }
         for (std::size_t c = 0; c < width; ++c) {
           const std::size_t cell = first + c;
           const std::span<float> draws(values.data() + c * n, n);
-          out.stages[cell / years].years[cell % years] = {summarize(draws), static_cast<double>(exact[cell])};
+          out.stages[cell / years].years[cell % years] = {summarize(draws, means[c].mean(n)),
+                                                          static_cast<double>(exact[cell])};
         }
         if (progress != nullptr) progress->done.fetch_add(n * width, std::memory_order_relaxed);
       }
@@ -212,7 +234,7 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
       deterministic[y] = static_cast<double>(exact[y]);
       by_year_deterministic[position[y]] += deterministic[y];
     }
-    if (const auto base = base_position(year_texts(sub), settings.base_year); base && *base + 1 < years) {
+    if (const auto base = base_position(year_texts(in.subprojects[k]), settings.base_year); base && *base + 1 < years) {
       out.trend_base = *base;
       out.trend.resize(years - *base - 1);
       const auto totals = [&](std::size_t d, std::size_t y) { return static_cast<double>(cells[d * row + y]); };

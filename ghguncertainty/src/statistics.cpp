@@ -3,7 +3,11 @@
 #include "ghguncertainty/statistics.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <numeric>
@@ -84,22 +88,188 @@ interval_positions cached_interval(std::uint64_t n, double p) {
   return found;
 }
 
-template <class T>
-spread_summary summarize_any(std::span<T> values) {
+// Floats, the cells of every draw: the order statistics found by their bits.
+// A float's key orders as the float does (-0 just below +0, every NaN above
+// +infinity as one key); a histogram of the keys' leading bits over their
+// range finds the bucket of each wanted rank, and only those buckets are
+// looked into, again the same way, until few keys are left. Three passes over
+// the draws in all, where selecting by comparisons takes many.
+
+// The most order statistics a summary needs: three percentiles' pairs and
+// their intervals' two ends.
+constexpr std::size_t most_ranks = 12;
+
+struct key_range {
+  std::uint32_t lo = 0xffffffffu;
+  std::uint32_t hi = 0;
+  std::uint64_t non_finite = 0;
+};
+
+// The keys of `values`, their range and the count of values that are not
+// finite: a float's bits, all flipped for a negative one and the sign bit
+// flipped for a positive one, and every NaN the greatest key. A loop without a branch that the compiler vectorises,
+// built plain and for AVX2 (twice the lanes, and unsigned minima in one
+// instruction).
+[[gnu::always_inline]] inline void keys_body(const float* __restrict values, std::uint32_t* __restrict keys,
+                                             std::size_t n, key_range& range) noexcept {
+  std::uint32_t lo = 0xffffffffu;
+  std::uint32_t hi = 0;
+  std::uint32_t non_finite = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = std::bit_cast<std::uint32_t>(values[i]);
+    const std::uint32_t flip = static_cast<std::uint32_t>(static_cast<std::int32_t>(b) >> 31) | 0x80000000u;
+    const std::uint32_t magnitude = b & 0x7fffffffu;
+    const std::uint32_t nan = 0u - static_cast<std::uint32_t>(magnitude > 0x7f800000u);
+    const std::uint32_t k = (b ^ flip) | nan;
+    keys[i] = k;
+    lo = k < lo ? k : lo;
+    hi = k > hi ? k : hi;
+    non_finite += magnitude >= 0x7f800000u ? 1u : 0u;
+  }
+  range.lo = lo;
+  range.hi = hi;
+  range.non_finite = non_finite;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void keys_avx2(const float* values, std::uint32_t* keys, std::size_t n,
+                                               key_range& range) noexcept {
+  keys_body(values, keys, n, range);
+}
+#endif
+
+key_range keys_of(std::span<const float> values, std::span<std::uint32_t> keys) noexcept {
+  key_range range;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  if (avx2) {
+    keys_avx2(values.data(), keys.data(), values.size(), range);
+    return range;
+  }
+#endif
+  keys_body(values.data(), keys.data(), values.size(), range);
+  return range;
+}
+
+float value_of_key(std::uint32_t k) noexcept {
+  if (k == 0xffffffffu) return std::numeric_limits<float>::quiet_NaN();
+  return std::bit_cast<float>((k & 0x80000000u) != 0 ? k ^ 0x80000000u : ~k);
+}
+
+// out[i] = the key of rank ranks[i] among `keys` (reordered), ranks
+// ascending; lo and hi the least and the greatest key. `spare` holds as many
+// keys as `keys`: the wanted buckets are gathered there, and each is then
+// looked into with the same part of `keys` as its spare.
+template <class Key>
+void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std::span<const std::size_t> ranks,
+                 std::span<Key> out) {
+  if (keys.size() <= 48) {
+    std::sort(keys.begin(), keys.end());
+    for (std::size_t i = 0; i < ranks.size(); ++i) out[i] = keys[ranks[i]];
+    return;
+  }
+  const Key span = hi - lo;
+  if (span == 0) {
+    std::fill(out.begin(), out.end(), lo);
+    return;
+  }
+  // About one key to a bucket, at most 2^11 buckets.
+  constexpr int most_bucket_bits = 11;
+  const int bucket_bits = std::clamp(static_cast<int>(std::bit_width(keys.size())), 6, most_bucket_bits);
+  const auto width = static_cast<int>(std::bit_width(span));
+  const int shift = width > bucket_bits ? width - bucket_bits : 0;
+  const auto buckets = static_cast<std::size_t>(span >> shift) + 1;
+  std::array<std::uint32_t, std::size_t{1} << most_bucket_bits> count;
+  std::fill_n(count.begin(), buckets, 0u);
+  for (const Key k : keys) ++count[static_cast<std::size_t>((k - lo) >> shift)];
+  // The bucket of each rank and the ranks below it, each bucket wanted once;
+  // the wanted buckets' places in `spare`, one after another.
+  struct part {
+    std::size_t bucket = 0;
+    std::size_t below = 0;  // keys in the buckets before it
+    std::size_t at = 0;     // its first place in `spare`
+    std::size_t size = 0;
+    Key lo = ~Key{0}, hi = 0;
+  };
+  std::array<part, most_ranks> parts{};
+  std::array<std::int8_t, std::size_t{1} << most_bucket_bits> slot;
+  std::fill_n(slot.begin(), buckets, std::int8_t{-1});
+  std::size_t distinct = 0;
+  {
+    std::size_t b = 0;
+    std::size_t before_b = 0;
+    std::size_t at = 0;
+    for (const std::size_t r : ranks) {
+      while (before_b + count[b] <= r) before_b += count[b++];
+      if (distinct == 0 || parts[distinct - 1].bucket != b) {
+        parts[distinct] = {b, before_b, at, 0};
+        at += count[b];
+        slot[b] = static_cast<std::int8_t>(distinct);
+        ++distinct;
+      }
+    }
+  }
+  for (const Key k : keys) {
+    const std::int8_t s = slot[static_cast<std::size_t>((k - lo) >> shift)];
+    if (s < 0) continue;
+    part& p = parts[static_cast<std::size_t>(s)];
+    spare[p.at + p.size++] = k;
+    p.lo = std::min(p.lo, k);
+    p.hi = std::max(p.hi, k);
+  }
+  std::size_t i = 0;
+  for (std::size_t d = 0; d < distinct; ++d) {
+    const part& p = parts[d];
+    std::array<std::size_t, most_ranks> within{};
+    std::size_t m = 0;
+    for (; i + m < ranks.size() && ranks[i + m] < p.below + p.size; ++m) within[m] = ranks[i + m] - p.below;
+    select_keys<Key>(spare.subspan(p.at, p.size), keys.subspan(p.at, p.size), p.lo, p.hi,
+                     std::span(within.data(), m), out.subspan(i, m));
+    i += m;
+  }
+}
+
+// The keys of doubles, the same way with 64 bits (a plain loop: the draws'
+// sums and trends, two a year, not four).
+struct key_range64 {
+  std::uint64_t lo = ~std::uint64_t{0};
+  std::uint64_t hi = 0;
+  std::uint64_t non_finite = 0;
+};
+
+key_range64 keys_of(std::span<const double> values, std::span<std::uint64_t> keys) noexcept {
+  key_range64 range;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto b = std::bit_cast<std::uint64_t>(values[i]);
+    const std::uint64_t flip = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) >> 63) | (std::uint64_t{1} << 63);
+    const std::uint64_t magnitude = b & ~(std::uint64_t{1} << 63);
+    const std::uint64_t nan = std::uint64_t{0} - static_cast<std::uint64_t>(magnitude > 0x7ff0000000000000u);
+    const std::uint64_t k = (b ^ flip) | nan;
+    keys[i] = k;
+    range.lo = std::min(range.lo, k);
+    range.hi = std::max(range.hi, k);
+    range.non_finite += magnitude >= 0x7ff0000000000000u ? 1u : 0u;
+  }
+  return range;
+}
+
+double value_of_key(std::uint64_t k) noexcept {
+  if (k == ~std::uint64_t{0}) return std::numeric_limits<double>::quiet_NaN();
+  constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+  return std::bit_cast<double>((k & sign) != 0 ? k ^ sign : ~k);
+}
+
+// summarize_any's figures, the order statistics found by select_keys and
+// `values` left in draw order: the same values. `mean` as summarize_any
+// forms it.
+template <class T, class Key>
+spread_summary summarize_by_keys(std::span<T> values, double mean) {
   const std::size_t n = values.size();
   spread_summary s;
-  // Summed as differences from the first draw, so that N equal values give
-  // that value exactly; plainly when the first is not finite.
-  const double first = static_cast<double>(values[0]);
-  const double shift = std::isfinite(first) ? first : 0.0;
-  double sum = 0.0;
-  for (const T v : values) {
-    sum += static_cast<double>(v) - shift;
-    if (!std::isfinite(v)) ++s.non_finite;
-  }
-  s.mean = shift + sum / static_cast<double>(n);
-
-  // The spread about the mean, for its standard error (plainly, shifted by the mean).
+  s.mean = mean;
   if (n > 1 && std::isfinite(s.mean)) {
     double squares = 0.0;
     for (const T v : values) {
@@ -111,39 +281,40 @@ spread_summary summarize_any(std::span<T> values) {
     s.mean_se = std::numeric_limits<double>::quiet_NaN();
   }
 
-  // The order statistics needed lie in three windows, each percentile's pair
-  // and its interval. Each window [a, b] is selected in the part above the
-  // previous one: its first and last elements put in place (two selections
-  // over the rest) and the few between them sorted.
+  // The order statistics wanted: each percentile's pair and its interval's ends.
   constexpr double points[3] = {0.025, 0.5, 0.975};
-  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
-  interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
   interval_positions positions[3];
-  std::vector<std::pair<std::size_t, std::size_t>> windows;
+  std::array<std::size_t, most_ranks> ranks{};
+  std::size_t wanted = 0;
   for (int i = 0; i < 3; ++i) {
     const auto lo = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * points[i]));
     positions[i] = cached_interval(n, points[i]);
-    std::size_t a = lo;
-    std::size_t b = std::min(lo + 1, n - 1);
-    if (positions[i].low >= 0) a = std::min(a, static_cast<std::size_t>(positions[i].low));
-    if (positions[i].high < static_cast<std::int64_t>(n)) b = std::max(b, static_cast<std::size_t>(positions[i].high));
-    if (!windows.empty() && a <= windows.back().second + 1) {
-      windows.back().second = std::max(windows.back().second, b);  // overlapping: one window
-    } else {
-      windows.emplace_back(a, b);
-    }
+    ranks[wanted++] = lo;
+    if (lo + 1 < n) ranks[wanted++] = lo + 1;
+    if (positions[i].low >= 0) ranks[wanted++] = static_cast<std::size_t>(positions[i].low);
+    if (positions[i].high < static_cast<std::int64_t>(n)) ranks[wanted++] = static_cast<std::size_t>(positions[i].high);
   }
-  const auto it = [&](std::size_t j) { return values.begin() + static_cast<std::ptrdiff_t>(j); };
-  std::size_t sorted_up_to = 0;  // values[0 .. sorted_up_to) hold the smallest, in place
-  for (const auto& [a, b] : windows) {
-    std::nth_element(it(sorted_up_to), it(a), values.end(), before<T>);
-    if (b > a) {
-      std::nth_element(it(a + 1), it(b), values.end(), before<T>);
-      std::sort(it(a + 1), it(b), before<T>);
-    }
-    sorted_up_to = b + 1;
-  }
-  const auto at = [&](std::size_t j) { return static_cast<double>(values[j]); };
+  std::sort(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted));
+  wanted = static_cast<std::size_t>(std::unique(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted)) -
+                                    ranks.begin());
+
+  thread_local std::vector<Key> keys;
+  thread_local std::vector<Key> spare;
+  keys.resize(n);
+  spare.resize(n);
+  const auto range = keys_of(values, keys);
+  s.non_finite = range.non_finite;
+  std::array<Key, most_ranks> found{};
+  select_keys<Key>(std::span(keys.data(), n), std::span(spare.data(), n), range.lo, range.hi,
+                   std::span(ranks.data(), wanted), std::span(found.data(), wanted));
+  const auto wanted_end = ranks.begin() + static_cast<std::ptrdiff_t>(wanted);
+  const auto at = [&](std::size_t j) {
+    const auto k = static_cast<std::size_t>(std::find(ranks.begin(), wanted_end, j) - ranks.begin());
+    return static_cast<double>(value_of_key(found[k]));
+  };
+
+  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
+  interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
   constexpr double inf = std::numeric_limits<double>::infinity();
   for (int i = 0; i < 3; ++i) {
     const double h = static_cast<double>(n - 1) * points[i];
@@ -157,12 +328,26 @@ spread_summary summarize_any(std::span<T> values) {
   return s;
 }
 
+template <class T>
+double mean_of(std::span<const T> values) noexcept {
+  mean_sum m(static_cast<double>(values[0]));
+  for (const T v : values) m.add(static_cast<double>(v));
+  return m.mean(values.size());
+}
+
 }  // namespace
 
 interval_positions order_statistic_interval(std::uint64_t n, double p) { return binomial_interval(n, p); }
 
-spread_summary summarize(std::span<float> values) { return summarize_any(values); }
-spread_summary summarize(std::span<double> values) { return summarize_any(values); }
+spread_summary summarize(std::span<float> values) {
+  return summarize_by_keys<float, std::uint32_t>(values, mean_of<float>(values));
+}
+spread_summary summarize(std::span<float> values, double mean) {
+  return summarize_by_keys<float, std::uint32_t>(values, mean);
+}
+spread_summary summarize(std::span<double> values) {
+  return summarize_by_keys<double, std::uint64_t>(values, mean_of<double>(values));
+}
 
 std::vector<double> ranks(std::span<const double> values) {
   const std::size_t n = values.size();

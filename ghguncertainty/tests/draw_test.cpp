@@ -6,15 +6,19 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ghgtally/accounting.hpp"
+#include "ghgtally/year_lanes.hpp"
 #include "ghguncertainty/draw.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/progress.hpp"
+#include "run_binary.hpp"
+#include "temp_workspace.hpp"
 
 namespace {
 
@@ -176,6 +180,133 @@ TEST(Draw, GroupsOverOneValueApplyInOrderAndEachRefillStartsFromTheInputsAsRead)
   EXPECT_EQ(national.oil.share[0], share1 / (share1 + 5.0f));
   EXPECT_EQ(national.oil.share[1], 5.0f / (share1 + 5.0f));
   EXPECT_EQ(national.natural_gas.share[0], 7.0f / 9.0f);
+}
+
+// Production and onsite groups: each scales its own value of every year and
+// nothing else (a group that scaled coal by the natural gas multiplier, or
+// onsite CH4 by the N2O one, fails). Nine years, so that a batch of eight
+// lanes and one more are used, each year its own amounts.
+TEST(Draw, EachProductionFuelAndOnsiteGasScalesOnlyItsOwnValue) {
+  workspace_inputs in = small_workspace();
+  subproject_inputs& sub = in.subprojects[0];
+  for (int y = 1; y < 9; ++y) {
+    modelio::annual_record p = sub.production[0];
+    modelio::annual_record o = sub.onsite[0];
+    const auto f = static_cast<float>(y);
+    p.value1 = p.value1 + 137.0f * f;
+    p.value2 = p.value2 - 211.0f * f;
+    p.value3 = p.value3 + 59.0f * f;
+    o.value1 = o.value1 + 3.0f * f;
+    o.value2 = o.value2 + 0.5f * f;
+    o.value3 = o.value3 + 0.03f * f;
+    sub.production.push_back(p);
+    sub.onsite.push_back(o);
+  }
+  const std::size_t years = sub.production.size();
+  struct one_value {
+    const char* name;
+    group g;
+    float modelio::annual_record::*value;
+    bool production;
+  };
+  std::vector<one_value> cases;
+  for (const auto& [f, value] : {std::pair{fuel::oil, &modelio::annual_record::value1},
+                                 std::pair{fuel::natural_gas, &modelio::annual_record::value2},
+                                 std::pair{fuel::coal, &modelio::annual_record::value3}})
+    cases.push_back({"production", group_of(group_kind::production, f), value, true});
+  for (const auto& [which, value] : {std::pair{gas::co2, &modelio::annual_record::value1},
+                                     std::pair{gas::ch4, &modelio::annual_record::value2},
+                                     std::pair{gas::n2o, &modelio::annual_record::value3}}) {
+    group g = group_of(group_kind::onsite, fuel::oil);
+    g.which_gas = which;
+    cases.push_back({"onsite", g, value, false});
+  }
+  national_draw national;
+  const std::vector<float> none;
+  prepare_national(in, {}, plan_groups({}, 1), none, national);
+  const ghgtally::national_tables tables = national.tables();
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(std::string(cases[c].name) + " value " + std::to_string(c % 3 + 1));
+    const std::vector<group> groups{cases[c].g};
+    const group_plan plan = plan_groups(groups, 1);
+    const std::array<float, 1> m{1.37f};
+    std::vector<float> cells(4 * years);
+    account_subproject(sub, plan.subprojects[0], m, national, cells);
+    for (std::size_t y = 0; y < years; ++y) {
+      modelio::annual_record produced = sub.production[y];
+      modelio::annual_record emitted = sub.onsite[y];
+      modelio::annual_record& scaled = cases[c].production ? produced : emitted;
+      scaled.*cases[c].value = scaled.*cases[c].value * 1.37f;
+      const ghgtally::year_emissions e = ghgtally::account_year(produced, emitted, tables);
+      for (std::size_t s = 0; s < 4; ++s) {
+        const float want = ghgtally::values_of(e, modelio::stages[s]).co2e;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(cells[s * years + y]), std::bit_cast<std::uint32_t>(want))
+            << "year " << y << ", stage " << s;
+      }
+    }
+  }
+}
+
+// Every year of the fixture workspaces (the example, the edge cases, values
+// near the top of their columns) through account_subproject and through
+// both copies of account_years, against account_year year by year.
+TEST(Draw, EveryYearOfTheFixtureWorkspacesIsAccountYear) {
+  for (const char* fixture : {"examples/workspace", "tests/fixtures/small", "tests/fixtures/large"}) {
+    SCOPED_TRACE(fixture);
+    workspace_inputs in;
+    {
+      testsupport::temp_workspace ws;
+      ws.copy_from(testsupport::source_dir() / fixture);
+      in = read_workspace();
+    }
+    national_draw national;
+    const std::vector<float> none;
+    prepare_national(in, {}, plan_groups({}, in.subprojects.size()), none, national);
+    const ghgtally::national_tables tables = national.tables();
+    const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+    const group_plan plan = plan_groups({}, in.subprojects.size());
+    std::size_t years_seen = 0;
+    for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
+      const subproject_inputs& sub = in.subprojects[k];
+      const std::size_t years = sub.production.size();
+      std::vector<float> cells(4 * years);
+      account_subproject(sub, plan.subprojects[k], none, national, cells);
+      for (std::size_t y = 0; y < years; ++y) {
+        const ghgtally::year_emissions want = ghgtally::account_year(sub.production[y], sub.onsite[y], tables);
+        for (std::size_t s = 0; s < 4; ++s)
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(cells[s * years + y]),
+                    std::bit_cast<std::uint32_t>(ghgtally::values_of(want, modelio::stages[s]).co2e))
+              << "sub-project " << k + 1 << ", year " << y + 1 << ", stage " << s;
+        // The year in every lane of a batch of its own, all sixteen values.
+        ghgtally::year_batch batch;
+        batch.oil.fill(sub.production[y].value1);
+        batch.natural_gas.fill(sub.production[y].value2);
+        batch.coal.fill(sub.production[y].value3);
+        batch.co2.fill(sub.onsite[y].value1);
+        batch.ch4.fill(sub.onsite[y].value2);
+        batch.n2o.fill(sub.onsite[y].value3);
+        for (const ghgtally::term_loop which : {ghgtally::term_loop::plain, ghgtally::term_loop::avx2}) {
+          if (!ghgtally::term_loop_runs_here(which)) continue;
+          const ghgtally::batch_emissions e = ghgtally::account_years(batch, lanes, which);
+          for (const modelio::stage st : modelio::stages) {
+            const ghgtally::stage_values& v = ghgtally::values_of(want, st);
+            const ghgtally::stage_lanes& got = ghgtally::lanes_of(e, st);
+            for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
+              const float pairs[4][2] = {
+                  {got.co2e[i], v.co2e}, {got.co2[i], v.co2}, {got.ch4[i], v.ch4}, {got.n2o[i], v.n2o}};
+              for (const auto& p : pairs)
+                EXPECT_TRUE(std::bit_cast<std::uint32_t>(p[0]) == std::bit_cast<std::uint32_t>(p[1]) ||
+                            (std::isnan(p[0]) && std::isnan(p[1])))
+                    << "sub-project " << k + 1 << ", year " << y + 1 << ", lane " << i << ": " << p[0]
+                    << " instead of " << p[1];
+            }
+          }
+        }
+        ++years_seen;
+      }
+    }
+    EXPECT_GT(years_seen, 0u);
+  }
 }
 
 // The progress count covers the draws and the summaries: it reaches its

@@ -293,6 +293,20 @@ TEST_F(ExampleWorkspace, NoDrawIsNotANumber) {
   }
 }
 
+// More draws than one piece of any part of the work (the multipliers are
+// drawn 1024 draws to a piece), so that every part runs on several threads:
+// numbers drawn per thread instead of per draw give other bytes.
+TEST_F(ExampleWorkspace, TheSameBytesForAnyNumberOfThreadsWhenEveryPartIsShared) {
+  const auto one = uncertainty({"--draws", "2600", "--threads", "1"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string table = ws_.read("Report/uncertainty.csv");
+  const std::string drivers = ws_.read("Report/uncertainty-drivers.csv");
+  const auto many = uncertainty({"--draws", "2600", "--threads", "4"});
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(ws_.read("Report/uncertainty.csv"), table);
+  EXPECT_EQ(ws_.read("Report/uncertainty-drivers.csv"), drivers);
+}
+
 // Two runs at once, with other seeds, while a third process holds Report/:
 // both wait and say so, then each replaces the pair in turn, so that the
 // pair left is one run's, never one file of each.

@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <random>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ghguncertainty/convergence.hpp"
@@ -177,6 +184,112 @@ TEST(Convergence, TheDrawsThatWouldMakeTheWiderTailIntervalATenth) {
   EXPECT_EQ(draws_for_stable_range(s, 5000), 5001u);
   s.p2_5 = s.p97_5;
   EXPECT_EQ(draws_for_stable_range(s, 100), 0u);  // no spread
+}
+
+// What summarize reports, the plain way: the draws sorted (NaN last) and the
+// order statistics read off.
+spread_summary sorted_reference(std::vector<double> v) {
+  const std::size_t n = v.size();
+  spread_summary s;
+  mean_sum m(v[0]);
+  for (const double x : v) {
+    m.add(x);
+    if (!std::isfinite(x)) ++s.non_finite;
+  }
+  s.mean = m.mean(n);
+  s.mean_se = std::numeric_limits<double>::quiet_NaN();
+  if (n > 1 && std::isfinite(s.mean)) {
+    double squares = 0.0;
+    for (const double x : v) squares += (x - s.mean) * (x - s.mean);
+    s.mean_se = std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n));
+  }
+  std::sort(v.begin(), v.end(), [](double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); });
+  const auto between = [](double lo, double hi, double f) {
+    if (std::isnan(lo) || std::isnan(hi)) return std::numeric_limits<double>::quiet_NaN();
+    if (!(lo < hi) && !(hi < lo)) return lo;
+    if (std::isinf(lo) && std::isinf(hi)) return std::numeric_limits<double>::quiet_NaN();
+    if (std::isinf(lo)) return lo;
+    if (std::isinf(hi)) return hi;
+    return lo + f * (hi - lo);
+  };
+  const double points[3] = {0.025, 0.5, 0.975};
+  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
+  interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
+  for (int i = 0; i < 3; ++i) {
+    const double h = static_cast<double>(n - 1) * points[i];
+    const auto lo = static_cast<std::size_t>(std::floor(h));
+    const double f = h - std::floor(h);
+    *out[i] = lo + 1 < n && f > 0.0 ? between(v[lo], v[lo + 1], f) : v[lo];
+    const interval_positions at = order_statistic_interval(n, points[i]);
+    ci[i]->low = at.low >= 0 ? v[static_cast<std::size_t>(at.low)] : -inf;
+    ci[i]->high = at.high < static_cast<std::int64_t>(n) ? v[static_cast<std::size_t>(at.high)] : inf;
+  }
+  return s;
+}
+
+// The figures of floats and of doubles (their order statistics found by
+// their bits) against the draws sorted: sizes past the small-sort cutoff, with
+// the mean formed apart or not, and draws that crowd one bucket, span every
+// exponent, tie, or hold -0, infinities and NaN.
+TEST(Statistics, FloatPercentilesAreTheOrderStatisticsOfAnySpread) {
+  std::mt19937 random(5);
+  const auto uniform = [&] { return static_cast<float>(random() >> 8) / 16777216.0f; };
+  const std::vector<std::pair<const char*, std::function<float(std::size_t)>>> spreads{
+      {"workspace-like", [&](std::size_t) { return 1.6e7f + 4e5f * (uniform() - 0.5f); }},
+      {"every exponent", [&](std::size_t) { return std::bit_cast<float>(static_cast<std::uint32_t>(random()) & 0xff7fffffu); }},
+      {"one far outlier", [&](std::size_t d) { return d == 3 ? 3e38f : 1000.0f + uniform(); }},
+      {"few values", [&](std::size_t) { return static_cast<float>(random() % 3) - 1.0f; }},
+      {"signed zeros", [&](std::size_t) { return (random() & 1) != 0 ? -0.0f : 0.0f; }},
+      {"neighbours", [&](std::size_t) { return std::bit_cast<float>(0x4b800000u + static_cast<std::uint32_t>(random() % 40)); }},
+      {"specials", [&](std::size_t) {
+         const std::uint32_t k = static_cast<std::uint32_t>(random() % 20);
+         return k == 0 ? nanf : k == 1 ? inff
+                            : k == 2   ? -inff
+                            : k == 3   ? -nanf
+                                       : uniform() - 0.5f;
+       }},
+      {"tail of infinities", [&](std::size_t d) { return d % 10 == 0 ? inff : uniform(); }},
+  };
+  for (const auto& [name, value] : spreads) {
+    for (const std::size_t n : {49u, 64u, 200u, 1001u, 4096u, 10007u}) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(n) + " draws");
+      std::vector<float> f(n);
+      for (std::size_t d = 0; d < n; ++d) f[d] = value(d);
+      std::vector<double> d(f.begin(), f.end());
+      const spread_summary want = sorted_reference(d);
+      mean_sum m(static_cast<double>(f[0]));
+      for (const float v : f) m.add(static_cast<double>(v));
+      std::vector<float> g = f;
+      for (const spread_summary& got :
+           {summarize(std::span<float>(f)), summarize(std::span<float>(g), m.mean(n)), summarize(std::span<double>(d))}) {
+        const auto same = [](double a, double b) { return !(a < b) && !(b < a) && std::isnan(a) == std::isnan(b); };
+        EXPECT_TRUE(same(got.mean, want.mean)) << got.mean << " " << want.mean;
+        EXPECT_TRUE(same(got.p2_5, want.p2_5)) << got.p2_5 << " " << want.p2_5;
+        EXPECT_TRUE(same(got.p50, want.p50)) << got.p50 << " " << want.p50;
+        EXPECT_TRUE(same(got.p97_5, want.p97_5)) << got.p97_5 << " " << want.p97_5;
+        EXPECT_EQ(got.non_finite, want.non_finite);
+        EXPECT_TRUE(same(got.mean_se, want.mean_se)) << got.mean_se << " " << want.mean_se;
+        for (const auto& [got_ci, want_ci] : {std::pair{got.p2_5_ci, want.p2_5_ci}, std::pair{got.p50_ci, want.p50_ci},
+                                               std::pair{got.p97_5_ci, want.p97_5_ci}}) {
+          EXPECT_TRUE(same(got_ci.low, want_ci.low)) << got_ci.low << " " << want_ci.low;
+          EXPECT_TRUE(same(got_ci.high, want_ci.high)) << got_ci.high << " " << want_ci.high;
+        }
+      }
+    }
+  }
+}
+
+// Which zero a percentile shows: -0 sorts just below +0, in the sort of a
+// few draws and in the selection of many.
+TEST(Statistics, NegativeZeroSortsBelowPositiveZero) {
+  for (const std::size_t n : {40u, 200u}) {
+    std::vector<float> v(n);
+    for (std::size_t d = 0; d < n; ++d) v[d] = d % 4 == 3 ? 0.0f : -0.0f;  // three in four are -0
+    const spread_summary s = summarize(std::span<float>(v));
+    EXPECT_TRUE(std::signbit(s.p2_5)) << n;
+    EXPECT_TRUE(std::signbit(s.p50)) << n;
+    EXPECT_FALSE(std::signbit(s.p97_5)) << n;
+  }
 }
 
 TEST(Statistics, RanksAverageTies) {

@@ -41,9 +41,22 @@ using national_draw = ghgtally::national_data;
 void prepare_national(const workspace_inputs& in, const std::vector<group>& groups, const group_plan& plan,
                       std::span<const float> multipliers, national_draw& out);
 
+// A sub-project's amounts as columns, years in order, in the order oil,
+// natural gas, coal (production), CO2, CH4, N2O (onsite): what the draws
+// load their batches of years from. Formed once per sub-project.
+struct subproject_columns {
+  std::array<std::vector<float>, 6> values;
+  std::size_t years() const noexcept { return values[0].size(); }
+};
+subproject_columns columns_of(const subproject_inputs& sub);
+
 // The CO2e of each stage and year of a sub-project in `cells`, laid out
 // stage by stage (modelio::stages order), each stage's years in order:
-// cells[s * years + y]. `cells` holds 4 x years values.
+// cells[s * years + y]. `cells` holds 4 x years values. The years are
+// accounted eight at a time (ghgtally::account_years).
+void account_subproject(const subproject_columns& sub, const group_plan::subproject_groups& reach,
+                        std::span<const float> multipliers, const national_draw& national,
+                        std::span<float> cells);
 void account_subproject(const subproject_inputs& sub, const group_plan::subproject_groups& reach,
                         std::span<const float> multipliers, const national_draw& national,
                         std::span<float> cells);

@@ -9,8 +9,10 @@
 // (N - 1) p. They are exact: every draw of the cell is kept and selected.
 // Values that are not numbers sort above every number; an interpolation
 // that reaches one gives NaN, and one between a finite value and an
-// infinity gives that infinity.
+// infinity gives that infinity. Among single-precision draws -0 sorts just
+// below +0 (which of the two a percentile shows is so fixed).
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -56,6 +58,23 @@ interval_positions order_statistic_interval(std::uint64_t n, double p);
 // at least 1.
 spread_summary summarize(std::span<float> values);
 spread_summary summarize(std::span<double> values);
+
+// The mean as summarize forms it, for a caller that meets the values one at
+// a time (and can so form the means of many cells side by side): summed as
+// differences from the first value, so that N equal values give that value
+// exactly; plainly when the first is not finite.
+struct mean_sum {
+  double shift = 0.0;
+  double sum = 0.0;
+
+  mean_sum() = default;
+  explicit mean_sum(double first) noexcept : shift(std::isfinite(first) ? first : 0.0) {}
+  void add(double v) noexcept { sum += v - shift; }
+  double mean(std::size_t n) const noexcept { return shift + sum / static_cast<double>(n); }
+};
+
+// summarize with the mean already formed by a mean_sum over `values` in order.
+spread_summary summarize(std::span<float> values, double mean);
 
 // The ranks of `values` from 1 to N, ties given their average rank.
 std::vector<double> ranks(std::span<const double> values);

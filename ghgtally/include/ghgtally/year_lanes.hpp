@@ -1,0 +1,90 @@
+#pragma once
+// Eight years of one sub-project accounted side by side: account_year's
+// rules, each lane rounding every operation as account_year does, in the same
+// order, so that lane i holds the bits account_year gives for year i. The nine
+// sums of a year are chains of dependent additions; eight years in lanes make
+// them eight independent chains each, which a processor runs at its
+// throughput instead of waiting on each addition.
+//
+// The division by 1000 of oil's and coal's terms: in the AVX2 copy by one
+// product and one fused multiply-add,
+//   q = fma(x, hi, x * lo), hi = 1/1000 rounded down, lo = 1/1000 - hi rounded,
+// which is the correctly rounded x / 1000 for both zeros, the infinities and
+// every x of magnitude at least 2^-100. (A float's quotient by 1000 never
+// comes nearer than about 2^-31 of itself to a point halfway between two
+// floats, and the fused sum misses x / 1000 by far less: by the rounding of
+// x lo, at most 2^-46 of the quotient, or 2^-150 once x lo is subnormal,
+// 2^-40 of it at 2^-100. A test runs all 2^32 floats.) The plain copy has no
+// FMA and divides.
+// A batch whose terms might leave that range (known from the least nonzero
+// magnitudes of its inputs, before the rows), or whose sums come out
+// infinite or NaN, takes the true division for that fuel instead. No result
+// of either way differs from the separately rounded operations.
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "ghgtally/accounting.hpp"
+#include "modelio/workspace_files.hpp"
+
+namespace ghgtally {
+
+inline constexpr std::size_t year_lanes = 8;
+using lane_values = std::array<float, year_lanes>;
+
+// Lane i holds year i of the batch; lanes past the batch's last year hold
+// anything (their results are not used).
+struct year_batch {
+  lane_values oil{}, natural_gas{}, coal{};  // production
+  lane_values co2{}, ch4{}, n2o{};           // onsite
+};
+
+struct stage_lanes {
+  lane_values co2e, co2, ch4, n2o;
+};
+
+struct batch_emissions {
+  stage_lanes upst, mdst, dnst, totl;
+};
+
+// The lanes of a stage: e.totl for modelio::stage::total, ...
+const stage_lanes& lanes_of(const batch_emissions& e, modelio::stage s) noexcept;
+
+// What the lanes need of a fuel's table, found once for the many batches
+// that use it: the least nonzero magnitudes that bound its terms from below.
+struct lane_fuel {
+  std::span<const float> share, co2, ch4, n2o;
+  float kept = 1.0f;  // 1 - excluded_share, rounded as account_year rounds it
+  // Over the rows: least nonzero |share|, that times |kept|, and that times
+  // the least nonzero |factor| of the three gases, in double; infinity when
+  // there is none (every term of the table is then zero or not finite).
+  double least_share = 0.0;
+  double least_kept_share = 0.0;
+  double least_term_scale = 0.0;
+};
+
+struct lane_tables {
+  lane_fuel oil, natural_gas, coal;
+  const overall_parameters* midstream = nullptr;
+};
+
+// The tables as the lanes read them: they refer to `tables`, which must live
+// as long as the result is used and not change.
+lane_tables prepare_lane_tables(const national_tables& tables) noexcept;
+
+// The emissions of the batch's eight years, with the AVX2 copy where the
+// processor has it (and FMA).
+batch_emissions account_years(const year_batch& batch, const lane_tables& tables) noexcept;
+// With the given copy (the plain one where `which` cannot run here).
+batch_emissions account_years(const year_batch& batch, const lane_tables& tables, term_loop which) noexcept;
+
+// The fused division by 1000 of the AVX2 copy, for its test: out[i] from
+// in[i], for i < n. Only where term_loop_runs_here(term_loop::avx2).
+void thousandth_fused(std::span<const float> in, std::span<float> out) noexcept;
+// The inputs for which the fused division is x / 1000 to the bit: zeros,
+// infinities and values of magnitude at least 2^-100. (Below, x * lo loses
+// bits as a subnormal number.) NaN gives NaN.
+bool thousandth_fused_is_exact(float x) noexcept;
+
+}  // namespace ghgtally

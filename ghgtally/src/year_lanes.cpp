@@ -1,0 +1,156 @@
+#include "ghgtally/year_lanes.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define GHGTALLY_LANES_AVX2 1
+#else
+#define GHGTALLY_LANES_AVX2 0
+#endif
+
+// The plain copy's eight lanes never cross a function boundary (every helper
+// is inlined into account_batch), so the AVX calling convention the
+// compilers warn of is never used. (GCC warns at the end of the file, hence
+// for all of it.)
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace ghgtally {
+namespace {
+
+constexpr double none = std::numeric_limits<double>::infinity();
+
+// The least nonzero magnitude of `values` (NaN skipped), infinity when there is none.
+double least_nonzero(std::span<const float> values) noexcept {
+  double least = none;
+  for (const float v : values) {
+    const double a = std::fabs(static_cast<double>(v));
+    if (a > 0.0 && a < least) least = a;
+  }
+  return least;
+}
+
+lane_fuel lane_fuel_of(const factor_table& t, const overall_record& mid) noexcept {
+  lane_fuel f;
+  f.share = t.share;
+  f.co2 = t.co2;
+  f.ch4 = t.ch4;
+  f.n2o = t.n2o;
+  f.kept = 1.0f - mid.excluded_share;
+  const double least_factor = std::min({least_nonzero(t.co2), least_nonzero(t.ch4), least_nonzero(t.n2o)});
+  const double kept = std::fabs(static_cast<double>(f.kept));
+  f.least_share = least_nonzero(t.share);
+  f.least_kept_share = kept > 0.0 ? f.least_share * kept : none;
+  f.least_term_scale = f.least_kept_share * least_factor;
+  return f;
+}
+
+// Whether every term of a batch, ((lead x share) x kept) x factor, is zero,
+// not finite, or at least 2^-100 in magnitude with each product before it a
+// normal number: from the least nonzero |lead| of the batch and the table's
+// bounds, with room for the three roundings (each at most 2^-24 of the value).
+bool by_product_fits(const lane_fuel& t, const lane_values& leads) noexcept {
+  const double least = least_nonzero(leads);
+  if (std::isinf(least)) return true;  // every lead zero, infinite or NaN
+  constexpr double room = 1.0 - 0x1p-20;
+  constexpr double least_normal = 0x1p-126;
+  constexpr double least_term = 0x1p-100;
+  return least * t.least_share >= least_normal && least * t.least_kept_share * room >= least_normal &&
+         least * t.least_term_scale * room >= least_term;
+}
+
+bool all_finite(const lane_values& v) noexcept {
+  for (const float x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+namespace plain {
+#define LANES_TARGET
+#define LANES_FUSED 0
+#include "year_lanes_body.inc"
+#undef LANES_FUSED
+#undef LANES_TARGET
+}  // namespace plain
+
+#if GHGTALLY_LANES_AVX2
+namespace avx2 {
+#define LANES_TARGET __attribute__((target("avx2,fma")))
+#define LANES_FUSED 1
+#include "year_lanes_body.inc"
+
+LANES_TARGET void thousandths(std::span<const float> in, std::span<float> out) noexcept {
+  const std::size_t n = std::min(in.size(), out.size());
+  std::size_t i = 0;
+  for (; i + year_lanes <= n; i += year_lanes) {
+    vec x;
+    std::memcpy(&x, in.data() + i, sizeof x);
+    const vec q = thousandth_by_product(x);
+    std::memcpy(out.data() + i, &q, sizeof q);
+  }
+  if (i < n) {
+    float part[year_lanes]{};
+    std::memcpy(part, in.data() + i, (n - i) * sizeof(float));
+    vec x;
+    std::memcpy(&x, part, sizeof x);
+    const vec q = thousandth_by_product(x);
+    std::memcpy(part, &q, sizeof q);
+    std::memcpy(out.data() + i, part, (n - i) * sizeof(float));
+  }
+}
+#undef LANES_FUSED
+#undef LANES_TARGET
+}  // namespace avx2
+#endif
+
+}  // namespace
+
+const stage_lanes& lanes_of(const batch_emissions& e, modelio::stage s) noexcept {
+  switch (s) {
+    case modelio::stage::total: return e.totl;
+    case modelio::stage::upstream: return e.upst;
+    case modelio::stage::midstream: return e.mdst;
+    case modelio::stage::downstream: break;
+  }
+  return e.dnst;
+}
+
+lane_tables prepare_lane_tables(const national_tables& tables) noexcept {
+  return {lane_fuel_of(tables.oil, tables.midstream[0]), lane_fuel_of(tables.natural_gas, tables.midstream[1]),
+          lane_fuel_of(tables.coal, tables.midstream[2]), &tables.midstream};
+}
+
+batch_emissions account_years(const year_batch& batch, const lane_tables& tables, term_loop which) noexcept {
+#if GHGTALLY_LANES_AVX2
+  static const bool wide = term_loop_runs_here(term_loop::avx2);
+  if (which == term_loop::avx2 && wide) return avx2::account_batch(batch, tables);
+#else
+  (void)which;
+#endif
+  return plain::account_batch(batch, tables);
+}
+
+batch_emissions account_years(const year_batch& batch, const lane_tables& tables) noexcept {
+  return account_years(batch, tables, term_loop::avx2);
+}
+
+void thousandth_fused(std::span<const float> in, std::span<float> out) noexcept {
+#if GHGTALLY_LANES_AVX2
+  if (term_loop_runs_here(term_loop::avx2)) avx2::thousandths(in, out);
+#else
+  (void)in;
+  (void)out;
+#endif
+}
+
+bool thousandth_fused_is_exact(float x) noexcept {
+  return std::fpclassify(x) == FP_ZERO || std::fabs(x) >= 0x1p-100f;  // infinities too; NaN compares false
+}
+
+}  // namespace ghgtally

@@ -1,0 +1,16 @@
+// Every one of the 2^32 floats through the fused division by 1000 (a few
+// seconds): built with -DGHG_EXHAUSTIVE_TESTS=ON, labelled "exhaustive".
+
+#include <gtest/gtest.h>
+
+#include "ghgtally/accounting.hpp"
+#include "thousandth_check.hpp"
+
+namespace {
+
+TEST(ThousandthFused, EveryFloatGivesTheTrueQuotient) {
+  if (!ghgtally::term_loop_runs_here(ghgtally::term_loop::avx2)) GTEST_SKIP() << "no AVX2 and FMA here";
+  EXPECT_EQ(thousandth_check::mismatches(0, std::uint64_t{1} << 32, 1), "");
+}
+
+}  // namespace

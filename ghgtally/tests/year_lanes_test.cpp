@@ -1,0 +1,271 @@
+// account_years against account_year, lane by lane and bit for bit, in both
+// copies (plain, and AVX2 with FMA where the processor has them); and the
+// fused division by 1000 against the true one.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ghgtally/accounting.hpp"
+#include "ghgtally/year_lanes.hpp"
+#include "thousandth_check.hpp"
+
+namespace {
+
+using ghgtally::factor_table;
+using ghgtally::overall_parameters;
+using ghgtally::term_loop;
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+const float nan = std::numeric_limits<float>::quiet_NaN();
+
+// The same bits, or both not a number (which of two NaNs an addition passes
+// on is the compiler's choice in account_year itself; each prints as NaN).
+bool same(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+struct workload {
+  factor_table oil, natural_gas, coal;
+  overall_parameters mid{};
+  ghgtally::year_batch batch;
+};
+
+modelio::annual_record record(float a, float b, float c) { return {modelio::text4("2015"), a, b, c}; }
+
+// Every lane of both copies against account_year on the lane's year.
+void expect_lanes_match(const workload& w, const std::string& what) {
+  const ghgtally::national_tables tables{w.oil, w.natural_gas, w.coal, w.mid};
+  const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+  for (const term_loop which : {term_loop::plain, term_loop::avx2}) {
+    if (!ghgtally::term_loop_runs_here(which)) continue;
+    const ghgtally::batch_emissions e = ghgtally::account_years(w.batch, lanes, which);
+    for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
+      const ghgtally::year_emissions want = ghgtally::account_year(
+          record(w.batch.oil[i], w.batch.natural_gas[i], w.batch.coal[i]),
+          record(w.batch.co2[i], w.batch.ch4[i], w.batch.n2o[i]), tables, term_loop::plain);
+      for (const modelio::stage s : modelio::stages) {
+        const ghgtally::stage_lanes& got = ghgtally::lanes_of(e, s);
+        const ghgtally::stage_values& v = s == modelio::stage::total       ? want.totl
+                                          : s == modelio::stage::upstream  ? want.upst
+                                          : s == modelio::stage::midstream ? want.mdst
+                                                                           : want.dnst;
+        const float expected[4] = {v.co2e, v.co2, v.ch4, v.n2o};
+        const float lane[4] = {got.co2e[i], got.co2[i], got.ch4[i], got.n2o[i]};
+        for (int k = 0; k < 4; ++k) {
+          if (same(lane[k], expected[k])) continue;
+          ADD_FAILURE() << what << ", copy " << (which == term_loop::plain ? "plain" : "avx2") << ", lane " << i
+                        << ", stage " << static_cast<int>(s) << ", value " << k << ": " << std::hexfloat << lane[k]
+                        << " instead of " << expected[k];
+          return;
+        }
+      }
+    }
+  }
+}
+
+// Values of every kind: mostly of the size a workspace holds, then the
+// extremes, the special values, and numbers whose quotients by 1000 are
+// subnormal or near the fused division's bound.
+class value_source {
+ public:
+  explicit value_source(std::uint32_t seed) : random_(seed) {}
+
+  float any(float typical) {
+    const std::uint32_t kind = next() % 16;
+    if (kind < 10) return typical * uniform();
+    if (kind < 13) return std::ldexp(uniform(), static_cast<int>(next() % 280) - 149) * sign();
+    if (kind == 13) return std::bit_cast<float>(next());
+    return special();
+  }
+  float typical(float scale) { return scale * uniform(); }
+  float special() {
+    static const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, nan,
+                                   0x1p-149f, 0x1p-126f, 0x1p-100f, 0x1.fffffep-101f, 0x1p-110f,
+                                   16777216.0f, 3.4028235e38f, 1e30f};
+    return values[next() % std::size(values)];
+  }
+  std::uint32_t below(std::uint32_t n) { return next() % n; }
+
+ private:
+  std::uint32_t next() { return static_cast<std::uint32_t>(random_()); }
+  float uniform() { return static_cast<float>(next() >> 8) / 16777216.0f; }
+  float sign() { return (next() & 1) != 0 ? -1.0f : 1.0f; }
+  std::mt19937 random_;  // 32-bit results
+};
+
+factor_table table_of(std::size_t rows, const std::function<float(float)>& value) {
+  factor_table t;
+  t.name.resize(rows);
+  for (std::size_t j = 0; j < rows; ++j) {
+    t.share.push_back(value(0.1f));
+    t.co2.push_back(value(400.0f));
+    t.ch4.push_back(value(0.05f));
+    t.n2o.push_back(value(0.002f));
+  }
+  return t;
+}
+
+void fill_batch(ghgtally::year_batch& b, const std::function<float(float)>& value) {
+  for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
+    b.oil[i] = value(5e7f);
+    b.natural_gas[i] = value(9e8f);
+    b.coal[i] = value(2e7f);
+    b.co2[i] = value(2e7f);
+    b.ch4[i] = value(9e4f);
+    b.n2o[i] = value(900.0f);
+  }
+}
+
+void fill_midstream(overall_parameters& mid, const std::function<float(float)>& value) {
+  for (auto& r : mid) {
+    r.process_co2 = value(30.0f);
+    r.process_ch4 = value(0.2f);
+    r.process_n2o = value(0.0001f);
+    r.excluded_share = value(0.3f);
+  }
+}
+
+// Workspace-sized values, where the AVX2 copy divides by the product: row
+// counts up to 130, so that the three tables differ in length.
+TEST(AccountYears, EveryLaneIsAccountYearOnWorkspaceSizedInputs) {
+  value_source v(20261230);
+  const auto typical = [&](float scale) { return v.typical(scale); };
+  for (int n = 0; n < 300; ++n) {
+    workload w;
+    w.oil = table_of(v.below(131), typical);
+    w.natural_gas = table_of(v.below(131), typical);
+    w.coal = table_of(v.below(131), typical);
+    fill_midstream(w.mid, typical);
+    fill_batch(w.batch, typical);
+    expect_lanes_match(w, "typical case " + std::to_string(n));
+  }
+}
+
+// Any value anywhere, NaN, infinities, subnormal numbers and -0 among them.
+TEST(AccountYears, EveryLaneIsAccountYearOnAnyInputs) {
+  value_source v(14);
+  const auto any = [&](float scale) { return v.any(scale); };
+  for (int n = 0; n < 3000; ++n) {
+    workload w;
+    w.oil = table_of(v.below(12), any);
+    w.natural_gas = table_of(v.below(12), any);
+    w.coal = table_of(v.below(12), any);
+    fill_midstream(w.mid, any);
+    fill_batch(w.batch, any);
+    expect_lanes_match(w, "case " + std::to_string(n));
+  }
+}
+
+// Terms between 2^-126 x 1000 and 2^-100, where the fused division is often
+// wrong in the last bit: the batch must take the divider. Natural gas, which
+// has no division, is left without rows or tiny too, so that the
+// downstream sums show every bit of oil's and coal's. Leads and factors from
+// well below to well above the bound; in every fourth case one lane alone is
+// tiny (the least lead decides), in every third one factor.
+TEST(AccountYears, TermsNearTheFusedDivisionsBoundAreStillExact) {
+  value_source v(7);
+  for (int n = 0; n < 600; ++n) {
+    workload w;
+    const auto tiny = [&](float) { return std::ldexp(1.0f + v.typical(1.0f), -25 - static_cast<int>(v.below(30))); };
+    const auto typical = [&](float scale) { return v.typical(scale); };
+    w.oil = table_of(1 + v.below(20), tiny);
+    w.natural_gas = table_of(n % 2 == 0 ? 0 : 1 + v.below(5), tiny);
+    if (n % 3 == 0) {
+      w.coal = table_of(1 + v.below(20), typical);
+      w.coal.n2o[0] = std::ldexp(1.0f, -60 - static_cast<int>(v.below(30)));
+    } else {
+      w.coal = table_of(1 + v.below(20), tiny);
+    }
+    fill_midstream(w.mid, typical);
+    fill_batch(w.batch, typical);
+    const int lead_exponent = -50 + static_cast<int>(v.below(50));
+    for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
+      if (n % 4 == 0 && i != 3) continue;
+      w.batch.oil[i] = std::ldexp(1.0f + v.typical(1.0f), lead_exponent);
+      w.batch.coal[i] = std::ldexp(1.0f + v.typical(1.0f), lead_exponent);
+    }
+    expect_lanes_match(w, "near the bound " + std::to_string(n));
+  }
+}
+
+// Quotients the fused division gets wrong in the last bit (found by running
+// it), each as the only small coal amount of a batch, in a late lane: the
+// least lead of the batch must send coal to the divider. One coal row with
+// share 1 and factors 1 makes the term the amount itself.
+TEST(AccountYears, AmountsTheFusedDivisionGetsWrongTakeTheDivider) {
+  const float wrong_by_product[] = {0x1.027d04p-110f, 0x1.00004cp-112f, 0x1.00002ap-116f, 0x1.0000dep-122f};
+  for (const float amount : wrong_by_product) {
+    workload w;
+    w.coal.name.resize(1);
+    w.coal.share = {1.0f};
+    w.coal.co2 = w.coal.ch4 = w.coal.n2o = {1.0f};
+    fill_batch(w.batch, [](float scale) { return scale; });
+    w.batch.coal[5] = amount;
+    expect_lanes_match(w, "coal amount " + std::to_string(amount));
+    const ghgtally::national_tables tables{w.oil, w.natural_gas, w.coal, w.mid};
+    const ghgtally::batch_emissions e = ghgtally::account_years(w.batch, ghgtally::prepare_lane_tables(tables));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(e.dnst.co2[5]), std::bit_cast<std::uint32_t>(amount / 1000.0f));
+  }
+}
+
+// Each special value alone, in each place a year or a table can hold it.
+TEST(AccountYears, EachSpecialValueInEachPlace) {
+  const float specials[] = {0.0f, -0.0f, inf, -inf, nan, 0x1p-149f, 0x1p-126f, 3.4028235e38f};
+  value_source v(3);
+  for (const float special : specials) {
+    for (int place = 0; place < 14; ++place) {
+      workload w;
+      const auto typical = [&](float scale) { return v.typical(scale); };
+      w.oil = table_of(5, typical);
+      w.natural_gas = table_of(5, typical);
+      w.coal = table_of(5, typical);
+      fill_midstream(w.mid, typical);
+      fill_batch(w.batch, typical);
+      switch (place) {
+        case 0: w.batch.oil[2] = special; break;
+        case 1: w.batch.natural_gas[5] = special; break;
+        case 2: w.batch.coal[7] = special; break;
+        case 3: w.batch.co2[1] = special; break;
+        case 4: w.batch.ch4[0] = special; break;
+        case 5: w.batch.n2o[6] = special; break;
+        case 6: w.oil.share[3] = special; break;
+        case 7: w.coal.co2[0] = special; break;
+        case 8: w.natural_gas.ch4[4] = special; break;
+        case 9: w.oil.n2o[2] = special; break;
+        case 10: w.mid[0].excluded_share = special; break;
+        case 11: w.mid[2].process_co2 = special; break;
+        case 12: w.mid[1].process_n2o = special; break;
+        default:
+          w.mid[2].excluded_share = 1.0f;
+          w.batch.coal[4] = special;
+          break;
+      }
+      expect_lanes_match(w, std::string("special ") + std::to_string(special) + " in place " + std::to_string(place));
+    }
+  }
+}
+
+TEST(ThousandthFused, SampledFloatsGiveTheTrueQuotient) {
+  if (!ghgtally::term_loop_runs_here(term_loop::avx2)) GTEST_SKIP() << "no AVX2 and FMA here";
+  // Every 997th bit pattern (every exponent, both signs), then the bound's neighbours.
+  EXPECT_EQ(thousandth_check::mismatches(0, std::uint64_t{1} << 32, 997), "");
+  for (const float edge : {0x1p-100f, 0x1.000002p-100f, 3.4028235e38f, 0x1.fffffcp127f, 0.0f, 1000.0f, 1e-30f})
+    for (const float x : {edge, -edge})
+      EXPECT_EQ(thousandth_check::mismatches(std::bit_cast<std::uint32_t>(x),
+                                             std::bit_cast<std::uint32_t>(x) + std::uint64_t{1}, 1),
+                "");
+  // The bound matters: below it the product method does differ.
+  EXPECT_FALSE(ghgtally::thousandth_fused_is_exact(0x1.fffffep-101f));
+  EXPECT_FALSE(ghgtally::thousandth_fused_is_exact(nan));
+  EXPECT_NE(thousandth_check::differences_below_bound(), 0u);
+}
+
+}  // namespace
