@@ -1,7 +1,7 @@
 // fuelswap's command line: the working directory, --help and --version; the
 // pause length comes from the environment.
 
-#include "fuelswap/run.hpp"
+#include "fuelswap/command.hpp"
 
 namespace fuelswap {
 

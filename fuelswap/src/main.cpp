@@ -1,6 +1,7 @@
 // fuelswap: the substituted production of every sub-project of the working
 // directory, year by year.
 
+#include "fuelswap/command.hpp"
 #include "fuelswap/run.hpp"
 #include "modelio/program.hpp"
 #include "modelio/workspace.hpp"

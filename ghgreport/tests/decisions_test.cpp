@@ -2,8 +2,9 @@
 // their inputs, a stage that is not a number in every year, the unit, and
 // the uncertainty band from ghguncertainty's files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <utime.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -26,9 +27,10 @@ using testsupport::temp_workspace;
 const std::string wrote_all =
     " Wrote Report/stages.csv\n Wrote Report/metrics.csv\n Wrote Report/findings.csv\n Wrote Report/index.html\n";
 
-void set_time(const temp_workspace& ws, const fs::path& relative, std::time_t when) {
-  const utimbuf times{when, when};
-  ASSERT_EQ(::utime((ws.root() / relative).c_str(), &times), 0) << relative;
+// To the nanosecond: files written within one tick of the clock share a time.
+void set_time(const temp_workspace& ws, const fs::path& relative, std::time_t when, long nanoseconds = 0) {
+  const timespec times[2]{{when, nanoseconds}, {when, nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (ws.root() / relative).c_str(), times, 0), 0) << relative;
 }
 
 // The part of the page from sub-project k's section to the next one.
@@ -39,18 +41,33 @@ std::string section_of(const std::string& page, int k) {
 }
 
 // The example after ghgtally, every input two hours old and every stage file
-// one hour old; then one case moves some times.
+// one hour old (or, on_one_tick, every input on the stage files' own tick, to
+// the nanosecond); then one case moves some times.
 TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
   const std::time_t now = std::time(nullptr);
   const std::time_t inputs = now - 7200;
   const std::time_t stages = now - 3600;
+  const long tick = 123'456'789;  // the nanoseconds of every file's time on one tick
+  struct file_time {
+    const char* file;
+    std::time_t when;  // 0 removes the file
+    long nanoseconds = 0;
+  };
   const struct {
     const char* what;
-    std::vector<std::pair<const char*, std::time_t>> times;  // a time of 0 removes the file
+    std::vector<file_time> times;
     std::set<int> stale;
     std::vector<std::string> warnings;  // after "ghgreport: warning: "
+    bool on_one_tick = false;
   } cases[] = {
       {"all current", {}, {}, {}},
+      {"inputs and stage files on one clock tick", {}, {}, {}, true},
+      {"on one tick, then an onsite-emission file a nanosecond later",
+       {{"Onsite/onem_perm.txt", stages, tick + 1}},
+       {2},
+       {"sub-project 2 (Production/prod_perm.txt): results older than their inputs: run ghgtally again "
+        "(Production/totl_perm.txt is older than Onsite/onem_perm.txt)"},
+       true},
       {"an onsite-emission file edited",
        {{"Onsite/onem_perm.txt", now}},
        {2},
@@ -93,13 +110,17 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
       const fs::path relative = fs::relative(entry.path(), ws.root());
       const std::string name = relative.filename();
       const bool stage_file = relative.parent_path() == "Production" && name.substr(0, 4) != "prod";
-      set_time(ws, relative, stage_file ? stages : inputs);
+      if (c.on_one_tick) {
+        set_time(ws, relative, stages, tick);
+      } else {
+        set_time(ws, relative, stage_file ? stages : inputs);
+      }
     }
-    for (const auto& [file, when] : c.times) {
+    for (const auto& [file, when, nanoseconds] : c.times) {
       if (when == 0) {
         fs::remove(ws.root() / file);
       } else {
-        set_time(ws, file, when);
+        set_time(ws, file, when, nanoseconds);
       }
     }
 
@@ -293,6 +314,39 @@ TEST_F(Band, NothingOfItWhenTheUncertaintyFileChangedSince) {
   const std::string page = ws_.read("Report/index.html");
   EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
   EXPECT_EQ(page.find("uncertainty"), std::string::npos);
+}
+
+// Stage files, Processing/uncertainty.txt and ghguncertainty's results on
+// one clock tick, to the nanosecond: the results are current (ghguncertainty
+// ran within the tick after ghgtally). One nanosecond later, a stage file or
+// the groups are newer than the results, and the band is not theirs.
+TEST_F(Band, OnTheStageFilesTickTheResultsAreCurrent) {
+  ws_.write("Processing/uncertainty.txt", "production oil all normal 10\n");
+  const std::time_t second = std::time(nullptr) - 600;
+  const long tick = 123'456'789;
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, long>> moved;  // by nanoseconds from the tick
+    bool band;
+    bool drivers;
+  } cases[] = {
+      {"everything on one tick", {}, true, true},
+      {"a stage file a nanosecond later", {{"Production/dnst_b.txt", 1}}, false, false},
+      {"the groups a nanosecond later", {{"Processing/uncertainty.txt", 1}}, false, false},
+      {"the drivers a nanosecond earlier", {{"Report/uncertainty-drivers.csv", -1}}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::recursive_directory_iterator(ws_.root()))
+      if (entry.is_regular_file()) set_time(ws_, fs::relative(entry.path(), ws_.root()), second, tick);
+    for (const auto& [file, by] : c.moved) set_time(ws_, file, second, tick + by);
+    const auto r = testsupport::run_program("ghgreport", ws_.root());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string page = ws_.read("Report/index.html");
+    EXPECT_EQ(page.find("data-series=\"band\"") != std::string::npos, c.band);
+    EXPECT_EQ(page.find("What drives the spread") != std::string::npos, c.drivers);
+  }
 }
 
 // A year's range that no single-precision total can have would stretch the

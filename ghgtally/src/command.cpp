@@ -1,6 +1,6 @@
 // ghgtally's command line: the working directory, --help and --version.
 
-#include "ghgtally/run.hpp"
+#include "ghgtally/command.hpp"
 
 namespace ghgtally {
 

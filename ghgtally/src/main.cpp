@@ -1,6 +1,7 @@
 // ghgtally: emissions of every sub-project of the working directory, stage
 // by stage and year by year.
 
+#include "ghgtally/command.hpp"
 #include "ghgtally/run.hpp"
 #include "modelio/program.hpp"
 

@@ -1,7 +1,7 @@
 // ghguncertainty: how sure is each result of the working directory? A Monte
 // Carlo over its uncertain inputs, exact in every draw.
 
-#include "ghguncertainty/arguments.hpp"
+#include "ghguncertainty/command.hpp"
 #include "ghguncertainty/run.hpp"
 #include "modelio/program.hpp"
 

@@ -12,14 +12,10 @@
 // main to report, with the output files of finished sub-projects closed and
 // complete.
 
-#include "modelio/command_line.hpp"
 #include "modelio/console.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace fuelswap {
-
-// The program's name, usage and options.
-extern const modelio::command_spec command;
 
 int run(modelio::run_io& io, int pause_seconds = modelio::default_pause_seconds);
 

@@ -5,8 +5,6 @@
 // the first fault, and with an odd file count as read), and writes nothing.
 
 #include "ghgcheck/report.hpp"
-#include "modelio/command_line.hpp"
-#include "modelio/console.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghgcheck {
@@ -28,17 +26,5 @@ inline constexpr std::string_view accepted_findings_path = "Processing/accepted_
 // that accept nothing or an error are warnings.
 report check_working_directory(int pause_seconds = modelio::default_pause_seconds,
                                program_scope program = program_scope::both);
-
-// The program's name, usage and options: `ghgcheck [--program ghgtally|fuelswap]
-// [--accept-warnings] [DIR]` checks DIR (the current directory when none is given).
-extern const modelio::command_spec command;
-
-// The program, run in the working directory: prints the findings, the pause
-// note and the summary on io.out, with files named as seen from where the
-// command was started (DIR/...), and returns 1 when an error or a warning was
-// found (with --accept-warnings: an error), 0 otherwise. A --program other
-// than ghgtally or fuelswap, and a FUELSWAP_PAUSE_SECONDS that fuelswap would
-// refuse, are reported on standard error with status 2.
-int run(modelio::run_io& io, const modelio::command_line& line);
 
 }  // namespace ghgcheck

@@ -3,13 +3,9 @@
 // sub-project year by year. Returns the exit status of a complete run (0); a
 // failed file access is a modelio::model_error for main to report.
 
-#include "modelio/command_line.hpp"
 #include "modelio/console.hpp"
 
 namespace ghgtally {
-
-// The program's name, usage and options.
-extern const modelio::command_spec command;
 
 int run(modelio::run_io& io);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program: the working directory read, the draws, the three files.
 
-#include "ghguncertainty/arguments.hpp"
+#include "ghguncertainty/command.hpp"
 #include "modelio/command_line.hpp"
 #include "modelio/console.hpp"
 

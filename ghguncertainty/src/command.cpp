@@ -1,6 +1,6 @@
 // The command line.
 
-#include "ghguncertainty/arguments.hpp"
+#include "ghguncertainty/command.hpp"
 
 #include <charconv>
 #include <climits>
