@@ -68,7 +68,7 @@ const failure_case cases[] = {
     {"ShortProductionName",
      [](auto& ws) {
        ws.write("Processing/project_areas.txt", "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProd/b.txt\n");
-       ws.write("Prod/b.txt", annual_line("2030", "1.", "2.", "3."));
+       ws.write("Prod/b.txt", annual_text("2030", "1.", "2.", "3."));
      },
      "Input/Substitutes/: cannot open for writing: Is a directory",
      count_line_2 + subproject_a_head + subproject_a_years +
@@ -83,7 +83,7 @@ const failure_case cases[] = {
      count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head + subproject_b_years,
      {{"prod_a.txt", output_a}, {"prod_b.txt", output_b}}},
     {"ProductionFieldNotANumber",
-     [](auto& ws) { ws.write("Production/prod_b.txt", annual_line("2030", "28441000.", "3381x000.", "88086000.")); },
+     [](auto& ws) { ws.write("Production/prod_b.txt", annual_text("2030", "28441000.", "3381x000.", "88086000.")); },
      "Production/prod_b.txt: record 1, columns 18-30 (natural gas produced): \"    3381x000.\" is not a number "
      "(F13.0 in (A4,F13.0,F13.0,F13.0))",
      count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head,
@@ -113,7 +113,7 @@ const failure_case cases[] = {
      [](auto& ws) {
        ws.write("Processing/project_areas.txt",
                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nArchive/v1/prod_a.txt\n");
-       ws.write("Archive/v1/prod_a.txt", annual_line("2030", "28441000.", "33815000.", "88086000."));
+       ws.write("Archive/v1/prod_a.txt", annual_text("2030", "28441000.", "33815000.", "88086000."));
      },
      "Input/Substitutes/prod_a.txt: the substituted-production file of sub-project 2 is also the "
      "substituted-production file of sub-project 1 Input/Substitutes/prod_a.txt: one would replace the other's "
@@ -129,7 +129,7 @@ const failure_case cases[] = {
     // A file fuelswap does not read, but ghgtally does.
     {"OutputLinkedToAnOnsiteFile",
      [](auto& ws) {
-       ws.write("Onsite/onem_b.txt", annual_line("2030", "1.", "2.", "3."));
+       ws.write("Onsite/onem_b.txt", annual_text("2030", "1.", "2.", "3."));
        fs::create_symlink("../../Onsite/onem_b.txt", ws.root() / "Input/Substitutes/prod_b.txt");
      },
      "Input/Substitutes/prod_b.txt: the substituted-production file of sub-project 2 is also the onsite-emission "

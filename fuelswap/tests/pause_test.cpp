@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "run_binary.hpp"
-#include "temp_workspace.hpp"
+#include "workspace_builder.hpp"
 
 namespace {
 
@@ -22,10 +22,7 @@ using testsupport::temp_workspace;
 const std::string count_line = " Sub-projects detected:      0\n";
 
 void write_empty_run(const temp_workspace& ws) {
-  ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n 0\n");
-  ws.write("Processing/substitution_rates.txt", "header\n\n\n\n\n\n");
-  ws.write("Processing/project_areas.txt", "");
-  ws.write("Processing/numyears.txt", "");
+  testsupport::write_workspace(ws, {.table_rows = {5, 5, 4}, .substitution_rates = "header\n\n\n\n\n\n"});
 }
 
 // Starts fuelswap in `dir` with standard output on `out` and standard error

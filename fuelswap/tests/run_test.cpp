@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "example_workspace.hpp"
 #include "fuelswap/run.hpp"
 #include "run_binary.hpp"
 #include "swap_workspace.hpp"
@@ -139,23 +140,24 @@ void expect_matches_golden(const fs::path& workspace, const fs::path& golden) {
 }
 
 TEST(FuelswapGolden, ExampleWorkspace) {
-  expect_matches_golden(testsupport::source_dir() / "examples/workspace",
-                        testsupport::source_dir() / "tests/golden/example");
+  expect_matches_golden(testsupport::example_dir(), testsupport::example_golden_dir());
 }
 
 // ghgcheck adds up fuelswap's pauses from the schedule in the workspace
-// layer; the run must keep that schedule. The example has 3 sub-projects of
-// 12, 12 and 10 years.
+// layer; the run must keep that schedule, on the example's sub-projects and
+// their years.
 TEST(FuelswapPauses, TheRunKeepsTheScheduleGhgcheckCounts) {
   temp_workspace ws;
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   const recorded_run r = run_recorded();
   ASSERT_EQ(r.error, "");
   std::size_t pauses = 0;
   for (std::size_t at = r.transcript.find("[pause "); at != std::string::npos; at = r.transcript.find("[pause ", at + 1))
     ++pauses;
-  EXPECT_EQ(pauses, static_cast<std::size_t>(modelio::pauses_after_count + 3 * modelio::pauses_per_subproject +
-                                             (12 + 12 + 10) * modelio::pauses_per_year));
+  constexpr int subprojects = static_cast<int>(std::size(testsupport::example));
+  constexpr int years = static_cast<int>(testsupport::example_years());
+  EXPECT_EQ(pauses, static_cast<std::size_t>(modelio::pauses_after_count + subprojects * modelio::pauses_per_subproject +
+                                             years * modelio::pauses_per_year));
 }
 
 TEST(FuelswapGolden, EdgeCaseFixture) {

@@ -3,26 +3,17 @@
 // its pauses: the console output with a "[pause N]" line where each pause
 // came, so that a test sees lines and pauses as one sequence.
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "fuelswap/run.hpp"
 #include "modelio/console.hpp"
 #include "modelio/error.hpp"
-#include "temp_workspace.hpp"
+#include "workspace_builder.hpp"
 
 namespace swaptest {
 
-// One annual record: the year, then each value right-aligned in 13 columns.
-inline std::string annual_line(std::string_view year, std::string_view oil, std::string_view gas,
-                               std::string_view coal) {
-  char line[96];
-  std::snprintf(line, sizeof line, "%.*s%13.*s%13.*s%13.*s\n", static_cast<int>(year.size()), year.data(),
-                static_cast<int>(oil.size()), oil.data(), static_cast<int>(gas.size()), gas.data(),
-                static_cast<int>(coal.size()), coal.data());
-  return line;
-}
+using testsupport::annual_text;
 
 // The rates of the worked example: substituted oil takes half the oil energy
 // and a quarter of the gas energy, substituted gas all the gas energy and a
@@ -39,16 +30,25 @@ inline constexpr std::string_view worked_rates =
 // Two sub-projects: Production/prod_a.txt with two years (the worked
 // example's 2015, then a negative oil year with a year text that is no
 // number, then a record that is not read) and Production/prod_b.txt with one.
+inline testsupport::workspace_files two_subprojects() {
+  return {.table_rows = {5, 5, 4},
+          .substitution_rates = std::string(worked_rates),
+          .subprojects = {{.onsite = "Onsite/onem_a.txt",
+                           .production = "Production/prod_a.txt",
+                           .years = 2,
+                           .production_records = annual_text("2015", "1000.", "2000.", "3000.") +
+                                                 annual_text("20x6", "-1000.", "0.", "0.") + "not a record\n"},
+                          {.onsite = "Onsite/onem_b.txt",
+                           .production = "Production/prod_b.txt",
+                           .years = 1,
+                           .production_records = annual_text("2030", "28441000.", "33815000.", "88086000.")}},
+          .names_after = "not read\n",
+          .year_counts_after = "xx\n",
+          .substitutes_folder = true};
+}
+
 inline void write_two_subprojects(const testsupport::temp_workspace& ws) {
-  ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n 4\n");
-  ws.write("Processing/substitution_rates.txt", worked_rates);
-  ws.write("Processing/project_areas.txt",
-           "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\nnot read\n");
-  ws.write("Processing/numyears.txt", "  2\n  1\nxx\n");
-  ws.write("Production/prod_a.txt", annual_line("2015", "1000.", "2000.", "3000.") +
-                                        annual_line("20x6", "-1000.", "0.", "0.") + "not a record\n");
-  ws.write("Production/prod_b.txt", annual_line("2030", "28441000.", "33815000.", "88086000."));
-  ws.make_dir("Input/Substitutes");
+  testsupport::write_workspace(ws, two_subprojects());
 }
 
 // What the run of write_two_subprojects prints, piece by piece.

@@ -3,7 +3,6 @@
 // years), and a table of ways to break it, each with the exact finding lines
 // ghgcheck gives for it.
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,58 +12,46 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "temp_workspace.hpp"
+#include "workspace_builder.hpp"
 
 namespace ghgchecktest {
 
 namespace fs = std::filesystem;
 using testsupport::temp_workspace;
 
-// Year, then three F13.0 fields.
-inline std::string annual_line(const char* year, double a, double b, double c) {
-  char line[64];
-  std::snprintf(line, sizeof line, "%-4.4s%12.0f.%12.0f.%12.0f.\n", year, a, b, c);
-  return line;
-}
+using testsupport::annual_line;
+using testsupport::annual_text;
 
 inline const std::string production_a = annual_line("2015", 1000, 20000, 3000) + annual_line("2016", 1100, 21000, 3100);
 inline const std::string production_b = annual_line("2015", 500, 90000, 0) + annual_line("2016", 600, 95000, 0);
 inline const std::string onsite_a = annual_line("2015", 400, 3, 1) + annual_line("2016", 410, 3, 1);
 inline const std::string onsite_b = annual_line("2015", 900, 12, 0) + annual_line("2016", 950, 12, 0);
+// Two variants that most checks meet: onsite_b surveyed in 2017 where its
+// production has 2016 (one warning), and production_a with a second record
+// that cannot be read (one error).
+inline const std::string onsite_b_in_2017 = annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0);
+inline const std::string production_a_unreadable = annual_line("2015", 1000, 20000, 3000) + "2016 x\n";
 
-// Year, then three numbers as written, each right-aligned in its 13 columns.
-inline std::string annual_text(const char* year, const char* a, const char* b, const char* c) {
-  char line[64];
-  std::snprintf(line, sizeof line, "%-4.4s%13s%13s%13s\n", year, a, b, c);
-  return line;
+inline testsupport::workspace_files base_workspace() {
+  return {.overall_parameters = "178.9  0.7  0.4  6022500 0.100\n"
+                                " 34.5  6.6  0.1 34000000 0.050\n"
+                                "  2.1  2.3  0.0   706300 0.060\n",
+          //           label (22)            F7.0    F8.6      F11.9      F11.9
+          .oil_factors = "Transportation          4975.   9.080    0.00035   0.000220\n",
+          .gas_factors = "Residential             4650. 0.05444 .000005168 .000000103\n",
+          .coal_factors = "Electric Power          637.9   1885.      0.220      0.032\n",
+          .substitution_rates = "Substitute    Oil%  Gas% Coal%\n"
+                                "Oil           90.00  0.00  0.00\n"
+                                "Natural Gas    5.00 85.00 20.00\n"
+                                "Coal           0.00  5.00 70.00\n"
+                                "Renewables     5.00 10.00 10.00\n"
+                                "Other          0.00  0.00  0.00\n",
+          .subprojects = {{"Onsite/onem_a.txt", "Production/prod_a.txt", 2, onsite_a, production_a},
+                          {"Onsite/onem_b.txt", "Production/prod_b.txt", 2, onsite_b, production_b}},
+          .substitutes_folder = true};
 }
 
-inline void write_base(const temp_workspace& ws) {
-  ws.write("Processing/fuel_parameters.txt", " 1\n 1\n 1\n 4\n");
-  ws.write("Processing/overall_parameters.txt",
-           "178.9  0.7  0.4  6022500 0.100\n"
-           " 34.5  6.6  0.1 34000000 0.050\n"
-           "  2.1  2.3  0.0   706300 0.060\n");
-  //                                     label (22)            F7.0    F8.6      F11.9      F11.9
-  ws.write("Processing/consemis_oils.txt", "Transportation          4975.   9.080    0.00035   0.000220\n");
-  ws.write("Processing/consemis_ngas.txt", "Residential             4650. 0.05444 .000005168 .000000103\n");
-  ws.write("Processing/consemis_coal.txt", "Electric Power          637.9   1885.      0.220      0.032\n");
-  ws.write("Processing/substitution_rates.txt",
-           "Substitute    Oil%  Gas% Coal%\n"
-           "Oil           90.00  0.00  0.00\n"
-           "Natural Gas    5.00 85.00 20.00\n"
-           "Coal           0.00  5.00 70.00\n"
-           "Renewables     5.00 10.00 10.00\n"
-           "Other          0.00  0.00  0.00\n");
-  ws.write("Processing/project_areas.txt",
-           "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
-  ws.write("Processing/numyears.txt", "  2\n  2\n");
-  ws.write("Production/prod_a.txt", production_a);
-  ws.write("Production/prod_b.txt", production_b);
-  ws.write("Onsite/onem_a.txt", onsite_a);
-  ws.write("Onsite/onem_b.txt", onsite_b);
-  ws.make_dir("Input/Substitutes");
-}
+inline void write_base(const temp_workspace& ws) { testsupport::write_workspace(ws, base_workspace()); }
 
 // Everything under the root: each path with its type and, for files, its
 // bytes; links as their targets. Equal snapshots mean nothing was written.
@@ -320,7 +307,7 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"YearsDiffer",
        [](auto& ws) {
-           replace(ws, "Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+           replace(ws, "Onsite/onem_b.txt", onsite_b_in_2017);
        },
        {
            "Onsite/onem_b.txt:2:1: warning: [GC405] year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",

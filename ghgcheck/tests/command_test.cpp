@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "broken_workspaces.hpp"
+#include "example_workspace.hpp"
 #include "run_binary.hpp"
 
 namespace {
@@ -78,7 +79,7 @@ TEST(Command, CleanDirectoryGivesTheNoteAndTheSummaryOnly) {
 TEST(Command, WarningsFailTheCheckUnlessAccepted) {
   temp_workspace ws(false);
   write_base(ws);
-  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+  ws.write("Onsite/onem_b.txt", onsite_b_in_2017);
   EXPECT_EQ(run_program("ghgcheck", ws.root()).status, 1);
   const auto accepted = run_program("ghgcheck", ws.root(), {"--accept-warnings"});
   EXPECT_EQ(accepted.status, 0) << accepted.out;
@@ -94,7 +95,7 @@ TEST(Command, ProgramOptionChecksForOneProgram) {
   temp_workspace ws(false);
   write_base(ws);
   fs::remove_all(ws.root() / "Input");
-  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+  ws.write("Onsite/onem_b.txt", onsite_b_in_2017);
   ws.write("Processing/substitution_rates.txt", "Substitute\n");
 
   const auto tally = run_program("ghgcheck", ws.root(), {"--program", "ghgtally", "--accept-warnings"});
@@ -150,7 +151,7 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
     write_base(staging);
     staging.write("Processing/project_areas.txt",
                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\n" + far + "\n");
-    staging.write("Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + "2016 x\n");
+    staging.write("Production/prod_a.txt", production_a_unreadable);
     fs::copy(staging.root(), dir, fs::copy_options::recursive);
   }
   // Relative names get the folder given; the absolute one stands as it is.
@@ -198,7 +199,7 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
 
 TEST(Command, ExampleWorkspaceIsCleanAndLeftAsItWas) {
   temp_workspace ws(false);
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   const auto before = snapshot(ws.root());
   const auto r = run_program("ghgcheck", ws.root());
   EXPECT_EQ(r.status, 0);
@@ -271,8 +272,8 @@ using testsupport::run_program;
 // A workspace with one warning (years that differ) and, when asked, one error.
 void write_with_a_warning(const temp_workspace& ws, bool with_error = false) {
   write_base(ws);
-  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
-  if (with_error) ws.write("Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + "2016 x\n");
+  ws.write("Onsite/onem_b.txt", onsite_b_in_2017);
+  if (with_error) ws.write("Production/prod_a.txt", production_a_unreadable);
 }
 
 const std::string years_differ =
@@ -364,7 +365,7 @@ TEST(UncertaintyFile, ALineGhguncertaintyRefusesIsAnErrorWithItsMessage) {
   };
   for (const auto& c : cases) {
     temp_workspace ws(false);
-    ws.copy_from(testsupport::source_dir() / "examples/workspace");
+    ws.copy_from(testsupport::example_dir());
     ws.write("Processing/uncertainty.txt",
              temp_workspace::read_file(ws.root() / "Processing/uncertainty.txt") + c.line + "\n");
     const auto check = run_program("ghgcheck", ws.root());

@@ -105,7 +105,7 @@ TEST(Plausibility, OnsiteIntensityFlagsJustBeyondItsBand) {
 TEST(Acceptance, TheLibraryGivesTheAcceptedFinding) {
   temp_workspace ws;
   write_base(ws);
-  ws.write("Onsite/onem_b.txt", annual_line("2015", 900, 12, 0) + annual_line("2017", 950, 12, 0));
+  ws.write("Onsite/onem_b.txt", onsite_b_in_2017);
   ws.write("Processing/accepted_findings.txt", "GC405 Onsite/onem_b.txt:2  the 2017 survey stands in for 2016\n");
   const ghgcheck::report r = ghgcheck::check_working_directory();
   ASSERT_EQ(r.findings().size(), 1u);

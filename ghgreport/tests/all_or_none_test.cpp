@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "example_workspace.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
 
@@ -55,7 +56,7 @@ class ReportAllOrNone : public ::testing::TestWithParam<failing_case> {};
 TEST_P(ReportAllOrNone, OldFilesStayAndNoTemporaryIsLeft) {
   const failing_case& c = GetParam();
   temp_workspace ws(false);
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
   ws.write("Report/stages.csv", "old csv\n");
   ws.write("Report/index.html", "old page\n");

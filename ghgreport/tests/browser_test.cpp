@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "example_workspace.hpp"
 #include "report_checks.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
@@ -69,7 +70,7 @@ TEST(Browser, EverySubprojectsChartIsDrawn) {
     GTEST_SKIP() << "no chromium on PATH (Debian: apt-get install chromium; or set GHG_CHROMIUM)";
 
   temp_workspace ws;
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
   ASSERT_EQ(testsupport::run_program("ghgreport", ws.root()).status, 0);
   std::string page = ws.read("Report/index.html");

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "example_workspace.hpp"
 #include "fixtures.hpp"
 #include "report_checks.hpp"
 #include "run_binary.hpp"
@@ -103,7 +104,7 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     temp_workspace ws;
-    ws.copy_from(testsupport::source_dir() / "examples/workspace");
+    ws.copy_from(testsupport::example_dir());
     ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
     for (const auto& entry : fs::recursive_directory_iterator(ws.root())) {
       if (!entry.is_regular_file()) continue;
@@ -149,7 +150,7 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
 // every total, is Infinity; upstream and downstream still hold numbers.
 TEST(StageWithoutValues, TheOtherStagesAreDrawnAndSummedWithWhatIsLeftOut) {
   temp_workspace ws;
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   ws.write("Processing/overall_parameters.txt",
            "178.9  0.7  0.4  6022500 0.100\n 34.5  6.6  0.1        0 0.050\n  2.1  2.3  0.0   706300 0.060\n");
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
@@ -182,7 +183,7 @@ TEST(StageWithoutValues, TheOtherStagesAreDrawnAndSummedWithWhatIsLeftOut) {
 
 TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   temp_workspace ws;
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
   const auto r = testsupport::run_program("ghgreport", ws.root(), {"--unit", "kt"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -195,7 +196,7 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,production_file,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
   const std::string metrics = ws.read("Report/metrics.csv");
   EXPECT_TRUE(metrics.starts_with("subproject,production_file,stage,year,metric,co2e_kt\r\n"));
-  EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + 4u * 4u * (12 + 12 + 10));
+  EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + 4u * 4u * testsupport::example_years());
 
   // The rounding notes: one sentence each, the rows behind a closed details.
   EXPECT_NE(section_of(page, 1).find("<p>Rounding: the total differs from upstream + midstream + downstream in 14 "

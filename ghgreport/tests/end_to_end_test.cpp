@@ -42,7 +42,7 @@ reportchecks::csv_rows read_csv_file(const temp_workspace& ws) {
 class ExampleWorkspace : public ::testing::Test {
  protected:
   void SetUp() override {
-    ws_.copy_from(testsupport::source_dir() / "examples/workspace");
+    ws_.copy_from(testsupport::example_dir());
     const auto r = testsupport::run_program("ghgtally", ws_.root());
     ASSERT_EQ(r.status, 0) << r.err;
   }
@@ -337,7 +337,7 @@ TEST(BrokenInputs, MissingOrUnreadableControlFilesAreStatusTwoAndNothingWritten)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     temp_workspace ws;
-    ws.copy_from(testsupport::source_dir() / "examples/workspace");
+    ws.copy_from(testsupport::example_dir());
     if (c.run_ghgtally) {
       ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
     }
@@ -527,7 +527,7 @@ TEST(AcceptedFindings, AreNotesThatMarkNothingAndAnErrorStaysOne) {
 // Status 2: ghgreport could not run at all.
 TEST(CannotRun, BadArgumentsAndAnUnwritableReportAreStatusTwo) {
   temp_workspace ws;
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
   const struct {
     const char* what;

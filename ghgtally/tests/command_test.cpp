@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "example_workspace.hpp"
 #include "run_binary.hpp"
 
 namespace {
@@ -32,7 +33,7 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 
 TEST(Command, HelpAndVersionTouchNothing) {
   temp_workspace ws(false);
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   ws.make_dir("Input/Substitutes");
   const auto before = snapshot(ws.root());
   for (const std::string program : {"ghgtally", "fuelswap", "ghgcheck", "ghgreport", "ghguncertainty"}) {
@@ -67,14 +68,14 @@ class environment_setting {
 
 TEST(Command, FuelswapPauseSetting) {
   temp_workspace ws(false);
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   ws.make_dir("Input/Substitutes");
   {
     // No pause at all: the whole example in moments, the same lines and files.
     const environment_setting none("FUELSWAP_PAUSE_SECONDS", "0");
     const auto r = run_program("fuelswap", ws.root());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, temp_workspace::read_file(testsupport::source_dir() / "tests/golden/example/fuelswap.stdout"));
+    EXPECT_EQ(r.out, temp_workspace::read_file(testsupport::example_golden_dir() / "fuelswap.stdout"));
     const auto check = run_program("ghgcheck", ws.root());
     EXPECT_NE(check.out.find("ghgcheck: note: fuelswap will pause 0 seconds in all: 0 after the count line, "
                              "0 per sub-project and 0 per year\n"),
@@ -107,8 +108,8 @@ TEST(Command, FuelswapPauseSetting) {
 // it before anything is read or written.
 TEST(Command, GhgtallyAndFuelswapWorkInTheDirectoryGiven) {
   temp_workspace outer(false);
-  const fs::path example = testsupport::source_dir() / "examples/workspace";
-  const fs::path golden = testsupport::source_dir() / "tests/golden/example";
+  const fs::path example = testsupport::example_dir();
+  const fs::path golden = testsupport::example_golden_dir();
   outer.copy_from(example);
   outer.make_dir("Input/Substitutes");
   fs::copy(example, outer.root() / "ws", fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -120,7 +120,7 @@ class GhgtallyFailure : public ::testing::TestWithParam<failure_case> {};
 TEST_P(GhgtallyFailure, EndsWithStatusTwoAndOneLineKeepingWhatWasWritten) {
   const failure_case& c = GetParam();
   temp_workspace ws(false);
-  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 3}});
+  ghgtest::write_mini_workspace(ws, ghgtest::subprojects_a_and_b(3));
   const std::string production_b = ws.read("Pr/xxxxxxxxprod_b.txt");
   c.damage(ws);
   const auto r = testsupport::run_program("ghgtally", ws.root(), {}, c.redirect);

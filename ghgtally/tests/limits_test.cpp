@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "child_process.hpp"
+#include "example_workspace.hpp"
 #include "mini_workspace.hpp"
 #include "run_binary.hpp"
 
@@ -62,7 +63,7 @@ TEST(GhgtallyLimits, AFileSizeLimitIsAFailedWriteNotADeath) {
 // run's; a sub-project the run never reached keeps its files as they were.
 TEST(GhgtallyLimits, AFirstRecordThatCannotBeWrittenLeavesItsSubprojectEmpty) {
   temp_workspace ws(false);
-  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 3}});
+  ghgtest::write_mini_workspace(ws, ghgtest::subprojects_a_and_b(3));
   const std::string earlier = "an earlier run's record\n";
   for (const char* sub : {"a", "b"})
     for (const char* tag : {"totl", "upst", "mdst", "dnst"})
@@ -93,12 +94,7 @@ TEST(GhgtallyLimits, AFirstRecordThatCannotBeWrittenLeavesItsSubprojectEmpty) {
 // record, one line says so, and the run ends by the signal itself.
 TEST(GhgtallyLimits, AnInterruptedRunLeavesWholeRecordsOnly) {
   temp_workspace ws(false);
-  std::vector<ghgtest::subproject> subs;
-  for (int k = 0; k < 49; ++k) {
-    const std::string id = std::to_string(100 + k);
-    subs.push_back({"On/" + id + ".txt", "Pr/xxxxxxxxprod_" + id + ".txt", 999});
-  }
-  ghgtest::write_mini_workspace(ws, subs);
+  ghgtest::write_mini_workspace(ws, ghgtest::many_long_subprojects());
   std::mt19937 random(20240611);
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
   const char* names[] = {"SIGINT", "SIGTERM", "SIGHUP"};
@@ -141,7 +137,7 @@ TEST(GhgtallyLimits, OutOfOpenFilesEveryProgramCannotRun) {
   GTEST_SKIP() << "the undefined-behaviour sanitizer needs descriptors beyond the limit";
 #endif
   temp_workspace ws(false);
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   ws.make_dir("Input/Substitutes");
   for (const rlim_t limit : {rlim_t{4}, rlim_t{5}}) {
     const std::string file = limit == 4 ? "Processing/fuel_parameters.txt" : "Processing/numyears.txt";
@@ -168,7 +164,7 @@ TEST(GhgtallyLimits, OutOfMemorySaysSo) {
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
 #else
   temp_workspace ws(false);
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   const rlim_t limit = rlim_t{64} << 20;
   {
     child_process run("ghguncertainty", ws.root(), ws.root() / "err.txt",
@@ -201,12 +197,7 @@ TEST(GhgtallyLimits, OutOfMemorySaysSo) {
 // bytes that are not whole records, fails here at once.
 TEST(GhgtallyLimits, AKilledRunLeavesWholeRecordsButAtAPageBoundary) {
   temp_workspace ws(false);
-  std::vector<ghgtest::subproject> subs;
-  for (int k = 0; k < 49; ++k) {
-    const std::string id = std::to_string(100 + k);
-    subs.push_back({"On/" + id + ".txt", "Pr/xxxxxxxxprod_" + id + ".txt", 999});
-  }
-  ghgtest::write_mini_workspace(ws, subs);
+  ghgtest::write_mini_workspace(ws, ghgtest::many_long_subprojects());
   const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   std::mt19937 random(20261230);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -261,7 +252,7 @@ class GhgtallyLongRecord : public ::testing::TestWithParam<long_record_case> {};
 TEST_P(GhgtallyLongRecord, EndsTheRunNamingTheFileAndRecord) {
   const long_record_case& c = GetParam();
   temp_workspace ws(false);
-  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 2}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 2}});
+  ghgtest::write_mini_workspace(ws, ghgtest::subprojects_a_and_b(2));
   c.make(ws);
   const auto r = testsupport::run_program("ghgtally", ws.root());
   EXPECT_EQ(r.status, 2);

@@ -5,23 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "temp_workspace.hpp"
+#include "workspace_builder.hpp"
 
 namespace ghgtest {
 
-struct subproject {
-  std::string onsite;      // onsite-emission file name
-  std::string production;  // production file name
-  int years;
-};
+using testsupport::annual_line;
 
-// One annual record line: year, then three F13.0 fields.
-inline std::string annual_line(const std::string& year, double a, double b, double c) {
-  char line[64];
-  std::snprintf(line, sizeof line, "%-4.4s%12.0f.%12.0f.%12.0f.\n", year.c_str(), a, b, c);
-  return line;
-}
-
+// `count` records from `first` on, each value `scale` times 1000, 2000 and
+// 3000 plus the year's index.
 inline std::string years_of(int count, int first = 2015, double scale = 1.0) {
   std::string s;
   for (int k = 0; k < count; ++k)
@@ -29,28 +20,44 @@ inline std::string years_of(int count, int first = 2015, double scale = 1.0) {
   return s;
 }
 
-// Writes the control and parameter files for `subs`, and their input files
-// with `years` records each unless the file exists already.
-inline void write_mini_workspace(const testsupport::temp_workspace& ws, const std::vector<subproject>& subs) {
-  ws.write("Processing/fuel_parameters.txt", " 1\n 1\n 1\n" + std::to_string(2 * subs.size()) + "\n");
-  ws.write("Processing/overall_parameters.txt",
-           "  1.0  2.0  3.0     1000 0.100\n"
-           "  4.0  5.0  6.0     2000 0.050\n"
-           "  7.0  8.0  9.0     3000 0.000\n");
-  ws.write("Processing/consemis_oils.txt", "Transportation            1.    0.01   0.000001   0.000002\n");
-  ws.write("Processing/consemis_ngas.txt", "Residential               1.    0.05   0.000001   0.000001\n");
-  ws.write("Processing/consemis_coal.txt", "Electric power            1.   2000.         1.        30.\n");
-  std::string areas, numyears;
-  for (const auto& s : subs) areas += s.onsite + "\n";
-  for (const auto& s : subs) areas += s.production + "\n";
-  for (const auto& s : subs) numyears += std::to_string(s.years) + "\n";
-  ws.write("Processing/project_areas.txt", areas);
-  ws.write("Processing/numyears.txt", numyears);
-  for (const auto& s : subs) {
+// The sub-projects `subs`, each with its year count's records (one at least)
+// in its production file and a hundredth of them in its onsite file unless
+// the test gives the records.
+inline testsupport::workspace_files mini_workspace(std::vector<testsupport::subproject_files> subs) {
+  for (auto& s : subs) {
     const int years = s.years > 0 ? s.years : 1;
-    if (!ws.exists(s.production)) ws.write(s.production, years_of(years));
-    if (!ws.exists(s.onsite)) ws.write(s.onsite, years_of(years, 2015, 0.01));
+    if (!s.production_records) s.production_records = years_of(years);
+    if (!s.onsite_records) s.onsite_records = years_of(years, 2015, 0.01);
   }
+  return {.overall_parameters = "  1.0  2.0  3.0     1000 0.100\n"
+                                "  4.0  5.0  6.0     2000 0.050\n"
+                                "  7.0  8.0  9.0     3000 0.000\n",
+          .oil_factors = "Transportation            1.    0.01   0.000001   0.000002\n",
+          .gas_factors = "Residential               1.    0.05   0.000001   0.000001\n",
+          .coal_factors = "Electric power            1.   2000.         1.        30.\n",
+          .subprojects = std::move(subs)};
+}
+
+// Sub-projects a and b of `years` years each. Their production names put
+// "prod" in columns 12-15, where the stage tag goes: Pr/xxxxxxxxtotl_a.txt.
+inline std::vector<testsupport::subproject_files> subprojects_a_and_b(int years) {
+  return {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", years}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", years}};
+}
+
+// 49 sub-projects of 999 years: a run long enough (a tenth of a second) to
+// be stopped at random moments.
+inline std::vector<testsupport::subproject_files> many_long_subprojects() {
+  std::vector<testsupport::subproject_files> subs;
+  for (int k = 0; k < 49; ++k) {
+    const std::string id = std::to_string(100 + k);
+    subs.push_back({"On/" + id + ".txt", "Pr/xxxxxxxxprod_" + id + ".txt", 999});
+  }
+  return subs;
+}
+
+inline void write_mini_workspace(const testsupport::temp_workspace& ws,
+                                 const std::vector<testsupport::subproject_files>& subs) {
+  testsupport::write_workspace(ws, mini_workspace(subs));
 }
 
 }  // namespace ghgtest

@@ -102,7 +102,7 @@ class GhgtallyOutputClash : public ::testing::TestWithParam<clash_case> {};
 TEST_P(GhgtallyOutputClash, RefusedBeforeAnyRecordIsWritten) {
   const clash_case& c = GetParam();
   temp_workspace ws(false);
-  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 3}});
+  ghgtest::write_mini_workspace(ws, ghgtest::subprojects_a_and_b(3));
   c.damage(ws);
   std::map<std::string, std::string> before;
   for (const auto& e : fs::recursive_directory_iterator(ws.root()))

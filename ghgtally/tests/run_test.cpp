@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
+#include "example_workspace.hpp"
 #include "mini_workspace.hpp"
 #include "run_binary.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using ghgtest::subproject;
 using testsupport::run_program;
 using testsupport::temp_workspace;
 
@@ -35,8 +35,7 @@ void expect_matches_golden(const fs::path& workspace, const fs::path& golden) {
 }
 
 TEST(GhgtallyRun, ExampleWorkspaceMatchesTheIndependentModel) {
-  expect_matches_golden(testsupport::source_dir() / "examples/workspace",
-                        testsupport::source_dir() / "tests/golden/example");
+  expect_matches_golden(testsupport::example_dir(), testsupport::example_golden_dir());
 }
 
 TEST(GhgtallyRun, EdgeCaseFixtureMatchesTheIndependentModel) {
@@ -53,7 +52,7 @@ TEST(GhgtallyRun, LargeValueFixtureMatchesTheIndependentModel) {
 
 TEST(GhgtallyRun, ConsoleSequenceOfTwoSubprojects) {
   temp_workspace ws(false);
-  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_a.txt", 3}, {"On/b.txt", "Pr/xxxxxxxxprod_b.txt", 3}});
+  ghgtest::write_mini_workspace(ws, ghgtest::subprojects_a_and_b(3));
   const auto r = run_program("ghgtally", ws.root());
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string setup =
@@ -86,8 +85,11 @@ TEST(GhgtallyRun, ZeroYearsLeaveAnOldStageFileAsItWas) {
 
 TEST(GhgtallyRun, OnsiteYearsAreNotCompared) {
   temp_workspace ws(false);
-  ws.write("On/a.txt", ghgtest::years_of(2, 1990, 0.01));
-  ghgtest::write_mini_workspace(ws, {{"On/a.txt", "Pr/xxxxxxxxprod_y.txt", 2}});
+  ghgtest::write_mini_workspace(
+      ws, {{.onsite = "On/a.txt",
+            .production = "Pr/xxxxxxxxprod_y.txt",
+            .years = 2,
+            .onsite_records = ghgtest::years_of(2, 1990, 0.01)}});
   const auto r = run_program("ghgtally", ws.root());
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string upstream = ws.read("Pr/xxxxxxxxupst_y.txt");
@@ -109,20 +111,21 @@ TEST(GhgtallyRun, CoalFactorsAreDividedBy0907185BeforeTheyMultiplyShortTons) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.factor);
     temp_workspace ws(false);
-    ws.write("Processing/fuel_parameters.txt", " 1\n 1\n 1\n 2\n");
     const std::string no_midstream = "  0.0  0.0  0.0     1000 0.000\n";
-    ws.write("Processing/overall_parameters.txt", no_midstream + no_midstream + no_midstream);
     // (A22,F7.0,F8.x,F11.x,F11.x): one end use taking all consumption.
     const auto row = [](const char* end_use, const char* co2) {
       return std::string(end_use) + "     1." + co2 + "         0.         0.\n";
     };
-    ws.write("Processing/consemis_oils.txt", row("Transportation        ", "      0."));
-    ws.write("Processing/consemis_ngas.txt", row("Residential           ", "      0."));
-    ws.write("Processing/consemis_coal.txt", row("Electric Power        ", c.factor));
-    ws.write("Processing/project_areas.txt", "On/a.txt\nPr/xxxxxxxxprod_a.txt\n");
-    ws.write("Processing/numyears.txt", "  1\n");
-    ws.write("Pr/xxxxxxxxprod_a.txt", ghgtest::annual_line("2015", 0, 0, 1000000));
-    ws.write("On/a.txt", ghgtest::annual_line("2015", 0, 0, 0));
+    testsupport::write_workspace(
+        ws, {.overall_parameters = no_midstream + no_midstream + no_midstream,
+             .oil_factors = row("Transportation        ", "      0."),
+             .gas_factors = row("Residential           ", "      0."),
+             .coal_factors = row("Electric Power        ", c.factor),
+             .subprojects = {{.onsite = "On/a.txt",
+                              .production = "Pr/xxxxxxxxprod_a.txt",
+                              .years = 1,
+                              .onsite_records = testsupport::annual_line("2015", 0, 0, 0),
+                              .production_records = testsupport::annual_line("2015", 0, 0, 1000000)}}});
     const auto r = run_program("ghgtally", ws.root());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string zero = "            0.";

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <future>
 #include <utility>
 #include <string>
@@ -27,6 +28,7 @@
 #include "example_workspace.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
+#include "workspace_builder.hpp"
 
 namespace {
 
@@ -111,7 +113,7 @@ const char* const zero_ranges =
 class ExampleWorkspace : public ::testing::Test {
  protected:
   void SetUp() override {
-    ws_.copy_from(testsupport::source_dir() / "examples/workspace");
+    ws_.copy_from(testsupport::example_dir());
     fs::remove_all(ws_.root() / "Report");
   }
   testsupport::run_result uncertainty(const std::vector<std::string>& args = {}) const {
@@ -366,20 +368,45 @@ TEST_F(ExampleWorkspace, TheTemplateIsAWorkingFile) {
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
+using testsupport::annual_text;
+
+// Sub-projects with no factor rows and nothing left out of midstream: each
+// one's upstream CO2e is its onsite emissions' alone.
+void write_onsite_only_workspace(const temp_workspace& ws, std::vector<testsupport::subproject_files> subs) {
+  const std::string no_midstream = "  0.0  0.0  0.0     1000 0.000\n";
+  testsupport::write_workspace(ws, {.table_rows = {0, 0, 0},
+                                    .overall_parameters = no_midstream + no_midstream + no_midstream,
+                                    .oil_factors = "",
+                                    .gas_factors = "",
+                                    .coal_factors = "",
+                                    .subprojects = std::move(subs)});
+}
+
+// Years of nothing produced.
+std::string nothing_produced(std::initializer_list<const char*> years) {
+  std::string records;
+  for (const char* year : years) records += annual_text(year, "0.", "0.", "0.");
+  return records;
+}
+
+// 1000 of onsite CO2 in 2020, no CH4 or N2O.
+const std::string thousand_of_co2_in_2020 = annual_text("2020", "1000.", "0.", "0.");
+
 // One sub-project whose upstream CO2e is its onsite CO2 (no CH4, N2O,
 // production or factor rows): each draw's value is 1000 x the multiplier,
 // so the percentiles are those of the distribution.
 void write_one_input_workspace(const temp_workspace& ws, const std::string& group_line) {
-  ws.write("Processing/fuel_parameters.txt", " 0\n 0\n 0\n 2\n");
-  ws.write("Processing/overall_parameters.txt",
-           "  0.0  0.0  0.0     1000 0.000\n  0.0  0.0  0.0     1000 0.000\n  0.0  0.0  0.0     1000 0.000\n");
-  for (const char* f : {"Processing/consemis_oils.txt", "Processing/consemis_ngas.txt", "Processing/consemis_coal.txt"})
-    ws.write(f, "");
-  ws.write("Processing/project_areas.txt", "Onsite/onem_a.txt\nProduction/prod_a.txt\n");
-  ws.write("Processing/numyears.txt", "  1\n");
-  ws.write("Production/prod_a.txt", "2020           0.           0.           0.\n");
-  ws.write("Onsite/onem_a.txt", "2020        1000.           0.           0.\n");
+  write_onsite_only_workspace(ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 1, thousand_of_co2_in_2020,
+                                    nothing_produced({"2020"})}});
   ws.write("Processing/uncertainty.txt", group_line + "\n");
+}
+
+// Two such sub-projects of 2020 alike, both with Onsite/onem_a.txt.
+void write_two_alike_workspace(const temp_workspace& ws) {
+  write_onsite_only_workspace(ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 1, thousand_of_co2_in_2020,
+                                    nothing_produced({"2020"})},
+                                   {"Onsite/onem_a.txt", "Production/prod_b.txt", 1, thousand_of_co2_in_2020,
+                                    nothing_produced({"2020"})}});
 }
 
 TEST(OneInput, PercentilesAreTheDistributions) {
@@ -549,12 +576,7 @@ TEST(OneInput, AWarningWhenTheRangeIsNotYetStable) {
 
 TEST(OneInput, AGroupOfAnotherSubprojectDrivesNothingThere) {
   temp_workspace ws(false);
-  write_one_input_workspace(ws, "onsite co2 1 normal 10");
-  ws.write("Processing/fuel_parameters.txt", " 0\n 0\n 0\n 4\n");
-  ws.write("Processing/project_areas.txt",
-           "Onsite/onem_a.txt\nOnsite/onem_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
-  ws.write("Processing/numyears.txt", "  1\n  1\n");
-  ws.write("Production/prod_b.txt", "2020           0.           0.           0.\n");
+  write_two_alike_workspace(ws);
   ws.write("Processing/uncertainty.txt", "onsite co2 1 normal 10\nonsite co2 2 normal 10\n");
   const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "500"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -587,12 +609,7 @@ TEST(OneInput, AGroupOfAnotherSubprojectDrivesNothingThere) {
 // 1000 (2 -/+ 1.96 sigma sqrt(2 + 2 r)); sigma = 0.1 / 1.96.
 TEST(Correlations, TheSumWidensAndNarrowsAsTheCorrelationImplies) {
   temp_workspace ws(false);
-  write_one_input_workspace(ws, "");
-  ws.write("Processing/fuel_parameters.txt", " 0\n 0\n 0\n 4\n");
-  ws.write("Processing/project_areas.txt",
-           "Onsite/onem_a.txt\nOnsite/onem_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
-  ws.write("Processing/numyears.txt", "  1\n  1\n");
-  ws.write("Production/prod_b.txt", "2020           0.           0.           0.\n");
+  write_two_alike_workspace(ws);
   const auto run = [&](const std::string& correlate) {
     ws.write("Processing/uncertainty.txt", "a: onsite co2 1 normal 10\nb: onsite co2 2 normal 10\n" + correlate);
     const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000", "--seed", "7"});
@@ -623,14 +640,12 @@ TEST(Correlations, TheSumWidensAndNarrowsAsTheCorrelationImplies) {
 // One sub-project, 1000 then 1500 of onsite CO2 and some CH4 in the first
 // year only (2020, 2021, 2022: CO2 1000, 1500, 1500).
 void write_trend_workspace(const temp_workspace& ws, const std::string& groups) {
-  write_one_input_workspace(ws, groups);
-  ws.write("Processing/numyears.txt", "  3\n");
-  ws.write("Production/prod_a.txt",
-           "2020           0.           0.           0.\n2021           0.           0.           0.\n"
-           "2022           0.           0.           0.\n");
-  ws.write("Onsite/onem_a.txt",
-           "2020        1000.          10.           0.\n2021        1500.           0.           0.\n"
-           "2022        1500.           0.           0.\n");
+  write_onsite_only_workspace(ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 3,
+                                    annual_text("2020", "1000.", "10.", "0.") +
+                                        annual_text("2021", "1500.", "0.", "0.") +
+                                        annual_text("2022", "1500.", "0.", "0."),
+                                    nothing_produced({"2020", "2021", "2022"})}});
+  ws.write("Processing/uncertainty.txt", groups + "\n");
 }
 
 TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
@@ -693,15 +708,14 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
 // All sub-projects together: a year's total sums the sub-projects that have it.
 TEST(Trend, AllSubprojectsByYearText) {
   temp_workspace ws(false);
-  write_one_input_workspace(ws, "onsite co2 normal 0");
-  ws.write("Processing/fuel_parameters.txt", " 0\n 0\n 0\n 4\n");
-  ws.write("Processing/project_areas.txt",
-           "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
-  ws.write("Processing/numyears.txt", "  2\n  2\n");
-  ws.write("Production/prod_a.txt", "2020           0.           0.           0.\n2021           0.           0.           0.\n");
-  ws.write("Production/prod_b.txt", "2021           0.           0.           0.\n2022           0.           0.           0.\n");
-  ws.write("Onsite/onem_a.txt", "2020         100.           0.           0.\n2021         200.           0.           0.\n");
-  ws.write("Onsite/onem_b.txt", "2021          10.           0.           0.\n2022          40.           0.           0.\n");
+  write_onsite_only_workspace(
+      ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 2,
+            annual_text("2020", "100.", "0.", "0.") + annual_text("2021", "200.", "0.", "0."),
+            nothing_produced({"2020", "2021"})},
+           {"Onsite/onem_b.txt", "Production/prod_b.txt", 2,
+            annual_text("2021", "10.", "0.", "0.") + annual_text("2022", "40.", "0.", "0."),
+            nothing_produced({"2021", "2022"})}});
+  ws.write("Processing/uncertainty.txt", "onsite co2 normal 0\n");
   ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5"}).status, 0);
   csv_table t = read_table(ws.read("Report/uncertainty-trend.csv"));
   ASSERT_EQ(t.rows.size(), 4u);
@@ -858,7 +872,7 @@ TEST(Help, HelpAndVersionTouchNoWorkspace) {
 // were and no temporary beside them.
 TEST(FailedWrite, LeavesTheOldFilesWhole) {
   temp_workspace ws;  // entered: the run is in this process
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   fs::remove_all(ws.root() / "Report");
   ws.write("Report/uncertainty.csv", "old table");
   ws.write("Report/uncertainty-drivers.csv", "old drivers");
@@ -883,7 +897,7 @@ TEST(FailedWrite, LeavesTheOldFilesWhole) {
 // the old table too.
 TEST(FailedWrite, TheSecondFileFailingKeepsTheFirstOld) {
   temp_workspace ws;  // entered: the run is in this process
-  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ws.copy_from(testsupport::example_dir());
   fs::remove_all(ws.root() / "Report");
   ws.write("Report/uncertainty.csv", "old table");
   ws.make_dir("Report/uncertainty-drivers.csv/inside");
