@@ -138,6 +138,14 @@ mutant negative-stages-stacked-upwards ghgreport/src/chart.cpp \
   's|if (value >= 0.0) {|if (value >= 0.0 \|\| true) {|' ghgreport_tests
 mutant negative-stages-each-from-zero ghgreport/src/chart.cpp \
   's|c.low\[k\] = below += value;|c.low[k] = value;|' ghgreport_tests
+mutant report-checks-for-both-programs ghgreport/src/findings.cpp \
+  's|ghgcheck::program_scope::ghgtally);|ghgcheck::program_scope::both);|' ghgreport_end_to_end_tests
+mutant report-list-line-off-by-one ghgreport/src/findings.cpp \
+  's|line == n + i + 1;|line == n + i;|' ghgreport_tests
+mutant report-accepted-finding-as-warning ghgreport/src/findings.cpp \
+  's|if (accepted(f)) return "note";|(void)0;|' ghgreport_tests
+mutant report-incomplete-summed ghgreport/src/page.cpp \
+  's|  if (sub.incomplete()) {|  if (false) {|' ghgreport_end_to_end_tests
 
 # --- the scratch copy ----------------------------------------------------------
 mkdir -p "$src"

@@ -607,9 +607,21 @@ void append_chart(std::string& out, const subproject_stages& sub, const subproje
     needs.band = needs.band || c.band;
   }
   append_legend(out, needs);
+  if (!extras.mark.empty()) {
+    out += "<g data-mark=\"\"><rect x=\"1.5\" y=\"1.5\"";
+    attr(out, "width", view_width - 3.0);
+    attr(out, "height", view_height - 3.0);
+    out += " fill=\"none\" stroke=\"";
+    out += gap_colour;
+    out += "\" stroke-width=\"3\"/>";
+    append_text(out, plot_right, second_legend_y, "end", extras.mark,
+                " font-weight=\"700\" style=\"fill: #a93226\"");
+    out += "</g>";
+  }
   if (columns.empty()) {
     append_text(out, (plot_left + plot_right) / 2.0, (plot_top + plot_bottom) / 2.0, "middle",
-                "No years: numyears is zero or less for this sub-project.");
+                sub.asked_years > 0 ? "No years: the stage files hold none of the years numyears.txt asks."
+                                    : "No years: numyears is zero or less for this sub-project.");
     out += "</svg>";
     return;
   }

@@ -20,22 +20,28 @@ current directory when none is given) and writes
   DIR/Report/metrics.csv  one row per sub-project, stage, year and climate
                           metric (AR4, AR5 and AR6 100-year, AR6 20-year): the
                           CO2e worked out again from the three gases
+  DIR/Report/findings.csv what ghgcheck's checks find in the inputs ghgtally
+                          reads: code, severity, file, line, column, message
   DIR/Report/index.html   a page to look at: the sums over the years of every
                           sub-project, stage and gas, the sums under every
-                          metric, and a chart of CO2e by year for each
-                          sub-project
+                          metric, the findings, and a chart of CO2e by year
+                          for each sub-project, with a mark on every
+                          sub-project that has findings or incomplete or
+                          stale results
 
 The sub-projects and their years come from Processing/fuel_parameters.txt,
 Processing/project_areas.txt and Processing/numyears.txt, read as ghgtally
-reads them. Report/ is made when missing; only these three files are
+reads them. Report/ is made when missing; only these four files are
 replaced. When Report/uncertainty.csv (from ghguncertainty) is at least as
 new as the stage files, the page shows each total's 95 % range too.
 
-Exit status: 0 the report was written; 1 the report was written, but some
-sub-project's stage files are older than their inputs (run ghgtally again),
-or a control or stage file is missing, short or unreadable (has ghgtally been
-run?) and nothing was written; 2 ghgreport could not run (bad arguments, DIR
-cannot be entered, Report/ cannot be written).
+Exit status: 0 the report was written and nothing in it is marked; 1 it was
+written with marks: the checks find errors or warnings in the inputs, or some
+sub-project's stage files hold fewer years than numyears.txt asks (the run
+stopped) or are older than their inputs (run ghgtally again); 2 nothing was
+written: a control file is missing or unreadable, no stage file is there (has
+ghgtally been run?), or ghgreport could not run (bad arguments, DIR cannot be
+entered, Report/ cannot be written).
 
 Options:
   --unit TEXT  the mass unit of the onsite-emission files, which all results

@@ -29,7 +29,6 @@ constexpr std::size_t most_gap_years = 12;
 // The drivers of the spread named for each sub-project.
 constexpr std::size_t most_drivers = 3;
 
-
 constexpr std::string_view style = R"css(
 :root { color-scheme: light; }
 body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif;
@@ -63,6 +62,12 @@ figcaption { font-size: 0.85em; color: #555; }
 .note p { margin: 4px 0; }
 .files { font-size: 0.85em; color: #444; }
 .stale { display: block; font-weight: 700; font-size: 0.85em; color: #a93226; }
+.alarm { margin: 12px 0; padding: 10px 14px; background: #fdecea; border: 2px solid #c0392b; }
+.alarm p { margin: 4px 0; }
+table.findings { font-size: 0.88em; }
+td.error { color: #a93226; font-weight: 700; }
+td.warning { color: #8a5a00; font-weight: 700; }
+td.note { color: #555; }
 .range { display: block; font-weight: normal; font-size: 0.85em; color: #333; }
 .rounding { font-size: 0.9em; color: #444; margin: 8px 0; }
 .rounding p { margin: 4px 0; }
@@ -89,6 +94,16 @@ std::string plural(std::size_t n, std::string_view one, std::string_view many) {
 }
 
 std::string subproject_id(const subproject_stages& sub) { return "subproject-" + std::to_string(sub.number); }
+
+// "sub-project 2" / "sub-projects 1, 3 and 4", each a link to its section.
+std::string subproject_links(const std::vector<int>& numbers) {
+  std::string out = numbers.size() == 1 ? "sub-project " : "sub-projects ";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) out += i + 1 == numbers.size() ? " and " : ", ";
+    out += "<a href=\"#subproject-" + std::to_string(numbers[i]) + "\">" + std::to_string(numbers[i]) + "</a>";
+  }
+  return out;
+}
 
 std::string_view year_of(const subproject_stages& sub, std::size_t r) {
   return sub[stage::total].years[r].year.view();
@@ -122,9 +137,45 @@ std::string relative_words(double difference, double total) {
   return ", about 1 part in " + grouped(ratio);
 }
 
+// In words for whoever decides on these figures: whether the inputs hold
+// errors or warnings, and which results are incomplete.
+void append_alarms(std::string& out, const page_inputs& in) {
+  const workspace_stages& ws = in.workspace;
+  const finding_count all = in.findings != nullptr ? in.findings->all : finding_count{};
+  if (all.errors > 0) {
+    out += "<div class=\"alarm\" id=\"inputs-alarm\"><p><strong>Do not rely on these figures yet: the input "
+           "files have " +
+           count_words(all) +
+           ".</strong> An error means that the programs read a number other than the one written, or could not "
+           "use a file, so figures computed from it are wrong.";
+  } else if (all.warnings > 0) {
+    out += "<div class=\"alarm\" id=\"inputs-alarm\"><p><strong>Check these figures before relying on them: "
+           "the input files have " +
+           count_words(all) +
+           ".</strong> A warning is something in the inputs that is often a mistake, and may make figures "
+           "wrong.";
+  }
+  if (all.marks()) {
+    out += " The sub-projects concerned are marked; the <a href=\"#findings\">list of findings</a> says where "
+           "each one is and what to do. Once the inputs are put right, run ghgtally and ghgreport again.</p></div>";
+  }
+  std::vector<int> incomplete;
+  for (const subproject_stages& sub : ws.subprojects)
+    if (sub.incomplete()) incomplete.push_back(sub.number);
+  if (!incomplete.empty()) {
+    out += "<div class=\"alarm\" id=\"incomplete\"><p><strong>Some results are incomplete.</strong> The run "
+           "that wrote the results of " +
+           subproject_links(incomplete) +
+           " stopped before their last year, so they are shown year by year without sums, and no sum of all "
+           "sub-projects is given. Run ghgtally again (ghgcheck tells what stops it).</p></div>";
+  }
+}
+
 void append_header(std::string& out, const page_inputs& in) {
   const workspace_stages& ws = in.workspace;
-  out += "<header><h1>Greenhouse-gas emissions by stage</h1><p>Working directory ";
+  out += "<header><h1>Greenhouse-gas emissions by stage</h1>";
+  append_alarms(out, in);
+  out += "<p>Working directory ";
   code(out, in.workspace_label);
   out += ": " + plural(ws.subprojects.size(), "sub-project", "sub-projects") +
          ", from the stage files that ghgtally wrote. The same figures, one row per sub-project, stage "
@@ -192,11 +243,16 @@ void append_reading(std::string& out, const page_inputs& in) {
 // "95 %: 14,100,000 to 16,200,000"
 std::string range_words(const spread& r) { return grouped(r.p2_5) + " to " + grouped(r.p97_5); }
 
+// The sum of an incomplete sub-project is no total: none is given.
+constexpr std::string_view not_summed = "&#8212;<span class=\"left-out\">not summed: incomplete</span>";
+
 void append_sum_cell(std::string& out, const subproject_stages& sub, const subproject_summary& summary,
                      stage s, gas g, const subproject_spread* band) {
   const gas_sum& sum = summary.sum(s, g);
   out += "<td class=\"num\">";
-  if (sub.year_count() == 0) {
+  if (sub.incomplete()) {
+    out += not_summed;
+  } else if (sub.year_count() == 0) {
     out += "&#8212;";
   } else if (sum.left_out == sub.year_count()) {
     out += "&#8212;<span class=\"left-out\">no year is a number</span>";
@@ -221,6 +277,53 @@ const subproject_spread* spread_of(const page_inputs& in, std::size_t i) {
 }
 
 bool is_stale(const page_inputs& in, std::size_t i) { return i < in.stale.size() && in.stale[i].has_value(); }
+
+// The findings that bear on sub-project i: its own and those in shared files.
+finding_count bearing_on(const page_inputs& in, std::size_t i) {
+  return in.findings != nullptr ? in.findings->bearing_on(i) : finding_count{};
+}
+
+// "inputs: 1 error and 2 warnings"; empty when nothing bears on it.
+std::string inputs_mark(const page_inputs& in, std::size_t i) {
+  const finding_count c = bearing_on(in, i);
+  return c.marks() ? "inputs: " + count_words(c) : std::string();
+}
+
+// The marks under a sub-project's name in the tables.
+void append_marks(std::string& out, const page_inputs& in, std::size_t i) {
+  const subproject_stages& sub = in.workspace.subprojects[i];
+  if (sub.incomplete()) out += "<span class=\"stale\">" + incomplete_words(sub) + "</span>";
+  if (is_stale(in, i)) {
+    out += "<span class=\"stale\">";
+    out += stale_results_words;
+    out += "</span>";
+  }
+  if (const std::string inputs = inputs_mark(in, i); !inputs.empty())
+    out += "<a class=\"stale\" href=\"#" + subproject_id(sub) + "-findings\">" + inputs + "</a>";
+}
+
+// What the chart of sub-project i says above its plot; empty for none.
+std::string chart_mark(const page_inputs& in, std::size_t i) {
+  const subproject_stages& sub = in.workspace.subprojects[i];
+  std::vector<std::string> parts;
+  if (sub.incomplete())
+    parts.push_back("incomplete: " + std::to_string(sub.year_count()) + " of " +
+                    std::to_string(std::max<std::int32_t>(sub.asked_years, 0)) + " years");
+  // Short, to fit beside the legend: the inputs' errors, else their warnings.
+  const finding_count inputs = bearing_on(in, i);
+  if (inputs.errors > 0) parts.push_back("inputs: " + plural(inputs.errors, "error", "errors"));
+  else if (inputs.warnings > 0) parts.push_back("inputs: " + plural(inputs.warnings, "warning", "warnings"));
+  if (is_stale(in, i)) parts.emplace_back("older than its inputs");
+  std::string mark;
+  for (const std::string& part : parts) mark += (mark.empty() ? "" : "; ") + part;
+  if (!mark.empty()) mark.front() = static_cast<char>(mark.front() - 'a' + 'A');
+  return mark;
+}
+
+bool any_incomplete(const workspace_stages& ws) {
+  return std::any_of(ws.subprojects.begin(), ws.subprojects.end(),
+                     [](const subproject_stages& sub) { return sub.incomplete(); });
+}
 
 // "CO2e (t)"
 void append_heading_with_unit(std::string& out, std::string_view what, std::string_view unit) {
@@ -294,11 +397,7 @@ void append_summary(std::string& out, const page_inputs& in, const std::vector<s
         out += "<td rowspan=\"4\"><a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) +
                "</a></td><td rowspan=\"4\">";
         code(out, sub.prodfilename.trimmed());
-        if (is_stale(in, i)) {
-          out += "<span class=\"stale\">";
-          out += stale_results_words;
-          out += "</span>";
-        }
+        append_marks(out, in, i);
         out += "</td><td rowspan=\"4\" class=\"years\">" + years_cell(sub) + "</td>";
       }
       out += "<td>";
@@ -306,7 +405,8 @@ void append_summary(std::string& out, const page_inputs& in, const std::vector<s
       out += "</td>";
       for (const gas g : gases) {
         append_sum_cell(out, sub, summary, s, g, spread_of(in, i));
-        any_mark = any_mark || (s == stage::total && sub.year_count() > 0 && summary.totals_differ(g));
+        any_mark = any_mark || (s == stage::total && sub.year_count() > 0 && !sub.incomplete() &&
+                                summary.totals_differ(g));
       }
       out += "</tr>";
     }
@@ -466,10 +566,14 @@ std::string change_words(double value, double base) {
   return t == "-0.0 %" ? "+0.0 %" : t;
 }
 
-// A sum of CO2e under one metric, with the years it leaves out.
-void append_metric_cell(std::string& out, const gas_sum& sum, std::size_t years, const gas_sum* base) {
+// A sum of CO2e under one metric, with the years it leaves out; none when
+// `incomplete`.
+void append_metric_cell(std::string& out, const gas_sum& sum, std::size_t years, const gas_sum* base,
+                        bool incomplete) {
   out += "<td class=\"num\">";
-  if (years == 0 || sum.left_out == years) {
+  if (incomplete) {
+    out += not_summed;
+  } else if (years == 0 || sum.left_out == years) {
     out += "&#8212;";
   } else {
     out += grouped(sum.sum);
@@ -529,14 +633,18 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
     for (const stage s : modelio::stages) {
       const auto& by_metric = sums[i][static_cast<std::size_t>(s)];
       out += s == stage::total ? "<tr class=\"total\">" : "<tr>";
-      if (s == stage::total)
+      if (s == stage::total) {
         out += "<td rowspan=\"4\"><a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) +
-               "</a></td>";
+               "</a>";
+        append_marks(out, in, i);
+        out += "</td>";
+      }
       out += "<td>";
       out += stage_name(s);
       out += "</td>";
       for (std::size_t m = 0; m < metric_count; ++m)
-        append_metric_cell(out, by_metric[m], sub.year_count(), m == 0 ? nullptr : &by_metric[0]);
+        append_metric_cell(out, by_metric[m], sub.year_count(), m == 0 ? nullptr : &by_metric[0],
+                           sub.incomplete());
       out += "</tr>";
     }
     out += "</tbody>";
@@ -547,11 +655,12 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
     all_years += sub.year_count();
   }
   out += "<tbody class=\"subproject\"><tr class=\"total\"><td colspan=\"2\">All sub-projects, total</td>";
+  const bool incomplete = any_incomplete(ws);
   for (std::size_t m = 0; m < metric_count; ++m)
-    append_metric_cell(out, all[m], all_years, m == 0 ? nullptr : &all[0]);
+    append_metric_cell(out, all[m], all_years, m == 0 ? nullptr : &all[0], incomplete);
   out += "</tr></tbody></table></div>";
   // How far the choice moves the total of everything.
-  if (all_years > all[0].left_out) {
+  if (!incomplete && all_years > all[0].left_out) {
     std::size_t low = 0;
     std::size_t high = 0;
     for (std::size_t m = 1; m < metric_count; ++m) {
@@ -574,6 +683,124 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
     out += "</p>";
   }
   out += "</section>";
+}
+
+// A table of findings, by their positions in the list; with the
+// sub-projects each concerns when `with_concerns`.
+void append_finding_table(std::string& out, const page_inputs& in, const std::vector<std::size_t>& listed,
+                          bool with_concerns) {
+  const input_findings& found = *in.findings;
+  out += "<div class=\"wide\"><table class=\"findings\"><thead><tr><th>Severity</th><th>Code</th><th>Where</th>";
+  if (with_concerns) out += "<th>Concerns</th>";
+  out += "<th>Finding</th></tr></thead><tbody>";
+  for (const std::size_t k : listed) {
+    const ghgcheck::finding& f = found.findings[k];
+    const std::string_view severity = severity_word(f);
+    out += "<tr><td class=\"";
+    out += severity;
+    out += "\">";
+    out += severity == "note" ? "note (accepted)" : severity;
+    out += "</td><td>";
+    if (!f.code.empty()) code(out, f.code);
+    out += "</td><td>";
+    code(out, f.where.file + ":" + std::to_string(f.where.line) + ":" + std::to_string(f.where.column));
+    out += "</td>";
+    if (with_concerns) {
+      out += "<td>";
+      if (found.in_shared_file[k]) {
+        out += "every sub-project";
+      } else if (found.concerns[k].empty()) {
+        out += "no sub-project's figures";
+      } else {
+        std::vector<int> numbers;
+        for (const std::size_t i : found.concerns[k]) numbers.push_back(in.workspace.subprojects[i].number);
+        out += subproject_links(numbers);
+      }
+      out += "</td>";
+    }
+    out += "<td>";
+    append_escaped(out, f.message);
+    if (!f.accepted_reason.empty()) {
+      out += "<br/>Accepted: ";
+      append_escaped(out, f.accepted_reason);
+    }
+    out += "</td></tr>";
+  }
+  out += "</tbody></table></div>";
+}
+
+// Every finding of the checks, in the order they meet them.
+void append_findings(std::string& out, const page_inputs& in) {
+  if (in.findings == nullptr) return;
+  const input_findings& found = *in.findings;
+  out += "<section id=\"findings\"><h2>Checks of the inputs</h2>";
+  if (found.findings.empty()) {
+    out +=
+        "<p>ghgcheck's checks find nothing to remark in the files ghgtally reads, as they are now.</p></section>";
+    return;
+  }
+  out += "<p>ghgcheck's checks of the files ghgtally reads, as they are now, find " +
+         plural(found.all.errors, "error", "errors") + ", " + plural(found.all.warnings, "warning", "warnings") +
+         " and " + plural(found.all.notes, "accepted finding", "accepted findings") +
+         ". An error is a value that the programs read as a different number than the one written, or a file "
+         "they cannot use: the figures that come from it are wrong. A warning is what is often a mistake and "
+         "needs a look. An accepted finding is one that a modeller has looked at and accepted, for the reason "
+         "given. <code>findings.csv</code> beside this page has the same list.</p>";
+  std::vector<std::size_t> every(found.findings.size());
+  for (std::size_t k = 0; k < every.size(); ++k) every[k] = k;
+  append_finding_table(out, in, every, true);
+  out += "</section>";
+}
+
+// A sub-project's own findings, and a word on those every sub-project shares.
+void append_subproject_findings(std::string& out, const page_inputs& in, std::size_t i) {
+  if (in.findings == nullptr) return;
+  const input_findings& found = *in.findings;
+  std::vector<std::size_t> own;
+  for (std::size_t k = 0; k < found.findings.size(); ++k)
+    if (std::find(found.concerns[k].begin(), found.concerns[k].end(), i) != found.concerns[k].end())
+      own.push_back(k);
+  const bool shared = found.shared.marks();
+  if (own.empty() && !shared) return;
+  const subproject_stages& sub = in.workspace.subprojects[i];
+  out += "<div class=\"note";
+  out += bearing_on(in, i).marks() ? " warning" : "";
+  out += "\" id=\"" + subproject_id(sub) + "-findings\"><p>";
+  if (!own.empty()) {
+    const finding_count& mine = found.by_subproject[i];
+    out += "The checks find " + (mine.marks() ? count_words(mine) : std::string()) +
+           (mine.marks() && mine.notes > 0 ? " and " : "") +
+           (mine.notes > 0 ? plural(mine.notes, "accepted finding", "accepted findings") : std::string()) +
+           " in this sub-project's files";
+    out += shared ? ", and " : ":";
+  }
+  if (shared)
+    out += std::string(own.empty() ? "The checks find " : "") + count_words(found.shared) +
+           " in files every sub-project's results come from (in the <a href=\"#findings\">list of "
+           "findings</a>)" +
+           (own.empty() ? "." : ":");
+  out += "</p>";
+  if (!own.empty()) append_finding_table(out, in, own, false);
+  out += "</div>";
+}
+
+// The note of a sub-project whose stage files hold fewer years than asked.
+void append_incomplete_note(std::string& out, const subproject_stages& sub) {
+  if (!sub.incomplete()) return;
+  out += "<div class=\"note warning\"><p><strong>" + incomplete_words(sub) + "</strong>: the stage files hold " +
+         std::to_string(sub.year_count()) + " of the " + std::to_string(std::max<std::int32_t>(sub.asked_years, 0)) +
+         " years that ";
+  code(out, modelio::numyears_path);
+  out += " asks for this sub-project";
+  for (const stage_series& series : sub.stages) {
+    if (!series.missing) continue;
+    out += "; ";
+    code(out, series.filename.trimmed());
+    out += " is not there";
+  }
+  out +=
+      ". The run that wrote them stopped. The years they hold are drawn below and are in stages.csv; they are not "
+      "summed, since their sum would not be the sub-project's total.</p></div>";
 }
 
 // The sums of CO2e by stage, each over the years it has values, when some
@@ -623,8 +850,10 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
       out += " last changed.</p>";
     }
   }
+  append_incomplete_note(out, sub);
+  append_subproject_findings(out, in, i);
   out += "<p>" + years_phrase(sub) + ".";
-  if (sub.year_count() > 0) {
+  if (sub.year_count() > 0 && !sub.incomplete()) {
     const gas_sum& total = summary.sum(stage::total, gas::co2e);
     if (total.left_out == sub.year_count()) {
       out += " No year's total CO2e is a number.";
@@ -653,6 +882,8 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
   chart_extras extras;
   extras.unit = in.unit;
   extras.spread = band;
+  const std::string mark = chart_mark(in, i);
+  extras.mark = mark;
   append_chart(out, sub, summary, extras);
   out +=
       "<figcaption>CO2e by year: upstream, midstream and downstream stacked, the total as a line over "
@@ -693,6 +924,7 @@ std::string report_page(const page_inputs& in) {
   append_summary(out, in, summaries);
   if (in.uncertainty != nullptr) append_uncertainty_table(out, ws, *in.uncertainty, in.unit);
   append_metrics(out, in, metric_totals);
+  append_findings(out, in);
   for (std::size_t i = 0; i < ws.subprojects.size(); ++i) {
     out += '\n';
     append_subproject(out, in, i, summaries[i]);

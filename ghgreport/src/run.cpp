@@ -1,4 +1,4 @@
-// The report run: enter the working directory, read, write; and the
+// The report run: enter the working directory, read, check, write; and the
 // program's boundary with its three exit statuses.
 
 #include "ghgreport/run.hpp"
@@ -14,6 +14,7 @@
 
 #include "ghgreport/command.hpp"
 #include "ghgreport/csv.hpp"
+#include "ghgreport/findings.hpp"
 #include "ghgreport/freshness.hpp"
 #include "ghgreport/metrics.hpp"
 #include "ghgreport/page.hpp"
@@ -71,7 +72,7 @@ int report(std::string_view directory, modelio::console& out, const report_optio
     if (modelio::ran_out_of_resources(e.error_number())) throw named_in_workspace(e, dir);
     out.flush();
     print_error(named_in_workspace(e, dir).what());
-    return 1;
+    return modelio::exit_cannot_run;
   }
   if (workspace.odd_count) {
     print_error("warning: " + in_workspace(dir, modelio::fuel_parameters_path) +
@@ -97,6 +98,19 @@ int report(std::string_view directory, modelio::console& out, const report_optio
                            in_workspace(dir, in.stale[i]->newest_input)) +
                 ")");
   }
+  bool incomplete = false;
+  for (const subproject_stages& sub : workspace.subprojects) {
+    if (!sub.incomplete()) continue;
+    incomplete = true;
+    print_error("warning: sub-project " + std::to_string(sub.number) + " (" +
+                in_workspace(dir, sub.prodfilename.trimmed()) + "): " + incomplete_words(sub));
+  }
+  const input_findings checked = check_inputs(workspace);
+  in.findings = &checked;
+  if (checked.all.marks())
+    print_error("warning: the inputs have " + count_words(checked.all) + ", marked on the page and listed in " +
+                in_workspace(dir, findings_name) + " (ghgcheck --program ghgtally tells the same)");
+
   // The band is current when ghguncertainty ran after ghgtally and after its
   // own input was last changed.
   std::optional<file_time> band_made_after = newest_stage_file(workspace);
@@ -113,8 +127,10 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   in.workspace_label = label;
   const std::string csv = stages_csv(workspace, options.unit);
   const std::string metrics = metrics_csv(workspace, options.unit);
+  const std::string findings = findings_csv(checked.findings);
   const std::string page = report_page(in);
-  const std::array<report_file, 3> files{{{csv_name, csv}, {metrics_name, metrics}, {page_name, page}}};
+  const std::array<report_file, 4> files{
+      {{csv_name, csv}, {metrics_name, metrics}, {findings_name, findings}, {page_name, page}}};
   try {
     replace_report_files(files);
   } catch (const modelio::model_error& e) {
@@ -122,7 +138,7 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   }
   for (const report_file& f : files)
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(dir, f.path)));
-  return stale ? modelio::exit_findings : modelio::exit_success;
+  return stale || incomplete || checked.all.marks() ? modelio::exit_findings : modelio::exit_success;
 }
 
 int run(modelio::run_io& io, const modelio::command_line& line) {

@@ -36,6 +36,12 @@ modelio::record_file open_stage_file(const modelio::text24& name) {
   }
 }
 
+// Not there at all, as before the run that would write it.
+bool is_missing(const modelio::text24& name) {
+  const std::string path(name.trimmed());
+  return ::access(path.c_str(), F_OK) != 0 && errno == ENOENT;
+}
+
 }  // namespace
 
 std::string_view gas_label(gas g) noexcept {
@@ -99,6 +105,10 @@ stage_file_reading read_stage_file(const modelio::text24& name, std::int32_t num
   stage_file_reading reading;
   stage_series& series = reading.series;
   series.filename = name;
+  if (is_missing(name)) {
+    series.missing = true;
+    return reading;
+  }
   modelio::record_file file = open_stage_file(name);
   if (numyears > 0) series.years.reserve(static_cast<std::size_t>(numyears));
   std::array<modelio::fixed_text<stage_field_width>, 4> fields;
@@ -113,6 +123,11 @@ stage_file_reading read_stage_file(const modelio::text24& name, std::int32_t num
     try {
       modelio::read_record(file, records, year.year, fields[0], fields[1], fields[2], fields[3]);
     } catch (const modelio::model_error& e) {
+      // The record layer's "missing: ..." with no record taken: the file
+      // ends here, as a run that stopped leaves it. What it holds is kept;
+      // the sub-project is incomplete. A record not whole, or any other
+      // failure, is the problem.
+      if (file.records() == y && e.cause().starts_with("missing: ")) break;
       reading.problem = e;
       return reading;
     }
@@ -142,12 +157,26 @@ workspace_stages read_workspace_stages() {
     sub.number = static_cast<int>(i + 1);
     sub.prodfilename = areas.prodfilename[i];
     sub.onemfilename = areas.onemfilename[i];
+    sub.asked_years = areas.numyears[i];
     for (const modelio::stage s : modelio::stages) {
       sub.stages[static_cast<std::size_t>(s)] =
           read_stage_series(modelio::stage_file_name(sub.prodfilename, s), areas.numyears[i], i + 1);
     }
   }
+  // Not one stage file there: ghgtally has not been run, and there is
+  // nothing to report.
+  const auto all_missing = [](const subproject_stages& sub) {
+    return std::all_of(sub.stages.begin(), sub.stages.end(), [](const stage_series& s) { return s.missing; });
+  };
+  if (!workspace.subprojects.empty() &&
+      std::all_of(workspace.subprojects.begin(), workspace.subprojects.end(), all_missing))
+    open_stage_file(workspace.subprojects.front().stages.front().filename);
   return workspace;
+}
+
+std::string incomplete_words(const subproject_stages& sub) {
+  return "incomplete: " + std::to_string(sub.year_count()) + " of " +
+         std::to_string(std::max<std::int32_t>(sub.asked_years, 0)) + " years, run ghgtally again";
 }
 
 }  // namespace ghgreport

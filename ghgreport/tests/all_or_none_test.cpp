@@ -27,6 +27,7 @@ struct failing_case {
   rlim_t file_size_limit;
   int status;
   const char* message_start;  // of the line on standard error
+  bool gets_to_writing = true;  // else it stops at reading, before the lock
 };
 
 void PrintTo(const failing_case& c, std::ostream* os) { *os << c.name; }
@@ -44,9 +45,10 @@ const failing_case cases[] = {
     // A stage file with no line feed is refused after a few MiB.
     {"StageFileWithoutLineFeeds",
      [](auto& ws) { ws.write("Production/dnst_perm.txt", std::string(5u << 20, '9')); },
-     RLIM_INFINITY, 1,
+     RLIM_INFINITY, 2,
      "ghgreport: Production/dnst_perm.txt: record 1: the record is far too long: no line feed in its first 4 MiB "
-     "(is it a text file?)\n"},
+     "(is it a text file?)\n",
+     false},
 };
 
 class ReportAllOrNone : public ::testing::TestWithParam<failing_case> {};
@@ -61,7 +63,7 @@ TEST_P(ReportAllOrNone, OldFilesStayAndNoTemporaryIsLeft) {
   c.prepare(ws);
   auto before = names_in(ws.root() / "Report");
   // A run that got to writing took the report folder's lock, whose file stays.
-  if (c.status == 2) before.insert(before.begin(), ".lock");
+  if (c.gets_to_writing) before.insert(before.begin(), ".lock");
   testsupport::child_process run("ghgreport", ws.root(), ws.root() / "err.txt", {.file_size_limit = c.file_size_limit});
   EXPECT_EQ(run.wait(), c.status);
   const std::string err = ws.read("err.txt");

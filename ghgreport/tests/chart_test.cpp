@@ -164,6 +164,27 @@ TEST(Chart, NoYearsSaysSo) {
   EXPECT_EQ(svg.find("data-series"), std::string::npos);
 }
 
+// A mark is a red frame and its words; none without one. A sub-project whose
+// run stopped before its first year says that, not that it asks for none.
+TEST(Chart, AMarkIsFramedAndSaid) {
+  const fixtures::row r{"2015", {"3.", "1.", "1.", "1."}};
+  auto sub = fixtures::same_in_every_stage(1, "p", {r});
+  const auto summary = ghgreport::summarize(sub);
+  std::string marked;
+  ghgreport::chart_extras extras;
+  extras.mark = "Incomplete: 1 of 3 years; inputs: 1 error";
+  ghgreport::append_chart(marked, sub, summary, extras);
+  EXPECT_EQ(reportchecks::xml_problem(marked), "");
+  EXPECT_EQ(occurrences(marked, "<g data-mark=\"\">"), 1u);
+  EXPECT_NE(marked.find(">Incomplete: 1 of 3 years; inputs: 1 error</text></g>"), std::string::npos);
+  EXPECT_EQ(chart_of(sub).find("data-mark"), std::string::npos);
+
+  auto stopped = fixtures::same_in_every_stage(2, "p", {});
+  stopped.asked_years = 3;
+  EXPECT_NE(chart_of(stopped).find("No years: the stage files hold none of the years numyears.txt asks."),
+            std::string::npos);
+}
+
 }  // namespace
 
 namespace {

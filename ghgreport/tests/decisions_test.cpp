@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 using reportchecks::occurrences;
 using testsupport::temp_workspace;
 
-const std::string wrote_all = " Wrote Report/stages.csv\n Wrote Report/metrics.csv\n Wrote Report/index.html\n";
+const std::string wrote_all =
+    " Wrote Report/stages.csv\n Wrote Report/metrics.csv\n Wrote Report/findings.csv\n Wrote Report/index.html\n";
 
 // To the nanosecond: files written within one tick of the clock share a time.
 void set_time(const temp_workspace& ws, const fs::path& relative, std::time_t when, long nanoseconds = 0) {
@@ -77,7 +78,9 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
        {{"Onsite/onem_perm.txt", 0}},
        {2},
        {"sub-project 2 (Production/prod_perm.txt): results older than their inputs: run ghgtally again "
-        "(Onsite/onem_perm.txt is missing: the stage files are from an earlier run)"}},
+        "(Onsite/onem_perm.txt is missing: the stage files are from an earlier run)",
+        "the inputs have 1 error, marked on the page and listed in Report/findings.csv (ghgcheck --program "
+        "ghgtally tells the same)"}},
       {"a production file edited",
        {{"Production/prod_pwdr.txt", now}},
        {3},
@@ -136,9 +139,10 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
       EXPECT_EQ(section_of(page, k).find("results older than their inputs: run ghgtally again") != std::string::npos,
                 stale);
     }
-    // Once in the header, once in the summary table and once in each section.
+    // Once in the header, and for each such sub-project once in the summary
+    // table, once in the metrics table and once in its section.
     EXPECT_EQ(occurrences(page, "results older than their inputs: run ghgtally again"),
-              c.stale.empty() ? 0u : 1u + 2u * c.stale.size());
+              c.stale.empty() ? 0u : 1u + 3u * c.stale.size());
   }
 }
 
@@ -150,8 +154,9 @@ TEST(StageWithoutValues, TheOtherStagesAreDrawnAndSummedWithWhatIsLeftOut) {
   ws.write("Processing/overall_parameters.txt",
            "178.9  0.7  0.4  6022500 0.100\n 34.5  6.6  0.1        0 0.050\n  2.1  2.3  0.0   706300 0.060\n");
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  // The checks warn of the zero output: the page is written with marks.
   const auto r = testsupport::run_program("ghgreport", ws.root());
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << r.err;
   const std::string page = ws.read("Report/index.html");
   EXPECT_EQ(reportchecks::xml_problem(page), "");
   const std::string bakken = section_of(page, 1);

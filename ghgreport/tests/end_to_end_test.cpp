@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <chrono>
 #include <functional>
@@ -24,7 +25,8 @@ namespace fs = std::filesystem;
 using reportchecks::occurrences;
 using testsupport::temp_workspace;
 
-const std::string wrote_all = " Wrote Report/stages.csv\n Wrote Report/metrics.csv\n Wrote Report/index.html\n";
+const std::string wrote_all =
+    " Wrote Report/stages.csv\n Wrote Report/metrics.csv\n Wrote Report/findings.csv\n Wrote Report/index.html\n";
 
 using testsupport::example;
 using testsupport::stage_names;
@@ -112,6 +114,12 @@ TEST_F(ExampleWorkspace, PageIsWellFormedSelfContainedAndChartsEverySubproject) 
                       "<td class=\"num\">19,762,100</td><td class=\"num\">+2</td></tr>"),
             std::string::npos);
   EXPECT_NE(page.find("sums of the printed values"), std::string::npos);
+
+  // The example's inputs check clean: no finding, no mark anywhere.
+  EXPECT_EQ(ws_.read("Report/findings.csv"), "code,severity,file,line,column,message\r\n");
+  for (const char* mark : {"class=\"alarm\"", "data-mark", "class=\"stale\"", "incomplete", "-findings\""})
+    EXPECT_EQ(page.find(mark), std::string::npos) << mark;
+  EXPECT_NE(page.find("ghgcheck's checks find nothing to remark"), std::string::npos);
 }
 
 TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
@@ -132,7 +140,8 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
     in_report.push_back(e.path().filename());
   std::sort(in_report.begin(), in_report.end());
   EXPECT_EQ(in_report,
-            (std::vector<std::string>{".lock", "index.html", "metrics.csv", "notes.txt", "stages.csv"}));  // no temporary left
+            (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "notes.txt",
+                                      "stages.csv"}));  // no temporary left
 
   // The same report when the directory is named from elsewhere; the lines name it as given.
   const std::string csv = ws_.read("Report/stages.csv");
@@ -140,7 +149,7 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
   const auto r = testsupport::run_program("ghgreport", ws_.root().parent_path(), {name});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Wrote " + name + "/Report/stages.csv\n Wrote " + name + "/Report/metrics.csv\n Wrote " + name +
-                       "/Report/index.html\n");
+                       "/Report/findings.csv\n Wrote " + name + "/Report/index.html\n");
   EXPECT_EQ(ws_.read("Report/stages.csv"), csv);
 }
 
@@ -167,12 +176,14 @@ TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheReportIsRemoved) {
   ws_.write("Report/.index.html.Ab12Cd", "half a page");
   ws_.write("Report/.stages.csv.old." + gone + ".0", "an old CSV");
   ws_.write("Report/.uncertainty.csv.Xy12Zz", "ghguncertainty's");
+  ws_.write("Report/.findings.csv.Qw34Er", "half a list");
   const auto r = report();
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: .stages.csv.old." + gone +
-                       ".0, .index.html.Ab12Cd\n" + wrote_all);
+  EXPECT_EQ(r.out, " Removed 3 files left in Report by a run that was stopped: .stages.csv.old." + gone +
+                       ".0, .findings.csv.Qw34Er, .index.html.Ab12Cd\n" + wrote_all);
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
-            (std::vector<std::string>{".lock", ".uncertainty.csv.Xy12Zz", "index.html", "metrics.csv", "stages.csv"}));
+            (std::vector<std::string>{".lock", ".uncertainty.csv.Xy12Zz", "findings.csv", "index.html", "metrics.csv",
+                                      "stages.csv"}));
 }
 
 // Values that are not numbers, user text that needs quoting and escaping,
@@ -198,8 +209,22 @@ TEST(HandMadeStageFiles, TextsKeptInCsvEscapedInThePageAndMarkedAsNotNumbers) {
   fixtures::write_stage_files(ws, odd_name, rows);
   fixtures::write_stage_files(ws, "Production/prod_none.txt", {});
 
+  // The odd name draws findings of its own lines of project_areas.txt: the
+  // page is written, with marks.
   const auto r = testsupport::run_program("ghgreport", ws.root());
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 1) << r.err;
+  std::string problem;
+  const auto findings = reportchecks::read_csv(ws.read("Report/findings.csv"), problem);
+  ASSERT_TRUE(findings.has_value()) << problem;
+  ASSERT_EQ(findings->size(), 3u);
+  EXPECT_EQ((*findings)[0], (std::vector<std::string>{"code", "severity", "file", "line", "column", "message"}));
+  for (std::size_t k = 1; k < findings->size(); ++k) {
+    const auto& f = (*findings)[k];
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[2], "Processing/project_areas.txt");
+    EXPECT_NE(f[5].find("\"" + odd_name + "\""), std::string::npos) << f[5];  // quoted in the CSV, read back whole
+  }
+  EXPECT_EQ((std::pair{(*findings)[1][3], (*findings)[2][3]}), (std::pair<std::string, std::string>{"1", "3"}));
 
   reportchecks::csv_rows expected{
       {"subproject", "production_file", "stage", "year", "co2e_t", "co2_t", "ch4_t", "n2o_t"}};
@@ -237,6 +262,10 @@ TEST(HandMadeStageFiles, TextsKeptInCsvEscapedInThePageAndMarkedAsNotNumbers) {
   const std::string svg = page.substr(chart, page.find("</svg>", chart) - chart);
   EXPECT_EQ(occurrences(svg, "<rect data-gap"), 2u);
   EXPECT_NE(page.find("No years: numyears is zero or less"), std::string::npos);
+  // The findings are the first sub-project's, listed in its section, escaped.
+  EXPECT_NE(page.find("<div class=\"note warning\" id=\"subproject-1-findings\">"), std::string::npos);
+  EXPECT_EQ(page.find("subproject-2-findings"), std::string::npos);
+  EXPECT_NE(page.find("production file name &quot;q&quot;c,&amp;&lt;&gt;/prod_x.txt&quot;"), std::string::npos);
 }
 
 TEST(HandMadeStageFiles, OddCountIsReadAsGhgtallyReadsItWithAWarning) {
@@ -251,19 +280,22 @@ TEST(HandMadeStageFiles, OddCountIsReadAsGhgtallyReadsItWithAWarning) {
     ws.write(input, "");
   const fixtures::row r{"2015", {"1.", "1.", "0.", "0."}};
   fixtures::write_stage_files(ws, "Production/prod_a.txt", {{{r}, {r}, {r}, {r}}});
+  // The inputs are empty files: the checks find errors in them, so the
+  // page has marks.
   const auto result = testsupport::run_program("ghgreport", ws.root());
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, wrote_all);
-  EXPECT_EQ(result.err,
-            "ghgreport: warning: Processing/fuel_parameters.txt: record 4: an odd number of file names; "
-            "production and onsite-emission files are not equal in number, and 1 sub-projects were read as "
-            "ghgtally reads them\n");
+  EXPECT_TRUE(result.err.starts_with(
+      "ghgreport: warning: Processing/fuel_parameters.txt: record 4: an odd number of file names; "
+      "production and onsite-emission files are not equal in number, and 1 sub-projects were read as "
+      "ghgtally reads them\nghgreport: warning: the inputs have "))
+      << result.err;
   EXPECT_NE(ws.read("Report/index.html").find("gives an odd number of file names (1)"), std::string::npos);
 }
 
-// A workspace that ghgreport must refuse with status 1: one line on
+// A workspace that ghgreport must refuse with status 2: one line on
 // standard error naming the file, the record and the cause, and no Report/.
-TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
+TEST(BrokenInputs, MissingOrUnreadableControlFilesAreStatusTwoAndNothingWritten) {
   const struct {
     const char* what;
     bool run_ghgtally;
@@ -274,29 +306,12 @@ TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
       {"ghgtally not run", false, [](const temp_workspace&) {},
        "Production/totl_bakk.txt: cannot open for reading: No such file or directory (ghgtally writes this "
        "file: run it, or see whether it stopped early; ghgcheck tells why)"},
-      {"one stage file missing", true,
-       [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/mdst_perm.txt"); },
-       "Production/mdst_perm.txt: cannot open for reading: No such file or directory (ghgtally writes this "
-       "file: run it, or see whether it stopped early; ghgcheck tells why)"},
-      {"a stage file short", true,
-       [](const temp_workspace& ws) {
-         const auto lines = reportchecks::lines_of(ws.read("Production/dnst_pwdr.txt"));
-         std::string nine;
-         for (std::size_t i = 0; i < 9; ++i) nine += lines[i] + "\n";
-         ws.write("Production/dnst_pwdr.txt", nine);
-       },
-       "Production/dnst_pwdr.txt: record 10: missing: Processing/numyears.txt line 3 asks for 10 years; the file "
-       "has 9"},
       {"the last record cut short, as a killed run leaves it", true,
        [](const temp_workspace& ws) {
          const std::string whole = ws.read("Production/totl_bakk.txt");
          ws.write("Production/totl_bakk.txt", whole.substr(0, whole.size() - 61 + 29));
        },
        "Production/totl_bakk.txt: record 12: cut short: 29 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60"},
-      {"more years asked than written", true,
-       [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 13\n 12\n 10\n"); },
-       "Production/totl_bakk.txt: record 13: missing: Processing/numyears.txt line 1 asks for 13 years; the file "
-       "has 12"},
       {"no fuel parameters", true,
        [](const temp_workspace& ws) { fs::remove(ws.root() / "Processing/fuel_parameters.txt"); },
        "Processing/fuel_parameters.txt: cannot open for reading: No such file or directory"},
@@ -308,9 +323,14 @@ TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
        [](const temp_workspace& ws) { ws.write("Processing/numyears.txt", " 12\n1x\n 10\n"); },
        "Processing/numyears.txt: record 2, columns 1-3 (number of years): \"1x\" is not a whole number (I3 in "
        "(i3))"},
-      {"named from elsewhere", true,
-       [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/upst_bakk.txt"); },
-       "/Production/upst_bakk.txt: cannot open for reading: No such file or directory (ghgtally writes this "
+      {"a stage file is a folder", true,
+       [](const temp_workspace& ws) {
+         fs::remove(ws.root() / "Production/upst_perm.txt");
+         ws.make_dir("Production/upst_perm.txt");
+       },
+       "Production/upst_perm.txt: cannot open for reading: Is a directory"},
+      {"named from elsewhere", false, [](const temp_workspace&) {},
+       "/Production/totl_bakk.txt: cannot open for reading: No such file or directory (ghgtally writes this "
        "file: run it, or see whether it stopped early; ghgcheck tells why)",
        true},
   };
@@ -325,11 +345,183 @@ TEST(BrokenInputs, MissingOrShortFilesAreStatusOneNamingTheFile) {
     const std::string name = ws.root().filename();
     const auto r = c.by_argument ? testsupport::run_program("ghgreport", ws.root().parent_path(), {name})
                                  : testsupport::run_program("ghgreport", ws.root());
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "ghgreport: " + (c.by_argument ? name : std::string()) + c.message + "\n");
     EXPECT_FALSE(ws.exists("Report"));
   }
+}
+
+// A run that stopped leaves a sub-project's stage files with fewer years
+// than numyears.txt asks, or none: the report is written all the same, that
+// sub-project marked and not summed, the others as usual, status 1.
+TEST(IncompleteResults, ASubprojectWithFewerYearsIsMarkedAndNotSummed) {
+  const struct {
+    const char* what;
+    std::function<void(const temp_workspace&)> damage;
+    int incomplete;    // the sub-project
+    const char* mark;  // its words
+  } cases[] = {
+      {"every stage file cut after 4 years",
+       [](const temp_workspace& ws) {
+         for (const char* tag : {"totl", "upst", "mdst", "dnst"}) {
+           const std::string file = std::string("Production/") + tag + "_pwdr.txt";
+           const auto lines = reportchecks::lines_of(ws.read(file));
+           std::string four;
+           for (std::size_t i = 0; i < 4; ++i) four += lines[i] + "\n";
+           ws.write(file, four);
+         }
+       },
+       3, "incomplete: 4 of 10 years, run ghgtally again"},
+      {"one stage file short (the run stopped inside a year)",
+       [](const temp_workspace& ws) {
+         const auto lines = reportchecks::lines_of(ws.read("Production/dnst_pwdr.txt"));
+         std::string nine;
+         for (std::size_t i = 0; i < 9; ++i) nine += lines[i] + "\n";
+         ws.write("Production/dnst_pwdr.txt", nine);
+       },
+       3, "incomplete: 9 of 10 years, run ghgtally again"},
+      {"the stage files of a sub-project not there (the run stopped before it)",
+       [](const temp_workspace& ws) {
+         for (const char* tag : {"totl", "upst", "mdst", "dnst"})
+           fs::remove(ws.root() / (std::string("Production/") + tag + "_perm.txt"));
+       },
+       2, "incomplete: 0 of 12 years, run ghgtally again"},
+      {"one stage file not there",
+       [](const temp_workspace& ws) { fs::remove(ws.root() / "Production/mdst_perm.txt"); },
+       2, "incomplete: 0 of 12 years, run ghgtally again"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_workspace ws;
+    ws.copy_from(testsupport::source_dir() / "examples/workspace");
+    ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+    const std::string clean_page = (testsupport::run_program("ghgreport", ws.root()), ws.read("Report/index.html"));
+    c.damage(ws);
+    const auto r = testsupport::run_program("ghgreport", ws.root());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, wrote_all);
+    const std::string k = std::to_string(c.incomplete);
+    EXPECT_EQ(r.err, "ghgreport: warning: sub-project " + k + " (" + example[c.incomplete - 1].production +
+                         "): " + c.mark + "\n");
+    const std::string page = ws.read("Report/index.html");
+    EXPECT_EQ(reportchecks::xml_problem(page), "");
+    EXPECT_NE(page.find("<div class=\"alarm\" id=\"incomplete\"><p><strong>Some results are incomplete."),
+              std::string::npos);
+    // Marked in the summary table, the metrics table, the section and the chart.
+    EXPECT_EQ(occurrences(page, std::string("<span class=\"stale\">") + c.mark + "</span>"), 2u);
+    const auto section = page.find("id=\"subproject-" + k + "\"");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(page.find(std::string("<strong>") + c.mark + "</strong>", section), std::string::npos);
+    const auto chart = page.find("<svg class=\"chart\" data-subproject=\"" + k + "\"");
+    const std::string svg = page.substr(chart, page.find("</svg>", chart) - chart);
+    EXPECT_NE(svg.find("<g data-mark=\"\">"), std::string::npos);
+    // No sum of its years, nor of all sub-projects, passes for a total: 4
+    // gases x 4 stages in the summary, 4 metrics x 4 stages and the row of
+    // all sub-projects in the metrics table.
+    EXPECT_EQ(occurrences(page, "not summed: incomplete"), 16u + 16u + 4u);
+    EXPECT_EQ(page.find("The choice of metric changes the total"), std::string::npos);
+    // The other sub-projects as before: their sums are on the page as in the clean one.
+    for (std::size_t other = 1; other <= std::size(example); ++other) {
+      if (static_cast<int>(other) == c.incomplete) continue;
+      const std::string marker = "Sub-project " + std::to_string(other) + ": ";
+      const auto at = clean_page.find(marker);
+      const auto total = clean_page.find("Total CO2e over the years: ", at);
+      const std::string sentence = clean_page.substr(total, clean_page.find('.', total) - total);
+      EXPECT_NE(page.find(sentence, page.find(marker)), std::string::npos) << sentence;
+    }
+  }
+}
+
+// ghgtally itself stopped by a record it cannot read, in a fresh copy: the
+// sub-project it stopped in holds the years before it, the one after it
+// none, and the checks name the record.
+TEST(IncompleteResults, AStoppedRunIsReportedWithMarks) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  std::string perm = ws.read("Production/prod_perm.txt");
+  perm.replace(perm.find("2019    84200000."), 17, "2019    842OOOOO.");
+  ws.write("Production/prod_perm.txt", perm);
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 2);
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, wrote_all);
+  EXPECT_EQ(r.err,
+            "ghgreport: warning: sub-project 2 (Production/prod_perm.txt): incomplete: 4 of 12 years, run ghgtally "
+            "again\n"
+            "ghgreport: warning: sub-project 3 (Production/prod_pwdr.txt): incomplete: 0 of 10 years, run ghgtally "
+            "again\n"
+            "ghgreport: warning: the inputs have 1 error, marked on the page and listed in Report/findings.csv "
+            "(ghgcheck --program ghgtally tells the same)\n");
+  const auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_NE(findings[1].find(",error,Production/prod_perm.txt,5,5,\"oil produced: "), std::string::npos)
+      << findings[1];  // after its code
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  EXPECT_NE(page.find("Do not rely on these figures yet: the input files have 1 error."), std::string::npos);
+  EXPECT_NE(page.find("<a class=\"stale\" href=\"#subproject-2-findings\">inputs: 1 error</a>"), std::string::npos);
+  EXPECT_EQ(page.find("subproject-1-findings"), std::string::npos);
+  EXPECT_NE(page.find("No years: the stage files hold none of the years numyears.txt asks."), std::string::npos);
+  // Sub-project 1 is complete: its sums stand, its rows are all in the CSV.
+  EXPECT_NE(page.find("Total CO2e over the years: "), std::string::npos);
+  std::string problem;
+  const auto rows = reportchecks::read_csv(ws.read("Report/stages.csv"), problem);
+  ASSERT_TRUE(rows.has_value()) << problem;
+  EXPECT_EQ(rows->size(), 1 + 4 * (12 + 4));
+}
+
+// A warning accepted in Processing/accepted_findings.txt is a note with its
+// reason and marks nothing; an error cannot be accepted, and the entry that
+// tries is about the acceptances, not about any sub-project's figures.
+TEST(AcceptedFindings, AreNotesThatMarkNothingAndAnErrorStaysOne) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  std::string onsite = ws.read("Onsite/onem_bakk.txt");
+  onsite.replace(onsite.find("2017"), 4, "2018");
+  ws.write("Onsite/onem_bakk.txt", onsite);
+  ws.write("Processing/accepted_findings.txt", "GC405 Onsite/onem_bakk.txt:3 the onsite log starts a year late\n");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_TRUE(findings[1].starts_with("GC405,note,Onsite/onem_bakk.txt,3,1,\"year \"\"2018\"\" differs")) << findings[1];
+  EXPECT_TRUE(findings[1].ends_with(" (accepted: the onsite log starts a year late)\"\r")) << findings[1];
+  std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(page.find("class=\"alarm\""), std::string::npos);
+  EXPECT_EQ(page.find("inputs: "), std::string::npos);
+  EXPECT_EQ(page.find("data-mark"), std::string::npos);
+  const auto note = page.find("<div class=\"note\" id=\"subproject-1-findings\">");
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_NE(page.find("<td class=\"note\">note (accepted)</td><td><code>GC405</code></td>", note), std::string::npos);
+  EXPECT_NE(page.find("<br/>Accepted: the onsite log starts a year late</td>", note), std::string::npos);
+
+  // A line of sub-project 2 shifted so that it reads as another number: an
+  // error, accepted or not.
+  std::string production = ws.read("Production/prod_perm.txt");
+  production.insert(production.find("2019"), " ");
+  ws.write("Production/prod_perm.txt", production);
+  ws.write("Processing/accepted_findings.txt", ws.read("Processing/accepted_findings.txt") +
+                                                   "GC202 Production/prod_perm.txt:5 we mean it\n");
+  r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1);
+  findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
+  EXPECT_NE(std::find_if(findings.begin(), findings.end(),
+                         [](const std::string& f) { return f.starts_with("GC202,error,Production/prod_perm.txt,5,"); }),
+            findings.end());
+  EXPECT_NE(std::find_if(findings.begin(), findings.end(),
+                         [](const std::string& f) {
+                           return f.starts_with("GC602,warning,Processing/accepted_findings.txt,2,");
+                         }),
+            findings.end());
+  page = ws.read("Report/index.html");
+  EXPECT_NE(page.find("Do not rely on these figures yet"), std::string::npos);
+  EXPECT_NE(page.find("<a class=\"stale\" href=\"#subproject-2-findings\">inputs: 1 error"), std::string::npos);
+  EXPECT_EQ(page.find("href=\"#subproject-1-findings\">inputs: "), std::string::npos);
+  EXPECT_EQ(page.find("href=\"#subproject-3-findings\">inputs: "), std::string::npos);
+  EXPECT_NE(page.find("<td>no sub-project's figures</td>"), std::string::npos);
 }
 
 // Status 2: ghgreport could not run at all.

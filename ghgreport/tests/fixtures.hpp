@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "broken_workspaces.hpp"
 #include "ghgreport/stage_data.hpp"
 #include "temp_workspace.hpp"
 
@@ -59,30 +60,47 @@ inline ghgreport::subproject_stages same_in_every_stage(int number, std::string_
   return subproject(number, prodfilename, {rows, rows, rows, rows});
 }
 
+// The onsite-emission file paired with a production file: "Onsite/onem_a.txt"
+// for "Production/prod_a.txt", "Onsite/onem_<k>.txt" for other names.
+inline std::string onsite_name(const std::string& production, std::size_t k) {
+  constexpr std::string_view folder = "Production/prod_";
+  if (production.starts_with(folder)) return "Onsite/onem_" + production.substr(folder.size());
+  return "Onsite/onem_" + std::to_string(k) + ".txt";
+}
+
 // A working directory whose control files list `productions` with
-// `numyears` each. The other files ghgtally reads (the parameter files, the
-// production and onsite-emission files) are there, empty: ghgreport reads
-// only their modification times, and stage files written after them are
-// current.
+// `numyears` each, and whose other inputs are those of ghgcheck's clean
+// example: the parameter and factor tables, and production and
+// onsite-emission files with the years asked. The checks find nothing in
+// it unless a name itself is odd; stage files written after it are current.
 inline void write_control_files(const testsupport::temp_workspace& ws,
                                 const std::vector<std::string>& productions,
                                 const std::vector<int>& numyears) {
-  std::string counts = " 5\n 5\n 4\n";
+  ghgchecktest::write_base(ws);
+  std::string counts = " 1\n 1\n 1\n";
   const auto numfiles = std::to_string(2 * productions.size());
   counts += std::string(numfiles.size() < 2 ? 1 : 0, ' ') + numfiles + "\n";
   ws.write("Processing/fuel_parameters.txt", counts);
   std::string areas;
-  for (std::size_t k = 0; k < productions.size(); ++k) areas += "Onsite/onem_" + std::to_string(k) + ".txt\n";
+  for (std::size_t k = 0; k < productions.size(); ++k) areas += onsite_name(productions[k], k) + "\n";
   for (const auto& p : productions) areas += p + "\n";
   ws.write("Processing/project_areas.txt", areas);
   std::string years;
-  for (const int n : numyears) years += std::to_string(n) + "\n";
+  for (const int n : numyears) {
+    const std::string count = std::to_string(n);
+    years += std::string(count.size() < 3 ? 3 - count.size() : 0, ' ') + count + "\n";
+  }
   ws.write("Processing/numyears.txt", years);
-  ws.write(std::string(modelio::overall_parameters_path), "");
-  for (const modelio::fuel f : modelio::fuels) ws.write(std::string(modelio::factor_table_of(f).path), "");
   for (std::size_t k = 0; k < productions.size(); ++k) {
-    ws.write("Onsite/onem_" + std::to_string(k) + ".txt", "");
-    if (!productions[k].empty() && productions[k].find('\0') == std::string::npos) ws.write(productions[k], "");
+    std::string produced;
+    std::string emitted;
+    for (int y = 0; k < numyears.size() && y < numyears[k]; ++y) {
+      const std::string year = std::to_string(2015 + y);
+      produced += ghgchecktest::annual_line(year.c_str(), 1000, 20000, 3000);
+      emitted += ghgchecktest::annual_line(year.c_str(), 400, 3, 1);
+    }
+    ws.write(onsite_name(productions[k], k), emitted);
+    if (!productions[k].empty() && productions[k].find('\0') == std::string::npos) ws.write(productions[k], produced);
   }
 }
 

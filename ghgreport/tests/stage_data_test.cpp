@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "fixtures.hpp"
 #include "modelio/error.hpp"
@@ -87,8 +91,6 @@ TEST(StageFiles, ARecordThatIsNotWholeEndsTheReadingWithTheRecordsBeforeIt) {
       {first + second + "   extra\n",
        "Production/totl_a.txt: record 2: too long: 68 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60"},
       {first + "\n", "Production/totl_a.txt: record 2: cut short: 0 columns where (A4,F14.0,F14.0,F14.0,F14.0) has 60"},
-      {first,
-       "Production/totl_a.txt: record 2: missing: Processing/numyears.txt line 1 asks for 2 years; the file has 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.problem);
@@ -107,6 +109,70 @@ TEST(StageFiles, ARecordThatIsNotWholeEndsTheReadingWithTheRecordsBeforeIt) {
   }
 }
 
+// A run that stopped leaves stage files that end early, or none: what they
+// hold is kept, and that is no problem. A file that is there but cannot be
+// read is a failure.
+TEST(StageFiles, ShortOrMissingFilesKeepWhatTheyHoldAndOthersFail) {
+  temp_workspace ws;
+  ws.write("Production/totl_a.txt", fixtures::record({"2015", {"1.", "1.", "1.", "1."}}) + "\n");
+  const struct {
+    const char* name;
+    std::int32_t numyears;
+    std::size_t years;
+    bool missing;
+  } kept[] = {
+      {"Production/totl_a.txt", 3, 1, false},  // ends after the first year
+      {"Production/totl_a.txt", 1, 1, false},
+      {"Production/totl_b.txt", 2, 0, true},
+      {"Production/totl_b.txt", 0, 0, true},
+  };
+  for (const auto& c : kept) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.numyears));
+    const auto reading = ghgreport::read_stage_file(modelio::text24(c.name), c.numyears, 2);
+    EXPECT_FALSE(reading.problem.has_value());
+    EXPECT_EQ(reading.series.years.size(), c.years);
+    EXPECT_EQ(reading.series.missing, c.missing);
+  }
+  try {
+    ghgreport::read_stage_series(modelio::text24("Production"), 1, 2);
+    ADD_FAILURE() << "expected a failure";
+  } catch (const modelio::model_error& e) {
+    EXPECT_STREQ(e.what(), "Production: cannot open for reading: Is a directory");
+  }
+}
+
+// Years are paired by position, so a sub-project has the years all four
+// files hold; fewer than numyears asks, or a file missing, is incomplete.
+TEST(StageFiles, ASubprojectIsIncompleteWhenItsFilesHoldFewerYearsThanAsked) {
+  const fixtures::row r{"2015", {"3.", "1.", "1.", "1."}};
+  const struct {
+    const char* what;
+    std::array<std::vector<fixtures::row>, 4> rows;
+    std::int32_t asked;
+    bool missing;
+    std::size_t years;
+    bool incomplete;
+  } cases[] = {
+      {"all there", {{{r, r}, {r, r}, {r, r}, {r, r}}}, 2, false, 2, false},
+      {"downstream short", {{{r, r}, {r, r}, {r, r}, {r}}}, 2, false, 1, true},
+      {"every file short", {{{r}, {r}, {r}, {r}}}, 2, false, 1, true},
+      {"a file missing", {{{r}, {r}, {r}, {}}}, 1, true, 0, true},
+      {"no years asked", {}, 0, false, 0, false},
+      {"numyears negative", {}, -3, false, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto sub = fixtures::subproject(1, "Production/prod_a.txt", c.rows);
+    sub.asked_years = c.asked;
+    sub.stages[3].missing = c.missing;
+    EXPECT_EQ(sub.year_count(), c.years);
+    EXPECT_EQ(sub.incomplete(), c.incomplete);
+  }
+  auto sub = fixtures::subproject(1, "Production/prod_a.txt", {{{r}, {r}, {r}, {r}}});
+  sub.asked_years = 10;
+  EXPECT_EQ(ghgreport::incomplete_words(sub), "incomplete: 1 of 10 years, run ghgtally again");
+}
+
 TEST(StageFiles, SubprojectsComeFromTheControlFilesAsGhgtallyReadsThem) {
   temp_workspace ws;
   fixtures::write_control_files(ws, {"Production/prod_a.txt", "Production/prod_b.txt"}, {1, 0});
@@ -122,6 +188,30 @@ TEST(StageFiles, SubprojectsComeFromTheControlFilesAsGhgtallyReadsThem) {
             "Production/dnst_a.txt");
   EXPECT_EQ(workspace.subprojects[0].year_count(), 1u);
   EXPECT_EQ(workspace.subprojects[1].year_count(), 0u);
+  EXPECT_FALSE(workspace.subprojects[0].incomplete());
+  EXPECT_FALSE(workspace.subprojects[1].incomplete());
+
+  // The files of one sub-project not there: it is incomplete, the other is
+  // as it was. None there at all: ghgtally has not been run.
+  const auto remove_stage_files = [&](std::string_view production) {
+    for (const modelio::stage s : modelio::stages)
+      std::filesystem::remove(ws.root() / modelio::stage_file_name(modelio::text24(production), s).trimmed());
+  };
+  remove_stage_files("Production/prod_b.txt");
+  const auto stopped = ghgreport::read_workspace_stages();
+  EXPECT_FALSE(stopped.subprojects[0].incomplete());
+  EXPECT_TRUE(stopped.subprojects[1].incomplete());
+  remove_stage_files("Production/prod_a.txt");
+  try {
+    ghgreport::read_workspace_stages();
+    ADD_FAILURE() << "expected the missing stage file";
+  } catch (const modelio::model_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "Production/totl_a.txt: cannot open for reading: No such file or directory (ghgtally writes this "
+                 "file: run it, or see whether it stopped early; ghgcheck tells why)");
+  }
+  fixtures::write_stage_files(ws, "Production/prod_a.txt", {{{r}, {r}, {r}, {r}}});
+  fixtures::write_stage_files(ws, "Production/prod_b.txt", {});
 
   // An odd count of names: like ghgtally, that many sub-projects, and the
   // production list runs past the names given here.

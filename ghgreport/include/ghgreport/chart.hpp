@@ -54,6 +54,10 @@ std::size_t year_label_step(std::size_t years, std::size_t max_labels) noexcept;
 struct chart_extras {
   std::string_view unit = "t";                // the mass unit, on the value axis
   const subproject_spread* spread = nullptr;  // the band, when known
+  // What the reader must know before trusting the chart ("incomplete: 4 of
+  // 10 years", "inputs: 1 error"): the chart is framed in red and says it,
+  // in a <g data-mark> element. Empty: no mark.
+  std::string_view mark{};
 };
 
 // Appends the <svg> element of the sub-project's chart.

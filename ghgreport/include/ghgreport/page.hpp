@@ -1,7 +1,10 @@
 #pragma once
 // Report/index.html: one self-contained page (inline CSS and SVG, no script,
 // nothing fetched) that reads offline and prints. It holds
-//   - a warning when some sub-project's results are older than their inputs;
+//   - at the top, in plain words, when the inputs have errors or warnings
+//     (findings.hpp), when some sub-project's results are incomplete (the
+//     run that wrote them stopped), and when some are older than their
+//     inputs;
 //   - how to read it: units, what the sums are, what a gap is, why a total
 //     can differ from its stages;
 //   - a summary table: every sub-project's sums over its years by stage and
@@ -9,11 +12,18 @@
 //     the 95 % range of each total when ghguncertainty's results are current;
 //   - the sums under every climate metric (metrics.hpp), side by side, and
 //     how much the choice changes each total;
-//   - for each sub-project a section with its chart (chart.hpp), the leading
+//   - every finding of the checks, with its file, line and the
+//     sub-projects it concerns;
+//   - for each sub-project a section with its findings, its chart
+//     (chart.hpp, marked like the tables), the leading
 //     drivers of its spread, a note on every year whose values are not
 //     numbers, and one sentence on where a total differs from upstream +
 //     midstream + downstream, its rows in a <details> element closed by
 //     default.
+// A sub-project with findings, incomplete or stale results is marked in the
+// summary table, the metrics table, its section and its chart. An incomplete
+// one has no sums: what its stage files hold is shown year by year, and the
+// sums of all sub-projects together are not given either.
 // The markup is well-formed XML as well as HTML (every element closed, every
 // attribute quoted), and every name and year text is escaped.
 
@@ -22,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ghgreport/findings.hpp"
 #include "ghgreport/freshness.hpp"
 #include "ghgreport/stage_data.hpp"
 #include "ghgreport/uncertainty.hpp"
@@ -36,6 +47,7 @@ struct page_inputs {
   // empty when not looked at.
   std::vector<std::optional<stale_results>> stale{};
   const uncertainty_results* uncertainty = nullptr;  // when current
+  const input_findings* findings = nullptr;          // when the inputs were checked
 };
 
 std::string report_page(const page_inputs& in);

@@ -1,12 +1,15 @@
 #pragma once
 // The report run and the program's boundary.
 //
-// Exit status: 0 the report was written; 1 the report was written but some
-// sub-project's stage files are older than their inputs (a warning for each),
-// or a control or stage file is missing, short or unreadable (ghgtally not
-// run, for example) and nothing was written; 2 the program could not run at
-// all (bad arguments, a working directory it cannot enter, Report/ that
-// cannot be written, standard output that fails). Every failure is one line
+// Exit status: 0 the report was written and nothing in it is marked; 1 the
+// report was written with marks: some sub-project's stage files are older
+// than their inputs or hold fewer years than numyears.txt asks, or the
+// checks find errors or warnings in the inputs (a warning line on standard
+// error for each kind); 2 nothing was written: a control file is missing,
+// short or unreadable, no stage file is there (ghgtally not run), a stage
+// file cannot be read, or the program could not run at all (bad arguments, a
+// working directory it cannot enter, Report/ that cannot be written, standard
+// output that fails). Every failure is one line
 // on standard error, "ghgreport: FILE: record N: CAUSE".
 
 #include <cstddef>
@@ -27,10 +30,10 @@ struct report_options {
 // In the working directory (the current one, named `directory` as the user
 // gave it, for messages), reads the stage files (and ghguncertainty's
 // results when they are current) and writes Report/stages.csv,
-// Report/metrics.csv and Report/index.html, with a console line for each;
-// returns 0, 1 after warning of stale results, or 1 after reporting a
-// workspace problem on standard error. Other failures are model_errors for
-// the boundary.
+// Report/metrics.csv, Report/findings.csv and Report/index.html, with a
+// console line for each; returns 0, 1 after warning of what the page marks,
+// or 2 after reporting a workspace problem on standard error. Other
+// failures are model_errors for the boundary.
 int report(std::string_view directory, modelio::console& out, const report_options& options = {});
 
 // The program, run in the working directory the command line names.

@@ -8,15 +8,20 @@
 //   "      Infinity" -> infinite       "           NaN" -> not_a_number
 //   "**************" -> too_wide (the value did not fit its field)
 //   "         12x4." -> unreadable
-// Paths are relative to the working directory. A missing control or stage
-// file, one with fewer records than needed or a stage record that is not
-// whole, is a modelio::model_error that names the file, the record and the
-// cause.
+// Paths are relative to the working directory. A missing or unreadable
+// control file is a modelio::model_error that names the file, the record and
+// the cause; so is a stage file that cannot be opened, or a stage record that
+// is not whole. A stage file that ends before numyears records, or is not
+// there at all, is what a run that stopped leaves: the years it holds are
+// kept, and the sub-project is incomplete. Only when no stage file of any
+// sub-project is there (ghgtally not run) is a missing one an error.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,7 +77,8 @@ struct stage_year {
 
 struct stage_series {
   modelio::text24 filename;       // named after the production file
-  std::vector<stage_year> years;  // the first numyears records, in file order
+  std::vector<stage_year> years;  // the first numyears records, in file order, or fewer
+  bool missing = false;           // the file is not there
 };
 
 struct subproject_stages {
@@ -80,12 +86,28 @@ struct subproject_stages {
   modelio::text24 prodfilename;
   modelio::text24 onemfilename;        // its onsite-emission file, not read here
   std::array<stage_series, 4> stages;  // by modelio::stage: total, upstream, midstream, downstream
+  std::int32_t asked_years = 0;        // its line of numyears.txt
 
   const stage_series& operator[](modelio::stage s) const noexcept {
     return stages[static_cast<std::size_t>(s)];
   }
-  std::size_t year_count() const noexcept { return stages[0].years.size(); }
+  // The years all four files hold, paired by position.
+  std::size_t year_count() const noexcept {
+    std::size_t n = stages[0].years.size();
+    for (const stage_series& series : stages) n = std::min(n, series.years.size());
+    return n;
+  }
+  // Fewer years than numyears.txt asks, or a stage file missing: the run
+  // that wrote them stopped.
+  bool incomplete() const noexcept {
+    bool missing = false;
+    for (const stage_series& series : stages) missing = missing || series.missing;
+    return missing || (asked_years > 0 && year_count() < static_cast<std::size_t>(asked_years));
+  }
 };
+
+// "incomplete: 4 of 10 years, run ghgtally again"
+std::string incomplete_words(const subproject_stages& subproject);
 
 struct workspace_stages {
   std::int16_t numfiles = 0;
@@ -100,15 +122,16 @@ struct workspace_stages {
 const modelio::record_layout& stage_text_layout();
 
 // Opens the stage file `name` (trailing blanks dropped) of sub-project k
-// (1-based) and reads `numyears` records, as line k of numyears.txt asks;
-// none when numyears is zero or less, but the file must exist (a file that
-// cannot be opened is a model_error). Every record is ghgtally's, exactly 60
-// columns: the reading stops at the first one missing, cut short (a run
-// stopped while writing it) or too long, and gives the whole records before
-// it with the problem, which names the file and the record.
+// (1-based) and reads `numyears` records, as line k of numyears.txt asks,
+// or as many as it holds when it ends before them; none when numyears is zero
+// or less, or when the file is not there (`missing`). A file that cannot be
+// opened is a model_error. Every record is ghgtally's, exactly 60 columns:
+// the reading stops at the first one cut short (a run stopped while writing
+// it) or too long, and gives the whole records before it with the problem,
+// which names the file and the record.
 struct stage_file_reading {
-  stage_series series;                          // the records read whole, numyears when no problem
-  std::optional<modelio::model_error> problem;  // why fewer were read
+  stage_series series;                          // the records read whole
+  std::optional<modelio::model_error> problem;  // a record not whole, or unreadable
 };
 stage_file_reading read_stage_file(const modelio::text24& name, std::int32_t numyears, std::size_t k);
 
