@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ghgtally/year_lanes.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
 namespace {
@@ -158,7 +159,7 @@ void account_subproject(const subproject_columns& sub, const group_plan::subproj
         for (float& x : v) x = x * m[g];
     }
     const ghgtally::batch_emissions e = ghgtally::account_years(batch, lanes);
-    for (std::size_t s = 0; s < 4; ++s) {
+    for (std::size_t s = 0; s < modelio::stage_count; ++s) {
       const ghgtally::lane_values& co2e = ghgtally::lanes_of(e, modelio::stages[s]).co2e;
       float* to = cells.data() + s * years + first;
       if (whole) {

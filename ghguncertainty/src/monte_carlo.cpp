@@ -15,7 +15,7 @@
 namespace ghguncertainty {
 namespace {
 
-constexpr std::size_t stage_count = 4;
+using modelio::stage_count;
 // Cells summarized together: one cache line of each draw's row.
 constexpr std::size_t cell_block = 16;
 

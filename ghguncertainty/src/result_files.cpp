@@ -132,7 +132,7 @@ void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
   for (std::size_t k = 0; k < r.subprojects.size(); ++k) {
     const subproject_inputs& sub = in.subprojects[k];
     const row_owner owner = subproject_owner(in, k);
-    for (std::size_t s = 0; s < 4; ++s) {
+    for (std::size_t s = 0; s < modelio::stage_count; ++s) {
       const std::string_view stage = modelio::stage_name(modelio::stages[s]);
       const stage_result& st = r.subprojects[k].stages[s];
       for (std::size_t y = 0; y < st.years.size(); ++y)
@@ -142,7 +142,7 @@ void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
       rows.clear();
     }
   }
-  for (std::size_t s = 0; s < 4; ++s)
+  for (std::size_t s = 0; s < modelio::stage_count; ++s)
     append_cell(rows, {"", "", true}, modelio::stage_name(modelio::stages[s]), "", true, draws, r.all[s]);
   write(std::string_view(rows));
 }

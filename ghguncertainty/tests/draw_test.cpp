@@ -68,15 +68,17 @@ group group_of(group_kind kind, fuel f) {
 
 // The four cells of the sub-project's one year, as ghgtally computes them
 // from `in` once `scale` has changed its national inputs.
-std::array<float, 4> expected(workspace_inputs in, const std::function<void(workspace_inputs&)>& scale) {
+std::array<float, modelio::stage_count> expected(workspace_inputs in,
+                                                 const std::function<void(workspace_inputs&)>& scale) {
   scale(in);
   ghgtally::compute_national_shares(in.oil, in.natural_gas, in.coal);
   ghgtally::derive_midstream_intensities(in.midstream_as_read);
   const ghgtally::national_tables tables{in.oil, in.natural_gas, in.coal, in.midstream_as_read};
   const ghgtally::year_emissions e =
       ghgtally::account_year(in.subprojects[0].production[0], in.subprojects[0].onsite[0], tables);
-  std::array<float, 4> out{};
-  for (std::size_t s = 0; s < 4; ++s) out[s] = ghgtally::values_of(e, modelio::stages[s]).co2e;
+  std::array<float, modelio::stage_count> out{};
+  for (std::size_t s = 0; s < modelio::stage_count; ++s)
+    out[s] = ghgtally::values_of(e, modelio::stages[s]).co2e;
   return out;
 }
 
@@ -230,7 +232,7 @@ TEST(Draw, EachProductionFuelAndOnsiteGasScalesOnlyItsOwnValue) {
     const std::vector<group> groups{cases[c].g};
     const group_plan plan = plan_groups(groups, 1);
     const std::array<float, 1> m{1.37f};
-    std::vector<float> cells(4 * years);
+    std::vector<float> cells(modelio::stage_count * years);
     account_subproject(sub, plan.subprojects[0], m, national, cells);
     for (std::size_t y = 0; y < years; ++y) {
       modelio::annual_record produced = sub.production[y];
@@ -238,7 +240,7 @@ TEST(Draw, EachProductionFuelAndOnsiteGasScalesOnlyItsOwnValue) {
       modelio::annual_record& scaled = cases[c].production ? produced : emitted;
       scaled.*cases[c].value = scaled.*cases[c].value * 1.37f;
       const ghgtally::year_emissions e = ghgtally::account_year(produced, emitted, tables);
-      for (std::size_t s = 0; s < 4; ++s) {
+      for (std::size_t s = 0; s < modelio::stage_count; ++s) {
         const float want = ghgtally::values_of(e, modelio::stages[s]).co2e;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(cells[s * years + y]), std::bit_cast<std::uint32_t>(want))
             << "year " << y << ", stage " << s;
@@ -269,11 +271,11 @@ TEST(Draw, EveryYearOfTheFixtureWorkspacesIsAccountYear) {
     for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
       const subproject_inputs& sub = in.subprojects[k];
       const std::size_t years = sub.production.size();
-      std::vector<float> cells(4 * years);
+      std::vector<float> cells(modelio::stage_count * years);
       account_subproject(sub, plan.subprojects[k], none, national, cells);
       for (std::size_t y = 0; y < years; ++y) {
         const ghgtally::year_emissions want = ghgtally::account_year(sub.production[y], sub.onsite[y], tables);
-        for (std::size_t s = 0; s < 4; ++s)
+        for (std::size_t s = 0; s < modelio::stage_count; ++s)
           EXPECT_EQ(std::bit_cast<std::uint32_t>(cells[s * years + y]),
                     std::bit_cast<std::uint32_t>(ghgtally::values_of(want, modelio::stages[s]).co2e))
               << "sub-project " << k + 1 << ", year " << y + 1 << ", stage " << s;

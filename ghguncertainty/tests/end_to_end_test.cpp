@@ -148,7 +148,7 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
     EXPECT_EQ(t.get(row, "p97.5_high"), "Infinity");
   };
   for (std::size_t k = 0; k < 3; ++k) {
-    for (std::size_t s = 0; s < 4; ++s) {
+    for (std::size_t s = 0; s < modelio::stage_count; ++s) {
       const std::string stage_file =
           ws_.read(std::string("Production/") + stage_names[s].second + "_" + example[k].name + ".txt");
       double over_years = 0.0;
@@ -182,7 +182,7 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
       }
     }
   }
-  for (std::size_t s = 0; s < 4; ++s, ++at) {
+  for (std::size_t s = 0; s < modelio::stage_count; ++s, ++at) {
     ASSERT_LT(at, t.rows.size());
     EXPECT_EQ(t.get(at, "subproject"), "");
     EXPECT_EQ(t.get(at, "production_file"), "");

@@ -27,6 +27,7 @@
 #include "ghguncertainty/sampling.hpp"
 #include "ghguncertainty/statistics.hpp"
 #include "ghguncertainty/trend.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
 
@@ -52,10 +53,10 @@ struct stage_result {
 };
 
 // Per stage (modelio::stages order), of the sum over the years (drivers.hpp).
-using stage_drivers = std::array<driver_set, 4>;
+using stage_drivers = std::array<driver_set, modelio::stage_count>;
 
 struct subproject_result {
-  std::array<stage_result, 4> stages;  // modelio::stages order
+  std::array<stage_result, modelio::stage_count> stages;  // modelio::stages order
   stage_drivers drivers;
   std::size_t trend_base = 0;       // the base year's position
   std::vector<trend_result> trend;  // each year after it, of the total CO2e
@@ -64,7 +65,7 @@ struct subproject_result {
 struct monte_carlo_result {
   std::uint64_t draws = 0;
   std::vector<subproject_result> subprojects;
-  std::array<cell_result, 4> all;  // every sub-project and year, per stage
+  std::array<cell_result, modelio::stage_count> all;  // every sub-project and year, per stage
   stage_drivers all_drivers;
   combined_years years;  // of all sub-projects together
   std::size_t all_trend_base = 0;

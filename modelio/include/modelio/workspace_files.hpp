@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -110,7 +111,8 @@ constexpr const record_fields<5>& midstream_record_of(fuel which) noexcept {
 // --- ghgtally's outputs: four stage files per sub-project -----------------
 
 enum class stage : std::uint8_t { total, upstream, midstream, downstream };
-inline constexpr std::array<stage, 4> stages{stage::total, stage::upstream, stage::midstream,
+inline constexpr std::size_t stage_count = 4;
+inline constexpr std::array<stage, stage_count> stages{stage::total, stage::upstream, stage::midstream,
                                              stage::downstream};
 
 // The tag that names a stage's file: "totl", "upst", "mdst", "dnst".
