@@ -56,9 +56,15 @@ factor_table read_factor_rows(fuel which, std::int16_t rows) {
   return table;
 }
 
+float column_total_of(const factor_table& table) noexcept {
+  float total = 0.0f;
+  for (const float s : table.share) total = total + s;
+  return total;
+}
+
 void finish_factor_table(fuel which, factor_table& table) noexcept {
+  table.column_total = column_total_of(table);
   for (std::size_t r = 0; r < table.rows(); ++r) {
-    table.column_total = table.column_total + table.share[r];
     table.co2[r] = convert_factor(which, table.co2[r]);
     table.ch4[r] = convert_factor(which, table.ch4[r]);
     table.n2o[r] = convert_factor(which, table.n2o[r]);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ghgtally/factor_tables.hpp"
 #include "ghgtally/year_lanes.hpp"
 #include "modelio/workspace_files.hpp"
 
@@ -35,13 +36,6 @@ void copy_table(const ghgtally::factor_table& from, ghgtally::factor_table& to) 
   to.ch4.assign(from.ch4.begin(), from.ch4.end());
   to.n2o.assign(from.n2o.begin(), from.n2o.end());
   to.column_total = from.column_total;
-}
-
-// The column total as read_factor_table forms it: value 1 added in file order.
-void sum_consumption(ghgtally::factor_table& t) noexcept {
-  float total = 0.0f;
-  for (const float s : t.share) total = total + s;
-  t.column_total = total;
 }
 
 std::size_t index_of(fuel f) noexcept { return static_cast<std::size_t>(f); }
@@ -111,7 +105,10 @@ void prepare_national(const workspace_inputs& in, const std::vector<group>& grou
     }
   }
   for (const fuel f : modelio::fuels)
-    if (consumption_changed[index_of(f)]) sum_consumption(table_of(out, f));
+    if (consumption_changed[index_of(f)]) {
+      ghgtally::factor_table& table = table_of(out, f);
+      table.column_total = ghgtally::column_total_of(table);
+    }
   ghgtally::prepare_national_tables(out);
 }
 

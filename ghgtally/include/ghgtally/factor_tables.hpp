@@ -45,6 +45,10 @@ factor_table read_factor_table(fuel which, std::int16_t rows);
 factor_table read_factor_rows(fuel which, std::int16_t rows);
 void finish_factor_table(fuel which, factor_table& table) noexcept;
 
+// The column total: value 1 of every row added in row order, from zero, in
+// single precision. ghguncertainty forms it again after scaling a column.
+float column_total_of(const factor_table& table) noexcept;
+
 // Factor value as read -> factor as the accounting uses it: oil's times 42,
 // natural gas's as it is, coal's divided by 0.907185.
 float convert_factor(fuel which, float factor) noexcept;
