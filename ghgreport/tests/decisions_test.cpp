@@ -277,6 +277,39 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
   EXPECT_EQ(section_of(page, 2).find("What drives the spread"), std::string::npos);  // no rows for it
 }
 
+// A band whose end is NaN has no range: the page says so instead of "NaN to NaN".
+TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
+  std::string text = fixtures::uncertainty_csv(
+      {{"Production/prod_a.txt", {"2015", "2016", "2017"}}, {"Production/prod_b.txt", {"2030"}}});
+  // field 9 is p2.5, field 11 p97.5: one end alone is enough
+  const auto set_field = [&text](std::string_view line_start, int field, std::string_view value) {
+    const auto line = text.find(line_start);
+    ASSERT_NE(line, std::string::npos) << line_start;
+    std::size_t from = line;
+    for (int f = 0; f < field; ++f) from = text.find(',', from) + 1;
+    text.replace(from, text.find(',', from) - from, value);
+  };
+  set_field("\r\n1,Production/prod_a.txt,false,total,,true,", 11, "NaN");      // sub-project 1's total
+  set_field("\r\n1,Production/prod_a.txt,false,upstream,,true,", 9, "NaN");    // its upstream
+  set_field("\r\n,,true,total,,true,", 9, "NaN");                              // all together
+  ws_.write("Report/uncertainty.csv", text);
+  results_at(std::time(nullptr) + 60);
+  const auto r = testsupport::run_program("ghgreport", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = ws_.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  EXPECT_EQ(page.find("NaN to"), std::string::npos);
+  EXPECT_EQ(page.find("to NaN"), std::string::npos);
+  EXPECT_EQ(occurrences(page, "<span class=\"range\">95 % range: not available (NaN in the draws)</span>"), 2u);
+  EXPECT_NE(page.find("All sub-projects together, total CO2e over the years: 95 % range not available (NaN in the "
+                      "draws) (mean"),
+            std::string::npos);
+  EXPECT_NE(section_of(page, 1).find("95 % range of the total over the years: not available (NaN in the draws) ("),
+            std::string::npos);
+  // The other sub-project's ranges stay as they are.
+  EXPECT_NE(page.find("<span class=\"range\">95 %: 2,000 to 6,000</span>"), std::string::npos);
+}
+
 TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
   results_at(std::time(nullptr) - 3600);
   const auto r = testsupport::run_program("ghgreport", ws_.root());
