@@ -188,7 +188,7 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   const auto r = testsupport::run_program("ghgreport", ws.root(), {"--unit", "kt"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string page = ws.read("Report/index.html");
-  EXPECT_EQ(occurrences(page, ">CO2e, million kt</text>"), 3u);  // every chart reaches millions
+  EXPECT_EQ(occurrences(page, ">CO2e, Gt</text>"), 3u);  // every chart reaches millions
   for (const char* heading : {"<th class=\"num\">CO2e (kt)</th>", "<th class=\"num\">N2O (kt)</th>",
                               "<th class=\"num\">AR6 20-year, fossil CH4<br/>CO2e (kt)</th>"})
     EXPECT_NE(page.find(heading), std::string::npos) << heading;
