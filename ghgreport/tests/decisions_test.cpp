@@ -198,6 +198,15 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   EXPECT_TRUE(metrics.starts_with("subproject,production_file,stage,year,metric,co2e_kt\r\n"));
   EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + 4u * 4u * testsupport::example_years());
 
+  // A unit with blanks: the page shows it as given, the CSV headers carry '_' for each blank.
+  const auto spaced = testsupport::run_program("ghgreport", ws.root(), {"--unit", "kt  CO2e"});
+  ASSERT_EQ(spaced.status, 0) << spaced.err;
+  EXPECT_NE(ws.read("Report/index.html").find("<th class=\"num\">CO2e (kt  CO2e)</th>"), std::string::npos);
+  EXPECT_TRUE(ws.read("Report/stages.csv")
+                  .starts_with("subproject,production_file,stage,year,co2e_kt__CO2e,co2_kt__CO2e,ch4_kt__CO2e,"
+                               "n2o_kt__CO2e\r\n"));
+  EXPECT_TRUE(ws.read("Report/metrics.csv").starts_with("subproject,production_file,stage,year,metric,co2e_kt__CO2e\r\n"));
+
   // The rounding notes: one sentence each, the rows behind a closed details.
   EXPECT_NE(section_of(page, 1).find("<p>Rounding: the total differs from upstream + midstream + downstream in 14 "
                                      "places (9 years of 12), by at most +2 (CO2e, <code>2019</code>"),
