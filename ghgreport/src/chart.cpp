@@ -434,11 +434,7 @@ void append_value_axis(std::string& out, const axis_scale& scale, const axis_uni
     append_text(out, plot_left - 8.0, g.y(v) + 4.5, "end", axis_number(v, unit.size));
   }
   std::string title = "CO2e, ";
-  if (!unit.words.empty()) {
-    title += unit.words;
-    title += ' ';
-  }
-  title += mass_unit;
+  title += scaled_unit(unit.size, mass_unit);
   std::string rotate = " transform=\"rotate(-90 ";
   put(rotate, 22.0);
   rotate += ' ';
@@ -570,6 +566,21 @@ axis_unit unit_for(double largest) noexcept {
   if (largest >= 1e6) return {1e6, "million"};
   if (largest >= 1e4) return {1e3, "thousand"};
   return {1.0, ""};
+}
+
+std::string scaled_unit(double size, std::string_view mass_unit) {
+  // Each step up the ladder is a factor of 1000.
+  constexpr std::array<std::string_view, 7> tonnes{"t", "kt", "Mt", "Gt", "Tt", "Pt", "Et"};
+  int thousands = 0;
+  for (double s = size; s >= 1e3 - 0.5; s /= 1e3) ++thousands;
+  std::string text(mass_unit);
+  if (thousands == 0) return text;
+  const auto at = std::find(tonnes.begin(), tonnes.end(), mass_unit);
+  if (at != tonnes.end() && (at - tonnes.begin()) + thousands < static_cast<std::ptrdiff_t>(tonnes.size()))
+    return std::string(*(at + thousands));
+  text += " \u00d7 10^";
+  text += std::to_string(3 * thousands);
+  return text;
 }
 
 std::size_t year_label_step(std::size_t years, std::size_t max_labels) noexcept {

@@ -13,7 +13,8 @@ constexpr std::string_view row_end = modelio::csv_row_end;
 std::string value_column(std::string_view gas_column, std::string_view unit) {
   std::string name(gas_column);
   name.push_back('_');
-  name += unit;
+  // A blank in a column name makes every pandas user quote it: "kt CO2e" -> "co2e_kt_CO2e".
+  for (const char c : unit) name.push_back(c == ' ' ? '_' : c);
   return name;
 }
 

@@ -240,8 +240,23 @@ void append_reading(std::string& out, const page_inputs& in) {
   out += "</ul></section>";
 }
 
-// "95 %: 14,100,000 to 16,200,000"
+// A band with NaN at either end has no range to show; "NaN to NaN" would read as one.
+constexpr std::string_view range_not_available = "95 % range: not available (NaN in the draws)";
+
+bool range_known(const spread& r) { return !std::isnan(r.p2_5) && !std::isnan(r.p97_5); }
+
+// "14,100,000 to 16,200,000"
 std::string range_words(const spread& r) { return grouped(r.p2_5) + " to " + grouped(r.p97_5); }
+
+// "14,100,000 to 16,200,000 t", or that it is not available.
+void append_range(std::string& out, const spread& r, std::string_view unit) {
+  if (!range_known(r)) {
+    out += "not available (NaN in the draws)";
+    return;
+  }
+  out += range_words(r) + ' ';
+  append_escaped(out, unit);
+}
 
 // The sum of an incomplete sub-project is no total: none is given.
 constexpr std::string_view not_summed = "&#8212;<span class=\"left-out\">not summed: incomplete</span>";
@@ -265,9 +280,15 @@ void append_sum_cell(std::string& out, const subproject_stages& sub, const subpr
       out += "<span class=\"left-out\">" + plural(sum.left_out, "year", "years") +
              " not a number, left out</span>";
   }
-  if (band != nullptr && g == gas::co2e)
-    out += "<span class=\"range\">95 %: " + range_words(band->over_years_by_stage[static_cast<std::size_t>(s)]) +
-           "</span>";
+  if (band != nullptr && g == gas::co2e) {
+    const spread& r = band->over_years_by_stage[static_cast<std::size_t>(s)];
+    out += "<span class=\"range\">";
+    if (range_known(r))
+      out += "95 %: " + range_words(r);
+    else
+      out += range_not_available;
+    out += "</span>";
+  }
   out += "</td>";
 }
 
@@ -419,8 +440,8 @@ void append_summary(std::string& out, const page_inputs& in, const std::vector<s
         "the sub-project's note lists them.</p>";
   if (in.uncertainty != nullptr) {
     const spread& all = in.uncertainty->total_of_all;
-    out += "<p>All sub-projects together, total CO2e over the years: 95 % range " + range_words(all) + " ";
-    append_escaped(out, in.unit);
+    out += "<p>All sub-projects together, total CO2e over the years: 95 % range ";
+    append_range(out, all, in.unit);
     out += " (mean " + grouped(all.mean) + ", median " + grouped(all.p50) + ", from " +
            plural(all.draws, "draw", "draws") + ").</p>";
     append_drivers(out, in.uncertainty->drivers_of_all, in.uncertainty->has_drivers, "all sub-projects together");
@@ -866,8 +887,8 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
     append_stage_sums(out, sub, summary, in.unit);
     if (band != nullptr) {
       const spread& all = band->total_over_years;
-      out += " 95 % range of the total over the years: " + range_words(all) + ' ';
-      append_escaped(out, in.unit);
+      out += " 95 % range of the total over the years: ";
+      append_range(out, all, in.unit);
       out += " (mean " + grouped(all.mean) + ", from " + plural(all.draws, "draw", "draws") + ").";
     }
   }

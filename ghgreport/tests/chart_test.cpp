@@ -52,6 +52,24 @@ TEST(ChartScale, RoundStepsAroundZero) {
   EXPECT_EQ(ghgreport::unit_for(1.25e13).words, "trillion");
 }
 
+// "million kt" reads as neither Mt nor Gt: the tonne's ladder takes the next
+// prefix, and any other unit, as given, its power of ten.
+TEST(ChartScale, TheAxisUnitScaledWithoutWordsOnAMultiple) {
+  const struct {
+    double size;
+    std::string_view unit, expected;
+  } cases[] = {{1.0, "kt", "kt"},           {1e3, "t", "kt"},
+               {1e6, "t", "Mt"},            {1e9, "t", "Gt"},
+               {1e6, "kt", "Gt"},           {1e3, "kt", "Mt"},
+               {1e12, "Mt", "Et"},          {1e12, "Gt", "Gt \u00d7 10^12"},
+               {1e6, "kt CO2e", "kt CO2e \u00d7 10^6"}, {1e3, "lb", "lb \u00d7 10^3"},
+               {1e6, "KT", "KT \u00d7 10^6"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.size));
+    EXPECT_EQ(ghgreport::scaled_unit(c.size, c.unit), c.expected);
+  }
+}
+
 TEST(ChartScale, YearLabelsThinnedToRoundSteps) {
   const struct {
     std::size_t years, step;
@@ -108,7 +126,7 @@ TEST(Chart, FewYearsAreBarsManyAreSteppedAreasWithThinnedLabels) {
   EXPECT_EQ(occurrences(series_path(few, "total"), "L"), 11u);
   EXPECT_NE(few.find(">2000</text>"), std::string::npos);
   EXPECT_NE(few.find(">2011</text>"), std::string::npos);
-  EXPECT_NE(few.find(">CO2e, thousand t</text>"), std::string::npos);  // stacks reach 15000
+  EXPECT_NE(few.find(">CO2e, kt</text>"), std::string::npos);  // stacks reach 15000
 
   const auto many =
       chart_of(fixtures::same_in_every_stage(1, "Production/prod_a.txt", years(999, "5000000.").rows));
@@ -230,7 +248,7 @@ TEST(Chart, TheBandAroundTheTotalWhereItsRangeIsKnownAndTheUnitOnTheAxis) {
   ghgreport::append_chart(svg, sub, ghgreport::summarize(sub), extras);
   EXPECT_EQ(reportchecks::xml_problem(svg), "");
   EXPECT_EQ(occurrences(series_path(svg, "band"), "Z"), 2u);
-  EXPECT_NE(svg.find(">CO2e, million kt</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">CO2e, Gt</text>"), std::string::npos);
   EXPECT_NE(svg.find(">95 % range of the total (Monte Carlo)</text>"), std::string::npos);
   // The scale takes in the band's top: 7 million over totals of 6 million.
   EXPECT_NE(svg.find(">8</text>"), std::string::npos);

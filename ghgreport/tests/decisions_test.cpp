@@ -188,7 +188,7 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   const auto r = testsupport::run_program("ghgreport", ws.root(), {"--unit", "kt"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string page = ws.read("Report/index.html");
-  EXPECT_EQ(occurrences(page, ">CO2e, million kt</text>"), 3u);  // every chart reaches millions
+  EXPECT_EQ(occurrences(page, ">CO2e, Gt</text>"), 3u);  // every chart reaches millions
   for (const char* heading : {"<th class=\"num\">CO2e (kt)</th>", "<th class=\"num\">N2O (kt)</th>",
                               "<th class=\"num\">AR6 20-year, fossil CH4<br/>CO2e (kt)</th>"})
     EXPECT_NE(page.find(heading), std::string::npos) << heading;
@@ -197,6 +197,15 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   const std::string metrics = ws.read("Report/metrics.csv");
   EXPECT_TRUE(metrics.starts_with("subproject,production_file,stage,year,metric,co2e_kt\r\n"));
   EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + 4u * 4u * testsupport::example_years());
+
+  // A unit with blanks: the page shows it as given, the CSV headers carry '_' for each blank.
+  const auto spaced = testsupport::run_program("ghgreport", ws.root(), {"--unit", "kt  CO2e"});
+  ASSERT_EQ(spaced.status, 0) << spaced.err;
+  EXPECT_NE(ws.read("Report/index.html").find("<th class=\"num\">CO2e (kt  CO2e)</th>"), std::string::npos);
+  EXPECT_TRUE(ws.read("Report/stages.csv")
+                  .starts_with("subproject,production_file,stage,year,co2e_kt__CO2e,co2_kt__CO2e,ch4_kt__CO2e,"
+                               "n2o_kt__CO2e\r\n"));
+  EXPECT_TRUE(ws.read("Report/metrics.csv").starts_with("subproject,production_file,stage,year,metric,co2e_kt__CO2e\r\n"));
 
   // The rounding notes: one sentence each, the rows behind a closed details.
   EXPECT_NE(section_of(page, 1).find("<p>Rounding: the total differs from upstream + midstream + downstream in 14 "
@@ -275,6 +284,39 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
                                      "50</code> -0.30, 10 %."),
             std::string::npos);
   EXPECT_EQ(section_of(page, 2).find("What drives the spread"), std::string::npos);  // no rows for it
+}
+
+// A band whose end is NaN has no range: the page says so instead of "NaN to NaN".
+TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
+  std::string text = fixtures::uncertainty_csv(
+      {{"Production/prod_a.txt", {"2015", "2016", "2017"}}, {"Production/prod_b.txt", {"2030"}}});
+  // field 9 is p2.5, field 11 p97.5: one end alone is enough
+  const auto set_field = [&text](std::string_view line_start, int field, std::string_view value) {
+    const auto line = text.find(line_start);
+    ASSERT_NE(line, std::string::npos) << line_start;
+    std::size_t from = line;
+    for (int f = 0; f < field; ++f) from = text.find(',', from) + 1;
+    text.replace(from, text.find(',', from) - from, value);
+  };
+  set_field("\r\n1,Production/prod_a.txt,false,total,,true,", 11, "NaN");      // sub-project 1's total
+  set_field("\r\n1,Production/prod_a.txt,false,upstream,,true,", 9, "NaN");    // its upstream
+  set_field("\r\n,,true,total,,true,", 9, "NaN");                              // all together
+  ws_.write("Report/uncertainty.csv", text);
+  results_at(std::time(nullptr) + 60);
+  const auto r = testsupport::run_program("ghgreport", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = ws_.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  EXPECT_EQ(page.find("NaN to"), std::string::npos);
+  EXPECT_EQ(page.find("to NaN"), std::string::npos);
+  EXPECT_EQ(occurrences(page, "<span class=\"range\">95 % range: not available (NaN in the draws)</span>"), 2u);
+  EXPECT_NE(page.find("All sub-projects together, total CO2e over the years: 95 % range not available (NaN in the "
+                      "draws) (mean"),
+            std::string::npos);
+  EXPECT_NE(section_of(page, 1).find("95 % range of the total over the years: not available (NaN in the draws) ("),
+            std::string::npos);
+  // The other sub-project's ranges stay as they are.
+  EXPECT_NE(page.find("<span class=\"range\">95 %: 2,000 to 6,000</span>"), std::string::npos);
 }
 
 TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {

@@ -38,13 +38,19 @@ struct axis_scale {
 axis_scale nice_scale(double low, double high, int ticks);
 
 // The unit tick labels are given in, and its word for the axis title
-// ("CO2e, million t"):
+// (see scaled_unit):
 //   15e6 -> 1e6 "million"   950 -> 1 ""   2e12 -> 1e12 "trillion"
 struct axis_unit {
   double size = 1.0;
   std::string_view words;
 };
 axis_unit unit_for(double largest_magnitude) noexcept;
+
+// The mass unit scaled by `size` (1, 1e3, ... 1e12) for the axis title. A
+// unit of the tonne's ladder takes the next prefix, so that no title reads
+// "million kt"; any other unit keeps its text and gains the power of ten:
+//   (1e6, "t") -> "Mt"   (1e6, "kt") -> "Gt"   (1e3, "lb") -> "lb × 10^3"   (1, "kt") -> "kt"
+std::string scaled_unit(double size, std::string_view mass_unit);
 
 // Every how many years a label is written so that at most `max_labels`
 // appear: 1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, ...

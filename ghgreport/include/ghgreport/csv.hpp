@@ -19,7 +19,8 @@
 
 namespace ghgreport {
 
-// How the CSV files name a value column: value_column("co2e", "t") -> "co2e_t".
+// How the CSV files name a value column, blanks in the unit made '_':
+// value_column("co2e", "t") -> "co2e_t", value_column("co2e", "kt CO2e") -> "co2e_kt_CO2e".
 std::string value_column(std::string_view gas_column, std::string_view unit);
 
 // "subproject,production_file,stage,year,co2e_t,co2_t,ch4_t,n2o_t" for "t".
