@@ -13,17 +13,14 @@
 #include "ghgtally/accounting.hpp"
 #include "ghgtally/factor_tables.hpp"
 #include "ghgtally/midstream.hpp"
+#include "ghguncertainty/inputs.hpp"
 #include "modelio/error.hpp"
 #include "modelio/workspace.hpp"
 
 namespace ghgmodel {
 
-struct subproject {
-  modelio::text24 prodfilename;
-  modelio::text24 onemfilename;
-  std::vector<modelio::annual_record> production;  // the years ghgtally reads, in file order
-  std::vector<modelio::annual_record> onsite;      // paired with production by position
-};
+// A sub-project's file names and the years ghgtally reads, as ghguncertainty holds them.
+using subproject = ghguncertainty::subproject_inputs;
 
 // A hand-written text file: its text when there is one and it can be read;
 // otherwise why not (nothing when there is none).

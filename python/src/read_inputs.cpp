@@ -3,6 +3,7 @@
 #include "inputs.hpp"
 
 #include "ghgcheck/check.hpp"
+#include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/text_file.hpp"
 #include "modelio/error.hpp"
 #include "modelio/whole_file.hpp"
@@ -12,25 +13,6 @@ namespace ghgmodel {
 namespace {
 
 using modelio::fuel;
-
-subproject read_subproject(std::size_t k, const modelio::project_areas& areas) {
-  subproject sub;
-  sub.prodfilename = areas.prodfilename[k];
-  sub.onemfilename = areas.onemfilename[k];
-  auto production = modelio::open_file(sub.prodfilename.trimmed(), modelio::file_status::old_file);
-  auto onsite = modelio::open_file(sub.onemfilename.trimmed(), modelio::file_status::old_file);
-  const std::int32_t years = areas.numyears[k];
-  const auto production_reading = modelio::annual_reading<modelio::production_record>(years, k + 1);
-  const auto onsite_reading = modelio::annual_reading<modelio::onsite_record>(years, k + 1);
-  // Year by year, production before onsite, as ghgtally meets their faults.
-  for (std::int32_t y = 1; y <= years; ++y) {
-    sub.production.push_back(modelio::read_annual_record(production, production_reading));
-    sub.onsite.push_back(modelio::read_annual_record(onsite, onsite_reading));
-  }
-  modelio::close_file(production);
-  modelio::close_file(onsite);
-  return sub;
-}
 
 hand_written read_hand_written(std::string_view path) {
   modelio::whole_file file = modelio::read_whole_file(path, ghguncertainty::largest_text_file);
@@ -52,7 +34,7 @@ model_inputs read_inputs() {
   in.factors[1] = ghgtally::read_factor_rows(fuel::natural_gas, counts.numngas);
   in.factors[2] = ghgtally::read_factor_rows(fuel::coal, counts.numcoal);
   const modelio::project_areas areas = modelio::read_project_areas(count.n, count.odd);
-  for (std::size_t k = 0; k < areas.prodfilename.size(); ++k) in.subprojects.push_back(read_subproject(k, areas));
+  for (std::size_t k = 0; k < areas.prodfilename.size(); ++k) in.subprojects.push_back(ghguncertainty::read_subproject_inputs(k, areas));
 
   try {
     in.rates = fuelswap::read_rate_table();

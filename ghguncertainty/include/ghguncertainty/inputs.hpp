@@ -42,4 +42,9 @@ struct workspace_inputs {
 // Reads the working directory (the current one) in ghgtally's order.
 workspace_inputs read_workspace();
 
+// Sub-project k of `areas` (0-based): its file names and the records of the
+// years numyears asks for, read year by year, production before onsite, as
+// ghgtally meets them.
+subproject_inputs read_subproject_inputs(std::size_t k, const modelio::project_areas& areas);
+
 }  // namespace ghguncertainty
