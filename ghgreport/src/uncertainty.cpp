@@ -241,6 +241,25 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
   return reading;
 }
 
+namespace {
+
+// The sub-project a row names by number `n` (1-based), with its production
+// file as the stage files give it: its number in `k`, or why not.
+std::optional<file_problem> named_subproject(std::size_t line, const std::string& n, const std::string& production_file,
+                                             const workspace_stages& workspace, std::size_t& k) {
+  const auto kr = std::from_chars(n.data(), n.data() + n.size(), k);
+  if (kr.ec != std::errc() || kr.ptr != n.data() + n.size() || k == 0 || k > workspace.subprojects.size())
+    return problem_at(line, "sub-project " + quoted(n) + " is not one of the stage files' " +
+                                std::to_string(workspace.subprojects.size()));
+  const std::string_view production = workspace.subprojects[k - 1].prodfilename.trimmed();
+  if (production_file != production)
+    return problem_at(line, "production file " + quoted(production_file) + " where the stage files give " +
+                                quoted(production));
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<file_problem> parse_drivers(std::string_view text, const workspace_stages& workspace,
                                           uncertainty_results& results) {
   constexpr std::array<std::string_view, 7> names{"subproject", "production_file", "all_subprojects", "stage",
@@ -263,15 +282,7 @@ std::optional<file_problem> parse_drivers(std::string_view text, const workspace
       target = &of_all;
     } else {
       std::size_t k = 0;
-      const std::string& n = field(0);
-      const auto kr = std::from_chars(n.data(), n.data() + n.size(), k);
-      if (kr.ec != std::errc() || kr.ptr != n.data() + n.size() || k == 0 || k > workspace.subprojects.size())
-        return problem_at(r.line, "sub-project " + quoted(n) + " is not one of the stage files' " +
-                                      std::to_string(workspace.subprojects.size()));
-      const std::string_view production = workspace.subprojects[k - 1].prodfilename.trimmed();
-      if (field(1) != production)
-        return problem_at(r.line, "production file " + quoted(field(1)) + " where the stage files give " +
-                                      quoted(production));
+      if (auto p = named_subproject(r.line, field(0), field(1), workspace, k)) return p;
       target = &by_subproject[k - 1];
     }
     const std::string& stage = field(3);
@@ -315,15 +326,7 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
     const std::string& all = field(2);
     if (all == "false") {
       std::size_t k = 0;
-      const std::string& n = field(0);
-      const auto kr = std::from_chars(n.data(), n.data() + n.size(), k);
-      if (kr.ec != std::errc() || kr.ptr != n.data() + n.size() || k == 0 || k > workspace.subprojects.size())
-        return problem_at(r.line, "sub-project " + quoted(n) + " is not one of the stage files' " +
-                                      std::to_string(workspace.subprojects.size()));
-      const std::string_view production = workspace.subprojects[k - 1].prodfilename.trimmed();
-      if (field(1) != production)
-        return problem_at(r.line, "production file " + quoted(field(1)) + " where the stage files give " +
-                                      quoted(production));
+      if (auto p = named_subproject(r.line, field(0), field(1), workspace, k)) return p;
       target = &by_subproject[k - 1];
     } else if (all != "true" || !field(0).empty() || !field(1).empty()) {
       return problem_at(r.line, "all_subprojects " + quoted(all) + " with sub-project " + quoted(field(0)));
