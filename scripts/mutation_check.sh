@@ -95,7 +95,7 @@ mutant midstream-ch4-scales-n2o ghguncertainty/src/draw.cpp \
 mutant factor-row-scales-column ghguncertainty/src/draw.cpp \
   's|if (gr.row != 0) {|if (false) {|' $unc
 mutant consumption-total-kept ghguncertainty/src/draw.cpp \
-  's|if (consumption_changed\[index_of(f)\]) sum_consumption|if (false) sum_consumption|' $unc
+  's|if (consumption_changed\[index_of(f)\]) {|if (false) {|' $unc
 mutant excluded-share-ignored ghguncertainty/src/draw.cpp \
   's|line.excluded_share = line.excluded_share \* m\[g\];|(void)line;|' $unc
 mutant coal-scaled-by-gas-production ghguncertainty/src/draw.cpp \
@@ -103,7 +103,7 @@ mutant coal-scaled-by-gas-production ghguncertainty/src/draw.cpp \
 mutant percentile-bucket-off-by-one ghguncertainty/src/statistics.cpp \
   's|while (before_b + count\[b\] <= r) before_b|while (before_b + count[b] < r) before_b|' $unc
 mutant percentile-nan-below-numbers ghguncertainty/src/statistics.cpp \
-  's|if ((b \& 0x7fffffffu) > 0x7f800000u) return 0xffffffffu;|if ((b \& 0x7fffffffu) > 0x7f800000u) return 0;|' $unc
+  's|const std::uint32_t k = (b ^ flip) \| nan;|const std::uint32_t k = (b ^ flip) \& ~nan;|' $unc
 mutant substitution-regrouped fuelswap/src/substitution.cpp \
   's|return oils_and_ngas + coal_part;|return oils_part + (ngas_part + coal_part);|' fuelswap_tests
 mutant substitution-reciprocal fuelswap/src/substitution.cpp \
