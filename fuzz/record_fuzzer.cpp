@@ -46,15 +46,15 @@ using modelio::record_layout;
 
 // The message is built only when the check fails: the checks run for every
 // field of every record, and the fuzzer's speed is its reach.
-#define CHECK(condition, message)    \
-  do {                               \
+#define CHECK(condition, message)     \
+  do {                                \
     if (!(condition)) fault(message); \
   } while (false)
 
 // The layouts of the system, with the items the programs read them into.
 struct system_layout {
   std::string_view format;
-  std::size_t text_length;       // length of the text item of its A field
+  std::size_t text_length;         // length of the text item of its A field
   item_target::type integer_item;  // item of its I field
 };
 

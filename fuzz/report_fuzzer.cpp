@@ -114,7 +114,7 @@ void check_geometry(std::string_view svg) {
   CHECK(svg.size() < (1u << 20), "a chart of three years larger than 1 MiB");
   for (const std::string_view label : {">inf<", ">-inf<", ">nan<", ">-nan<"})
     CHECK(svg.find(label) == std::string_view::npos, "a tick label that is not a number");
-  static constexpr std::array<std::string_view, 9> placing{" x=\"", " y=\"",     " x1=\"",     " x2=\"", " y1=\"",
+  static constexpr std::array<std::string_view, 9> placing{" x=\"", " y=\"", " x1=\"", " x2=\"", " y1=\"",
                                                            " y2=\"", " width=\"", " height=\"", " d=\""};
   for (const std::string_view name : placing) {
     for (std::size_t at = svg.find(name); at != std::string_view::npos; at = svg.find(name, at + 1)) {

@@ -41,7 +41,11 @@ const input_file inputs[] = {
     {"Production/prod_b.txt", 1, "Processing/numyears.txt line 2 asks for 1 year", 5, 13, "oil produced", true},
 };
 
-enum class damage { missing, cut_short, spoiled_number };
+enum class damage {
+  missing,
+  cut_short,
+  spoiled_number
+};
 
 struct every_input_case {
   input_file file;

@@ -22,7 +22,7 @@ using namespace swaptest;
 using testsupport::temp_workspace;
 
 struct failure_case {
-  const char* name;  // also the test's name
+  const char* name;                                   // also the test's name
   std::function<void(const temp_workspace&)> change;  // applied to write_two_subprojects
   std::string message;                                // without "fuelswap: "
   std::string transcript;                             // up to the failure
@@ -53,12 +53,14 @@ const failure_case cases[] = {
      rates_file + ": record 3, columns 20-25 (percentage of natural gas energy): \"  x.00\" is not a number "
                   "(F6.2 in (A13,F6.2,F6.2,F6.2))",
      ""},
-    {"OddCountNamesRunOut", [](auto& ws) { ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n 3\n"); },
+    {"OddCountNamesRunOut",
+     [](auto& ws) { ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n 3\n"); },
      "Processing/project_areas.txt: record 6: missing: Processing/fuel_parameters.txt line 4 asks for 6 names (its "
      "odd count is taken as the number of sub-projects); the file has 5",
      " Error: prod and onem files are not equal in number.   Please correct error, and reprocess model.\n"
      "[pause 5]\n",
-     {}, {"prod_a.txt", "prod_b.txt"}},
+     {},
+     {"prod_a.txt", "prod_b.txt"}},
     // The output directory is missing: the open fails before the file is announced.
     {"MissingOutputDirectory", [](auto& ws) { fs::remove_all(ws.root() / "Input"); },
      "Input/Substitutes/prod_a.txt: cannot open for writing: No such file or directory (the folder "
@@ -74,11 +76,15 @@ const failure_case cases[] = {
      count_line_2 + subproject_a_head + subproject_a_years +
          " Estimaing for production file: Prod/b.txt              \n[pause 5]\n",
      {{"prod_a.txt", output_a}}},
-    {"MissingProductionFile", [](auto& ws) { fs::remove(ws.root() / "Production/prod_b.txt"); },
+    {"MissingProductionFile",
+     [](auto& ws) { fs::remove(ws.root() / "Production/prod_b.txt"); },
      "Production/prod_b.txt: cannot open for reading: No such file or directory",
-     count_line_2 + subproject_a_head + subproject_a_years, {{"prod_a.txt", output_a}}, {"prod_b.txt"}},
+     count_line_2 + subproject_a_head + subproject_a_years,
+     {{"prod_a.txt", output_a}},
+     {"prod_b.txt"}},
     // The year written before the failure stays in the file.
-    {"ProductionShorterThanItsYearCount", [](auto& ws) { ws.write("Processing/numyears.txt", "  2\n  3\n"); },
+    {"ProductionShorterThanItsYearCount",
+     [](auto& ws) { ws.write("Processing/numyears.txt", "  2\n  3\n"); },
      "Production/prod_b.txt: record 2: missing: Processing/numyears.txt line 2 asks for 3 years; the file has 1",
      count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head + subproject_b_years,
      {{"prod_a.txt", output_a}, {"prod_b.txt", output_b}}},
@@ -106,7 +112,9 @@ const failure_case cases[] = {
        ASSERT_EQ(::mkfifo((ws.root() / "Production/prod_b.txt").c_str(), 0644), 0);
      },
      "Production/prod_b.txt: cannot open for reading: it is a FIFO, not a regular file",
-     count_line_2 + subproject_a_head + subproject_a_years, {{"prod_a.txt", output_a}}, {"prod_b.txt"}},
+     count_line_2 + subproject_a_head + subproject_a_years,
+     {{"prod_a.txt", output_a}},
+     {"prod_b.txt"}},
     // Outputs that would destroy another file of the run: refused after the
     // lists are read, before any sub-project, so nothing is written.
     {"SharedOutputName",
@@ -118,14 +126,18 @@ const failure_case cases[] = {
      "Input/Substitutes/prod_a.txt: the substituted-production file of sub-project 2 is also the "
      "substituted-production file of sub-project 1 Input/Substitutes/prod_a.txt: one would replace the other's "
      "records; nothing has been written",
-     count_line_2, {}, {"prod_a.txt", "prod_b.txt"}},
+     count_line_2,
+     {},
+     {"prod_a.txt", "prod_b.txt"}},
     // A link that leads to nothing yet: the open makes the file it leads to.
     {"OutputIsADanglingLinkToAnotherOutput",
      [](auto& ws) { fs::create_symlink("prod_a.txt", ws.root() / "Input/Substitutes/prod_b.txt"); },
      "Input/Substitutes/prod_b.txt: the substituted-production file of sub-project 2 is also the "
      "substituted-production file of sub-project 1 Input/Substitutes/prod_a.txt: one would replace the other's "
      "records; nothing has been written",
-     count_line_2, {}, {"prod_a.txt"}},
+     count_line_2,
+     {},
+     {"prod_a.txt"}},
     // A file fuelswap does not read, but ghgtally does.
     {"OutputLinkedToAnOnsiteFile",
      [](auto& ws) {
@@ -135,12 +147,16 @@ const failure_case cases[] = {
      "Input/Substitutes/prod_b.txt: the substituted-production file of sub-project 2 is also the onsite-emission "
      "file of sub-project 2 Onsite/onem_b.txt, which ghgtally reads: writing it would destroy it; nothing has been "
      "written",
-     count_line_2, {}, {"prod_a.txt"}},
+     count_line_2,
+     {},
+     {"prod_a.txt"}},
     {"OutputLinkedToTheYearCounts",
      [](auto& ws) { fs::create_symlink("../../Processing/numyears.txt", ws.root() / "Input/Substitutes/prod_b.txt"); },
      "Input/Substitutes/prod_b.txt: the substituted-production file of sub-project 2 is also the year-count file "
      "Processing/numyears.txt, which this run reads: writing it would destroy it; nothing has been written",
-     count_line_2, {}, {"prod_a.txt"}},
+     count_line_2,
+     {},
+     {"prod_a.txt"}},
 };
 
 class FuelswapFailure : public testing::TestWithParam<failure_case> {};

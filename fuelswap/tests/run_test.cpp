@@ -38,11 +38,11 @@ TEST(FuelswapRun, TwoSubprojectsLineByLineWithTheirPauses) {
 }
 
 struct course_case {
-  const char* name;  // also the test's name
+  const char* name;                                   // also the test's name
   std::function<void(const temp_workspace&)> change;  // applied to write_two_subprojects
   std::string transcript;
   std::map<std::string, std::string> files;  // under Input/Substitutes/; "" for made empty
-  std::vector<std::string> absent = {};       // not made
+  std::vector<std::string> absent = {};      // not made
 };
 
 const course_case courses[] = {
@@ -53,11 +53,15 @@ const course_case courses[] = {
        ws.write("Processing/project_areas.txt", "");
        ws.write("Processing/numyears.txt", "");
      },
-     " Sub-projects detected:      0\n[pause 5]\n", {}, {"prod_a.txt", "prod_b.txt"}},
+     " Sub-projects detected:      0\n[pause 5]\n",
+     {},
+     {"prod_a.txt", "prod_b.txt"}},
     // A negative even count is halved and nothing is processed.
     {"NegativeEvenCount",
      [](auto& ws) { ws.write("Processing/fuel_parameters.txt", " 5\n 5\n 4\n-4\n"); },
-     " Sub-projects detected:     -2\n[pause 5]\n", {}, {"prod_a.txt", "prod_b.txt"}},
+     " Sub-projects detected:     -2\n[pause 5]\n",
+     {},
+     {"prod_a.txt", "prod_b.txt"}},
     // Year counts of 0 and below: announced, no record read or written.
     {"YearCountsZeroAndBelow",
      [](auto& ws) {

@@ -73,7 +73,7 @@ TEST(SubstituteFilename, CharactersTwelveToTwentyFourOfTheProductionName) {
       {"Production/site01.txt", "Input/Substitutes/site01.txt   "},
       {"Production/prod_bakk.txt", "Input/Substitutes/prod_bakk.txt"},
       {"Archive/v1/prod_bakk.txt", "Input/Substitutes/prod_bakk.txt"},  // same output as the one above
-      {" Production/a.txt", "Input/Substitutes//a.txt       "},        // by position: the leading blank counts
+      {" Production/a.txt", "Input/Substitutes//a.txt       "},         // by position: the leading blank counts
       {"Production/x", "Input/Substitutes/x            "},
       {"Production/", "Input/Substitutes/             "},  // eleven characters: only the directory is left
       {"Prod/a.txt", "Input/Substitutes/             "},

@@ -93,11 +93,11 @@ void check_subproject_count(course& c) {
                                               std::string(modelio::project_areas_path)
                                         : "go on with no sub-project";
     c.out.add(kinds::odd_file_count, {fuel_parameters_at.file, 4, 1},
-                "the number of file names is " + std::to_string(numfiles) +
-                    ", an odd number: there must be as many production as onsite-emission files; both "
-                    "programs print their error line and " +
-                    course_taken + "; give the number of names in " + std::string(modelio::project_areas_path) +
-                    ", twice the number of sub-projects");
+              "the number of file names is " + std::to_string(numfiles) +
+                  ", an odd number: there must be as many production as onsite-emission files; both "
+                  "programs print their error line and " +
+                  course_taken + "; give the number of names in " + std::string(modelio::project_areas_path) +
+                  ", twice the number of sub-projects");
   }
   c.out.subprojects = static_cast<int>(entries(*c.n));
   c.fuelswap_pauses(modelio::pauses_after_count);  // after the count line, whichever it was
@@ -124,7 +124,7 @@ void check_subproject_lists(course& c) {
       const auto& name_field =
           i < n ? modelio::onsite_name_record.names() : modelio::production_name_record.names();
       if (read_stopping(c, names, name_layout, items, name_field, names_need,
-                       names_found) == read_outcome::missing)
+                        names_found) == read_outcome::missing)
         break;
       const location at{project_areas_at.file, names.line(), 1};
       const std::string_view record = names.record();
@@ -146,8 +146,8 @@ void check_subproject_lists(course& c) {
     merge_by_line(names_found, names.survey_findings());
     if (n > 0)
       warn_of_rest(names, 2 * n, "name", numfiles_origin(c),
-                 "give the number of names in " + place({fuel_parameters_at.file, 4, 1}) + ", or remove the lines",
-                 names_found);
+                   "give the number of names in " + place({fuel_parameters_at.file, 4, 1}) + ", or remove the lines",
+                   names_found);
     const auto& numyears_field = modelio::numyears_record.names();
     const record_need years_need{static_cast<long>(n),
                                  numfiles_origin(c) + ": " + std::to_string(n) + " year counts are read"};
@@ -163,7 +163,7 @@ void check_subproject_lists(course& c) {
     merge_by_line(years_found, years.survey_findings());
     if (n > 0)
       warn_of_rest(years, n, "year count", "one per sub-project",
-                 "remove the lines, or list the sub-projects they are for", years_found);
+                   "remove the lines, or list the sub-projects they are for", years_found);
   }
   names.close();
   years.close();

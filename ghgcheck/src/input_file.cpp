@@ -51,8 +51,8 @@ bool find_byte_order_mark(std::string_view record, const std::string& file, std:
 // (In a number it is an error, and the error says so; in a year it makes the
 // year no year.)
 void find_tabs_in_text(std::string_view record, const modelio::record_layout& layout,
-                          std::span<const std::string_view> field_names, long line, std::vector<finding>& out,
-                          const std::string& file, bool year_first) {
+                       std::span<const std::string_view> field_names, long line, std::vector<finding>& out,
+                       const std::string& file, bool year_first) {
   std::size_t pos = 0;
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const modelio::field_place place = modelio::next_field_place(record, layout.fields[i], pos);

@@ -102,7 +102,6 @@ class input_file {
   void close() noexcept;
 
  private:
-
   modelio::record_file file_;
   std::string name_;
   std::optional<file_identity> identity_;

@@ -322,8 +322,8 @@ surveyed_line survey_record(std::string_view file, long line, std::string_view r
   }
   std::size_t pos = 0;
   std::vector<modelio::field_place> places;  // the fields up to the first comma
-  bool after_comma = false;     // the fields from here on do not lie where the layout puts them
-  std::size_t warned_upto = 0;  // a comma number already warned of runs up to here (0-based, exclusive)
+  bool after_comma = false;                  // the fields from here on do not lie where the layout puts them
+  std::size_t warned_upto = 0;               // a comma number already warned of runs up to here (0-based, exclusive)
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const modelio::field_descriptor& field = layout.fields[i];
     const modelio::field_place place = modelio::next_field_place(record, field, pos);

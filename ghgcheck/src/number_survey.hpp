@@ -20,10 +20,10 @@ namespace ghgcheck::detail {
 
 // One I or F field of a record that read, as written.
 struct written_number {
-  std::size_t field = 0;    // its index in the layout
-  std::string name;         // "oil", "CO2 factor"
-  std::string columns;      // the field's columns as found
-  int first = 0;            // 1-based: the field's first and last column
+  std::size_t field = 0;  // its index in the layout
+  std::string name;       // "oil", "CO2 factor"
+  std::string columns;    // the field's columns as found
+  int first = 0;          // 1-based: the field's first and last column
   int last = 0;
   // The written number that holds the field's last nonblank column, which
   // may run on past the field (a line shifted right) or stop short of its
@@ -48,8 +48,8 @@ struct surveyed_line {
   std::size_t number_fields = 0;        // the layout's I and F fields
   std::string year;                     // the first field, when it holds a year
   bool has_year = false;
-  std::vector<finding> commas;          // a comma in a number ends it: one finding per number
-  bool comma_separated = false;         // a line of comma-separated values: its finding is in `commas`
+  std::vector<finding> commas;   // a comma in a number ends it: one finding per number
+  bool comma_separated = false;  // a line of comma-separated values: its finding is in `commas`
   // Numbers split between two number fields, neither of which they fill (a
   // file written with other field widths): one finding each, given when
   // nothing else is found on the line.

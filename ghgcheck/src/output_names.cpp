@@ -31,7 +31,7 @@ file_identity identity(const struct stat& info) {
 
 // The first part of `path` (itself included) that is a symbolic link.
 std::optional<std::string> first_link_of(const std::string& path) {
-  for (std::size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     const std::string part = path.substr(0, end);
     struct stat info {};
     if (::lstat(part.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return part;
@@ -56,8 +56,9 @@ void warn_of_place(std::string_view what, const std::string& path, const std::st
   if (!inside_working_directory(directory)) {
     add_finding(out, kinds::output_elsewhere, named_at, std::string(what) + ": lies outside the working directory");
   } else if (const auto link = first_link_of(path)) {
-    add_finding(out, kinds::output_elsewhere, named_at, std::string(what) + ": is reached through the symbolic link " + quoted(*link) +
-                                   ", so it is written where that link leads");
+    add_finding(out, kinds::output_elsewhere, named_at,
+                std::string(what) + ": is reached through the symbolic link " + quoted(*link) +
+                    ", so it is written where that link leads");
   }
 }
 
@@ -108,7 +109,7 @@ bool check_output(course& c, std::string_view name, const output_role& role, std
     for (const input_entry& open : open_inputs) {
       if (open.id == id) {
         error("is " + open.description + ", open at that moment: " + std::string(role.program) +
-              " stops when it opens it again",
+                  " stops when it opens it again",
               kinds::output_is_input);
         return false;
       }

@@ -81,7 +81,8 @@ std::optional<finding> check_onsite_intensity(const std::vector<std::optional<mo
     const modelio::annual_record& o = *onsite[i];
     co2e += static_cast<double>(o.value1) + 25.0 * static_cast<double>(o.value2) + 298.0 * static_cast<double>(o.value3);
     megajoules += (5800.0 * static_cast<double>(p.value1) + 1028.0 * static_cast<double>(p.value2) +
-                   18495.0 * static_cast<double>(p.value3)) * mj_per_thousand_btu;
+                   18495.0 * static_cast<double>(p.value3)) *
+                  mj_per_thousand_btu;
     ++years;
   }
   if (!(co2e > 0.0) || !(megajoules > 0.0)) return std::nullopt;
@@ -104,7 +105,9 @@ std::vector<finding> check_year_jumps(const std::vector<std::optional<modelio::a
   static constexpr std::array<int, 3> columns{5, 18, 31};
   const auto value = [&](std::size_t i, std::size_t column) {
     const modelio::annual_record& r = *records[i];
-    return static_cast<double>(column == 0 ? r.value1 : column == 1 ? r.value2 : r.value3);
+    return static_cast<double>(column == 0   ? r.value1
+                               : column == 1 ? r.value2
+                                             : r.value3);
   };
   for (std::size_t i = 1; i + 1 < records.size(); ++i) {
     if (!records[i - 1] || !records[i] || !records[i + 1]) continue;

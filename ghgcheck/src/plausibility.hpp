@@ -19,8 +19,8 @@
 namespace ghgcheck::detail {
 
 struct plausible_range {
-  std::string_view what;    // "oil CO2 factor"
-  double low = 0.0;         // the published range, in `unit`
+  std::string_view what;  // "oil CO2 factor"
+  double low = 0.0;       // the published range, in `unit`
   double high = 0.0;
   std::string_view unit;    // "kg per US gallon"
   std::string_view source;  // "EPA GHG Emission Factors Hub (2024)"

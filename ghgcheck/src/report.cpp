@@ -94,7 +94,9 @@ void report::file_read(std::uint64_t device, std::uint64_t inode) { files_.empla
 std::string format_finding(const finding& f, std::string_view prefix) {
   const bool accepted = !f.accepted_reason.empty();
   std::string line = shown_place(f.where, prefix) +
-                     (accepted ? ": note: " : f.level == severity::error ? ": error: " : ": warning: ");
+                     (accepted                     ? ": note: "
+                      : f.level == severity::error ? ": error: "
+                                                   : ": warning: ");
   if (!f.code.empty()) line += "[" + f.code + "] ";
   line += modelio::printable(f.message);
   if (f.concerns != program_scope::both) line += " [" + std::string(scope_name(f.concerns)) + "]";

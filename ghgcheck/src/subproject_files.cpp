@@ -126,11 +126,11 @@ void warn_of_unpaired_names(course& c, const subproject& s, std::string_view one
     b = b.substr(0, dot_b);
   }
   c.out.add(kinds::names_differ, s.onem_at,
-                "onsite-emission file " + quoted(onemname) + " is paired with production file " + quoted(prodname) +
-                    " (" + place(s.prod_at) + "), but their names differ after the folder (" + quoted(a) + " and " +
-                    quoted(b) + "): are these the same sub-project? ghgtally pairs the two halves of the list in " +
-                    "order; list the names in the same order in both halves",
-                program_scope::ghgtally);
+            "onsite-emission file " + quoted(onemname) + " is paired with production file " + quoted(prodname) +
+                " (" + place(s.prod_at) + "), but their names differ after the folder (" + quoted(a) + " and " +
+                quoted(b) + "): are these the same sub-project? ghgtally pairs the two halves of the list in " +
+                "order; list the names in the same order in both halves",
+            program_scope::ghgtally);
 }
 
 // The stage tag's columns, and the column just before them, where a name's

@@ -93,7 +93,8 @@ inline const std::vector<broken_case>& broken_cases() {
   static const std::vector<broken_case> cases{
       {"Clean",
        [](auto&) {},
-       {}, 0},
+       {},
+       0},
       // The count file.
       {"MissingCountFile",
        [](auto& ws) { remove(ws, "Processing/fuel_parameters.txt"); },
@@ -120,12 +121,12 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"OddCountWithNamesForIt",
        [](auto& ws) {
-           replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 3\n");
-           replace(ws, "Processing/project_areas.txt",
-                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nOnsite/onem_a.txt\n"
-                   "Production/prod_a.txt\nProduction/prod_b.txt\nProduction/prod_c.txt\n");
-           replace(ws, "Processing/numyears.txt", "  2\n  2\n  1\n");
-           ws.write("Production/prod_c.txt", production_a);
+         replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 3\n");
+         replace(ws, "Processing/project_areas.txt",
+                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nOnsite/onem_a.txt\n"
+                 "Production/prod_a.txt\nProduction/prod_b.txt\nProduction/prod_c.txt\n");
+         replace(ws, "Processing/numyears.txt", "  2\n  2\n  1\n");
+         ws.write("Production/prod_c.txt", production_a);
        },
        {
            "Processing/fuel_parameters.txt:4:1: error: [GC107] the number of file names is 3, an odd number: there must be as many production as onsite-emission files; both programs print their error line and go on with 3 sub-projects, reading 6 names from Processing/project_areas.txt; give the number of names in Processing/project_areas.txt, twice the number of sub-projects",
@@ -139,8 +140,8 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"BadMidstreamFields",
        [](auto& ws) {
-           replace(ws, "Processing/overall_parameters.txt",
-                   "178.9  0.7  0.4  6022500 0.100\n 34.5  abc  0.1 3400x000 0.050\n");
+         replace(ws, "Processing/overall_parameters.txt",
+                 "178.9  0.7  0.4  6022500 0.100\n 34.5  abc  0.1 3400x000 0.050\n");
        },
        {
            "Processing/overall_parameters.txt:2:6: error: [GC103] national CH4 of natural gas systems: found \"  abc\" where F5.1 expects a number [ghgtally]",
@@ -149,8 +150,8 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"ZeroOutputAndExcludedShareAboveOne",
        [](auto& ws) {
-           replace(ws, "Processing/overall_parameters.txt",
-                   "178.9  0.7  0.4  6022500 0.100\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0        0 1.500\n");
+         replace(ws, "Processing/overall_parameters.txt",
+                 "178.9  0.7  0.4  6022500 0.100\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0        0 1.500\n");
        },
        {
            "Processing/overall_parameters.txt:3:16: warning: [GC402] national output of coal is 0: its midstream intensities become infinite or NaN [ghgtally]",
@@ -167,26 +168,26 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"RateColumnOff",
        [](auto& ws) {
-           replace(ws, "Processing/substitution_rates.txt",
-                   "Substitute    Oil%  Gas% Coal%\n"
-                   "Oil           90.00  0.00  0.00\n"
-                   "Natural Gas    5.00 85.00 20.00\n"
-                   "Coal           0.00  5.00 70.00\n"
-                   "Renewables    10.00 10.00 10.00\n"
-                   "Other          0.00  0.00  0.00\n");
+         replace(ws, "Processing/substitution_rates.txt",
+                 "Substitute    Oil%  Gas% Coal%\n"
+                 "Oil           90.00  0.00  0.00\n"
+                 "Natural Gas    5.00 85.00 20.00\n"
+                 "Coal           0.00  5.00 70.00\n"
+                 "Renewables    10.00 10.00 10.00\n"
+                 "Other          0.00  0.00  0.00\n");
        },
        {
            "Processing/substitution_rates.txt:2:14: warning: [GC404] the oil percentages of data lines 1 to 5 sum to 105, not 100 [fuelswap]",
        }},
       {"BadRate",
        [](auto& ws) {
-           replace(ws, "Processing/substitution_rates.txt",
-                   "Substitute    Oil%  Gas% Coal%\n"
-                   "Oil           90.00  0.00  0.00\n"
-                   "Natural Gas    5.00 85.0O 20.00\n"
-                   "Coal           0.00  5.00 70.00\n"
-                   "Renewables     5.00 10.00 10.00\n"
-                   "Other          0.00  0.00  0.00\n");
+         replace(ws, "Processing/substitution_rates.txt",
+                 "Substitute    Oil%  Gas% Coal%\n"
+                 "Oil           90.00  0.00  0.00\n"
+                 "Natural Gas    5.00 85.0O 20.00\n"
+                 "Coal           0.00  5.00 70.00\n"
+                 "Renewables     5.00 10.00 10.00\n"
+                 "Other          0.00  0.00  0.00\n");
        },
        {
            "Processing/substitution_rates.txt:3:20: error: [GC103] percentage of natural gas energy: found \" 85.0O\" where F6.2 expects a number [fuelswap]",
@@ -199,7 +200,7 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"ZeroConsumptionColumn",
        [](auto& ws) {
-           replace(ws, "Processing/consemis_ngas.txt", "Residential                0. 0.05444 .000005168 .000000103\n");
+         replace(ws, "Processing/consemis_ngas.txt", "Residential                0. 0.05444 .000005168 .000000103\n");
        },
        {
            "Processing/consemis_ngas.txt:1:23: warning: [GC401] the consumption column of the natural gas factor table sums to 0 over 1 row: every share becomes NaN or infinite [ghgtally]",
@@ -226,8 +227,8 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"NameLongerThan24",
        [](auto& ws) {
-           replace(ws, "Processing/project_areas.txt",
-                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt    # b\n");
+         replace(ws, "Processing/project_areas.txt",
+                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt    # b\n");
        },
        {
            "Processing/project_areas.txt:4:25: warning: [GC301] the name goes on past column 24: both programs use only its first 24 characters, \"Production/prod_b.txt\"",
@@ -245,7 +246,7 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"BadProductionFields",
        [](auto& ws) {
-           replace(ws, "Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + "2016       12x4         20000          1e3x\n");
+         replace(ws, "Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + "2016       12x4         20000          1e3x\n");
        },
        {
            "Production/prod_a.txt:2:5: error: [GC103] oil produced: found \"       12x4  \" where F13.0 expects a number",
@@ -257,8 +258,8 @@ inline const std::vector<broken_case>& broken_cases() {
       // Production names listed first: the stage tag lands inside the names.
       {"ListsSwapped",
        [](auto& ws) {
-           replace(ws, "Processing/project_areas.txt",
-                   "Production/prod_a.txt\nProduction/prod_b.txt\nOnsite/onem_a.txt\nOnsite/onem_b.txt\n");
+         replace(ws, "Processing/project_areas.txt",
+                 "Production/prod_a.txt\nProduction/prod_b.txt\nOnsite/onem_a.txt\nOnsite/onem_b.txt\n");
        },
        {
            "Processing/project_areas.txt:1:1: error: [GC304] the two halves of Processing/project_areas.txt look swapped: \"Production/prod_a.txt\" is read as the onsite-emission file of sub-project 1, and \"Onsite/onem_a.txt\" (Processing/project_areas.txt:3) as its production file, whose total stage file would be \"Onsite/onemtotlxt\"; list all onsite-emission names first, then all production names [ghgtally]",
@@ -272,8 +273,11 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"DecimalCommaAndInnerBlank",
        [](auto& ws) {
-           replace(ws, "Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) +
-                                                    "2016" "       11 00." "     21000," "5       3100.\n");
+         replace(ws, "Production/prod_a.txt",
+                 annual_line("2015", 1000, 20000, 3000) + "2016"
+                                                          "       11 00."
+                                                          "     21000,"
+                                                          "5       3100.\n");
        },
        {
            "Production/prod_a.txt:2:5: error: [GC204] oil produced: \"       11 00.\" has a blank inside the number, and blanks in a number are ignored, so it reads as 1100: remove the blank, or move the digits into their field",
@@ -286,8 +290,8 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"OnsiteIsTheProductionFile",
        [](auto& ws) {
-           replace(ws, "Processing/project_areas.txt",
-                   "Onsite/onem_a.txt\nProduction/./prod_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
+         replace(ws, "Processing/project_areas.txt",
+                 "Onsite/onem_a.txt\nProduction/./prod_b.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
        },
        {
            "Processing/project_areas.txt:2:1: error: [GC108] onsite-emission file \"Production/./prod_b.txt\" is the production file of this sub-project (Processing/project_areas.txt:4): ghgtally stops when it opens it a second time [ghgtally]",
@@ -299,15 +303,15 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"OnsiteIsAFifo",
        [](auto& ws) {
-           remove(ws, "Onsite/onem_b.txt");
-           ::mkfifo((ws.root() / "Onsite/onem_b.txt").c_str(), 0644);
+         remove(ws, "Onsite/onem_b.txt");
+         ::mkfifo((ws.root() / "Onsite/onem_b.txt").c_str(), 0644);
        },
        {
            "Processing/project_areas.txt:2:1: error: [GC101] onsite-emission file \"Onsite/onem_b.txt\": cannot open for reading: it is a FIFO, not a regular file [ghgtally]",
        }},
       {"YearsDiffer",
        [](auto& ws) {
-           replace(ws, "Onsite/onem_b.txt", onsite_b_in_2017);
+         replace(ws, "Onsite/onem_b.txt", onsite_b_in_2017);
        },
        {
            "Onsite/onem_b.txt:2:1: warning: [GC405] year \"2017\" differs from \"2016\" at Production/prod_b.txt:2, the production record it is paired with (ghgtally writes the production year); years differ in 1 of 2 positions [ghgtally]",
@@ -315,18 +319,18 @@ inline const std::vector<broken_case>& broken_cases() {
       // Output names.
       {"ProductionNameCarriesTheTotalTag",
        [](auto& ws) {
-           ws.write("Production/totl_b.txt", production_b);
-           replace(ws, "Processing/project_areas.txt",
-                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/totl_b.txt\n");
+         ws.write("Production/totl_b.txt", production_b);
+         replace(ws, "Processing/project_areas.txt",
+                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/totl_b.txt\n");
        },
        {
            "Processing/project_areas.txt:4:1: error: [GC112] totl stage file \"Production/totl_b.txt\": is the production file of sub-project 2 (Processing/project_areas.txt:4), open at that moment: ghgtally stops when it opens it again [ghgtally]",
        }},
       {"StageFileIsAnotherInput",
        [](auto& ws) {
-           ws.write("Production/mdst_a.txt", onsite_b);
-           replace(ws, "Processing/project_areas.txt",
-                   "Onsite/onem_a.txt\nProduction/mdst_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
+         ws.write("Production/mdst_a.txt", onsite_b);
+         replace(ws, "Processing/project_areas.txt",
+                 "Onsite/onem_a.txt\nProduction/mdst_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
        },
        {
            "Processing/project_areas.txt:3:1: error: [GC112] mdst stage file \"Production/mdst_a.txt\": is the onsite-emission file of sub-project 2 (Processing/project_areas.txt:2): ghgtally would overwrite that input [ghgtally]",
@@ -334,9 +338,9 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"SubstitutedNameShared",
        [](auto& ws) {
-           ws.write("Productio2/prod_a.txt", production_b);
-           replace(ws, "Processing/project_areas.txt",
-                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProductio2/prod_a.txt\n");
+         ws.write("Productio2/prod_a.txt", production_b);
+         replace(ws, "Processing/project_areas.txt",
+                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProductio2/prod_a.txt\n");
        },
        {
            "Processing/project_areas.txt:2:1: warning: [GC303] onsite-emission file \"Onsite/onem_b.txt\" is paired with production file \"Productio2/prod_a.txt\" (Processing/project_areas.txt:4), but their names differ after the folder (\"b\" and \"a\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
@@ -344,8 +348,8 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"SameProductionTwice",
        [](auto& ws) {
-           replace(ws, "Processing/project_areas.txt",
-                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_a.txt\n");
+         replace(ws, "Processing/project_areas.txt",
+                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProduction/prod_a.txt\n");
        },
        {
            "Processing/project_areas.txt:2:1: warning: [GC303] onsite-emission file \"Onsite/onem_b.txt\" is paired with production file \"Production/prod_a.txt\" (Processing/project_areas.txt:4), but their names differ after the folder (\"b\" and \"a\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
@@ -357,9 +361,9 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"StageDirectoryMissing",
        [](auto& ws) {
-           ws.write("Pr/xxxxxxx/prod/b.txt", production_b);
-           replace(ws, "Processing/project_areas.txt",
-                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nPr/xxxxxxx/prod/b.txt\n");
+         ws.write("Pr/xxxxxxx/prod/b.txt", production_b);
+         replace(ws, "Processing/project_areas.txt",
+                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nPr/xxxxxxx/prod/b.txt\n");
        },
        {
            "Processing/project_areas.txt:4:1: error: [GC111] totl stage file \"Pr/xxxxxxx/totl/b.txt\": its directory \"Pr/xxxxxxx/totl\" does not exist [ghgtally]",
@@ -381,9 +385,9 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"ProductionNameOfElevenCharacters",
        [](auto& ws) {
-           ws.write("Prod/11.txt", production_b);
-           replace(ws, "Processing/project_areas.txt",
-                   "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProd/11.txt\n");
+         ws.write("Prod/11.txt", production_b);
+         replace(ws, "Processing/project_areas.txt",
+                 "Onsite/onem_a.txt\nOnsite/onem_b.txt\nProduction/prod_a.txt\nProd/11.txt\n");
        },
        {
            "Processing/project_areas.txt:2:1: warning: [GC303] onsite-emission file \"Onsite/onem_b.txt\" is paired with production file \"Prod/11.txt\" (Processing/project_areas.txt:4), but their names differ after the folder (\"b\" and \"11\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
@@ -391,15 +395,15 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"SubstitutedFileLinksToItsProduction",
        [](auto& ws) {
-           fs::create_symlink("../../Production/prod_b.txt", ws.root() / "Input/Substitutes/prod_b.txt");
+         fs::create_symlink("../../Production/prod_b.txt", ws.root() / "Input/Substitutes/prod_b.txt");
        },
        {
            "Processing/project_areas.txt:4:1: error: [GC112] substituted-production file \"Input/Substitutes/prod_b.txt\": is the production file of sub-project 2 (Processing/project_areas.txt:4), open at that moment: fuelswap stops when it opens it again [fuelswap]",
        }},
       {"ListsMissingWithNoSubproject",
        [](auto& ws) {
-           replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 0\n");
-           remove(ws, "Processing/project_areas.txt");
+         replace(ws, "Processing/fuel_parameters.txt", " 1\n 1\n 1\n 0\n");
+         remove(ws, "Processing/project_areas.txt");
        },
        {
            "Processing/project_areas.txt:1:1: error: [GC101] file list \"Processing/project_areas.txt\": cannot open for reading: No such file or directory",
@@ -413,18 +417,18 @@ inline const std::vector<broken_case>& broken_cases() {
       // fault but give wrong numbers.
       {"DecimalCommaInLastParameter",
        [](auto& ws) {
-           replace(ws, "Processing/overall_parameters.txt",
-                   "178.9  0.7  0.4  6022500 0,100\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0   706300 0.060\n");
+         replace(ws, "Processing/overall_parameters.txt",
+                 "178.9  0.7  0.4  6022500 0,100\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0   706300 0.060\n");
        },
        {
            "Processing/overall_parameters.txt:1:26: error: [GC206] share of oil left out of downstream: \"0,100\" has a decimal comma, and a comma ends a number: it reads as 0; write a decimal point: 0.100 [ghgtally]",
        }},
       {"ThousandsSeparators",
        [](auto& ws) {
-           replace(ws, "Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) +
-                                                    "2016   1,590,000.       21000.        3100.\n");
-           replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) +
-                                                    "2016        1,500        95000.           0.\n");
+         replace(ws, "Production/prod_a.txt",
+                 annual_line("2015", 1000, 20000, 3000) + "2016   1,590,000.       21000.        3100.\n");
+         replace(ws, "Production/prod_b.txt",
+                 annual_line("2015", 500, 90000, 0) + "2016        1,500        95000.           0.\n");
        },
        {
            "Production/prod_a.txt:2:8: error: [GC207] oil produced: \"1,590,000.\" groups its digits with commas, and a comma ends a number: it reads as 1, and the fields after it start at column 10, not 18; write it without commas: 1590000.",
@@ -432,8 +436,8 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"ProductionLineShiftedRight",
        [](auto& ws) {
-           replace(ws, "Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + " " +
-                                                    annual_line("2016", 1100, 21000, 3100));
+         replace(ws, "Production/prod_a.txt",
+                 annual_line("2015", 1000, 20000, 3000) + " " + annual_line("2016", 1100, 21000, 3100));
        },
        {
            "Production/prod_a.txt:2:14: error: [GC202] the line is shifted 1 column to the right of the file's other lines: oil produced \"1100.\" ends in column 18, where they end it in column 17, the last of its field, and reads as 61100; move the line 1 column to the left",
@@ -441,8 +445,8 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"ParameterLineShiftedLeft",
        [](auto& ws) {
-           replace(ws, "Processing/overall_parameters.txt",
-                   "178.9  0.7  0.4  6022500 0.100\n34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0   706300 0.060\n");
+         replace(ws, "Processing/overall_parameters.txt",
+                 "178.9  0.7  0.4  6022500 0.100\n34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0   706300 0.060\n");
        },
        {
            "Processing/overall_parameters.txt:2:1: warning: [GC203] the line is shifted 1 column to the left of the file's other lines: national CO2 of natural gas systems \"34.5\" ends in column 4, where they end it in column 5, the last of its field; move the line 1 column to the right [ghgtally]",
@@ -452,10 +456,10 @@ inline const std::vector<broken_case>& broken_cases() {
       // lines are then short of theirs.
       {"PointOfANumberPastItsBlankField",
        [](auto& ws) {
-           replace(ws, "Processing/overall_parameters.txt",
-                   "178.9  0.7  0.4  6022500      .1\n"
-                   " 34.5  6.6  0.1 34000000    50\n"
-                   "  2.1  2.3  0.0   706300    60\n");
+         replace(ws, "Processing/overall_parameters.txt",
+                 "178.9  0.7  0.4  6022500      .1\n"
+                 " 34.5  6.6  0.1 34000000    50\n"
+                 "  2.1  2.3  0.0   706300    60\n");
        },
        {
            "Processing/overall_parameters.txt:1:31: error: [GC202] share of oil left out of downstream: \".1\" ends in column 32, where the file's other lines end it in column 30, the last of its field; it reads as 0: move it 2 columns to the left [ghgtally]",
@@ -469,10 +473,10 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"FactorWithoutItsPoint",
        [](auto& ws) {
-           replace(ws, "Processing/fuel_parameters.txt", " 2\n 1\n 1\n 4\n");
-           replace(ws, "Processing/consemis_oils.txt",
-                   "Transportation          4975.   9.080    0.00035   0.000220\n"
-                   "Residential              148.   10210    0.00138   0.000083\n");
+         replace(ws, "Processing/fuel_parameters.txt", " 2\n 1\n 1\n 4\n");
+         replace(ws, "Processing/consemis_oils.txt",
+                 "Transportation          4975.   9.080    0.00035   0.000220\n"
+                 "Residential              148.   10210    0.00138   0.000083\n");
        },
        {
            "Processing/consemis_oils.txt:2:30: warning: [GC503] oil CO2 factor 0.01021 lies far outside 4 to 15 kg per US gallon for the fuels of the EPA GHG Emission Factors Hub (flagged below 0.4 or above 150): is its decimal point missing, or is it in another unit? [ghgtally]",
@@ -480,17 +484,17 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"FactorTableLongerThanItsCount",
        [](auto& ws) {
-           replace(ws, "Processing/consemis_oils.txt",
-                   "Transportation          4975.   9.080    0.00035   0.000220\n"
-                   "Residential              148.  10.210    0.00138   0.000083\n\n");
+         replace(ws, "Processing/consemis_oils.txt",
+                 "Transportation          4975.   9.080    0.00035   0.000220\n"
+                 "Residential              148.  10.210    0.00138   0.000083\n\n");
        },
        {
            "Processing/consemis_oils.txt:2:1: warning: [GC302] the table goes on past its 1 row (Processing/fuel_parameters.txt:1 gives 1): ghgtally ignores 1 more line from here on; make the count 2, or remove the lines [ghgtally]",
        }},
       {"OnsiteFilesSwappedBetweenSubprojects",
        [](auto& ws) {
-           replace(ws, "Processing/project_areas.txt",
-                   "Onsite/onem_b.txt\nOnsite/onem_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
+         replace(ws, "Processing/project_areas.txt",
+                 "Onsite/onem_b.txt\nOnsite/onem_a.txt\nProduction/prod_a.txt\nProduction/prod_b.txt\n");
        },
        {
            "Processing/project_areas.txt:1:1: warning: [GC303] onsite-emission file \"Onsite/onem_b.txt\" is paired with production file \"Production/prod_a.txt\" (Processing/project_areas.txt:3), but their names differ after the folder (\"b\" and \"a\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
@@ -513,21 +517,21 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"TabInANumber",
        [](auto& ws) {
-           replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016\t600.       95000.           0.\n");
+         replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016\t600.       95000.           0.\n");
        },
        {
            "Production/prod_b.txt:2:5: error: [GC103] oil produced: found \"\\t600.       9\" where F13.0 expects a number: use blanks, not tabs",
        }},
       {"TabInALabel",
        [](auto& ws) {
-           replace(ws, "Processing/consemis_coal.txt", "Electric\tPower          637.9   1885.      0.220      0.032\n");
+         replace(ws, "Processing/consemis_coal.txt", "Electric\tPower          637.9   1885.      0.220      0.032\n");
        },
        {
            "Processing/consemis_coal.txt:1:9: warning: [GC211] end use: \"Electric\\tPower        \" holds a tab, which the programs take as one character, not as blanks: use blanks, not tabs [ghgtally]",
        }},
       {"YearNotFourDigits",
        [](auto& ws) {
-           replace(ws, "Onsite/onem_a.txt", annual_line("2015", 400, 3, 1) + annual_line("16", 410, 3, 1));
+         replace(ws, "Onsite/onem_a.txt", annual_line("2015", 400, 3, 1) + annual_line("16", 410, 3, 1));
        },
        {
            "Onsite/onem_a.txt:2:1: error: [GC210] year: \"16  \" is not four digits: both programs take it as the year as it stands; write the year in columns 1-4 [ghgtally]",
@@ -546,8 +550,8 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"StageFileThroughALink",
        [](auto& ws) {
-           ws.write("Archive/totl_b.txt", "an old result\n");
-           fs::create_symlink("../Archive/totl_b.txt", ws.root() / "Production/totl_b.txt");
+         ws.write("Archive/totl_b.txt", "an old result\n");
+         fs::create_symlink("../Archive/totl_b.txt", ws.root() / "Production/totl_b.txt");
        },
        {
            "Processing/project_areas.txt:4:1: warning: [GC114] totl stage file \"Production/totl_b.txt\": is reached through the symbolic link \"Production/totl_b.txt\", so it is written where that link leads [ghgtally]",
@@ -561,17 +565,17 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"StageFileLinkedToTheUncertaintyGroups",
        [](auto& ws) {
-           ws.write("Processing/uncertainty.txt", "production oil  normal 10\n");
-           fs::create_symlink("../Processing/uncertainty.txt", ws.root() / "Production/upst_b.txt");
+         ws.write("Processing/uncertainty.txt", "production oil  normal 10\n");
+         fs::create_symlink("../Processing/uncertainty.txt", ws.root() / "Production/upst_b.txt");
        },
        {
            "Processing/project_areas.txt:4:1: error: [GC112] upst stage file \"Production/upst_b.txt\": is the uncertainty group file \"Processing/uncertainty.txt\": ghgtally would overwrite that input [ghgtally]",
        }},
       {"SubstitutesFolderThroughALink",
        [](auto& ws) {
-           remove(ws, "Input/Substitutes");
-           ws.make_dir("Elsewhere");
-           fs::create_directory_symlink("../Elsewhere", ws.root() / "Input/Substitutes");
+         remove(ws, "Input/Substitutes");
+         ws.make_dir("Elsewhere");
+         fs::create_directory_symlink("../Elsewhere", ws.root() / "Input/Substitutes");
        },
        {
            "Processing/project_areas.txt:3:1: warning: [GC114] substituted-production file \"Input/Substitutes/prod_a.txt\": is reached through the symbolic link \"Input/Substitutes\", so it is written where that link leads [fuelswap]",
@@ -592,7 +596,7 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"ProductionInTenColumnFields",
        [](auto& ws) {
-           replace(ws, "Production/prod_a.txt", "2015     1000.    20000.     3000.\n2016     1100.    21000.     3100.\n");
+         replace(ws, "Production/prod_a.txt", "2015     1000.    20000.     3000.\n2016     1100.    21000.     3100.\n");
        },
        {
            "Production/prod_a.txt:1:18: error: [GC204] natural gas produced: \" 20000.     3\" has a blank inside the number, and blanks in a number are ignored, so it reads as 20000.3: remove the blank, or move the digits into their field",
@@ -601,8 +605,8 @@ inline const std::vector<broken_case>& broken_cases() {
       // Wide numbers in 10-column fields run across the fields' borders.
       {"WideNumbersInTenColumnFields",
        [](auto& ws) {
-           replace(ws, "Production/prod_b.txt", "2015 58300000.191500000.        0.\n2016 61750000.203800000.        0.\n");
-           replace(ws, "Onsite/onem_b.txt", annual_line("2015", 4810000, 160400, 30) + annual_line("2016", 5095000, 169900, 32));
+         replace(ws, "Production/prod_b.txt", "2015 58300000.191500000.        0.\n2016 61750000.203800000.        0.\n");
+         replace(ws, "Onsite/onem_b.txt", annual_line("2015", 4810000, 160400, 30) + annual_line("2016", 5095000, 169900, 32));
        },
        {
            "Production/prod_b.txt:1:6: error: [GC212] oil produced and natural gas produced: \"58300000.191500000.\" runs across the border of the two fields at column 18, filling neither: oil produced reads as 58300000, natural gas produced as 500000; write each number within its field (columns 5-17 and 18-30): was the file written with other field widths?",
@@ -610,8 +614,8 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"ExcludedShareAsAPercent",
        [](auto& ws) {
-           replace(ws, "Processing/overall_parameters.txt",
-                   "178.9  0.7  0.4  6022500 8.000\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0   706300 0.060\n");
+         replace(ws, "Processing/overall_parameters.txt",
+                 "178.9  0.7  0.4  6022500 8.000\n 34.5  6.6  0.1 34000000 0.050\n  2.1  2.3  0.0   706300 0.060\n");
        },
        {
            "Processing/overall_parameters.txt:1:25: error: [GC403] excluded share of oil is 8, expected 0 to 1 [ghgtally]",
@@ -631,27 +635,29 @@ inline const std::vector<broken_case>& broken_cases() {
       // Numbers that read as written but are very likely wrong.
       {"OnsiteInKilotonnes",
        [](auto& ws) {
-           replace(ws, "Onsite/onem_a.txt", annual_text("2015", "0.400", "0.003", "0.001") +
-                                                annual_text("2016", "0.410", "0.003", "0.001"));
+         replace(ws, "Onsite/onem_a.txt",
+                 annual_text("2015", "0.400", "0.003", "0.001") + annual_text("2016", "0.410", "0.003", "0.001"));
        },
        {
            "Onsite/onem_a.txt:1:1: warning: [GC501] onsite CO2e per unit of energy produced is 0.008823 g CO2e/MJ over 2 years (the onsite emissions taken as tonnes), far outside 0.5 to 50 g CO2e/MJ for published upstream intensities of oil fields, gas supply and coal mining (flagged below 0.05 or above 500): are the onsite emissions in kt instead of t, or the production 1000 times too large? [ghgtally]",
        }},
       {"OnsiteInKilograms",
        [](auto& ws) {
-           replace(ws, "Onsite/onem_b.txt", annual_line("2015", 900000, 12000, 0) + annual_line("2016", 950000, 12000, 0));
+         replace(ws, "Onsite/onem_b.txt", annual_line("2015", 900000, 12000, 0) + annual_line("2016", 950000, 12000, 0));
        },
        {
            "Onsite/onem_b.txt:1:1: warning: [GC501] onsite CO2e per unit of energy produced is 11814 g CO2e/MJ over 2 years (the onsite emissions taken as tonnes), far outside 0.5 to 50 g CO2e/MJ for published upstream intensities of oil fields, gas supply and coal mining (flagged below 0.05 or above 500): are the onsite emissions in kg instead of t, or the production 1000 times too small? [ghgtally]",
        }},
       {"ValuesTenTimesOffTheirNeighbours",
        [](auto& ws) {
-           replace(ws, "Processing/numyears.txt", "  4\n  2\n");
-           replace(ws, "Production/prod_a.txt", annual_line("2015", 1000, 20000, 3000) + annual_line("2016", 1100000, 21000, 3100) +
-                                                    annual_line("2017", 1200, 2000, 3200) + annual_line("2018", 1300, 23000, 3300));
-           // Onsite: CO2 in 2016 is flagged, CH4 in 2017 at exactly 10 times is not, nor N2O in the last year.
-           replace(ws, "Onsite/onem_a.txt", annual_line("2015", 400, 3, 1) + annual_line("2016", 39, 3, 1) +
-                                                annual_line("2017", 420, 30, 1) + annual_line("2018", 430, 3, 10));
+         replace(ws, "Processing/numyears.txt", "  4\n  2\n");
+         replace(ws, "Production/prod_a.txt",
+                 annual_line("2015", 1000, 20000, 3000) + annual_line("2016", 1100000, 21000, 3100) +
+                     annual_line("2017", 1200, 2000, 3200) + annual_line("2018", 1300, 23000, 3300));
+         // Onsite: CO2 in 2016 is flagged, CH4 in 2017 at exactly 10 times is not, nor N2O in the last year.
+         replace(ws, "Onsite/onem_a.txt",
+                 annual_line("2015", 400, 3, 1) + annual_line("2016", 39, 3, 1) + annual_line("2017", 420, 30, 1) +
+                     annual_line("2018", 430, 3, 10));
        },
        {
            "Production/prod_a.txt:2:5: warning: [GC502] oil produced: 1100000 in year \"2016\" is more than 10 times the years before and after it (1000 in \"2015\", 1200 in \"2017\"), where a year is expected within 10 times its neighbours: a digit too many or too few, or another unit?",
@@ -660,21 +666,21 @@ inline const std::vector<broken_case>& broken_cases() {
        }},
       {"OneRowFactorWithoutItsPoint",
        [](auto& ws) {
-           replace(ws, "Processing/consemis_oils.txt", "Transportation          4975.    9080    0.00035   0.000220\n");
+         replace(ws, "Processing/consemis_oils.txt", "Transportation          4975.    9080    0.00035   0.000220\n");
        },
        {
            "Processing/consemis_oils.txt:1:30: warning: [GC503] oil CO2 factor 0.00908 lies far outside 4 to 15 kg per US gallon for the fuels of the EPA GHG Emission Factors Hub (flagged below 0.4 or above 150): is its decimal point missing, or is it in another unit? [ghgtally]",
        }},
       {"GasFactorInGrams",
        [](auto& ws) {
-           replace(ws, "Processing/consemis_ngas.txt", "Residential             4650. 0.05444 0.005168   .000000103\n");
+         replace(ws, "Processing/consemis_ngas.txt", "Residential             4650. 0.05444 0.005168   .000000103\n");
        },
        {
            "Processing/consemis_ngas.txt:1:38: warning: [GC503] natural gas CH4 factor 0.005168 lies far outside 1e-06 to 1e-05 tonnes per Mcf for the fuels of the EPA GHG Emission Factors Hub (flagged below 1e-07 or above 0.0001): is its decimal point missing, or is it in another unit? [ghgtally]",
        }},
       {"CoalFactorInTonnes",
        [](auto& ws) {
-           replace(ws, "Processing/consemis_coal.txt", "Electric Power          637.9   1.885      0.220      0.032\n");
+         replace(ws, "Processing/consemis_coal.txt", "Electric Power          637.9   1.885      0.220      0.032\n");
        },
        {
            "Processing/consemis_coal.txt:1:30: warning: [GC503] coal CO2 factor 1.885 lies far outside 1300 to 3100 kg per short ton for the fuels of the EPA GHG Emission Factors Hub (flagged below 130 or above 31000): is its decimal point missing, or is it in another unit? [ghgtally]",
@@ -682,7 +688,7 @@ inline const std::vector<broken_case>& broken_cases() {
       // Values that would not print as numbers.
       {"HugeProduction",
        [](auto& ws) {
-           replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016       2.0E12       95000.           0.\n");
+         replace(ws, "Production/prod_b.txt", annual_line("2015", 500, 90000, 0) + "2016       2.0E12       95000.           0.\n");
        },
        {
            "Production/prod_b.txt:2:1: error: [GC406] year \"2016\" would be written to \"Input/Substitutes/prod_b.txt\" with substituted oil ************* for 1.80000011E+12 (F13.0); such values in 1 of 2 years [fuelswap]",

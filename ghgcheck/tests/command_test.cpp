@@ -169,7 +169,7 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
            "Processing/project_areas.txt:4:1: warning: [GC305] production file name \"" + far +
            "\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file would be \"" +
            far_dir + "totld_b.txt\"; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production "
-           "names come first in the list, put the onsite-emission names first [ghgtally]\n" +
+                     "names come first in the list, put the onsite-emission names first [ghgtally]\n" +
            outside_warnings(prefix) + far +
            ":2:1: error: [GC102] record 2 is missing: the file ends after 1 record, and Processing/numyears.txt:2 gives 2 years\n";
   };
@@ -181,7 +181,8 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
   EXPECT_TRUE(inside.out.starts_with(body)) << inside.out;
   EXPECT_TRUE(inside.out.ends_with(
       "ghgcheck: note: fuelswap would pause 25 seconds before it stops at Production/prod_a.txt:2:5; "
-      "a complete run pauses 65 seconds (1 min 5 s)\n" + summary))
+      "a complete run pauses 65 seconds (1 min 5 s)\n" +
+      summary))
       << inside.out;
 
   for (const char* given : {"runs/2024", "runs/2024/"}) {
@@ -189,7 +190,8 @@ TEST(Command, FindingsPointAtFilesFromWhereItWasStarted) {
     EXPECT_EQ(outside.status, 1);
     EXPECT_TRUE(outside.out.starts_with(body_in("runs/2024/"))) << outside.out;
     EXPECT_TRUE(outside.out.ends_with("before it stops at runs/2024/Production/prod_a.txt:2:5; "
-                                      "a complete run pauses 65 seconds (1 min 5 s)\n" + summary))
+                                      "a complete run pauses 65 seconds (1 min 5 s)\n" +
+                                      summary))
         << outside.out;
   }
   const auto after_dashes = run_program("ghgcheck", parent.root(), {"--", "runs/2024"});

@@ -39,6 +39,7 @@ TEST(Plausibility, EachFactorRangeFlagsJustBeyondItsBand) {
       {"Processing/consemis_coal.txt", {"1885.", "0.220", "0.032"}},
   }};
   // Published range widened 10 times each way: inside, then beyond.
+  // clang-format off
   const struct {
     std::size_t table, gas;
     const char* inside;
@@ -48,6 +49,7 @@ TEST(Plausibility, EachFactorRangeFlagsJustBeyondItsBand) {
       {1, 0, "0.59", "0.61"},           {1, 1, ".000000101", ".000000099"}, {1, 2, ".0000099", ".0000101"},
       {2, 0, "131.", "129."},           {2, 1, "2.9", "3.1"},              {2, 2, "0.0021", "0.0019"},
   };
+  // clang-format on
   constexpr std::array<int, 3> columns{30, 38, 49};
   for (const auto& c : cases) {
     for (const bool beyond : {false, true}) {
@@ -74,6 +76,7 @@ TEST(Plausibility, EachFactorRangeFlagsJustBeyondItsBand) {
 // or just beyond 0.05 and 500 g CO2e/MJ: the energy of each fuel, the
 // weights of CH4 and N2O and both ends of the band tell.
 TEST(Plausibility, OnsiteIntensityFlagsJustBeyondItsBand) {
+  // clang-format off
   const struct {
     double oil, gas, coal;
     const char *co2, *ch4, *n2o;
@@ -86,6 +89,7 @@ TEST(Plausibility, OnsiteIntensityFlagsJustBeyondItsBand) {
       {1e6, 0, 0, "310.", "0.", "0.", false},    {1e6, 0, 0, "300.", "0.", "0.", true},
       {0, 0, 1e6, "990.", "0.", "0.", false},    {0, 0, 1e6, "960.", "0.", "0.", true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     temp_workspace ws;
     write_base(ws);

@@ -73,14 +73,14 @@ void form_terms(const factor_table& table, std::size_t first, float lead, float 
 #if GHGTALLY_AVX2_COPY
 template <>
 __attribute__((target("avx2"))) void form_terms<term_loop::avx2, true>(const factor_table& table, std::size_t first,
-                                                                        float lead, float kept_share,
-                                                                        fuel_terms& terms) noexcept {
+                                                                       float lead, float kept_share,
+                                                                       fuel_terms& terms) noexcept {
   form_terms_body<true>(table, first, lead, kept_share, terms);
 }
 template <>
 __attribute__((target("avx2"))) void form_terms<term_loop::avx2, false>(const factor_table& table, std::size_t first,
-                                                                         float lead, float kept_share,
-                                                                         fuel_terms& terms) noexcept {
+                                                                        float lead, float kept_share,
+                                                                        fuel_terms& terms) noexcept {
   form_terms_body<false>(table, first, lead, kept_share, terms);
 }
 #endif

@@ -123,6 +123,7 @@ TEST(AccountYear, EachShortcutChangesAResultHere) {
   sums_mid[1].process_co2 = 103974.1f;
   sums_mid[2].process_co2 = 81668160.0f;
 
+  // clang-format off
   const struct {
     const char* name;
     modelio::annual_record production, onsite;
@@ -143,6 +144,7 @@ TEST(AccountYear, EachShortcutChangesAResultHere) {
       {"seven-term total", record(1, 1, 1), record(70178038.0f, 0, 0), {oil_sums, gas_sums, coal_sums, sums_mid},
        &ghgtally::year_emissions::totl, 0x1.30bcep+27f},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const float got = (ghgtally::account_year(c.production, c.onsite, c.tables).*c.stage).co2;
     EXPECT_EQ(bits(got), bits(c.expected))

@@ -205,12 +205,12 @@ TEST(GhgtallyFailure, OddCountGoesOnWithTheCountAsRead) {
 // that asked for the missing record, a spoiled number its field.
 struct input_file {
   const char* path;
-  int records;            // records the run reads from it
-  const char* asked;      // why the last of them is read
-  int bad_column;         // first column of the first number, 0 for text-only files
+  int records;        // records the run reads from it
+  const char* asked;  // why the last of them is read
+  int bad_column;     // first column of the first number, 0 for text-only files
   int bad_width;
-  const char* field;      // that number's name
-  bool first_done;        // sub-project a is finished before the file is read
+  const char* field;  // that number's name
+  bool first_done;    // sub-project a is finished before the file is read
 };
 
 const char* const oils_rows = "Processing/fuel_parameters.txt line 1 asks for 1 row";

@@ -20,7 +20,7 @@ using testsupport::temp_workspace;
 struct clash_case {
   const char* name;
   std::function<void(const temp_workspace&)> damage;  // applied to sub-projects a and b
-  const char* message;                                 // without "ghgtally: "
+  const char* message;                                // without "ghgtally: "
   const char* redirect = "";
 };
 

@@ -93,11 +93,11 @@ TEST(FactorTables, ConversionsTotalsAndShares) {
   auto gas = ghgtally::read_factor_table(fuel::natural_gas, 3);
   auto coal = ghgtally::read_factor_table(fuel::coal, 1);
   EXPECT_EQ(oil.column_total, 4.0f);
-  EXPECT_EQ(bits(oil.co2[0]), bits(42.0f * 0.01f));       // 0.42
-  EXPECT_EQ(bits(oil.co2[1]), bits(42.0f * 0.01f));       // 10000 with six implied decimals
-  EXPECT_EQ(bits(oil.ch4[1]), bits(42.0f * 3e-9f));       // nine implied decimals
-  EXPECT_EQ(bits(gas.co2[0]), bits(0.01f));               // gas factors as read
-  EXPECT_EQ(bits(coal.co2[0]), 0x42dc7652u);               // 110.23109..., a division by 0.907185
+  EXPECT_EQ(bits(oil.co2[0]), bits(42.0f * 0.01f));  // 0.42
+  EXPECT_EQ(bits(oil.co2[1]), bits(42.0f * 0.01f));  // 10000 with six implied decimals
+  EXPECT_EQ(bits(oil.ch4[1]), bits(42.0f * 3e-9f));  // nine implied decimals
+  EXPECT_EQ(bits(gas.co2[0]), bits(0.01f));          // gas factors as read
+  EXPECT_EQ(bits(coal.co2[0]), 0x42dc7652u);         // 110.23109..., a division by 0.907185
   EXPECT_EQ(bits(coal.ch4[0]), bits(1.102311f));
   EXPECT_EQ(oil.name[1].view(), "Transportation        ");
   ghgtally::compute_national_shares(oil, gas, coal);

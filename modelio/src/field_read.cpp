@@ -157,7 +157,13 @@ bool read_plain_real(std::string_view columns, int decimals, float& out) noexcep
 // The parse step of the full reader: what the columns say, before any
 // conversion. A number is kept as its significant digits d1...dn and a scale,
 // its value 0.d1...dn x 10^scale.
-enum class real_form : std::uint8_t { number, blank, infinity, nan, malformed };
+enum class real_form : std::uint8_t {
+  number,
+  blank,
+  infinity,
+  nan,
+  malformed
+};
 
 struct decimal_number {
   std::array<char, kept_digits> digits;  // d1... as far as `count` (at most kept_digits)

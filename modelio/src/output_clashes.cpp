@@ -16,7 +16,11 @@ namespace {
 
 // Where a name lands, as closely as can be told before anything is opened.
 struct file_key {
-  enum class by : std::uint8_t { identity, folder_and_leaf, name } kind = by::name;
+  enum class by : std::uint8_t {
+    identity,
+    folder_and_leaf,
+    name
+  } kind = by::name;
   dev_t device = 0;
   ino_t inode = 0;
   std::string text;  // the last name, or the whole normalised name
@@ -57,7 +61,9 @@ keyed key_of(const planned_file& f) {
   }
   const std::string name = where_links_lead(f.name);
   const auto slash = name.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : name.substr(0, slash);
   const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
   if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     k.key = file_key{file_key::by::folder_and_leaf, info.st_dev, info.st_ino, leaf};
@@ -164,7 +170,8 @@ run_files fuelswap_files(const project_areas& areas) {
     s.inputs.push_back({std::string(areas.prodfilename[k].trimmed()), "the production file" + of_subproject(k), {}});
     if (areas.numyears[k] < 1) continue;  // its file is opened, nothing is written
     s.outputs.push_back({std::string(substitute_filename(areas.prodfilename[k]).trimmed()),
-                         "the substituted-production file" + of_subproject(k), {}});
+                         "the substituted-production file" + of_subproject(k),
+                         {}});
   }
   return files;
 }

@@ -173,7 +173,7 @@ int run_program(const command_spec& command, std::span<const std::string_view> a
     const int code = e.code().category() == std::generic_category() || e.code().category() == std::system_category()
                          ? e.code().value()
                          : 0;
-    report_failure(command.program, code == EAGAIN ? "cannot start a thread: " + std::string(e.what()) + shortage_text(code)
+    report_failure(command.program, code == EAGAIN               ? "cannot start a thread: " + std::string(e.what()) + shortage_text(code)
                                     : ran_out_of_resources(code) ? e.what() + shortage_text(code)
                                                                  : std::string("internal error: ") + e.what());
   } catch (const std::exception& e) {

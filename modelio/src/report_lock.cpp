@@ -91,10 +91,13 @@ folder_lock hold_report_folder(console& out, std::string_view directory, std::sp
                                std::chrono::milliseconds patience) {
   make_folder(report_folder, "report folder");
   const std::string folder = printable(in_workspace(directory, report_folder));
-  folder_lock lock = lock_file(report_lock_path, [&](long holder) {
-    console_line(out, "Waiting for " + process_words(holder) + " to finish with " + folder);
-    out.flush();  // seen while it waits
-  }, patience);
+  folder_lock lock = lock_file(
+      report_lock_path,
+      [&](long holder) {
+        console_line(out, "Waiting for " + process_words(holder) + " to finish with " + folder);
+        out.flush();  // seen while it waits
+      },
+      patience);
   const std::vector<std::string> removed = remove_stale_temporaries(targets);
   if (!removed.empty()) {
     std::string names;

@@ -17,8 +17,8 @@ std::size_t entries(std::int16_t n) { return n > 0 ? static_cast<std::size_t>(n)
 const record_layout& annual_layout() { return layout_of<annual_format>(); }
 
 fuel_parameters read_fuel_parameters() {
-  constexpr record_demand four{4, "count", {}, 0,
-                               " (rows of the oil, natural gas and coal tables, then the number of file names)"};
+  constexpr record_demand four{
+      4, "count", {}, 0, " (rows of the oil, natural gas and coal tables, then the number of file names)"};
   fuel_parameters counts;
   record_file file = open_file(fuel_parameters_path, file_status::old_file);
   read_record(file, reading_of<oil_rows_record>(four), counts.numoils);

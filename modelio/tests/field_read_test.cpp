@@ -23,6 +23,7 @@ struct real_case {
 };
 
 TEST(RealField, ReadsUnderTheFieldRules) {
+  // clang-format off
   const real_case cases[] = {
       {"  123", 1, 12.3f},   {" 12.3", 1, 12.3f},       {"  1.5E2", 0, 150.0f},
       {"  1 234", 0, 1234.0f}, {"-", 0, 0.0f},          {"      ", 0, 0.0f},
@@ -41,6 +42,7 @@ TEST(RealField, ReadsUnderTheFieldRules) {
       {"-Infinity", 0, -std::numeric_limits<float>::infinity()},
       {" i n f ", 0, std::numeric_limits<float>::infinity()},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const auto r = modelio::read_real_field(c.text, c.decimals);
     ASSERT_TRUE(r.ok()) << '"' << c.text << '"';

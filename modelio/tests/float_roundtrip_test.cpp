@@ -197,6 +197,7 @@ std::string replaced(std::string text, char from, char to) {
 }
 
 std::vector<float> boundary_values() {
+  // clang-format off
   std::vector<float> v = {
       0.0f,
       0x1p-149f,              // FLT_TRUE_MIN
@@ -213,6 +214,7 @@ std::vector<float> boundary_values() {
       1000000061440.0f,       // the next one
       123.4f, 0.3f, 2.6f, 123456789.0f, 0.1f, 0.099999994f, 999999936.0f, 1.0e9f,
   };
+  // clang-format on
   for (int k = -45; k <= 38; ++k) {
     const float p = std::strtof(("1e" + std::to_string(k)).c_str(), nullptr);  // nearest float to 10^k
     v.insert(v.end(), {p, std::nextafter(p, 0.0f), std::nextafter(p, FLT_MAX)});
@@ -275,8 +277,8 @@ TEST(FloatRoundTrip, WholeValuesReadWithAndWithoutAPoint) {
     for (const std::string& text : {sign + digits, sign + digits + ".", " " + sign + " " + digits + " ",
                                     sign + digits + "E0", sign + digits + "d+0", sign + digits + ".0000"})
       ASSERT_TRUE(reads_as(text, 0, f));
-    ASSERT_TRUE(reads_as(sign + digits + "000", 3, f));        // implied decimals, all zero
-    ASSERT_TRUE(reads_as(sign + digits + ".", 5, f));          // the point overrides them
+    ASSERT_TRUE(reads_as(sign + digits + "000", 3, f));  // implied decimals, all zero
+    ASSERT_TRUE(reads_as(sign + digits + ".", 5, f));    // the point overrides them
     ASSERT_TRUE(reads_as(with_blanks_inside(sign + digits), 0, f));
   }
 }

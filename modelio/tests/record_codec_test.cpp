@@ -41,8 +41,9 @@ const codec_case cases[] = {
      {{field_problem::malformed_real, 1, 5, 17, "          abc"},
       {field_problem::malformed_real, 3, 31, 43, "         1-2x"}}},
     // A comma moves the next field forward: its columns are where it was found.
-    {"2015 12x4 , abc", {{field_problem::malformed_real, 1, 5, 11, " 12x4 "},
-                         {field_problem::malformed_real, 2, 12, 24, " abc"}}},
+    {"2015 12x4 , abc",
+     {{field_problem::malformed_real, 1, 5, 11, " 12x4 "},
+      {field_problem::malformed_real, 2, 12, 24, " abc"}}},
     // A tab is no blank.
     {"2015\t1", {{field_problem::malformed_real, 1, 5, 17, "\t1"}}},
 };
@@ -79,7 +80,7 @@ TEST(DecodeRecordEach, BadFieldsLeaveTheirItemsAlone) {
                               [](const modelio::record_problem&) {});
   EXPECT_EQ(r.value1, -1.0f);  // bad: kept
   EXPECT_EQ(r.value2, 7.5f);
-  EXPECT_EQ(r.value3, 0.0f);   // missing columns read as blanks
+  EXPECT_EQ(r.value3, 0.0f);  // missing columns read as blanks
 }
 
 }  // namespace

@@ -119,16 +119,15 @@ TEST_F(ReplaceFiles, ARollbackThatFailsNamesEveryFileLeftNewOrAsItWas) {
       {"out/a.txt", "new a"}, {"out/n.txt", "new n"}, {"out/b.txt", "new b"}, {"out/c.txt", "new c"}};
   const std::string pid = std::to_string(::getpid());
   EXPECT_EQ(failure_of([&] { modelio::replace_files(files); }),
-            "out/c.txt: cannot replace the file: Input/output error; left new: out/a.txt (the old file is "
-            "out/.a.txt.old." + pid + ".0; putting it back failed: Input/output error), out/b.txt (the old file is "
-            "out/.b.txt.old." + pid + ".0; putting it back failed: Input/output error); as they were: out/n.txt, "
-            "out/c.txt");
+            "out/c.txt: cannot replace the file: Input/output error; left new: out/a.txt (the old file is out/.a.txt.old." +
+                pid + ".0; putting it back failed: Input/output error), out/b.txt (the old file is out/.b.txt.old." +
+                pid + ".0; putting it back failed: Input/output error); as they were: out/n.txt, out/c.txt");
   EXPECT_EQ(ws.read("out/a.txt"), "new a");
   EXPECT_EQ(ws.read("out/.a.txt.old." + pid + ".0"), "old a");  // nothing lost
   EXPECT_EQ(ws.read("out/c.txt"), "old c");
   EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{".a.txt.old." + pid + ".0",
-                                                                     ".b.txt.old." + pid + ".0", "a.txt", "b.txt",
-                                                                     "c.txt"}));
+                                                                   ".b.txt.old." + pid + ".0", "a.txt", "b.txt",
+                                                                   "c.txt"}));
 }
 
 TEST_F(ReplaceFiles, TheFolderIsMadeWhenMissingAndAFileAtItsNameIsRefused) {

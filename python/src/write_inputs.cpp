@@ -132,7 +132,7 @@ void write_inputs(const model_inputs& in) {
     for (std::size_t i = 0; i < in.rates->percent.size(); ++i) {
       const fuelswap::rate_line& p = in.rates->percent[i];
       files.add(modelio::rates_line_record, modelio::substitution_rates_path, in.rates->label[i], p.oils, p.ngas,
-                                            p.coal);
+                p.coal);
     }
   }
 

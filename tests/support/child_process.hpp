@@ -59,8 +59,8 @@ class child_process {
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
       for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
       for (const auto& [resource, value] : {std::pair{RLIMIT_FSIZE, options.file_size_limit},
-                                           std::pair{RLIMIT_NOFILE, options.open_files_limit},
-                                           std::pair{RLIMIT_AS, options.memory_limit}}) {
+                                            std::pair{RLIMIT_NOFILE, options.open_files_limit},
+                                            std::pair{RLIMIT_AS, options.memory_limit}}) {
         if (value == RLIM_INFINITY) continue;
         rlimit limit{};
         ::getrlimit(resource, &limit);
@@ -88,7 +88,9 @@ class child_process {
     int raw = 0;
     while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
     }
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : 255;
+    status_ = WIFEXITED(raw)     ? WEXITSTATUS(raw)
+              : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw)
+                                 : 255;
     return status_;
   }
 

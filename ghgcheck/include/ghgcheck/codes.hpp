@@ -13,7 +13,10 @@
 
 namespace ghgcheck {
 
-enum class severity : std::uint8_t { error, warning };
+enum class severity : std::uint8_t {
+  error,
+  warning
+};
 
 struct finding_kind {
   std::string_view code;
@@ -78,16 +81,49 @@ inline constexpr finding_kind uncertainty_missing{"GC702", error, "no uncertaint
 
 // Every kind, in code order.
 inline constexpr std::array all_kinds{
-    kinds::cannot_open, kinds::record_missing, kinds::unreadable_field, kinds::read_refused,
-    kinds::changed_while_checked, kinds::odd_file_count, kinds::onsite_is_production,
-    kinds::output_unwritable, kinds::output_is_input, kinds::output_shared, kinds::output_elsewhere,
-    kinds::byte_order_mark, kinds::misread_shift, kinds::harmless_shift, kinds::inner_blank, kinds::missing_point,
-    kinds::decimal_comma, kinds::grouped_digits, kinds::comma_in_number, kinds::csv_line, kinds::not_a_year,
-    kinds::tab_in_text, kinds::split_number, kinds::name_too_long, kinds::longer_than_count, kinds::names_differ,
-    kinds::lists_swapped, kinds::tag_inside_name, kinds::zero_consumption, kinds::zero_output,
-    kinds::share_out_of_range, kinds::rates_not_100, kinds::years_differ, kinds::asterisks, kinds::not_finite,
-    kinds::onsite_intensity, kinds::year_jump, kinds::factor_out_of_range, kinds::stale_acceptance,
-    kinds::error_not_acceptable, kinds::bad_acceptance, kinds::uncertainty_refused, kinds::uncertainty_missing,
+    kinds::cannot_open,
+    kinds::record_missing,
+    kinds::unreadable_field,
+    kinds::read_refused,
+    kinds::changed_while_checked,
+    kinds::odd_file_count,
+    kinds::onsite_is_production,
+    kinds::output_unwritable,
+    kinds::output_is_input,
+    kinds::output_shared,
+    kinds::output_elsewhere,
+    kinds::byte_order_mark,
+    kinds::misread_shift,
+    kinds::harmless_shift,
+    kinds::inner_blank,
+    kinds::missing_point,
+    kinds::decimal_comma,
+    kinds::grouped_digits,
+    kinds::comma_in_number,
+    kinds::csv_line,
+    kinds::not_a_year,
+    kinds::tab_in_text,
+    kinds::split_number,
+    kinds::name_too_long,
+    kinds::longer_than_count,
+    kinds::names_differ,
+    kinds::lists_swapped,
+    kinds::tag_inside_name,
+    kinds::zero_consumption,
+    kinds::zero_output,
+    kinds::share_out_of_range,
+    kinds::rates_not_100,
+    kinds::years_differ,
+    kinds::asterisks,
+    kinds::not_finite,
+    kinds::onsite_intensity,
+    kinds::year_jump,
+    kinds::factor_out_of_range,
+    kinds::stale_acceptance,
+    kinds::error_not_acceptable,
+    kinds::bad_acceptance,
+    kinds::uncertainty_refused,
+    kinds::uncertainty_missing,
 };
 
 // The kind of `code`, or null when no kind has it.

@@ -29,7 +29,12 @@ namespace ghgcheck {
 // uncertainty file). A check for one program keeps the findings of both and
 // its own; ghguncertainty reads what ghgtally reads, so a check for it keeps
 // ghgtally's findings too.
-enum class program_scope : std::uint8_t { both, ghgtally, fuelswap, ghguncertainty };
+enum class program_scope : std::uint8_t {
+  both,
+  ghgtally,
+  fuelswap,
+  ghguncertainty
+};
 
 // "ghgtally", "fuelswap", "ghguncertainty"; empty for both.
 std::string_view scope_name(program_scope p) noexcept;

@@ -80,7 +80,10 @@ year_emissions account_year(const modelio::annual_record& production,
 // AVX2 (twice the lanes). Both give the same bits; account_year above takes
 // the AVX2 copy where the processor has it (with FMA, which the copy of
 // year_lanes.hpp also uses). A test runs each.
-enum class term_loop : std::uint8_t { plain, avx2 };
+enum class term_loop : std::uint8_t {
+  plain,
+  avx2
+};
 bool term_loop_runs_here(term_loop which) noexcept;
 // account_year with the given copy (the plain one where `which` cannot run).
 year_emissions account_year(const modelio::annual_record& production, const modelio::annual_record& onsite,

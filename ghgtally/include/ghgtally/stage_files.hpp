@@ -14,7 +14,7 @@
 namespace ghgtally {
 
 struct stage_files {
-  std::array<modelio::text24, 4> name;      // totlfilename, upfilename, midfilename, downfilename
+  std::array<modelio::text24, 4> name;  // totlfilename, upfilename, midfilename, downfilename
   std::array<modelio::record_file, 4> file;
 };
 

@@ -23,14 +23,19 @@ struct option_spec {
 };
 
 struct command_spec {
-  std::string_view program;           // "ghgcheck"
-  std::string_view usage;             // what --help prints
-  bool takes_directory = false;       // [DIR], "." when none is given
+  std::string_view program;      // "ghgcheck"
+  std::string_view usage;        // what --help prints
+  bool takes_directory = false;  // [DIR], "." when none is given
   std::span<const option_spec> options{};
 };
 
 struct command_line {
-  enum class action : std::uint8_t { run, help, version, refuse };
+  enum class action : std::uint8_t {
+    run,
+    help,
+    version,
+    refuse
+  };
   action what = action::run;
   std::string directory = ".";  // the working directory as given
   bool directory_given = false;

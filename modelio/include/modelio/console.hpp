@@ -64,7 +64,11 @@ class console {
   int descriptor() const noexcept { return fd_; }
 
  private:
-  enum class last_item : std::uint8_t { none, text, other };
+  enum class last_item : std::uint8_t {
+    none,
+    text,
+    other
+  };
   void separate(last_item next);
   void line_done();
 

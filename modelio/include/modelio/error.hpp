@@ -15,7 +15,7 @@ struct failure_place {
   long record = 0;       // 1-based record number, 0 when no record is concerned (a failed open)
   int first_column = 0;  // columns of the field concerned, 0 when not a field failure
   int last_column = 0;
-  std::string field{};   // the field's plain name, "oil produced"; empty when unknown
+  std::string field{};  // the field's plain name, "oil produced"; empty when unknown
 };
 
 class model_error : public std::runtime_error {

@@ -11,7 +11,11 @@
 
 namespace modelio {
 
-enum class field_kind : std::uint8_t { integer, text, real };  // I, A, F
+enum class field_kind : std::uint8_t {
+  integer,  // I
+  text,     // A
+  real      // F
+};
 
 struct field_descriptor {
   field_kind kind = field_kind::text;
@@ -34,14 +38,14 @@ inline constexpr int max_field_width = 1 << 20;
 // opening parenthesis), as scan_format finds it.
 enum class format_fault : std::uint8_t {
   none,
-  no_parentheses,     // not "(...)"
-  missing_descriptor, // nothing where a descriptor must stand: "()", "(A4,)"
-  unknown_descriptor, // a letter other than I, A or F
-  bad_width,          // no width, 0, or above max_field_width
-  no_point,           // F without ".d"
-  no_decimals,        // F with "." but no digits after it
-  too_wide,           // the widths add up to more than max_field_width
-  no_comma,           // two descriptors not separated by a comma
+  no_parentheses,      // not "(...)"
+  missing_descriptor,  // nothing where a descriptor must stand: "()", "(A4,)"
+  unknown_descriptor,  // a letter other than I, A or F
+  bad_width,           // no width, 0, or above max_field_width
+  no_point,            // F without ".d"
+  no_decimals,         // F with "." but no digits after it
+  too_wide,            // the widths add up to more than max_field_width
+  no_comma,            // two descriptors not separated by a comma
 };
 
 struct format_scan {
@@ -78,9 +82,11 @@ constexpr format_scan scan_format(std::string_view format, OnField&& on_field) {
     if (pos >= body.size()) return at(format_fault::missing_descriptor);
     field_descriptor field;
     switch (body[pos]) {
+      // clang-format off
       case 'I': case 'i': field.kind = field_kind::integer; break;
       case 'A': case 'a': field.kind = field_kind::text; break;
       case 'F': case 'f': field.kind = field_kind::real; break;
+      // clang-format on
       default: return at(format_fault::unknown_descriptor);
     }
     ++pos;

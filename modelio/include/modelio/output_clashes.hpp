@@ -43,7 +43,7 @@ struct planned_file {
 };
 
 struct subproject_files {
-  std::vector<planned_file> inputs;   // open while its outputs are opened
+  std::vector<planned_file> inputs;  // open while its outputs are opened
   std::vector<planned_file> outputs;
 };
 
@@ -60,7 +60,11 @@ struct run_files {
 run_files ghgtally_files(const project_areas& areas);
 run_files fuelswap_files(const project_areas& areas);
 
-enum class clash_kind : std::uint8_t { read_file, output, console };
+enum class clash_kind : std::uint8_t {
+  read_file,
+  output,
+  console
+};
 
 struct output_clash {
   std::size_t subproject = 0;  // 0-based, of `output`

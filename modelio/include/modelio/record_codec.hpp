@@ -17,7 +17,12 @@ namespace modelio {
 
 // A place that receives one value of a record.
 struct item_target {
-  enum class type : std::uint8_t { int16, int32, real, text };
+  enum class type : std::uint8_t {
+    int16,
+    int32,
+    real,
+    text
+  };
   type kind;
   void* target;
   std::size_t length = 0;  // texts only
@@ -33,7 +38,11 @@ item_target item(fixed_text<N>& t) noexcept {
 
 // A value to be written.
 struct item_value {
-  enum class type : std::uint8_t { integer, real, text };
+  enum class type : std::uint8_t {
+    integer,
+    real,
+    text
+  };
   type kind;
   std::int64_t integer = 0;
   float real = 0.0f;
@@ -51,9 +60,9 @@ item_value value_of(const fixed_text<N>& t) noexcept {
 // Where one field of a record lies. Fields follow one another from column 1;
 // a comma ends an I or F field early, and the next field starts after it.
 struct field_place {
-  std::size_t start = 0;        // 0-based column where the field starts
-  std::string_view columns;     // its columns as found (shorter at the end of the record)
-  std::size_t taken = 0;        // columns it occupies, its comma included
+  std::size_t start = 0;     // 0-based column where the field starts
+  std::string_view columns;  // its columns as found (shorter at the end of the record)
+  std::size_t taken = 0;     // columns it occupies, its comma included
   bool ended_by_comma = false;
 };
 
@@ -64,10 +73,10 @@ field_place next_field_place(std::string_view record, const field_descriptor& fi
 // Where a record could not be read.
 struct record_problem {
   field_problem problem = field_problem::none;
-  std::size_t field = 0;      // 0-based index of the field
-  int first_column = 0;       // 1-based columns the field took
+  std::size_t field = 0;  // 0-based index of the field
+  int first_column = 0;   // 1-based columns the field took
   int last_column = 0;
-  std::string_view text;      // the columns as found
+  std::string_view text;  // the columns as found
 
   constexpr bool ok() const noexcept { return problem == field_problem::none; }
 };

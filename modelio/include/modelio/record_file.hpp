@@ -39,7 +39,10 @@ namespace modelio {
 // whose layouts read fewer than 100 columns.
 inline constexpr std::size_t max_record_length = 4u << 20;
 
-enum class file_status : std::uint8_t { old_file, unknown_file };  // "old", "unknown"
+enum class file_status : std::uint8_t {
+  old_file,     // "old"
+  unknown_file  // "unknown"
+};
 
 class record_file {
  public:
@@ -109,9 +112,9 @@ class record_file {
   long records_ = 0;
   long flushed_records_ = 0;
   std::string name_;
-  std::string buffer_;      // read: bytes from the file; write: room for records not yet written
-  std::size_t start_ = 0;   // read: first byte not yet taken
-  std::size_t used_ = 0;    // write: bytes of that room holding records
+  std::string buffer_;             // read: bytes from the file; write: room for records not yet written
+  std::size_t start_ = 0;          // read: first byte not yet taken
+  std::size_t used_ = 0;           // write: bytes of that room holding records
   std::size_t bytes_written_ = 0;  // write: bytes that reached the file since its first record
   output_guard guard_;             // write: this file in the interruption handler's table
 };

@@ -13,9 +13,9 @@ namespace modelio {
 struct whole_file {
   bool present = false;  // something is at the name
   std::string text;
-  std::string problem;   // when present but not usable:
-                         // "cannot open for reading: Permission denied", "not a regular file",
-                         // "larger than 256 MiB", "cannot read: Input/output error"
+  std::string problem;  // when present but not usable:
+                        // "cannot open for reading: Permission denied", "not a regular file",
+                        // "larger than 256 MiB", "cannot read: Input/output error"
 };
 
 // The file's bytes; not present when there is nothing at its name (ENOENT).

@@ -25,10 +25,10 @@ const record_layout& annual_layout();
 
 // The four counts of Processing/fuel_parameters.txt, in file order.
 struct fuel_parameters {
-  std::int16_t numoils = 0;  // rows of the oil factor table
-  std::int16_t numngas = 0;  // rows of the natural gas factor table
-  std::int16_t numcoal = 0;  // rows of the coal factor table
-  std::int16_t numfiles = 0; // onsite-emission plus production file names
+  std::int16_t numoils = 0;   // rows of the oil factor table
+  std::int16_t numngas = 0;   // rows of the natural gas factor table
+  std::int16_t numcoal = 0;   // rows of the coal factor table
+  std::int16_t numfiles = 0;  // onsite-emission plus production file names
 };
 
 // Opens Processing/fuel_parameters.txt, reads its four (i2) records, closes it.
@@ -70,8 +70,8 @@ void pause_after(run_io& io, paused_line line, int seconds);
 
 // The sub-project lists, n entries each, paired by position.
 struct project_areas {
-  std::vector<text24> onemfilename;  // onsite-emission file of sub-project k
-  std::vector<text24> prodfilename;  // production file of sub-project k
+  std::vector<text24> onemfilename;    // onsite-emission file of sub-project k
+  std::vector<text24> prodfilename;    // production file of sub-project k
   std::vector<std::int32_t> numyears;  // annual records processed for sub-project k
 };
 

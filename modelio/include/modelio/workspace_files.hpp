@@ -70,7 +70,11 @@ inline constexpr record_fields coal_midstream_record{
      "national coal output", "share of coal left out of downstream"}};
 
 // The fuels, in the fixed order of every table and sum.
-enum class fuel : std::uint8_t { oil, natural_gas, coal };
+enum class fuel : std::uint8_t {
+  oil,
+  natural_gas,
+  coal
+};
 inline constexpr std::array<fuel, 3> fuels{fuel::oil, fuel::natural_gas, fuel::coal};
 
 // The national consumption factor tables, one per fuel.
@@ -110,10 +114,15 @@ constexpr const record_fields<5>& midstream_record_of(fuel which) noexcept {
 
 // --- ghgtally's outputs: four stage files per sub-project -----------------
 
-enum class stage : std::uint8_t { total, upstream, midstream, downstream };
+enum class stage : std::uint8_t {
+  total,
+  upstream,
+  midstream,
+  downstream
+};
 inline constexpr std::size_t stage_count = 4;
 inline constexpr std::array<stage, stage_count> stages{stage::total, stage::upstream, stage::midstream,
-                                             stage::downstream};
+                                                       stage::downstream};
 
 // The tag that names a stage's file: "totl", "upst", "mdst", "dnst".
 constexpr std::string_view stage_tag(stage s) noexcept {
