@@ -189,8 +189,8 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string page = ws.read("Report/index.html");
   EXPECT_EQ(occurrences(page, ">CO2e, Gt</text>"), 3u);  // every chart reaches millions
-  for (const char* heading : {"<th class=\"num\">CO2e (kt)</th>", "<th class=\"num\">N2O (kt)</th>",
-                              "<th class=\"num\">AR6 20-year, fossil CH4<br/>CO2e (kt)</th>"})
+  for (const char* heading : {"<th class=\"num\">CO2e (Gt)</th>", "<th class=\"num\">N2O (Gt)</th>",
+                              "<th class=\"num\">AR6 20-year, fossil CH4<br/>CO2e (Gt)</th>"})
     EXPECT_NE(page.find(heading), std::string::npos) << heading;
   EXPECT_EQ(page.find("CO2e (t)"), std::string::npos);
   EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,production_file,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
@@ -201,7 +201,7 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   // A unit with blanks: the page shows it as given, the CSV headers carry '_' for each blank.
   const auto spaced = testsupport::run_program("ghgreport", ws.root(), {"--unit", "kt  CO2e"});
   ASSERT_EQ(spaced.status, 0) << spaced.err;
-  EXPECT_NE(ws.read("Report/index.html").find("<th class=\"num\">CO2e (kt  CO2e)</th>"), std::string::npos);
+  EXPECT_NE(ws.read("Report/index.html").find("<th class=\"num\">CO2e (kt  CO2e \u00d7 10^6)</th>"), std::string::npos);
   EXPECT_TRUE(ws.read("Report/stages.csv")
                   .starts_with("subproject,production_file,stage,year,co2e_kt__CO2e,co2_kt__CO2e,ch4_kt__CO2e,"
                                "n2o_kt__CO2e\r\n"));
@@ -272,8 +272,8 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
     EXPECT_EQ(occurrences(section.substr(band, section.find("/>", band) - band), "Z"), 1u);
   }
   // In the summary table, under each total's CO2e (after its rounding mark).
-  EXPECT_NE(page.find("</a><span class=\"range\">95 %: 1,000 to 3,000</span></td>"), std::string::npos);
-  EXPECT_NE(page.find("</a><span class=\"range\">95 %: 2,000 to 6,000</span></td>"), std::string::npos);
+  EXPECT_NE(page.find("</a><span class=\"range\">95 %: <span title=\"1,000 t\">0.00100</span> to <span title=\"3,000 t\">0.00300</span></span></td>"), std::string::npos);
+  EXPECT_NE(page.find("</a><span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span></td>"), std::string::npos);
   EXPECT_NE(page.find("All sub-projects together, total CO2e over the years: 95 % range 7,000 to 9,000 t (mean "
                       "8,000, median 8,000, from 1000 draws)."),
             std::string::npos);
@@ -316,7 +316,7 @@ TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
   EXPECT_NE(section_of(page, 1).find("95 % range of the total over the years: not available (NaN in the draws) ("),
             std::string::npos);
   // The other sub-project's ranges stay as they are.
-  EXPECT_NE(page.find("<span class=\"range\">95 %: 2,000 to 6,000</span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span>"), std::string::npos);
 }
 
 TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
@@ -432,10 +432,10 @@ TEST_F(Band, TheInventoryTableWithTheTrend) {
   std::string page = ws_.read("Report/index.html");
   EXPECT_EQ(reportchecks::xml_problem(page), "");
   EXPECT_NE(page.find("<td>2015 to 2017: -4.0 %</td><td class=\"num\">-6.5 % to -1.5 %</td>"), std::string::npos);
-  EXPECT_NE(page.find("<td class=\"num\">2,000</td><td class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td>"),
+  EXPECT_NE(page.find("<td class=\"num\"><span title=\"2,000 t\">0.00200</span></td><td class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td>"),
             std::string::npos);
   // Upstream's range (1 to 3 in the fixture) under its own cell.
-  EXPECT_NE(page.find("<span class=\"range\">95 %: 1 to 3</span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"1 t\">0.00000100</span> to <span title=\"3 t\">0.00000300</span></span>"), std::string::npos);
   // A trend file older than the stage files is not shown, the rest is.
   set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) - 3600);
   r = testsupport::run_program("ghgreport", ws_.root());

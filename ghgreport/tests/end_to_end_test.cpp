@@ -256,7 +256,7 @@ TEST(HandMadeStageFiles, TextsKeptInCsvEscapedInThePageAndMarkedAsNotNumbers) {
       std::string::npos);
   // Total CO2e: 448 counted, the asterisks and NaN left out.
   EXPECT_NE(
-      page.find("<td class=\"num\">448<span class=\"left-out\">2 years not a number, left out</span></td>"),
+      page.find("<td class=\"num\"><span title=\"448 t\">0.000448</span><span class=\"left-out\">2 years not a number, left out</span></td>"),
       std::string::npos);
   const auto chart = page.find("data-subproject=\"1\"");
   const std::string svg = page.substr(chart, page.find("</svg>", chart) - chart);
