@@ -13,6 +13,7 @@
 #include "ghgreport/html_text.hpp"
 #include "ghgreport/metrics.hpp"
 #include "ghgreport/number_text.hpp"
+#include "ghgreport/overview.hpp"
 #include "ghgreport/summary.hpp"
 #include "ghgreport/uncertainty_table.hpp"
 #include "modelio/workspace.hpp"
@@ -71,6 +72,9 @@ td.note { color: #555; }
 .range { display: block; font-weight: normal; font-size: 0.85em; color: #333; }
 .rounding { font-size: 0.9em; color: #444; margin: 8px 0; }
 .rounding p { margin: 4px 0; }
+p.headline { font-size: 1.15em; margin: 14px 0 6px; }
+p.stale { display: block; }
+.chart.overview .file { font-size: 12px; fill: #444; font-family: ui-monospace, "DejaVu Sans Mono", monospace; }
 details summary { cursor: pointer; color: #1f5fa8; }
 details table { font-size: 0.9em; margin-top: 4px; }
 table.metrics td.change { font-size: 0.85em; color: #555; }
@@ -171,10 +175,9 @@ void append_alarms(std::string& out, const page_inputs& in) {
   }
 }
 
-void append_header(std::string& out, const page_inputs& in) {
+// Where the figures come from, and what about their files is odd.
+void append_sources(std::string& out, const page_inputs& in) {
   const workspace_stages& ws = in.workspace;
-  out += "<header><h1>Greenhouse-gas emissions by stage</h1>";
-  append_alarms(out, in);
   out += "<p>Working directory ";
   code(out, in.workspace_label);
   out += ": " + plural(ws.subprojects.size(), "sub-project", "sub-projects") +
@@ -206,7 +209,6 @@ void append_header(std::string& out, const page_inputs& in) {
         " are older than files they are computed from, so the figures below may not be what the inputs give "
         "now.</p>";
   }
-  out += "</header>";
 }
 
 void append_reading(std::string& out, const page_inputs& in) {
@@ -392,6 +394,89 @@ void append_drivers(std::string& out, const std::vector<spread_driver>& drivers,
     out += " " + two_decimals(drivers[d].rank_correlation) + ", " + share_percent(drivers[d].variance_share);
   }
   out += ".</p>";
+}
+
+modelio::stage part_stage(std::size_t k) {
+  constexpr std::array<stage, 3> parts{stage::upstream, stage::midstream, stage::downstream};
+  return parts.at(k);
+}
+
+// "sub-project 3 (<code>Production/prod_pwdr.txt</code>)"
+std::string subproject_words(const page_inputs& in, std::size_t i) {
+  const subproject_stages& sub = in.workspace.subprojects[i];
+  return "sub-project <a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) + "</a> (<code>" +
+         escaped(sub.prodfilename.trimmed()) + "</code>)";
+}
+
+// The one sentence with the figures a reader compares.
+void append_headline(std::string& out, const page_inputs& in, const glance& figures) {
+  const workspace_stages& ws = in.workspace;
+  const std::string millions_unit = scaled_unit(1e6, in.unit);
+  out += "<p class=\"headline\">";
+  if (figures.all_summed) {
+    out += ws.subprojects.size() == 1 ? "The sub-project: <strong>"
+                                      : "All " + std::to_string(ws.subprojects.size()) +
+                                            " sub-projects together: <strong>";
+    append_millions(out, figures.total, in.unit);
+    out += ' ';
+    append_escaped(out, millions_unit);
+    out += " CO2e</strong> over their years";
+    if (figures.left_out) out += " (leaving out the years that are not numbers)";
+    if (figures.range) {
+      out += " (95 % range ";
+      append_millions(out, figures.range->p2_5, in.unit);
+      out += " to ";
+      append_millions(out, figures.range->p97_5, in.unit);
+      out += ')';
+    }
+    if (std::isfinite(figures.total) && figures.total > 0.0) {
+      const double stage_share = figures.stages[figures.largest_stage] / figures.total;
+      out += ", ";
+      if (ws.subprojects.size() > 1)
+        out += share_percent(figures.subprojects[figures.largest].total / figures.total) + " of it from " +
+               subproject_words(in, figures.largest) + " and ";
+      out += share_percent(stage_share) + " from the ";
+      out += modelio::stage_name(part_stage(figures.largest_stage));
+      out += " stage";
+    }
+    out += ".";
+  } else {
+    std::vector<int> missing;
+    for (std::size_t i = 0; i < figures.subprojects.size(); ++i)
+      if (!figures.subprojects[i].summed) missing.push_back(ws.subprojects[i].number);
+    out += "No sum of all sub-projects is given: " + subproject_links(missing) +
+           (missing.size() == 1 ? " has" : " have") +
+           " no sum (incomplete results, or no year's total is a number); the chart shows the others.";
+  }
+  out += "</p>";
+}
+
+void append_glance(std::string& out, const page_inputs& in, const std::vector<subproject_summary>& summaries) {
+  const workspace_stages& ws = in.workspace;
+  if (ws.subprojects.empty()) return;
+  const glance figures = at_a_glance(ws, summaries, in.uncertainty);
+  out += "<section id=\"glance\">";
+  append_headline(out, in, figures);
+  std::vector<std::string> marks;
+  bool any_mark = false;
+  for (std::size_t i = 0; i < ws.subprojects.size(); ++i) {
+    marks.push_back(chart_mark(in, i));
+    any_mark = any_mark || !marks.back().empty();
+  }
+  if (any_mark)
+    out += "<p class=\"stale\">The sub-projects framed in red in the chart need a look before their figures "
+           "are used: the chart says why, and so do the notes above.</p>";
+  out += "<figure>";
+  append_overview_chart(out, ws, figures, marks, in.unit);
+  out += "<figcaption>CO2e over the years of each sub-project: upstream, midstream and downstream one after "
+         "the other along the bar, the total as a black line";
+  const bool any_range = std::any_of(figures.subprojects.begin(), figures.subprojects.end(),
+                                     [](const subproject_glance& row) { return row.summed && row.range; });
+  if (any_range) out += ", its 95 % range (Monte Carlo) as a whisker";
+  out += "; the figure at its end is the total in ";
+  append_escaped(out, scaled_unit(1e6, in.unit));
+  out += ". <a href=\"#reading\">Reading this page</a> says how the figures are made.</figcaption></figure>"
+         "</section>";
 }
 
 void append_summary(std::string& out, const page_inputs& in, const std::vector<subproject_summary>& summaries) {
@@ -960,8 +1045,11 @@ std::string report_page(const page_inputs& in) {
   out += "</title><style>";
   out += style;
   out += "</style></head><body>";
-  append_header(out, in);
-  append_reading(out, in);
+  out += "<header><h1>Greenhouse-gas emissions by stage</h1>";
+  append_alarms(out, in);
+  append_glance(out, in, summaries);
+  append_sources(out, in);
+  out += "</header>";
   append_summary(out, in, summaries);
   if (in.uncertainty != nullptr) append_uncertainty_table(out, ws, *in.uncertainty, in.unit);
   append_metrics(out, in, metric_totals, compare_metrics(ws, metric_totals));
@@ -970,6 +1058,8 @@ std::string report_page(const page_inputs& in) {
     out += '\n';
     append_subproject(out, in, i, summaries[i]);
   }
+  out += '\n';
+  append_reading(out, in);
   out += "\n<footer class=\"files\"><p>Written by ghgreport.</p></footer></body></html>\n";
   return out;
 }
