@@ -284,6 +284,12 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
                                      "50</code> -0.30, 10 %."),
             std::string::npos);
   EXPECT_EQ(section_of(page, 2).find("What drives the spread"), std::string::npos);  // no rows for it
+  // At the top: all together in Mt with the range, and a whisker on each bar.
+  EXPECT_NE(page.find("All 2 sub-projects together: <strong><span title=\"1,792 t\">0.00179</span> Mt CO2e</strong> "
+                      "over their years (95 % range <span title=\"7,000 t\">0.00700</span> to <span "
+                      "title=\"9,000 t\">0.00900</span>), 75 % of it from sub-project"),
+            std::string::npos);
+  for (int k = 1; k <= 2; ++k) EXPECT_NE(reportchecks::overview_row(page, k).find("data-series=\"range\""), std::string::npos) << k;
 }
 
 // A band whose end is NaN has no range: the page says so instead of "NaN to NaN".
@@ -315,6 +321,10 @@ TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
             std::string::npos);
   EXPECT_NE(section_of(page, 1).find("95 % range of the total over the years: not available (NaN in the draws) ("),
             std::string::npos);
+  // Nor a whisker in the chart at the top, nor a range for all together.
+  EXPECT_EQ(reportchecks::overview_row(page, 1).find("data-series=\"range\""), std::string::npos);
+  EXPECT_NE(reportchecks::overview_row(page, 2).find("data-series=\"range\""), std::string::npos);
+  EXPECT_NE(page.find(" Mt CO2e</strong> over their years, 75 % of it"), std::string::npos);
   // The other sub-project's ranges stay as they are.
   EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span>"), std::string::npos);
 }
@@ -328,6 +338,8 @@ TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
   EXPECT_EQ(page.find("95 %"), std::string::npos);
   EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
   EXPECT_EQ(page.find("uncertainty"), std::string::npos);
+  EXPECT_EQ(page.find("data-series=\"range\""), std::string::npos);
+  EXPECT_NE(reportchecks::overview_row(page, 1).find("data-series=\"total\""), std::string::npos);
 }
 
 // Every draw the same (or not a number): the drivers' shares are all 0, and
