@@ -193,6 +193,13 @@ void append_sources(std::string& out, const page_inputs& in) {
     code(out, modelio::project_areas_path);
     out += ".</p>";
   }
+  if (in.coal_per_short_ton) {
+    out += "<p class=\"note warning\" id=\"coal-units\">The coal factors of ";
+    code(out, modelio::factor_table_of(modelio::fuel::coal).path);
+    out += " look as if entered in kg per short ton (every CO2 factor a whole number of kilograms, as they are "
+           "published per short ton), or could not be read. Entered so, they give the coal part of every figure "
+           "in short tons, 10.2 % above tonnes; docs/workspace.md (Coal factors) tells how to enter them.</p>";
+  }
   std::vector<int> stale;
   for (std::size_t i = 0; i < in.stale.size(); ++i)
     if (in.stale[i]) stale.push_back(ws.subprojects[i].number);
@@ -211,6 +218,10 @@ void append_sources(std::string& out, const page_inputs& in) {
   }
 }
 
+// Said where coal factors look as if entered per short ton.
+constexpr std::string_view coal_caveat =
+    "; coal factors entered in kg per short ton give the coal part in short tons, 10.2 % above tonnes";
+
 void append_reading(std::string& out, const page_inputs& in) {
   out +=
       "<section id=\"reading\"><h2>Reading this page</h2><ul class=\"reading\">\n"
@@ -219,8 +230,10 @@ void append_reading(std::string& out, const page_inputs& in) {
   append_escaped(out, in.unit);
   out +=
       "</strong> (ghgreport is told so with <code>--unit</code>; the files themselves do not say), when the "
-      "parameter and factor files hold the units of the table in docs/workspace.md (Units); coal factors "
-      "entered in kg per short ton give the coal part in short tons, 10.2 % above tonnes. CO2e is "
+      "parameter and factor files hold the units of the table in docs/workspace.md (Units)";
+  if (in.coal_per_short_ton) out += coal_caveat;
+  out +=
+      ". CO2e is "
       "CO2 + 25 &#215; CH4 + 298 &#215; N2O (IPCC AR4, 100 years), for each stage from its own three gases; "
       "<a href=\"#metrics\">other climate metrics</a> are compared below.</li>\n"
       "<li>Sums over the years are sums of the printed values: the whole numbers as the stage files hold "

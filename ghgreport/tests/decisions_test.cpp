@@ -229,6 +229,33 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   }
 }
 
+// The caveat on coal factors per short ton: not for the example's factors,
+// which are per tonne; for the same table with the published per-short-ton
+// values, in its note and in how to read the page.
+TEST(CoalUnits, TheCaveatOnlyWhereTheFactorsLookPerShortTon) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ASSERT_EQ(testsupport::run_program("ghgreport", ws.root()).status, 0);
+  std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(page.find("short ton"), std::string::npos);
+
+  ws.write("Processing/consemis_coal.txt",
+           "Commercial                1.8   2016.      0.235      0.034\n"
+           "Coke Plants              17.6   2834.      0.280      0.041\n"
+           "Other Industrial         29.4   2405.      0.260      0.038\n"
+           "Electric Power          637.9   1885.      0.220      0.032\n");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ASSERT_EQ(testsupport::run_program("ghgreport", ws.root()).status, 0);
+  page = ws.read("Report/index.html");
+  EXPECT_NE(page.find("<p class=\"note warning\" id=\"coal-units\">The coal factors of "
+                      "<code>Processing/consemis_coal.txt</code> look as if entered in kg per short ton"),
+            std::string::npos);
+  EXPECT_NE(page.find("coal factors entered in kg per short ton give the coal part in short tons, 10.2 % above "
+                      "tonnes. CO2e is"),
+            std::string::npos);
+}
+
 // Two hand-made sub-projects, three years and one, and ghguncertainty's
 // files as fixtures.
 class Band : public ::testing::Test {

@@ -48,6 +48,9 @@ struct page_inputs {
   std::vector<std::optional<stale_results>> stale{};
   const uncertainty_results* uncertainty = nullptr;  // when current
   const input_findings* findings = nullptr;          // when the inputs were checked
+  // The coal factors look as if entered per short ton, or could not be read
+  // (coal_units.hpp): the page says what that does to the coal part.
+  bool coal_per_short_ton = true;
 };
 
 std::string report_page(const page_inputs& in);
