@@ -22,7 +22,8 @@ std::optional<spread> known(const spread& s) {
 glance at_a_glance(const workspace_stages& workspace, const std::vector<subproject_summary>& summaries,
                    const uncertainty_results* uncertainty) {
   glance g;
-  g.all_summed = !workspace.subprojects.empty();
+  bool any_incomplete = false;
+  bool any_summed = false;
   for (std::size_t i = 0; i < workspace.subprojects.size() && i < summaries.size(); ++i) {
     const subproject_stages& sub = workspace.subprojects[i];
     const subproject_summary& summary = summaries[i];
@@ -38,13 +39,17 @@ glance at_a_glance(const workspace_stages& workspace, const std::vector<subproje
     }
     if (uncertainty != nullptr && i < uncertainty->subprojects.size())
       row.range = known(uncertainty->subprojects[i].total_over_years);
-    g.all_summed = g.all_summed && row.summed;
+    any_incomplete = any_incomplete || sub.incomplete();
+    any_summed = any_summed || row.summed;
     g.left_out = g.left_out || row.left_out;
     g.total += row.total;
     for (std::size_t k = 0; k < parts.size(); ++k) g.stages[k] += row.stages[k];
     if (g.subprojects.empty() || row.total > g.subprojects[g.largest].total) g.largest = g.subprojects.size();
     g.subprojects.push_back(row);
   }
+  // A sub-project without years, or none a number, adds nothing; one cut
+  // short leaves no total of all.
+  g.all_summed = any_summed && !any_incomplete;
   for (std::size_t k = 1; k < parts.size(); ++k)
     if (g.stages[k] > g.stages[g.largest_stage]) g.largest_stage = k;
   if (uncertainty != nullptr && g.all_summed) g.range = known(uncertainty->total_of_all);

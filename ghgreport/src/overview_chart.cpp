@@ -156,9 +156,10 @@ void append_row(std::string& out, const subproject_stages& sub, const subproject
     out += "</g>";
   }
   if (!row.summed) {
-    svg::append_text(out, plot_left + 6.0, middle + 4.0, "start",
-                     row.left_out ? "no sum: no year's total is a number" : "no sum: the results are incomplete",
-                     " style=\"fill: #a93226\"");
+    const std::string_view why = sub.incomplete()        ? "no sum: the results are incomplete"
+                                 : sub.year_count() == 0 ? "no years"
+                                                         : "no sum: no year's total is a number";
+    svg::append_text(out, plot_left + 6.0, middle + 4.0, "start", why, " style=\"fill: #a93226\"");
     out += "</g>";
     return;
   }

@@ -454,12 +454,14 @@ void append_headline(std::string& out, const page_inputs& in, const glance& figu
     }
     out += ".";
   } else {
-    std::vector<int> missing;
-    for (std::size_t i = 0; i < figures.subprojects.size(); ++i)
-      if (!figures.subprojects[i].summed) missing.push_back(ws.subprojects[i].number);
-    out += "No sum of all sub-projects is given: " + subproject_links(missing) +
-           (missing.size() == 1 ? " has" : " have") +
-           " no sum (incomplete results, or no year's total is a number); the chart shows the others.";
+    std::vector<int> incomplete;
+    for (const subproject_stages& sub : ws.subprojects)
+      if (sub.incomplete()) incomplete.push_back(sub.number);
+    if (incomplete.empty())
+      out += "No sub-project has a total of CO2e over its years: no year's total is a number.";
+    else
+      out += "No sum of all sub-projects is given: the results of " + subproject_links(incomplete) +
+             " are incomplete; the chart shows the others.";
   }
   out += "</p>";
 }

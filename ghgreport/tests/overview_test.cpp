@@ -93,6 +93,7 @@ TEST(Overview, AnIncompleteSubprojectHasNoSumAndNeitherHaveAll) {
   const std::string row3 = overview_row(svg, 3);
   EXPECT_NE(row3.find("<g data-mark=\"\">"), std::string::npos);
   EXPECT_NE(row3.find("Incomplete: 2 of 3 years"), std::string::npos);
+  EXPECT_NE(row3.find(">no sum: the results are incomplete</text>"), std::string::npos);
   EXPECT_EQ(row3.find("data-series"), std::string::npos);  // no bar for it
   EXPECT_EQ(overview_row(svg, 1).find("data-mark"), std::string::npos);
 }

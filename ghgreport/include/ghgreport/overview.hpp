@@ -40,7 +40,7 @@ struct subproject_glance {
 
 struct glance {
   std::vector<subproject_glance> subprojects;  // in the workspace's order
-  bool all_summed = false;                     // every sub-project summed, and there is one
+  bool all_summed = false;                     // none incomplete, and some sub-project summed
   bool left_out = false;                       // some sub-project leaves years out
   double total = 0.0;                          // of all sub-projects, when all_summed
   std::array<double, 3> stages{};
