@@ -98,6 +98,7 @@ TEST(Summary, DifferencesBeyondRoundingAreTold) {
       {1344.0, 448.0, true},              // a stage counted twice
       {-5000.0, -5003.0, true},           // negative: the size counts, 2 + 8 x 2^-10
       {-5000.0, -5002.0, false},
+      {-16777216.0, -16777234.0, false},  // at -2^24 the ulp of its size, 2, not the 1 just above it
   };
   for (const auto& c : cases) {
     const ghgreport::total_mismatch m{0, gas::co2e, c.total, c.stages};
