@@ -235,7 +235,7 @@ void append_reading(std::string& out, const page_inputs& in) {
   out +=
       ". CO2e is "
       "CO2 + 25 &#215; CH4 + 298 &#215; N2O (IPCC AR4, 100 years), for each stage from its own three gases; "
-      "<a href=\"#metrics\">other climate metrics</a> are compared below.</li>\n"
+      "<a href=\"#metrics\">other climate metrics</a> are compared in their own section.</li>\n"
       "<li>Sums over the years are sums of the printed values: the whole numbers as the stage files hold "
       "them, added up for this page only.</li>\n"
       "<li>A value that is not a number (Infinity, NaN, or asterisks for a value too large for its 14 "
@@ -250,8 +250,8 @@ void append_reading(std::string& out, const page_inputs& in) {
   if (in.uncertainty != nullptr)
     out +=
         "<li>The 95 % range is the span from the 2.5th to the 97.5th percentile of the Monte Carlo draws that "
-        "ghguncertainty made (<code>uncertainty.csv</code> beside this page). Each chart draws it as a grey "
-        "band around the total.</li>\n";
+        "ghguncertainty made (<code>uncertainty.csv</code> beside this page). Each sub-project's chart draws "
+        "it as a grey band around the total, the chart at the top as a whisker.</li>\n";
   out += "</ul></section>";
 }
 
