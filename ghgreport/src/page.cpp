@@ -200,6 +200,11 @@ void append_sources(std::string& out, const page_inputs& in) {
            "published per short ton), or could not be read. Entered so, they give the coal part of every figure "
            "in short tons, 10.2 % above tonnes; docs/workspace.md (Coal factors) tells how to enter them.</p>";
   }
+}
+
+// Beside the alarms: which sub-projects' results are older than their inputs.
+void append_stale_note(std::string& out, const page_inputs& in) {
+  const workspace_stages& ws = in.workspace;
   std::vector<int> stale;
   for (std::size_t i = 0; i < in.stale.size(); ++i)
     if (in.stale[i]) stale.push_back(ws.subprojects[i].number);
@@ -1062,6 +1067,7 @@ std::string report_page(const page_inputs& in) {
   out += "</style></head><body>";
   out += "<header><h1>Greenhouse-gas emissions by stage</h1>";
   append_alarms(out, in);
+  append_stale_note(out, in);
   append_glance(out, in, summaries);
   append_sources(out, in);
   out += "</header>";

@@ -138,6 +138,12 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
       const bool stale = c.stale.count(k) > 0;
       EXPECT_EQ(section_of(page, k).find("results older than their inputs: run ghgtally again") != std::string::npos,
                 stale);
+      // Its bar at the top framed and saying so (after the inputs' errors, when
+      // a file is gone), the others not.
+      const std::string row = reportchecks::overview_row(page, k);
+      EXPECT_EQ(row.find(">Older than its inputs</text>") != std::string::npos ||
+                    row.find("; older than its inputs</text>") != std::string::npos,
+                stale);
     }
     // Once in the header, and for each such sub-project once in the summary
     // table, once in the metrics table and once in its section.
