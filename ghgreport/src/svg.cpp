@@ -11,9 +11,9 @@
 namespace ghgreport::svg {
 namespace {
 
-constexpr double swatch_gap = 17.0;     // from a swatch's left edge to its words
-constexpr double letter_width = 7.8;    // of the 13 px legend text, about
-constexpr double entry_gap = 26.0;      // after an entry's words
+constexpr double swatch_gap = 17.0;   // from a swatch's left edge to its words
+constexpr double letter_width = 7.8;  // of the 13 px legend text, about
+constexpr double entry_gap = 26.0;    // after an entry's words
 
 }  // namespace
 

@@ -116,7 +116,7 @@ TEST(Browser, EverySubprojectsChartIsDrawn) {
                                       << dom.substr(0, 2000);
   const auto text_start = start + std::string_view("<pre id=\"probe\">").size();
   std::map<std::pair<std::string, std::string>, drawn> seen;  // (sub-project, series or "-") -> box
-  std::vector<std::string> too_wide;                           // tables that scroll sideways
+  std::vector<std::string> too_wide;                          // tables that scroll sideways
   std::size_t boxes = 0;
   for (const auto& line :
        reportchecks::lines_of(dom.substr(text_start, dom.find("</pre>", text_start) - text_start))) {

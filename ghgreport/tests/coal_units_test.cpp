@@ -16,16 +16,16 @@ TEST(CoalUnits, WholeKilogramsEverywhereLookPerShortTon) {
     std::vector<float> co2;
     bool per_short_ton;
   } cases[] = {
-      {{2016.0f, 2834.0f, 2405.0f, 1885.0f}, true},    // as the EPA publishes them
-      {{1828.9f, 2571.0f, 2181.8f, 1710.0f}, false},   // times 0.907185: two happen to be whole
-      {{1885.0f, 1710.044f}, false},                    // one converted row is enough
-      {{1710.044f, 1885.0f}, false},                    // wherever it stands
-      {{0.0f, 1885.0f, -0.0f}, true},                   // a zero means no factor
-      {{0.0f, 0.0f}, false},                            // no coal to convert
+      {{2016.0f, 2834.0f, 2405.0f, 1885.0f}, true},   // as the EPA publishes them
+      {{1828.9f, 2571.0f, 2181.8f, 1710.0f}, false},  // times 0.907185: two happen to be whole
+      {{1885.0f, 1710.044f}, false},                  // one converted row is enough
+      {{1710.044f, 1885.0f}, false},                  // wherever it stands
+      {{0.0f, 1885.0f, -0.0f}, true},                 // a zero means no factor
+      {{0.0f, 0.0f}, false},                          // no coal to convert
       {{}, false},
       {{1885.0f, inf}, false},
       {{1885.0f, std::nanf("")}, false},
-      {{16777216.0f}, true},                            // 2^24: every float beyond is whole
+      {{16777216.0f}, true},  // 2^24: every float beyond is whole
   };
   for (const auto& c : cases) {
     std::string shown;

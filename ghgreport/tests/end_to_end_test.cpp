@@ -421,7 +421,8 @@ TEST(IncompleteResults, ASubprojectWithFewerYearsIsMarkedAndNotSummed) {
     EXPECT_NE(row.find("<g data-mark=\"\">"), std::string::npos);
     EXPECT_EQ(row.find("data-series"), std::string::npos);
     EXPECT_NE(page.find("<p class=\"headline\">No sum of all sub-projects is given: the results of sub-project <a "
-                        "href=\"#subproject-" + k + "\">" + k + "</a> are incomplete"),
+                        "href=\"#subproject-" +
+                        k + "\">" + k + "</a> are incomplete"),
               std::string::npos);
     for (int other = 1; other <= 3; ++other) {
       if (other == c.incomplete) continue;

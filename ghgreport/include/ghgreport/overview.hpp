@@ -44,8 +44,8 @@ struct glance {
   bool left_out = false;                       // some sub-project leaves years out
   double total = 0.0;                          // of all sub-projects, when all_summed
   std::array<double, 3> stages{};
-  std::optional<spread> range;  // of all together, when current and both ends known
-  std::size_t largest = 0;      // the sub-project with the largest total (the first of equals)
+  std::optional<spread> range;    // of all together, when current and both ends known
+  std::size_t largest = 0;        // the sub-project with the largest total (the first of equals)
   std::size_t largest_stage = 0;  // 0 upstream, 1 midstream, 2 downstream
 };
 
