@@ -146,6 +146,20 @@ mutant report-accepted-finding-as-warning ghgreport/src/findings.cpp \
   's|if (accepted(f)) return "note";|(void)0;|' ghgreport_tests
 mutant report-incomplete-summed ghgreport/src/page.cpp \
   's|  if (sub.incomplete()) {|  if (false) {|' ghgreport_end_to_end_tests
+mutant millions-cut-not-rounded ghgreport/src/number_text.cpp \
+  's|std::snprintf(text, sizeof text, "%.2e", std::fabs(scaled));|std::snprintf(text, sizeof text, "%.2e", std::fabs(scaled) * 0.9995);|' ghgreport_tests
+mutant rounding-allowance-printing-only ghgreport/src/summary.cpp \
+  's|constexpr double additions = 8.0;|constexpr double additions = 0.0;|' ghgreport_tests
+mutant rounding-allowance-without-sign ghgreport/src/summary.cpp \
+  's|std::fmax(std::fabs(total), std::fabs(stages))|std::fmax(total, stages)|' ghgreport_tests
+mutant overview-negative-stage-to-the-right ghgreport/src/overview_chart.cpp \
+  's|    if (v >= 0.0) {|    if (true) {|' ghgreport_tests
+mutant coal-one-whole-factor-enough ghgreport/src/coal_units.cpp \
+  's|std::fabs(f - std::nearbyint(f)) > 0.0f) return false;|std::fabs(f - std::nearbyint(f)) > 0.0f) continue;|' ghgreport_tests
+mutant metrics-of-all-from-upstream ghgreport/src/metrics.cpp \
+  's|by_subproject\[i\]\[static_cast<std::size_t>(modelio::stage::total)\]|by_subproject[i][1]|' ghgreport_tests
+mutant glance-largest-stage-first-only ghgreport/src/overview.cpp \
+  's|if (g.stages\[k\] > g.stages\[g.largest_stage\]) g.largest_stage = k;|(void)k;|' ghgreport_tests
 
 # --- the scratch copy ----------------------------------------------------------
 mkdir -p "$src"

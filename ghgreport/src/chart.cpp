@@ -11,11 +11,13 @@
 
 #include "ghgreport/html_text.hpp"
 #include "ghgreport/number_text.hpp"
+#include "svg.hpp"
 
 namespace ghgreport {
 namespace {
 
 using modelio::stage;
+using svg::append_text;
 
 // The drawing, in SVG user units; the page scales it to its width.
 constexpr double view_width = 960.0;
@@ -46,19 +48,11 @@ bool drawable(double v) noexcept { return std::fabs(v) <= largest_drawn; }  // f
 // the scale holds.
 constexpr int most_value_ticks = 4 * value_ticks + 4;
 
-// The series of a stage is named by its word (modelio::stage_name).
-struct stacked_style {
-  stage which;
-  std::string_view legend;
-  std::string_view colour;
-};
-constexpr std::array<stacked_style, 3> stacked{{
-    {stage::upstream, "Upstream (onsite)", "#1b9e77"},
-    {stage::midstream, "Midstream (processing)", "#d95f02"},
-    {stage::downstream, "Downstream (consumption)", "#7570b3"},
-}};
-constexpr std::string_view total_colour = "#111111";
-constexpr std::string_view gap_colour = "#c0392b";
+using svg::attr;
+using svg::put;
+using svg::stacked;
+using svg::total_colour;
+constexpr std::string_view gap_colour = svg::mark_colour;
 constexpr double missing_mark_size = 8.0;
 
 // One year's column: each stacked stage that has a value from `low` to
@@ -75,30 +69,6 @@ struct column {
   double band_low = 0.0;
   double band_high = 0.0;
 };
-
-// A coordinate with one decimal, no trailing ".0".
-void put(std::string& out, double v) {
-  const long tenths = std::lround(v * 10.0);
-  const long whole = tenths / 10;
-  const long digit = std::labs(tenths % 10);
-  char buffer[32];
-  char* p = buffer;
-  if (tenths < 0 && whole == 0) *p++ = '-';
-  p = std::to_chars(p, buffer + sizeof buffer, whole).ptr;
-  if (digit != 0) {
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + digit);
-  }
-  out.append(buffer, p);
-}
-
-void attr(std::string& out, std::string_view name, double v) {
-  out.push_back(' ');
-  out += name;
-  out += "=\"";
-  put(out, v);
-  out.push_back('"');
-}
 
 class geometry {
  public:
@@ -321,20 +291,6 @@ std::string year_summary(const subproject_stages& sub, std::size_t r) {
   return text;
 }
 
-void append_text(std::string& out, double x, double y, std::string_view anchor, std::string_view text,
-                 std::string_view extra = {}) {
-  out += "<text";
-  attr(out, "x", x);
-  attr(out, "y", y);
-  out += " text-anchor=\"";
-  out += anchor;
-  out += '"';
-  out += extra;
-  out += '>';
-  append_escaped(out, text);
-  out += "</text>";
-}
-
 // Which legend entries of the second row a chart needs.
 struct legend_needs {
   bool gaps = false;
@@ -345,15 +301,9 @@ struct legend_needs {
 void append_legend(std::string& out, const legend_needs& needs) {
   out += "<g class=\"legend\">";
   double x = plot_left;
-  for (const stacked_style& s : stacked) {
-    out += "<rect";
-    attr(out, "x", x);
-    attr(out, "y", legend_y - 10.0);
-    out += " width=\"12\" height=\"12\" fill=\"";
-    out += s.colour;
-    out += "\"/>";
-    append_text(out, x + 17.0, legend_y, "start", s.legend);
-    x += 17.0 + 7.8 * static_cast<double>(s.legend.size()) + 26.0;
+  for (const svg::stacked_style& s : stacked) {
+    svg::append_swatch(out, x, legend_y, s.colour, s.legend);
+    x += svg::legend_step(s.legend);
   }
   out += "<path";
   out += " d=\"M";
@@ -376,7 +326,7 @@ void append_legend(std::string& out, const legend_needs& needs) {
     out += "\"/>";
     constexpr std::string_view words = "Not a number";
     append_text(out, x + 17.0, y, "start", words);
-    x += 17.0 + 7.8 * static_cast<double>(words.size()) + 26.0;
+    x += svg::legend_step(words);
   }
   if (needs.missing_stages) {
     out += "<rect";
@@ -387,7 +337,7 @@ void append_legend(std::string& out, const legend_needs& needs) {
     out += "\" stroke-width=\"2\"/>";
     constexpr std::string_view words = "Stage without a value (in its colour)";
     append_text(out, x + 17.0, y, "start", words);
-    x += 17.0 + 7.8 * static_cast<double>(words.size()) + 26.0;
+    x += svg::legend_step(words);
   }
   if (needs.band) {
     out += "<rect";
@@ -595,50 +545,33 @@ std::size_t year_label_step(std::size_t years, std::size_t max_labels) noexcept 
   }
 }
 
-void append_chart(std::string& out, const subproject_stages& sub, const subproject_summary& summary,
-                  const chart_extras& extras) {
-  const std::string number = std::to_string(sub.number);
-  const std::vector<column> columns = columns_of(sub, extras.spread);
-  const axis_scale scale = scale_of(columns);
-  const axis_unit unit = unit_for(std::max(std::fabs(scale.low), std::fabs(scale.high)));
-  const geometry g(columns.size(), scale);
+namespace {
 
-  out += "<svg class=\"chart\" data-subproject=\"" + number + "\" viewBox=\"0 0 ";
-  put(out, view_width);
-  out += ' ';
-  put(out, view_height);
-  out += "\" role=\"img\" aria-labelledby=\"chart-title-" + number + "\"><title id=\"chart-title-" + number +
-         "\">Sub-project " + number + ": CO2e by year, ";
-  append_escaped(out, sub.prodfilename.trimmed());
-  out += "</title>";
+legend_needs needs_of(const std::vector<column>& columns, const subproject_summary& summary) {
   legend_needs needs;
   needs.gaps = !summary.gap_records.empty();
   for (const column& c : columns) {
     needs.missing_stages = needs.missing_stages || c.missing[0] || c.missing[1] || c.missing[2];
     needs.band = needs.band || c.band;
   }
-  append_legend(out, needs);
-  if (!extras.mark.empty()) {
-    out += "<g data-mark=\"\"><rect x=\"1.5\" y=\"1.5\"";
-    attr(out, "width", view_width - 3.0);
-    attr(out, "height", view_height - 3.0);
-    out += " fill=\"none\" stroke=\"";
-    out += gap_colour;
-    out += "\" stroke-width=\"3\"/>";
-    append_text(out, plot_right, second_legend_y, "end", extras.mark,
-                " font-weight=\"700\" style=\"fill: #a93226\"");
-    out += "</g>";
-  }
-  if (columns.empty()) {
-    append_text(out, (plot_left + plot_right) / 2.0, (plot_top + plot_bottom) / 2.0, "middle",
-                sub.asked_years > 0 ? "No years: the stage files hold none of the years numyears.txt asks."
-                                    : "No years: numyears is zero or less for this sub-project.");
-    out += "</svg>";
-    return;
-  }
-  append_value_axis(out, scale, unit, extras.unit, g);
+  return needs;
+}
 
-  const bool bars = g.slot() >= narrowest_bar_slot;
+// The red frame and the words of what the reader must know first.
+void append_mark(std::string& out, std::string_view mark) {
+  out += "<g data-mark=\"\"><rect x=\"1.5\" y=\"1.5\"";
+  attr(out, "width", view_width - 3.0);
+  attr(out, "height", view_height - 3.0);
+  out += " fill=\"none\" stroke=\"";
+  out += gap_colour;
+  out += "\" stroke-width=\"3\"/>";
+  append_text(out, plot_right, second_legend_y, "end", mark, " font-weight=\"700\" style=\"fill: #a93226\"");
+  out += "</g>";
+}
+
+// The three stacked stages, one path each: bars, or stepped areas where
+// bars would be too narrow to see.
+void append_stage_series(std::string& out, const std::vector<column>& columns, const geometry& g, bool bars) {
   for (std::size_t k = 0; k < stacked.size(); ++k) {
     std::string d;
     if (bars) {
@@ -654,18 +587,22 @@ void append_chart(std::string& out, const subproject_stages& sub, const subproje
     out += d.empty() ? std::string("M0,0") : d;
     out += "\"/>";
   }
-  append_gap_marks(out, sub, columns, g);
-  if (needs.band) {
-    std::string band;
-    append_band(band, columns, g);
-    out += "<path data-series=\"band\" fill=\"";
-    out += total_colour;
-    out += "\" fill-opacity=\"0.16\" stroke=\"";
-    out += total_colour;
-    out += "\" stroke-width=\"1\" stroke-dasharray=\"4,3\" d=\"";
-    out += band;
-    out += "\"/>";
-  }
+}
+
+void append_band_series(std::string& out, const std::vector<column>& columns, const geometry& g) {
+  std::string band;
+  append_band(band, columns, g);
+  out += "<path data-series=\"band\" fill=\"";
+  out += total_colour;
+  out += "\" fill-opacity=\"0.16\" stroke=\"";
+  out += total_colour;
+  out += "\" stroke-width=\"1\" stroke-dasharray=\"4,3\" d=\"";
+  out += band;
+  out += "\"/>";
+}
+
+// The total's line, and its points where the years are few enough to see them.
+void append_total_series(std::string& out, const std::vector<column>& columns, const geometry& g, bool bars) {
   std::string line;
   append_total_line(line, columns, g);
   out += "<path data-series=\"total\" fill=\"none\" stroke=\"";
@@ -675,17 +612,18 @@ void append_chart(std::string& out, const subproject_stages& sub, const subproje
   out += " stroke-linejoin=\"round\" d=\"";
   out += line.empty() ? std::string("M0,0") : line;
   out += "\"/>";
-  if (columns.size() <= most_total_points) {
-    std::string points;
-    append_total_points(points, columns, g);
-    if (!points.empty()) {
-      out += "<path class=\"total-points\" fill=\"";
-      out += total_colour;
-      out += "\" d=\"";
-      out += points;
-      out += "\"/>";
-    }
-  }
+  if (columns.size() > most_total_points) return;
+  std::string points;
+  append_total_points(points, columns, g);
+  if (points.empty()) return;
+  out += "<path class=\"total-points\" fill=\"";
+  out += total_colour;
+  out += "\" d=\"";
+  out += points;
+  out += "\"/>";
+}
+
+void append_plot_frame(std::string& out) {
   out += "<path d=\"M";
   put(out, plot_left);
   out += ',';
@@ -695,6 +633,42 @@ void append_chart(std::string& out, const subproject_stages& sub, const subproje
   out += 'H';
   put(out, plot_right);
   out += "\" stroke=\"#555555\" fill=\"none\"/>";
+}
+
+}  // namespace
+
+void append_chart(std::string& out, const subproject_stages& sub, const subproject_summary& summary,
+                  const chart_extras& extras) {
+  const std::string number = std::to_string(sub.number);
+  const std::vector<column> columns = columns_of(sub, extras.spread);
+  out += "<svg class=\"chart\" data-subproject=\"" + number + "\" viewBox=\"0 0 ";
+  put(out, view_width);
+  out += ' ';
+  put(out, view_height);
+  out += "\" role=\"img\" aria-labelledby=\"chart-title-" + number + "\"><title id=\"chart-title-" + number +
+         "\">Sub-project " + number + ": CO2e by year, ";
+  append_escaped(out, sub.prodfilename.trimmed());
+  out += "</title>";
+  const legend_needs needs = needs_of(columns, summary);
+  append_legend(out, needs);
+  if (!extras.mark.empty()) append_mark(out, extras.mark);
+  if (columns.empty()) {
+    append_text(out, (plot_left + plot_right) / 2.0, (plot_top + plot_bottom) / 2.0, "middle",
+                sub.asked_years > 0 ? "No years: the stage files hold none of the years numyears.txt asks."
+                                    : "No years: numyears is zero or less for this sub-project.");
+    out += "</svg>";
+    return;
+  }
+  const axis_scale scale = scale_of(columns);
+  const axis_unit unit = unit_for(std::max(std::fabs(scale.low), std::fabs(scale.high)));
+  const geometry g(columns.size(), scale);
+  append_value_axis(out, scale, unit, extras.unit, g);
+  const bool bars = g.slot() >= narrowest_bar_slot;
+  append_stage_series(out, columns, g, bars);
+  append_gap_marks(out, sub, columns, g);
+  if (needs.band) append_band_series(out, columns, g);
+  append_total_series(out, columns, g, bars);
+  append_plot_frame(out);
   append_year_axis(out, sub, g);
   if (columns.size() <= most_hover_years) append_hover(out, sub, g);
   out += "</svg>";

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "ghgreport/number_text.hpp"
+
 namespace ghgreport {
 namespace {
 
@@ -81,6 +83,12 @@ std::string escaped(std::string_view text) {
   out.reserve(text.size());
   append_escaped(out, text);
   return out;
+}
+
+void append_millions(std::string& out, double value, std::string_view unit) {
+  out += "<span title=\"" + grouped(value) + ' ';
+  append_escaped(out, unit);
+  out += "\">" + in_millions(value) + "</span>";
 }
 
 }  // namespace ghgreport

@@ -52,6 +52,24 @@ metric_sums sum_metrics(const subproject_stages& sub) {
   return sums;
 }
 
+metric_comparison compare_metrics(const workspace_stages& workspace, const std::vector<metric_sums>& by_subproject) {
+  metric_comparison c;
+  for (std::size_t i = 0; i < workspace.subprojects.size() && i < by_subproject.size(); ++i) {
+    const auto& total = by_subproject[i][static_cast<std::size_t>(modelio::stage::total)];
+    for (std::size_t m = 0; m < metric_count; ++m) {
+      c.all[m].sum += total[m].sum;
+      c.all[m].left_out += total[m].left_out;
+    }
+    c.years += workspace.subprojects[i].year_count();
+    c.incomplete = c.incomplete || workspace.subprojects[i].incomplete();
+  }
+  for (std::size_t m = 1; m < metric_count; ++m) {
+    if (c.all[m].sum < c.all[c.lowest].sum) c.lowest = m;
+    if (c.all[m].sum > c.all[c.highest].sum) c.highest = m;
+  }
+  return c;
+}
+
 std::string metrics_csv(const workspace_stages& workspace, std::string_view unit) {
   std::string out;
   std::size_t rows = 0;

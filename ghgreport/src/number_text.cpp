@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace ghgreport {
 namespace {
@@ -55,6 +57,28 @@ std::string axis_number(double value, double unit) {
   if (s.back() == '.') s.pop_back();
   if (s == "-0") s = "0";
   return s;
+}
+
+std::string in_millions(double value) {
+  if (!std::isfinite(value)) return grouped(value);
+  const double scaled = value / 1e6;
+  if (std::fabs(scaled) <= 0.0) return "0";
+  // "%.2e" rounds to three significant digits from the exact binary value;
+  // its exponent, after that rounding, says how many decimals remain.
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2e", std::fabs(scaled));
+  const char* e = std::strchr(text, 'e');
+  const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+  const double rounded = std::strtod(text, nullptr);
+  std::string out;
+  if (value < 0) out.push_back('-');
+  if (exponent >= 2) {
+    out += whole_text(rounded);
+  } else {
+    std::snprintf(text, sizeof text, "%.*f", 2 - exponent, rounded);
+    out += text;
+  }
+  return out;
 }
 
 }  // namespace ghgreport

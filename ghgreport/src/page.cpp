@@ -13,6 +13,7 @@
 #include "ghgreport/html_text.hpp"
 #include "ghgreport/metrics.hpp"
 #include "ghgreport/number_text.hpp"
+#include "ghgreport/overview.hpp"
 #include "ghgreport/summary.hpp"
 #include "ghgreport/uncertainty_table.hpp"
 #include "modelio/workspace.hpp"
@@ -32,7 +33,7 @@ constexpr std::size_t most_drivers = 3;
 constexpr std::string_view style = R"css(
 :root { color-scheme: light; }
 body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif;
-  margin: 0 auto; max-width: 1000px; padding: 0 16px 40px; color: #1a1a1a; background: #fff;
+  margin: 0 auto; max-width: 1160px; padding: 0 16px 40px; color: #1a1a1a; background: #fff;
   line-height: 1.45; }
 h1 { font-size: 1.6em; margin: 24px 0 6px; }
 h2 { font-size: 1.25em; margin: 32px 0 8px; padding-bottom: 4px; border-bottom: 1px solid #bbb; }
@@ -71,6 +72,9 @@ td.note { color: #555; }
 .range { display: block; font-weight: normal; font-size: 0.85em; color: #333; }
 .rounding { font-size: 0.9em; color: #444; margin: 8px 0; }
 .rounding p { margin: 4px 0; }
+p.headline { font-size: 1.15em; margin: 14px 0 6px; }
+p.stale { display: block; }
+.chart.overview .file { font-size: 12px; fill: #444; font-family: ui-monospace, "DejaVu Sans Mono", monospace; }
 details summary { cursor: pointer; color: #1f5fa8; }
 details table { font-size: 0.9em; margin-top: 4px; }
 table.metrics td.change { font-size: 0.85em; color: #555; }
@@ -171,10 +175,9 @@ void append_alarms(std::string& out, const page_inputs& in) {
   }
 }
 
-void append_header(std::string& out, const page_inputs& in) {
+// Where the figures come from, and what about their files is odd.
+void append_sources(std::string& out, const page_inputs& in) {
   const workspace_stages& ws = in.workspace;
-  out += "<header><h1>Greenhouse-gas emissions by stage</h1>";
-  append_alarms(out, in);
   out += "<p>Working directory ";
   code(out, in.workspace_label);
   out += ": " + plural(ws.subprojects.size(), "sub-project", "sub-projects") +
@@ -190,6 +193,18 @@ void append_header(std::string& out, const page_inputs& in) {
     code(out, modelio::project_areas_path);
     out += ".</p>";
   }
+  if (in.coal_per_short_ton) {
+    out += "<p class=\"note warning\" id=\"coal-units\">The coal factors of ";
+    code(out, modelio::factor_table_of(modelio::fuel::coal).path);
+    out += " look as if entered in kg per short ton (every CO2 factor a whole number of kilograms, as they are "
+           "published per short ton), or could not be read. Entered so, they give the coal part of every figure "
+           "in short tons, 10.2 % above tonnes; docs/workspace.md (Coal factors) tells how to enter them.</p>";
+  }
+}
+
+// Beside the alarms: which sub-projects' results are older than their inputs.
+void append_stale_note(std::string& out, const page_inputs& in) {
+  const workspace_stages& ws = in.workspace;
   std::vector<int> stale;
   for (std::size_t i = 0; i < in.stale.size(); ++i)
     if (in.stale[i]) stale.push_back(ws.subprojects[i].number);
@@ -206,8 +221,11 @@ void append_header(std::string& out, const page_inputs& in) {
         " are older than files they are computed from, so the figures below may not be what the inputs give "
         "now.</p>";
   }
-  out += "</header>";
 }
+
+// Said where coal factors look as if entered per short ton.
+constexpr std::string_view coal_caveat =
+    "; coal factors entered in kg per short ton give the coal part in short tons, 10.2 % above tonnes";
 
 void append_reading(std::string& out, const page_inputs& in) {
   out +=
@@ -217,10 +235,12 @@ void append_reading(std::string& out, const page_inputs& in) {
   append_escaped(out, in.unit);
   out +=
       "</strong> (ghgreport is told so with <code>--unit</code>; the files themselves do not say), when the "
-      "parameter and factor files hold the units of the table in docs/workspace.md (Units); coal factors "
-      "entered in kg per short ton give the coal part in short tons, 10.2 % above tonnes. CO2e is "
+      "parameter and factor files hold the units of the table in docs/workspace.md (Units)";
+  if (in.coal_per_short_ton) out += coal_caveat;
+  out +=
+      ". CO2e is "
       "CO2 + 25 &#215; CH4 + 298 &#215; N2O (IPCC AR4, 100 years), for each stage from its own three gases; "
-      "<a href=\"#metrics\">other climate metrics</a> are compared below.</li>\n"
+      "<a href=\"#metrics\">other climate metrics</a> are compared in their own section.</li>\n"
       "<li>Sums over the years are sums of the printed values: the whole numbers as the stage files hold "
       "them, added up for this page only.</li>\n"
       "<li>A value that is not a number (Infinity, NaN, or asterisks for a value too large for its 14 "
@@ -235,8 +255,8 @@ void append_reading(std::string& out, const page_inputs& in) {
   if (in.uncertainty != nullptr)
     out +=
         "<li>The 95 % range is the span from the 2.5th to the 97.5th percentile of the Monte Carlo draws that "
-        "ghguncertainty made (<code>uncertainty.csv</code> beside this page). Each chart draws it as a grey "
-        "band around the total.</li>\n";
+        "ghguncertainty made (<code>uncertainty.csv</code> beside this page). Each sub-project's chart draws "
+        "it as a grey band around the total, the chart at the top as a whisker.</li>\n";
   out += "</ul></section>";
 }
 
@@ -261,8 +281,22 @@ void append_range(std::string& out, const spread& r, std::string_view unit) {
 // The sum of an incomplete sub-project is no total: none is given.
 constexpr std::string_view not_summed = "&#8212;<span class=\"left-out\">not summed: incomplete</span>";
 
+// "95 %: 191 to 221", in millions of the unit, the whole numbers on hover.
+void append_range_in_millions(std::string& out, const spread& r, std::string_view unit) {
+  out += "<span class=\"range\">";
+  if (range_known(r)) {
+    out += "95 %: ";
+    append_millions(out, r.p2_5, unit);
+    out += " to ";
+    append_millions(out, r.p97_5, unit);
+  } else {
+    out += range_not_available;
+  }
+  out += "</span>";
+}
+
 void append_sum_cell(std::string& out, const subproject_stages& sub, const subproject_summary& summary,
-                     stage s, gas g, const subproject_spread* band) {
+                     stage s, gas g, const subproject_spread* band, std::string_view unit) {
   const gas_sum& sum = summary.sum(s, g);
   out += "<td class=\"num\">";
   if (sub.incomplete()) {
@@ -272,23 +306,17 @@ void append_sum_cell(std::string& out, const subproject_stages& sub, const subpr
   } else if (sum.left_out == sub.year_count()) {
     out += "&#8212;<span class=\"left-out\">no year is a number</span>";
   } else {
-    out += grouped(sum.sum);
-    if (s == stage::total && summary.totals_differ(g))
+    append_millions(out, sum.sum, unit);
+    if (s == stage::total && summary.totals_differ_beyond_rounding(g))
       out += " <a class=\"mark\" href=\"#" + subproject_id(sub) +
-             "-totals\" title=\"in some years the total differs from the sum of its stages\">&#8224;</a>";
+             "-totals\" title=\"in some years the total differs from the sum of its stages by more than rounding "
+             "explains\">&#8224;</a>";
     if (sum.left_out > 0)
       out += "<span class=\"left-out\">" + plural(sum.left_out, "year", "years") +
              " not a number, left out</span>";
   }
-  if (band != nullptr && g == gas::co2e) {
-    const spread& r = band->over_years_by_stage[static_cast<std::size_t>(s)];
-    out += "<span class=\"range\">";
-    if (range_known(r))
-      out += "95 %: " + range_words(r);
-    else
-      out += range_not_available;
-    out += "</span>";
-  }
+  if (band != nullptr && g == gas::co2e)
+    append_range_in_millions(out, band->over_years_by_stage[static_cast<std::size_t>(s)], unit);
   out += "</td>";
 }
 
@@ -341,16 +369,12 @@ std::string chart_mark(const page_inputs& in, std::size_t i) {
   return mark;
 }
 
-bool any_incomplete(const workspace_stages& ws) {
-  return std::any_of(ws.subprojects.begin(), ws.subprojects.end(),
-                     [](const subproject_stages& sub) { return sub.incomplete(); });
-}
-
 // "CO2e (t)"
+// "CO2e (Mt)": the tables give millions of the unit.
 void append_heading_with_unit(std::string& out, std::string_view what, std::string_view unit) {
   out += what;
   out += " (";
-  append_escaped(out, unit);
+  append_escaped(out, scaled_unit(1e6, unit));
   out += ')';
 }
 
@@ -390,6 +414,91 @@ void append_drivers(std::string& out, const std::vector<spread_driver>& drivers,
   out += ".</p>";
 }
 
+modelio::stage part_stage(std::size_t k) {
+  constexpr std::array<stage, 3> parts{stage::upstream, stage::midstream, stage::downstream};
+  return parts.at(k);
+}
+
+// "sub-project 3 (<code>Production/prod_pwdr.txt</code>)"
+std::string subproject_words(const page_inputs& in, std::size_t i) {
+  const subproject_stages& sub = in.workspace.subprojects[i];
+  return "sub-project <a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) + "</a> (<code>" +
+         escaped(sub.prodfilename.trimmed()) + "</code>)";
+}
+
+// The one sentence with the figures a reader compares.
+void append_headline(std::string& out, const page_inputs& in, const glance& figures) {
+  const workspace_stages& ws = in.workspace;
+  const std::string millions_unit = scaled_unit(1e6, in.unit);
+  out += "<p class=\"headline\">";
+  if (figures.all_summed) {
+    out += ws.subprojects.size() == 1 ? "The sub-project: <strong>"
+                                      : "All " + std::to_string(ws.subprojects.size()) +
+                                            " sub-projects together: <strong>";
+    append_millions(out, figures.total, in.unit);
+    out += ' ';
+    append_escaped(out, millions_unit);
+    out += " CO2e</strong> over their years";
+    if (figures.left_out) out += " (leaving out the years that are not numbers)";
+    if (figures.range) {
+      out += " (95 % range ";
+      append_millions(out, figures.range->p2_5, in.unit);
+      out += " to ";
+      append_millions(out, figures.range->p97_5, in.unit);
+      out += ')';
+    }
+    if (std::isfinite(figures.total) && figures.total > 0.0) {
+      const double stage_share = figures.stages[figures.largest_stage] / figures.total;
+      out += ", ";
+      if (ws.subprojects.size() > 1)
+        out += share_percent(figures.subprojects[figures.largest].total / figures.total) + " of it from " +
+               subproject_words(in, figures.largest) + " and ";
+      out += share_percent(stage_share) + " from the ";
+      out += modelio::stage_name(part_stage(figures.largest_stage));
+      out += " stage";
+    }
+    out += ".";
+  } else {
+    std::vector<int> incomplete;
+    for (const subproject_stages& sub : ws.subprojects)
+      if (sub.incomplete()) incomplete.push_back(sub.number);
+    if (incomplete.empty())
+      out += "No sub-project has a total of CO2e over its years: no year's total is a number.";
+    else
+      out += "No sum of all sub-projects is given: the results of " + subproject_links(incomplete) +
+             " are incomplete; the chart shows the others.";
+  }
+  out += "</p>";
+}
+
+void append_glance(std::string& out, const page_inputs& in, const std::vector<subproject_summary>& summaries) {
+  const workspace_stages& ws = in.workspace;
+  if (ws.subprojects.empty()) return;
+  const glance figures = at_a_glance(ws, summaries, in.uncertainty);
+  out += "<section id=\"glance\">";
+  append_headline(out, in, figures);
+  std::vector<std::string> marks;
+  bool any_mark = false;
+  for (std::size_t i = 0; i < ws.subprojects.size(); ++i) {
+    marks.push_back(chart_mark(in, i));
+    any_mark = any_mark || !marks.back().empty();
+  }
+  if (any_mark)
+    out += "<p class=\"stale\">The sub-projects framed in red in the chart need a look before their figures "
+           "are used: the chart says why, and so do the notes above.</p>";
+  out += "<figure>";
+  append_overview_chart(out, ws, figures, marks, in.unit);
+  out += "<figcaption>CO2e over the years of each sub-project: upstream, midstream and downstream one after "
+         "the other along the bar, the total as a black line";
+  const bool any_range = std::any_of(figures.subprojects.begin(), figures.subprojects.end(),
+                                     [](const subproject_glance& row) { return row.summed && row.range; });
+  if (any_range) out += ", its 95 % range (Monte Carlo) as a whisker";
+  out += "; the figure at its end is the total in ";
+  append_escaped(out, scaled_unit(1e6, in.unit));
+  out += ". <a href=\"#reading\">Reading this page</a> says how the figures are made.</figcaption></figure>"
+         "</section>";
+}
+
 void append_summary(std::string& out, const page_inputs& in, const std::vector<subproject_summary>& summaries) {
   const workspace_stages& ws = in.workspace;
   out += "<section id=\"summary\"><h2>Sums over the years</h2>";
@@ -408,6 +517,7 @@ void append_summary(std::string& out, const page_inputs& in, const std::vector<s
   }
   out += "</tr></thead>";
   bool any_mark = false;
+  bool any_rounding = false;
   for (std::size_t i = 0; i < ws.subprojects.size(); ++i) {
     const subproject_stages& sub = ws.subprojects[i];
     const subproject_summary& summary = summaries[i];
@@ -425,19 +535,29 @@ void append_summary(std::string& out, const page_inputs& in, const std::vector<s
       out += stage_name(s);
       out += "</td>";
       for (const gas g : gases) {
-        append_sum_cell(out, sub, summary, s, g, spread_of(in, i));
+        append_sum_cell(out, sub, summary, s, g, spread_of(in, i), in.unit);
         any_mark = any_mark || (s == stage::total && sub.year_count() > 0 && !sub.incomplete() &&
-                                summary.totals_differ(g));
+                                summary.totals_differ_beyond_rounding(g));
+        any_rounding = any_rounding || summary.totals_differ(g);
       }
       out += "</tr>";
     }
     out += "</tbody>";
   }
-  out += "</table></div>";
+  out += "</table></div><p class=\"files\">In millions of ";
+  append_escaped(out, in.unit);
+  out += " (";
+  append_escaped(out, scaled_unit(1e6, in.unit));
+  out += "), to three significant digits; the whole numbers show on hover and are in <code>stages.csv</code>.";
+  if (any_rounding)
+    out +=
+        " A total can differ from the sum of its three stages by a few units: ghgtally adds in single precision "
+        "and prints whole numbers. Each sub-project's note says where.";
+  out += "</p>";
   if (any_mark)
     out +=
-        "<p class=\"files\">&#8224; In some years this total differs from the sum of its three stages; "
-        "the sub-project's note lists them.</p>";
+        "<p class=\"files\"><span class=\"mark\">&#8224;</span> In some years this total differs from the sum "
+        "of its three stages by more than that rounding explains; the sub-project's note lists them.</p>";
   if (in.uncertainty != nullptr) {
     const spread& all = in.uncertainty->total_of_all;
     out += "<p>All sub-projects together, total CO2e over the years: 95 % range ";
@@ -526,6 +646,14 @@ void append_mismatch_note(std::string& out, const subproject_stages& sub, const 
   out += ", ";
   code(out, year_of(sub, largest.record));
   out += relative_words(largest.difference(), largest.total) + ").</p>";
+  const auto beyond = static_cast<std::size_t>(std::count_if(
+      summary.mismatches.begin(), summary.mismatches.end(), [](const total_mismatch& m) { return m.beyond_rounding(); }));
+  if (beyond > 0)
+    out += "<p><span class=\"mark\">&#8224;</span> <strong>" +
+           plural(beyond, "difference is", "differences are") +
+           " larger than rounding explains</strong> (2 for the printed values and 8 units in the last place of a "
+           "float of that size): a stage or a fuel may be missing from a total, or the files may come from "
+           "different runs.</p>";
 
   // The largest ones, in file order.
   std::vector<const total_mismatch*> listed;
@@ -590,14 +718,14 @@ std::string change_words(double value, double base) {
 // A sum of CO2e under one metric, with the years it leaves out; none when
 // `incomplete`.
 void append_metric_cell(std::string& out, const gas_sum& sum, std::size_t years, const gas_sum* base,
-                        bool incomplete) {
+                        bool incomplete, std::string_view unit) {
   out += "<td class=\"num\">";
   if (incomplete) {
     out += not_summed;
   } else if (years == 0 || sum.left_out == years) {
     out += "&#8212;";
   } else {
-    out += grouped(sum.sum);
+    append_millions(out, sum.sum, unit);
     if (base != nullptr) {
       const std::string change = change_words(sum.sum, base->sum);
       if (!change.empty()) out += "<span class=\"range\">" + change + "</span>";
@@ -608,16 +736,9 @@ void append_metric_cell(std::string& out, const gas_sum& sum, std::size_t years,
   out += "</td>";
 }
 
-void append_metrics(std::string& out, const page_inputs& in, const std::vector<metric_sums>& sums) {
-  const workspace_stages& ws = in.workspace;
-  out +=
-      "<section id=\"metrics\"><h2>Climate metrics</h2><p>CO2e depends on the weights given to CH4 and N2O. "
-      "The stage files use the first metric below. Here CO2e is worked out again under each metric, in "
-      "double precision from the printed CO2, CH4 and N2O values of every year, then summed over the "
-      "years; so the first column can differ from the stage files' own CO2e by rounding. The stage files "
-      "and <code>stages.csv</code> keep their values as written; <code>metrics.csv</code> beside this page "
-      "has every year under every metric.</p><table><thead><tr><th>Metric</th><th class=\"num\">CH4</th>"
-      "<th class=\"num\">N2O</th><th>Source</th></tr></thead><tbody>";
+void append_metric_weights(std::string& out) {
+  out += "<table><thead><tr><th>Metric</th><th class=\"num\">CH4</th><th class=\"num\">N2O</th><th>Source</th>"
+         "</tr></thead><tbody>";
   for (const climate_metric& m : climate_metrics) {
     out += "<tr><td>";
     out += m.name;
@@ -632,6 +753,39 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
     out += "</td></tr>";
   }
   out += "</tbody></table>";
+}
+
+// How far the choice of metric moves the total of everything.
+void append_metric_choice(std::string& out, const metric_comparison& c, std::string_view unit) {
+  const auto under = [&](std::size_t m) {
+    out += grouped(c.all[m].sum) + ' ';
+    append_escaped(out, unit);
+    out += " under ";
+    out += climate_metrics[m].name;
+  };
+  out += "<p>The choice of metric changes the total CO2e of all sub-projects by up to " +
+         change_words(c.all[c.highest].sum, c.all[c.lowest].sum) + ": from ";
+  under(c.lowest);
+  out += " to ";
+  under(c.highest);
+  out += '.';
+  if (c.lowest != 0 && c.highest != 0)
+    out += " Against the stage files' own metric that is " + change_words(c.all[c.lowest].sum, c.all[0].sum) +
+           " to " + change_words(c.all[c.highest].sum, c.all[0].sum) + '.';
+  out += "</p>";
+}
+
+void append_metrics(std::string& out, const page_inputs& in, const std::vector<metric_sums>& sums,
+                    const metric_comparison& compared) {
+  const workspace_stages& ws = in.workspace;
+  out +=
+      "<section id=\"metrics\"><h2>Climate metrics</h2><p>CO2e depends on the weights given to CH4 and N2O. "
+      "The stage files use the first metric below. Here CO2e is worked out again under each metric, in "
+      "double precision from the printed CO2, CH4 and N2O values of every year, then summed over the "
+      "years; so the first column can differ from the stage files' own CO2e by rounding. The stage files "
+      "and <code>stages.csv</code> keep their values as written; <code>metrics.csv</code> beside this page "
+      "has every year under every metric.</p>";
+  append_metric_weights(out);
   if (ws.subprojects.empty()) {
     out += "</section>";
     return;
@@ -641,13 +795,11 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
   for (const climate_metric& m : climate_metrics) {
     out += "<th class=\"num\">";
     out += m.name;
-    out += "<br/>CO2e (";
-    append_escaped(out, in.unit);
-    out += ")</th>";
+    out += "<br/>";
+    append_heading_with_unit(out, "CO2e", in.unit);
+    out += "</th>";
   }
   out += "</tr></thead>";
-  std::array<gas_sum, metric_count> all{};
-  std::size_t all_years = 0;
   for (std::size_t i = 0; i < ws.subprojects.size(); ++i) {
     const subproject_stages& sub = ws.subprojects[i];
     out += "<tbody class=\"subproject\">";
@@ -665,44 +817,17 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
       out += "</td>";
       for (std::size_t m = 0; m < metric_count; ++m)
         append_metric_cell(out, by_metric[m], sub.year_count(), m == 0 ? nullptr : &by_metric[0],
-                           sub.incomplete());
+                           sub.incomplete(), in.unit);
       out += "</tr>";
     }
     out += "</tbody>";
-    for (std::size_t m = 0; m < metric_count; ++m) {
-      all[m].sum += sums[i][0][m].sum;
-      all[m].left_out += sums[i][0][m].left_out;
-    }
-    all_years += sub.year_count();
   }
   out += "<tbody class=\"subproject\"><tr class=\"total\"><td colspan=\"2\">All sub-projects, total</td>";
-  const bool incomplete = any_incomplete(ws);
   for (std::size_t m = 0; m < metric_count; ++m)
-    append_metric_cell(out, all[m], all_years, m == 0 ? nullptr : &all[0], incomplete);
+    append_metric_cell(out, compared.all[m], compared.years, m == 0 ? nullptr : &compared.all[0],
+                       compared.incomplete, in.unit);
   out += "</tr></tbody></table></div>";
-  // How far the choice moves the total of everything.
-  if (!incomplete && all_years > all[0].left_out) {
-    std::size_t low = 0;
-    std::size_t high = 0;
-    for (std::size_t m = 1; m < metric_count; ++m) {
-      if (all[m].sum < all[low].sum) low = m;
-      if (all[m].sum > all[high].sum) high = m;
-    }
-    out += "<p>The choice of metric changes the total CO2e of all sub-projects by up to " +
-           change_words(all[high].sum, all[low].sum) + ": from " + grouped(all[low].sum) + ' ';
-    append_escaped(out, in.unit);
-    out += " under ";
-    out += climate_metrics[low].name;
-    out += " to " + grouped(all[high].sum) + ' ';
-    append_escaped(out, in.unit);
-    out += " under ";
-    out += climate_metrics[high].name;
-    out += '.';
-    if (low != 0 && high != 0)
-      out += " Against the stage files' own metric that is " + change_words(all[low].sum, all[0].sum) + " to " +
-             change_words(all[high].sum, all[0].sum) + '.';
-    out += "</p>";
-  }
+  if (compared.comparable()) append_metric_choice(out, compared, in.unit);
   out += "</section>";
 }
 
@@ -940,16 +1065,22 @@ std::string report_page(const page_inputs& in) {
   out += "</title><style>";
   out += style;
   out += "</style></head><body>";
-  append_header(out, in);
-  append_reading(out, in);
+  out += "<header><h1>Greenhouse-gas emissions by stage</h1>";
+  append_alarms(out, in);
+  append_stale_note(out, in);
+  append_glance(out, in, summaries);
+  append_sources(out, in);
+  out += "</header>";
   append_summary(out, in, summaries);
   if (in.uncertainty != nullptr) append_uncertainty_table(out, ws, *in.uncertainty, in.unit);
-  append_metrics(out, in, metric_totals);
+  append_metrics(out, in, metric_totals, compare_metrics(ws, metric_totals));
   append_findings(out, in);
   for (std::size_t i = 0; i < ws.subprojects.size(); ++i) {
     out += '\n';
     append_subproject(out, in, i, summaries[i]);
   }
+  out += '\n';
+  append_reading(out, in);
   out += "\n<footer class=\"files\"><p>Written by ghgreport.</p></footer></body></html>\n";
   return out;
 }

@@ -14,6 +14,7 @@
 
 #include "ghgreport/command.hpp"
 #include "ghgreport/csv.hpp"
+#include "ghgreport/coal_units.hpp"
 #include "ghgreport/findings.hpp"
 #include "ghgreport/freshness.hpp"
 #include "ghgreport/metrics.hpp"
@@ -107,6 +108,8 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   }
   const input_findings checked = check_inputs(workspace);
   in.findings = &checked;
+  const std::optional<std::vector<float>> coal = read_coal_co2_factors();
+  in.coal_per_short_ton = !coal || look_per_short_ton(*coal);
   if (checked.all.marks())
     print_error("warning: the inputs have " + count_words(checked.all) + ", marked on the page and listed in " +
                 in_workspace(dir, findings_name) + " (ghgcheck --program ghgtally tells the same)");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ghgreport {
 namespace {
@@ -15,6 +16,27 @@ constexpr std::array<stage, 3> parts{stage::upstream, stage::midstream, stage::d
 double as_double(const stage_value& v) noexcept { return static_cast<double>(v.value); }
 
 }  // namespace
+
+double rounding_allowance(double total, double stages) noexcept {
+  constexpr double printing = 2.0;  // four values, each rounded to a whole number
+  constexpr double additions = 8.0;
+  const double largest = std::fmax(std::fabs(total), std::fabs(stages));
+  // Beyond the largest float no printed sum of floats lies; nothing to tell.
+  if (!(largest <= static_cast<double>(std::numeric_limits<float>::max())))
+    return std::numeric_limits<double>::infinity();
+  const auto size = static_cast<float>(largest);
+  const float ulp = std::nextafter(size, std::numeric_limits<float>::infinity()) - size;
+  return printing + additions * static_cast<double>(ulp);
+}
+
+bool total_mismatch::beyond_rounding() const noexcept {
+  return std::fabs(difference()) > rounding_allowance(total, stages);
+}
+
+bool subproject_summary::totals_differ_beyond_rounding(gas g) const noexcept {
+  return std::any_of(mismatches.begin(), mismatches.end(),
+                     [g](const total_mismatch& m) { return m.which == g && m.beyond_rounding(); });
+}
 
 bool subproject_summary::totals_differ(gas g) const noexcept {
   return std::any_of(mismatches.begin(), mismatches.end(),

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "ghgreport/chart.hpp"
 #include "ghgreport/html_text.hpp"
 #include "ghgreport/number_text.hpp"
 
@@ -62,12 +63,14 @@ const spread_trend* last_common(const workspace_stages& workspace, const std::ve
 }
 
 void append_row(std::string& out, std::string_view number, std::string_view production, const spread& total,
-                const spread_trend* trend) {
+                const spread_trend* trend, std::string_view unit) {
   out += "<tr><td>";
   out += number;
   out += "</td><td>";
   if (!production.empty()) append_code(out, production);
-  out += "</td><td class=\"num\">" + grouped(total.deterministic) + "</td><td class=\"num\">" +
+  out += "</td><td class=\"num\">";
+  append_millions(out, total.deterministic, unit);
+  out += "</td><td class=\"num\">" +
          percent_of(total.p2_5 - total.deterministic, total.deterministic) + "</td><td class=\"num\">" +
          percent_of(total.p97_5 - total.deterministic, total.deterministic) + "</td>";
   append_trend_cells(out, trend);
@@ -98,17 +101,17 @@ void append_uncertainty_table(std::string& out, const workspace_stages& workspac
          "total (for all sub-projects, to the last year that every one of them has).</p><div class=\"wide\"><table class=\"summary\"><thead><tr><th>Sub-project</th><th>Production "
          "file</th><th class=\"num\">";
   out += "Total CO2e (";
-  append_escaped(out, unit);
+  append_escaped(out, scaled_unit(1e6, unit));
   out += ")</th><th class=\"num\">&#8722;%</th><th class=\"num\">+%</th><th>Trend</th><th class=\"num\">Trend, "
          "95 % range</th></tr></thead><tbody>";
   std::vector<std::string> unstable;
   for (std::size_t k = 0; k < workspace.subprojects.size() && k < u.subprojects.size(); ++k) {
     const subproject_spread& sub = u.subprojects[k];
     append_row(out, std::to_string(workspace.subprojects[k].number), workspace.subprojects[k].prodfilename.trimmed(),
-               sub.total_over_years, u.has_trend && !sub.trend.empty() ? &sub.trend.back() : nullptr);
+               sub.total_over_years, u.has_trend && !sub.trend.empty() ? &sub.trend.back() : nullptr, unit);
     if (!range_is_stable(sub.total_over_years)) unstable.push_back(std::to_string(workspace.subprojects[k].number));
   }
-  append_row(out, "All", "", u.total_of_all, u.has_trend ? last_common(workspace, u.trend_of_all) : nullptr);
+  append_row(out, "All", "", u.total_of_all, u.has_trend ? last_common(workspace, u.trend_of_all) : nullptr, unit);
   const bool all_unstable = !range_is_stable(u.total_of_all);
   out += "</tbody></table></div>";
   if (!unstable.empty() || all_unstable) {

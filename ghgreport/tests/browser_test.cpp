@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "example_workspace.hpp"
 #include "report_checks.hpp"
@@ -51,6 +52,15 @@ constexpr std::string_view probe = R"js(<script>
                   painted ? 'painted' : 'unpainted'].join(' '));
     });
   });
+  // Every table in a scrolling box, and the page itself: how wide its content
+  // is against the width it has.
+  document.querySelectorAll('.wide').forEach(function (box, n) {
+    var table = box.querySelector('table');
+    var name = table && table.className ? table.className.replace(/ /g, '.') : 'table';
+    lines.push(['wide', String(n), name, box.scrollWidth, box.clientWidth].join(' '));
+  });
+  var root = document.documentElement;
+  lines.push(['wide', 'page', 'page', root.scrollWidth, root.clientWidth].join(' '));
   var pre = document.createElement('pre');
   pre.id = 'probe';
   pre.textContent = lines.join('\n');
@@ -72,6 +82,8 @@ TEST(Browser, EverySubprojectsChartIsDrawn) {
   temp_workspace ws;
   ws.copy_from(testsupport::example_dir());
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  // With the uncertainty results, so that every table the example has is drawn.
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root()).status, 0);
   ASSERT_EQ(testsupport::run_program("ghgreport", ws.root()).status, 0);
   std::string page = ws.read("Report/index.html");
   const auto body_end = page.rfind("</body>");
@@ -84,6 +96,7 @@ TEST(Browser, EverySubprojectsChartIsDrawn) {
   const fs::path log_path = browser.root() / "chromium.log";
   std::string command = "timeout 120 " + shell_quote(chromium) +
                         " --headless --disable-gpu --no-first-run --disable-background-networking"
+                        " --window-size=1280,2000"  // an ordinary laptop window
                         " --disable-component-update --disable-sync --user-data-dir=" +
                         shell_quote((browser.root() / "profile").string());
   // Chromium will not start as root without it; nobody else needs it.
@@ -103,12 +116,21 @@ TEST(Browser, EverySubprojectsChartIsDrawn) {
                                       << dom.substr(0, 2000);
   const auto text_start = start + std::string_view("<pre id=\"probe\">").size();
   std::map<std::pair<std::string, std::string>, drawn> seen;  // (sub-project, series or "-") -> box
+  std::vector<std::string> too_wide;                          // tables that scroll sideways
+  std::size_t boxes = 0;
   for (const auto& line :
        reportchecks::lines_of(dom.substr(text_start, dom.find("</pre>", text_start) - text_start))) {
     std::istringstream in(line);
     std::string what, k, series;
     drawn d;
     in >> what >> k >> series >> d.width >> d.height >> d.paint;
+    if (what == "wide") {
+      ++boxes;
+      // content width against the box's own (in CSS pixels, rounded alike)
+      if (d.width > d.height) too_wide.push_back(series + " (" + k + "): " + std::to_string(d.width) + " px in " +
+                                                 std::to_string(d.height) + " px");
+      continue;
+    }
     seen[{k, series}] = d;
   }
 
@@ -129,6 +151,9 @@ TEST(Browser, EverySubprojectsChartIsDrawn) {
     }
   }
   EXPECT_EQ(seen.count({"4", "-"}), 0u);  // one chart per sub-project, no more
+  // At 1280 px every table shows whole, the summary's N2O column included.
+  EXPECT_EQ(boxes, 4u);  // the summary, uncertainty and metrics tables, and the page
+  EXPECT_EQ(too_wide, std::vector<std::string>{});
 }
 
 }  // namespace

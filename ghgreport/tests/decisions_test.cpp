@@ -138,6 +138,12 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
       const bool stale = c.stale.count(k) > 0;
       EXPECT_EQ(section_of(page, k).find("results older than their inputs: run ghgtally again") != std::string::npos,
                 stale);
+      // Its bar at the top framed and saying so (after the inputs' errors, when
+      // a file is gone), the others not.
+      const std::string row = reportchecks::overview_row(page, k);
+      EXPECT_EQ(row.find(">Older than its inputs</text>") != std::string::npos ||
+                    row.find("; older than its inputs</text>") != std::string::npos,
+                stale);
     }
     // Once in the header, and for each such sub-project once in the summary
     // table, once in the metrics table and once in its section.
@@ -189,8 +195,8 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string page = ws.read("Report/index.html");
   EXPECT_EQ(occurrences(page, ">CO2e, Gt</text>"), 3u);  // every chart reaches millions
-  for (const char* heading : {"<th class=\"num\">CO2e (kt)</th>", "<th class=\"num\">N2O (kt)</th>",
-                              "<th class=\"num\">AR6 20-year, fossil CH4<br/>CO2e (kt)</th>"})
+  for (const char* heading : {"<th class=\"num\">CO2e (Gt)</th>", "<th class=\"num\">N2O (Gt)</th>",
+                              "<th class=\"num\">AR6 20-year, fossil CH4<br/>CO2e (Gt)</th>"})
     EXPECT_NE(page.find(heading), std::string::npos) << heading;
   EXPECT_EQ(page.find("CO2e (t)"), std::string::npos);
   EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,production_file,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
@@ -201,7 +207,7 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   // A unit with blanks: the page shows it as given, the CSV headers carry '_' for each blank.
   const auto spaced = testsupport::run_program("ghgreport", ws.root(), {"--unit", "kt  CO2e"});
   ASSERT_EQ(spaced.status, 0) << spaced.err;
-  EXPECT_NE(ws.read("Report/index.html").find("<th class=\"num\">CO2e (kt  CO2e)</th>"), std::string::npos);
+  EXPECT_NE(ws.read("Report/index.html").find("<th class=\"num\">CO2e (kt  CO2e \u00d7 10^6)</th>"), std::string::npos);
   EXPECT_TRUE(ws.read("Report/stages.csv")
                   .starts_with("subproject,production_file,stage,year,co2e_kt__CO2e,co2_kt__CO2e,ch4_kt__CO2e,"
                                "n2o_kt__CO2e\r\n"));
@@ -227,6 +233,33 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, std::string("ghgreport: ") + c.message + " (ghgreport --help tells how to use it)\n");
   }
+}
+
+// The caveat on coal factors per short ton: not for the example's factors,
+// which are per tonne; for the same table with the published per-short-ton
+// values, in its note and in how to read the page.
+TEST(CoalUnits, TheCaveatOnlyWhereTheFactorsLookPerShortTon) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ASSERT_EQ(testsupport::run_program("ghgreport", ws.root()).status, 0);
+  std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(page.find("short ton"), std::string::npos);
+
+  ws.write("Processing/consemis_coal.txt",
+           "Commercial                1.8   2016.      0.235      0.034\n"
+           "Coke Plants              17.6   2834.      0.280      0.041\n"
+           "Other Industrial         29.4   2405.      0.260      0.038\n"
+           "Electric Power          637.9   1885.      0.220      0.032\n");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ASSERT_EQ(testsupport::run_program("ghgreport", ws.root()).status, 0);
+  page = ws.read("Report/index.html");
+  EXPECT_NE(page.find("<p class=\"note warning\" id=\"coal-units\">The coal factors of "
+                      "<code>Processing/consemis_coal.txt</code> look as if entered in kg per short ton"),
+            std::string::npos);
+  EXPECT_NE(page.find("coal factors entered in kg per short ton give the coal part in short tons, 10.2 % above "
+                      "tonnes. CO2e is"),
+            std::string::npos);
 }
 
 // Two hand-made sub-projects, three years and one, and ghguncertainty's
@@ -272,8 +305,8 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
     EXPECT_EQ(occurrences(section.substr(band, section.find("/>", band) - band), "Z"), 1u);
   }
   // In the summary table, under each total's CO2e (after its rounding mark).
-  EXPECT_NE(page.find("</a><span class=\"range\">95 %: 1,000 to 3,000</span></td>"), std::string::npos);
-  EXPECT_NE(page.find("</a><span class=\"range\">95 %: 2,000 to 6,000</span></td>"), std::string::npos);
+  EXPECT_NE(page.find("</a><span class=\"range\">95 %: <span title=\"1,000 t\">0.00100</span> to <span title=\"3,000 t\">0.00300</span></span></td>"), std::string::npos);
+  EXPECT_NE(page.find("</a><span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span></td>"), std::string::npos);
   EXPECT_NE(page.find("All sub-projects together, total CO2e over the years: 95 % range 7,000 to 9,000 t (mean "
                       "8,000, median 8,000, from 1000 draws)."),
             std::string::npos);
@@ -284,6 +317,12 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
                                      "50</code> -0.30, 10 %."),
             std::string::npos);
   EXPECT_EQ(section_of(page, 2).find("What drives the spread"), std::string::npos);  // no rows for it
+  // At the top: all together in Mt with the range, and a whisker on each bar.
+  EXPECT_NE(page.find("All 2 sub-projects together: <strong><span title=\"1,792 t\">0.00179</span> Mt CO2e</strong> "
+                      "over their years (95 % range <span title=\"7,000 t\">0.00700</span> to <span "
+                      "title=\"9,000 t\">0.00900</span>), 75 % of it from sub-project"),
+            std::string::npos);
+  for (int k = 1; k <= 2; ++k) EXPECT_NE(reportchecks::overview_row(page, k).find("data-series=\"range\""), std::string::npos) << k;
 }
 
 // A band whose end is NaN has no range: the page says so instead of "NaN to NaN".
@@ -315,8 +354,12 @@ TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
             std::string::npos);
   EXPECT_NE(section_of(page, 1).find("95 % range of the total over the years: not available (NaN in the draws) ("),
             std::string::npos);
+  // Nor a whisker in the chart at the top, nor a range for all together.
+  EXPECT_EQ(reportchecks::overview_row(page, 1).find("data-series=\"range\""), std::string::npos);
+  EXPECT_NE(reportchecks::overview_row(page, 2).find("data-series=\"range\""), std::string::npos);
+  EXPECT_NE(page.find(" Mt CO2e</strong> over their years, 75 % of it"), std::string::npos);
   // The other sub-project's ranges stay as they are.
-  EXPECT_NE(page.find("<span class=\"range\">95 %: 2,000 to 6,000</span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span>"), std::string::npos);
 }
 
 TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
@@ -328,6 +371,8 @@ TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
   EXPECT_EQ(page.find("95 %"), std::string::npos);
   EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
   EXPECT_EQ(page.find("uncertainty"), std::string::npos);
+  EXPECT_EQ(page.find("data-series=\"range\""), std::string::npos);
+  EXPECT_NE(reportchecks::overview_row(page, 1).find("data-series=\"total\""), std::string::npos);
 }
 
 // Every draw the same (or not a number): the drivers' shares are all 0, and
@@ -432,10 +477,10 @@ TEST_F(Band, TheInventoryTableWithTheTrend) {
   std::string page = ws_.read("Report/index.html");
   EXPECT_EQ(reportchecks::xml_problem(page), "");
   EXPECT_NE(page.find("<td>2015 to 2017: -4.0 %</td><td class=\"num\">-6.5 % to -1.5 %</td>"), std::string::npos);
-  EXPECT_NE(page.find("<td class=\"num\">2,000</td><td class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td>"),
+  EXPECT_NE(page.find("<td class=\"num\"><span title=\"2,000 t\">0.00200</span></td><td class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td>"),
             std::string::npos);
   // Upstream's range (1 to 3 in the fixture) under its own cell.
-  EXPECT_NE(page.find("<span class=\"range\">95 %: 1 to 3</span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"1 t\">0.00000100</span> to <span title=\"3 t\">0.00000300</span></span>"), std::string::npos);
   // A trend file older than the stage files is not shown, the rest is.
   set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) - 3600);
   r = testsupport::run_program("ghgreport", ws_.root());

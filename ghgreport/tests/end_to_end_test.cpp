@@ -256,7 +256,7 @@ TEST(HandMadeStageFiles, TextsKeptInCsvEscapedInThePageAndMarkedAsNotNumbers) {
       std::string::npos);
   // Total CO2e: 448 counted, the asterisks and NaN left out.
   EXPECT_NE(
-      page.find("<td class=\"num\">448<span class=\"left-out\">2 years not a number, left out</span></td>"),
+      page.find("<td class=\"num\"><span title=\"448 t\">0.000448</span><span class=\"left-out\">2 years not a number, left out</span></td>"),
       std::string::npos);
   const auto chart = page.find("data-subproject=\"1\"");
   const std::string svg = page.substr(chart, page.find("</svg>", chart) - chart);
@@ -416,6 +416,18 @@ TEST(IncompleteResults, ASubprojectWithFewerYearsIsMarkedAndNotSummed) {
     const auto chart = page.find("<svg class=\"chart\" data-subproject=\"" + k + "\"");
     const std::string svg = page.substr(chart, page.find("</svg>", chart) - chart);
     EXPECT_NE(svg.find("<g data-mark=\"\">"), std::string::npos);
+    // ... and in the chart at the top, with no bar; no sum of all is given there.
+    const std::string row = reportchecks::overview_row(page, c.incomplete);
+    EXPECT_NE(row.find("<g data-mark=\"\">"), std::string::npos);
+    EXPECT_EQ(row.find("data-series"), std::string::npos);
+    EXPECT_NE(page.find("<p class=\"headline\">No sum of all sub-projects is given: the results of sub-project <a "
+                        "href=\"#subproject-" +
+                        k + "\">" + k + "</a> are incomplete"),
+              std::string::npos);
+    for (int other = 1; other <= 3; ++other) {
+      if (other == c.incomplete) continue;
+      EXPECT_EQ(reportchecks::overview_row(page, other).find("data-mark"), std::string::npos) << other;
+    }
     // No sum of its years, nor of all sub-projects, passes for a total: 4
     // gases x 4 stages in the summary, 4 metrics x 4 stages and the row of
     // all sub-projects in the metrics table.
@@ -461,6 +473,11 @@ TEST(IncompleteResults, AStoppedRunIsReportedWithMarks) {
   EXPECT_EQ(reportchecks::xml_problem(page), "");
   EXPECT_NE(page.find("Do not rely on these figures yet: the input files have 1 error."), std::string::npos);
   EXPECT_NE(page.find("<a class=\"stale\" href=\"#subproject-2-findings\">inputs: 1 error</a>"), std::string::npos);
+  // Sub-project 1's bar stands unmarked at the top; 2's says why it is marked.
+  EXPECT_EQ(reportchecks::overview_row(page, 1).find("data-mark"), std::string::npos);
+  EXPECT_NE(reportchecks::overview_row(page, 1).find("data-series=\"total\""), std::string::npos);
+  EXPECT_NE(reportchecks::overview_row(page, 2).find(">Incomplete: 4 of 12 years; inputs: 1 error</text>"),
+            std::string::npos);
   EXPECT_EQ(page.find("subproject-1-findings"), std::string::npos);
   EXPECT_NE(page.find("No years: the stage files hold none of the years numyears.txt asks."), std::string::npos);
   // Sub-project 1 is complete: its sums stand, its rows are all in the CSV.

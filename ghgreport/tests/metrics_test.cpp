@@ -85,4 +85,30 @@ TEST(ClimateMetrics, LongCsvOneRowPerStageYearAndMetric) {
   EXPECT_EQ(rows->back(), (std::vector<std::string>{"1", "Production/a,b.txt", "downstream", "2016", "AR6-GWP20", "16779374.5"}));
 }
 
+// All sub-projects together from their totals' rows (the stages' rows are
+// zero, so a sum of the wrong row shows), and which metric gives the least
+// and the most: AR5 and AR6 20-year here, neither of them the first.
+TEST(ClimateMetrics, AllSubprojectsComparedUnderEveryMetric) {
+  const fixtures::row zero{"2015", {"0.", "0.", "0.", "0."}};
+  ghgreport::workspace_stages ws;
+  ws.subprojects.push_back(
+      fixtures::subproject(1, "Production/prod_a.txt", {{{{"2015", {"9.", "100.", "2.", "1."}}}, {zero}, {zero}, {zero}}}));
+  ws.subprojects.push_back(
+      fixtures::subproject(2, "Production/prod_b.txt", {{{{"2015", {"9.", "100.", "0.", "1."}}}, {zero}, {zero}, {zero}}}));
+  std::vector<ghgreport::metric_sums> sums;
+  for (const auto& sub : ws.subprojects) sums.push_back(ghgreport::sum_metrics(sub));
+
+  const ghgreport::metric_comparison c = ghgreport::compare_metrics(ws, sums);
+  // 448 + 398, 421 + 365, 432.6 + 373, 538 + 373
+  const std::array<double, 4> all{846, 786, 805.6, 911};
+  for (std::size_t m = 0; m < all.size(); ++m) EXPECT_DOUBLE_EQ(c.all[m].sum, all[m]) << m;
+  EXPECT_EQ(c.years, 2u);
+  EXPECT_EQ(c.lowest, 1u);
+  EXPECT_EQ(c.highest, 3u);
+  EXPECT_TRUE(c.comparable());
+
+  ws.subprojects[1].asked_years = 2;  // its files hold one of two years
+  EXPECT_FALSE(ghgreport::compare_metrics(ws, sums).comparable());
+}
+
 }  // namespace

@@ -212,4 +212,15 @@ inline std::size_t occurrences(std::string_view haystack, std::string_view needl
   return n;
 }
 
+// The row of sub-project k in the chart at the top of the page, "" when there is none.
+inline std::string overview_row(const std::string& page, int k) {
+  const auto chart = page.find("<svg class=\"chart overview\"");
+  if (chart == std::string::npos) return "";
+  const auto end = page.find("</svg>", chart);
+  const auto start = page.find("<g data-row=\"" + std::to_string(k) + "\">", chart);
+  if (start == std::string::npos || start > end) return "";
+  const auto next = page.find("<g data-row=", start + 1);
+  return page.substr(start, (next < end ? next : end) - start);
+}
+
 }  // namespace reportchecks

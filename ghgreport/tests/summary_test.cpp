@@ -78,3 +78,30 @@ TEST(Summary, NoMismatchWhenTotalsAreTheirStagesSums) {
 }
 
 }  // namespace
+
+// Where a total's difference from its stages stops being rounding: 2 for the
+// four printed values, 8 ulp of the float at the larger size. The sizes sit
+// on both sides of a power of two, where the ulp doubles.
+TEST(Summary, DifferencesBeyondRoundingAreTold) {
+  const struct {
+    double total, stages;
+    bool beyond;
+  } cases[] = {
+      {204145100.0, 204145096.0, false},  // the example's: 4 where the ulp is 16
+      {204145100.0, 204144970.0, false},  // 130 = 2 + 8 x 16
+      {204145100.0, 204144969.0, true},
+      {19762102.0, 19762084.0, false},  // 18 = 2 + 8 x 2
+      {19762102.0, 19762083.0, true},
+      {16777215.0, 16777205.0, false},  // below 2^24 the ulp is 1: 10 = 2 + 8 x 1
+      {16777215.0, 16777204.0, true},
+      {16777216.0, 16777234.0, false},  // at 2^24 it is 2, whichever of the two is larger
+      {1344.0, 448.0, true},            // a stage counted twice
+      {-5000.0, -5003.0, true},         // negative: the size counts, 2 + 8 x 2^-10
+      {-5000.0, -5002.0, false},
+      {-16777216.0, -16777234.0, false},  // at -2^24 the ulp of its size, 2, not the 1 just above it
+  };
+  for (const auto& c : cases) {
+    const ghgreport::total_mismatch m{0, gas::co2e, c.total, c.stages};
+    EXPECT_EQ(m.beyond_rounding(), c.beyond) << c.total << " against " << c.stages;
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "ghgreport/html_text.hpp"
@@ -48,6 +49,36 @@ TEST(NumberText, GroupedWholeNumbersAndTickLabels) {
   EXPECT_EQ(ghgreport::axis_number(-4e3, 1e3), "-4");
   EXPECT_EQ(ghgreport::axis_number(-1e-12, 1.0), "0");
   EXPECT_EQ(ghgreport::axis_number(0.25, 1.0), "0.25");
+}
+
+// Inputs where cutting digits off and rounding them give different text.
+TEST(NumberText, MillionsToThreeSignificantDigits) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {204145100.0, "204"},
+      {204500001.0, "205"},  // rounded, not cut
+      {38120094.0, "38.1"},
+      {38160000.0, "38.2"},
+      {6213.0, "0.00621"},
+      {6216.0, "0.00622"},
+      {999499999.0, "999"},
+      {999500000.0, "1,000"},  // the fourth digit carries
+      {1599535848.0, "1,600"},
+      {123456789012.0, "123,000"},
+      {1e6, "1.00"},
+      {999999.0, "1.00"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {-38120094.0, "-38.1"},
+      {-6216.0, "-0.00622"},
+      {std::nan(""), "NaN"},
+      {inf, "Infinity"},
+      {-inf, "-Infinity"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ghgreport::in_millions(c.value), c.text) << c.value;
 }
 
 }  // namespace

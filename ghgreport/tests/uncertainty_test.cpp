@@ -312,19 +312,19 @@ TEST(UncertaintyTable, TheEstimateItsRangeInPerCentAndTheTrend) {
   u.total_of_all.p2_5_high = 7010;
   std::string page;
   ghgreport::append_uncertainty_table(page, ws, u, "kt");
-  EXPECT_NE(page.find("<th class=\"num\">Total CO2e (kt)</th>"), std::string::npos);
-  EXPECT_NE(page.find("<td>1</td><td><code>Production/prod_a.txt</code></td><td class=\"num\">2,000</td><td "
+  EXPECT_NE(page.find("<th class=\"num\">Total CO2e (Gt)</th>"), std::string::npos);
+  EXPECT_NE(page.find("<td>1</td><td><code>Production/prod_a.txt</code></td><td class=\"num\"><span title=\"2,000 kt\">0.00200</span></td><td "
                       "class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td><td>2015 to 2017: +20.0 %</td><td "
                       "class=\"num\">+12.5 % to +27.3 %</td></tr>"),
             std::string::npos)
       << page;
   // Sub-project 2 has no trend. All's rows reach 2016, 2017 and 2030, none
   // of which both sub-projects have (2015-2017 and 2030): no trend for all.
-  EXPECT_NE(page.find("<td>2</td><td><code>Production/prod_b.txt</code></td><td class=\"num\">4,000</td><td "
+  EXPECT_NE(page.find("<td>2</td><td><code>Production/prod_b.txt</code></td><td class=\"num\"><span title=\"4,000 kt\">0.00400</span></td><td "
                       "class=\"num\">-50.0 %</td><td class=\"num\">+50.0 %</td><td>&#8212;</td>"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("<td>All</td><td></td><td class=\"num\">8,000</td><td class=\"num\">-12.5 %</td><td "
+  EXPECT_NE(page.find("<td>All</td><td></td><td class=\"num\"><span title=\"8,000 kt\">0.00800</span></td><td class=\"num\">-12.5 %</td><td "
                       "class=\"num\">+12.5 %</td><td>&#8212;</td>"),
             std::string::npos)
       << page;

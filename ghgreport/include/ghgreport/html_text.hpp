@@ -18,4 +18,10 @@ void append_escaped(std::string& out, std::string_view text);
 
 std::string escaped(std::string_view text);
 
+// A figure as the page's tables show it: in millions of the unit to three
+// significant digits (number_text.hpp), the whole value with its unit in a
+// title that a browser shows on hover:
+//   (204145100, "t") -> <span title="204,145,100 t">204</span>
+void append_millions(std::string& out, double value, std::string_view unit);
+
 }  // namespace ghgreport

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ghgreport/stage_data.hpp"
 #include "ghgreport/summary.hpp"
@@ -49,6 +50,22 @@ double metric_co2e(const stage_year& year, const climate_metric& m) noexcept;
 // is left out of its sum and counted.
 using metric_sums = std::array<std::array<gas_sum, metric_count>, 4>;
 metric_sums sum_metrics(const subproject_stages& subproject);
+
+// What the page says of all sub-projects together under each metric.
+struct metric_comparison {
+  std::array<gas_sum, metric_count> all{};  // total CO2e over the years, by metric
+  std::size_t years = 0;                    // of all sub-projects together
+  bool incomplete = false;                  // some sub-project is: no sum of all is a total
+  std::size_t lowest = 0;                   // the metrics giving the smallest and largest sum
+  std::size_t highest = 0;                  // (the first of equals)
+
+  // Whether there is a sum of all to compare at all.
+  bool comparable() const noexcept { return !incomplete && years > all[0].left_out; }
+};
+
+// From every sub-project's sums (`by_subproject[i]` of sub-project i):
+//   totals 448 and 552 under AR4, 460 and 560 under AR5 -> all 1000, 1020; lowest 0, highest 1
+metric_comparison compare_metrics(const workspace_stages& workspace, const std::vector<metric_sums>& by_subproject);
 
 // Report/metrics.csv in long form, standard CSV like stages.csv: one row per
 // sub-project, stage, year and metric, in that nesting, with the header

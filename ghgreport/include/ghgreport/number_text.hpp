@@ -17,4 +17,12 @@ std::string signed_grouped(double value);
 //   axis_number(2.5e6, 1e6) -> "2.5"   axis_number(15e6, 1e6) -> "15"   axis_number(-0.0, 1) -> "0"
 std::string axis_number(double value, double unit);
 
+// A value in millions of its unit, rounded to three significant digits (to
+// nearest, an exact tie to even), grouped by three, no sign for zero; NaN and
+// the infinities as grouped() writes them. The page's tables show this, the
+// exact value in a title beside it.
+//   204145100 -> "204"   38120094 -> "38.1"   6216 -> "0.00622"
+//   999500000 -> "1,000"   -1599535848 -> "-1,600"   0 -> "0"
+std::string in_millions(double value);
+
 }  // namespace ghgreport

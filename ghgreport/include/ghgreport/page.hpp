@@ -5,11 +5,13 @@
 //     (findings.hpp), when some sub-project's results are incomplete (the
 //     run that wrote them stopped), and when some are older than their
 //     inputs;
-//   - how to read it: units, what the sums are, what a gap is, why a total
-//     can differ from its stages;
+//   - the headline figures and one chart comparing the sub-projects by stage
+//     (overview.hpp), marked like the tables;
 //   - a summary table: every sub-project's sums over its years by stage and
-//     gas, a mark where a sum of totals differs from the sum of its stages,
-//     the 95 % range of each total when ghguncertainty's results are current;
+//     gas in millions of the unit (the exact value on hover), a mark where a
+//     sum of totals differs from the sum of its stages by more than rounding
+//     explains, the 95 % range of each total when ghguncertainty's results
+//     are current;
 //   - the sums under every climate metric (metrics.hpp), side by side, and
 //     how much the choice changes each total;
 //   - every finding of the checks, with its file, line and the
@@ -19,9 +21,12 @@
 //     drivers of its spread, a note on every year whose values are not
 //     numbers, and one sentence on where a total differs from upstream +
 //     midstream + downstream, its rows in a <details> element closed by
-//     default.
+//     default;
+//   - last, how to read it: units, what the sums are, what a gap is, why a
+//     total can differ from its stages.
 // A sub-project with findings, incomplete or stale results is marked in the
-// summary table, the metrics table, its section and its chart. An incomplete
+// chart at the top, the summary table, the metrics table, its section and its
+// chart. An incomplete
 // one has no sums: what its stage files hold is shown year by year, and the
 // sums of all sub-projects together are not given either.
 // The markup is well-formed XML as well as HTML (every element closed, every
@@ -48,6 +53,9 @@ struct page_inputs {
   std::vector<std::optional<stale_results>> stale{};
   const uncertainty_results* uncertainty = nullptr;  // when current
   const input_findings* findings = nullptr;          // when the inputs were checked
+  // The coal factors look as if entered per short ton, or could not be read
+  // (coal_units.hpp): the page says what that does to the coal part.
+  bool coal_per_short_ton = true;
 };
 
 std::string report_page(const page_inputs& in);

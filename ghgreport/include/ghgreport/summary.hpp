@@ -34,7 +34,19 @@ struct total_mismatch {
   double stages = 0.0;  // upstream + midstream + downstream
 
   double difference() const noexcept { return total - stages; }
+  // Larger than ghgtally's single-precision sums and whole-number printing
+  // can make it (see beyond_rounding).
+  bool beyond_rounding() const noexcept;
 };
+
+// The largest difference between a total and the sum of its three stages
+// that rounding alone explains: each of the four printed values is rounded
+// to a whole number (up to 0.5 each), and each of ghgtally's single-precision
+// additions rounds by up to half a unit in the last place of the float at that
+// size, over some eight additions: 2 + 8 ulp. Beyond it a stage or a fuel is
+// missing from a total, or a file comes from another run:
+//   total 204145100 (ulp 16): up to 2 + 128 = 130   19762102 (ulp 2): up to 18
+double rounding_allowance(double total, double stages) noexcept;
 
 struct subproject_summary {
   std::array<std::array<gas_sum, 4>, 4> sums{};  // [stage][gas]
@@ -53,6 +65,8 @@ struct subproject_summary {
   }
   // In some year the total of this gas differs from its stages.
   bool totals_differ(gas g) const noexcept;
+  // ... by more than rounding explains.
+  bool totals_differ_beyond_rounding(gas g) const noexcept;
 };
 
 subproject_summary summarize(const subproject_stages& subproject);
