@@ -226,6 +226,9 @@ void append_stale_note(std::string& out, const page_inputs& in) {
 // Said where coal factors look as if entered per short ton.
 constexpr std::string_view coal_caveat =
     "; coal factors entered in kg per short ton give the coal part in short tons, 10.2 % above tonnes";
+// Said otherwise: whole-kilogram factors are only a sign, so the modeller is
+// still told, once and low on the page, which unit the coal table must have.
+constexpr std::string_view coal_unit_reminder = "; the coal factors in kg per tonne, not per short ton";
 
 void append_reading(std::string& out, const page_inputs& in) {
   out +=
@@ -236,7 +239,7 @@ void append_reading(std::string& out, const page_inputs& in) {
   out +=
       "</strong> (ghgreport is told so with <code>--unit</code>; the files themselves do not say), when the "
       "parameter and factor files hold the units of the table in docs/workspace.md (Units)";
-  if (in.coal_per_short_ton) out += coal_caveat;
+  out += in.coal_per_short_ton ? coal_caveat : coal_unit_reminder;
   out +=
       ". CO2e is "
       "CO2 + 25 &#215; CH4 + 298 &#215; N2O (IPCC AR4, 100 years), for each stage from its own three gases; "

@@ -236,15 +236,18 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
 }
 
 // The caveat on coal factors per short ton: not for the example's factors,
-// which are per tonne; for the same table with the published per-short-ton
-// values, in its note and in how to read the page.
+// which are per tonne (how to read the page only says which unit they need);
+// for the same table with the published per-short-ton values, in its note and
+// in how to read the page.
 TEST(CoalUnits, TheCaveatOnlyWhereTheFactorsLookPerShortTon) {
   temp_workspace ws;
   ws.copy_from(testsupport::example_dir());
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
   ASSERT_EQ(testsupport::run_program("ghgreport", ws.root()).status, 0);
   std::string page = ws.read("Report/index.html");
-  EXPECT_EQ(page.find("short ton"), std::string::npos);
+  EXPECT_EQ(page.find("id=\"coal-units\""), std::string::npos);
+  EXPECT_EQ(page.find("10.2 % above tonnes"), std::string::npos);
+  EXPECT_NE(page.find("; the coal factors in kg per tonne, not per short ton. CO2e is"), std::string::npos);
 
   ws.write("Processing/consemis_coal.txt",
            "Commercial                1.8   2016.      0.235      0.034\n"
