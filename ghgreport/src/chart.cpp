@@ -59,8 +59,8 @@ constexpr double missing_mark_size = 8.0;
 // `high`, positive values above zero and negative ones below it. A stage
 // without a value is left out of the stack and marked; the others are drawn.
 struct column {
-  bool gap = false;                 // some stage, the total included, has no value
-  std::array<bool, 3> missing{};    // by stacked stage
+  bool gap = false;               // some stage, the total included, has no value
+  std::array<bool, 3> missing{};  // by stacked stage
   std::array<double, 3> low{};
   std::array<double, 3> high{};
   bool total_drawn = false;
@@ -501,7 +501,11 @@ axis_scale nice_scale(double low, double high, int ticks) {
   const double raw = (high - low) / std::max(ticks, 1);
   const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
   const double norm = raw / magnitude;
-  const double factor = norm <= 1.0 ? 1.0 : norm <= 2.0 ? 2.0 : norm <= 2.5 ? 2.5 : norm <= 5.0 ? 5.0 : 10.0;
+  const double factor = norm <= 1.0   ? 1.0
+                        : norm <= 2.0 ? 2.0
+                        : norm <= 2.5 ? 2.5
+                        : norm <= 5.0 ? 5.0
+                                      : 10.0;
   const double step = factor * magnitude;
   const axis_scale rounded{std::floor(low / step) * step, std::ceil(high / step) * step, step};
   // Near the largest double the rounding overflows: the range as it is.

@@ -94,7 +94,7 @@ int report(std::string_view directory, modelio::console& out, const report_optio
                 in_workspace(dir, sub.prodfilename.trimmed()) + "): " + std::string(stale_results_words) + " (" +
                 (in.stale[i]->input_missing
                      ? in_workspace(dir, in.stale[i]->newest_input) + " is missing: the stage files are from an "
-                                                                       "earlier run"
+                                                                      "earlier run"
                      : in_workspace(dir, in.stale[i]->oldest_stage) + " is older than " +
                            in_workspace(dir, in.stale[i]->newest_input)) +
                 ")");

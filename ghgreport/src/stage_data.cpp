@@ -54,7 +54,6 @@ std::string_view gas_label(gas g) noexcept {
   return "N2O";
 }
 
-
 std::string_view stage_value::text() const noexcept {
   std::string_view t = field.view();
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);

@@ -69,8 +69,8 @@ bool beyond_single_precision(double v) noexcept {
 // The columns a reader uses, found by their names in the header; columns it
 // does not know are passed over, so that a file with more of them still reads.
 struct columns {
-  std::vector<std::size_t> at;  // by the reader's list of names
-  std::size_t width = 0;        // the header's fields
+  std::vector<std::size_t> at;                       // by the reader's list of names
+  std::size_t width = 0;                             // the header's fields
   std::vector<std::optional<std::size_t>> optional;  // columns used when the file has them
 };
 
@@ -114,7 +114,7 @@ std::string_view truth(bool b) noexcept { return b ? "true" : "false"; }
 // The uncertainty file's columns, in this order.
 constexpr std::array<std::string_view, 12> spread_columns{
     "subproject", "production_file", "all_subprojects", "stage", "year", "all_years",
-    "draws",      "mean",            "p2.5",            "p50",   "p97.5", "deterministic"};
+    "draws", "mean", "p2.5", "p50", "p97.5", "deterministic"};
 constexpr std::size_t first_value = 7;  // mean
 
 // Which row the stage files call for next. A year's row names its year; the
@@ -146,7 +146,8 @@ std::optional<file_problem> read_spread_row(const csv_record& r, const columns& 
       {truth(id.all_subprojects), "all_subprojects"},
       {id.stage, "stage"},
       {id.year, "year"},
-      {truth(id.all_years), "all_years"}}};
+      {truth(id.all_years), "all_years"},
+  }};
   for (std::size_t f = 0; f < expected.size(); ++f) {
     if (field(f) != expected[f].first)
       return problem_at(r.line, std::string(expected[f].second) + " " + quoted(field(f)) +
@@ -263,7 +264,7 @@ std::optional<file_problem> named_subproject(std::size_t line, const std::string
 std::optional<file_problem> parse_drivers(std::string_view text, const workspace_stages& workspace,
                                           uncertainty_results& results) {
   constexpr std::array<std::string_view, 7> names{"subproject", "production_file", "all_subprojects", "stage",
-                                                  "group",      "rank_correlation", "variance_share"};
+                                                  "group", "rank_correlation", "variance_share"};
   const csv_text csv = parse_csv(text);
   columns cols;
   if (auto p = find_columns(csv, names, cols)) return p;
@@ -311,8 +312,8 @@ std::optional<file_problem> parse_drivers(std::string_view text, const workspace
 std::optional<file_problem> parse_trend(std::string_view text, const workspace_stages& workspace,
                                         uncertainty_results& results) {
   constexpr std::array<std::string_view, 11> names{
-      "subproject",  "production_file", "all_subprojects",       "base_year",    "year",          "change_deterministic",
-      "change_p2.5", "change_p97.5",    "percent_deterministic", "percent_p2.5", "percent_p97.5"};
+      "subproject", "production_file", "all_subprojects", "base_year", "year", "change_deterministic",
+      "change_p2.5", "change_p97.5", "percent_deterministic", "percent_p2.5", "percent_p97.5"};
   const csv_text csv = parse_csv(text);
   columns cols;
   if (auto p = find_columns(csv, names, cols)) return p;
@@ -334,7 +335,7 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
     spread_trend t;
     t.base_year = field(3);
     t.year = field(4);
-    std::array<double*, 6> values{&t.change_deterministic, &t.change_p2_5,   &t.change_p97_5,
+    std::array<double*, 6> values{&t.change_deterministic, &t.change_p2_5, &t.change_p97_5,
                                   &t.percent_deterministic, &t.percent_p2_5, &t.percent_p97_5};
     for (std::size_t v = 0; v < values.size(); ++v) {
       const auto number = number_of(field(5 + v));

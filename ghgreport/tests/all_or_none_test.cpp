@@ -26,7 +26,7 @@ struct failing_case {
   std::function<void(const temp_workspace&)> prepare;  // after an old report is in place
   rlim_t file_size_limit;
   int status;
-  const char* message_start;  // of the line on standard error
+  const char* message_start;    // of the line on standard error
   bool gets_to_writing = true;  // else it stops at reading, before the lock
 };
 

@@ -55,6 +55,7 @@ TEST(ChartScale, RoundStepsAroundZero) {
 // "million kt" reads as neither Mt nor Gt: the tonne's ladder takes the next
 // prefix, and any other unit, as given, its power of ten.
 TEST(ChartScale, TheAxisUnitScaledWithoutWordsOnAMultiple) {
+  // clang-format off
   const struct {
     double size;
     std::string_view unit, expected;
@@ -64,6 +65,7 @@ TEST(ChartScale, TheAxisUnitScaledWithoutWordsOnAMultiple) {
                {1e12, "Mt", "Et"},          {1e12, "Gt", "Gt \u00d7 10^12"},
                {1e6, "kt CO2e", "kt CO2e \u00d7 10^6"}, {1e3, "lb", "lb \u00d7 10^3"},
                {1e6, "KT", "KT \u00d7 10^6"}};
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.size));
     EXPECT_EQ(ghgreport::scaled_unit(c.size, c.unit), c.expected);
@@ -71,10 +73,12 @@ TEST(ChartScale, TheAxisUnitScaledWithoutWordsOnAMultiple) {
 }
 
 TEST(ChartScale, YearLabelsThinnedToRoundSteps) {
+  // clang-format off
   const struct {
     std::size_t years, step;
   } cases[] = {{1, 1},    {12, 1},   {16, 1},   {17, 2},    {40, 5},
                {100, 10}, {250, 20}, {400, 25}, {999, 100}, {5000, 500}};
+  // clang-format on
   for (const auto& c : cases) {
     const std::size_t step = ghgreport::year_label_step(c.years, 16);
     EXPECT_EQ(step, c.step) << c.years << " years";

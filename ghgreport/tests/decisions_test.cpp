@@ -340,9 +340,9 @@ TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
     for (int f = 0; f < field; ++f) from = text.find(',', from) + 1;
     text.replace(from, text.find(',', from) - from, value);
   };
-  set_field("\r\n1,Production/prod_a.txt,false,total,,true,", 11, "NaN");      // sub-project 1's total
-  set_field("\r\n1,Production/prod_a.txt,false,upstream,,true,", 9, "NaN");    // its upstream
-  set_field("\r\n,,true,total,,true,", 9, "NaN");                              // all together
+  set_field("\r\n1,Production/prod_a.txt,false,total,,true,", 11, "NaN");    // sub-project 1's total
+  set_field("\r\n1,Production/prod_a.txt,false,upstream,,true,", 9, "NaN");  // its upstream
+  set_field("\r\n,,true,total,,true,", 9, "NaN");                            // all together
   ws_.write("Report/uncertainty.csv", text);
   results_at(std::time(nullptr) + 60);
   const auto r = testsupport::run_program("ghgreport", ws_.root());

@@ -33,7 +33,12 @@
 namespace ghgreport {
 
 // The four values of a stage record, in record order.
-enum class gas : std::uint8_t { co2e, co2, ch4, n2o };
+enum class gas : std::uint8_t {
+  co2e,
+  co2,
+  ch4,
+  n2o
+};
 inline constexpr std::array<gas, 4> gases{gas::co2e, gas::co2, gas::ch4, gas::n2o};
 std::string_view gas_label(gas g) noexcept;  // "CO2e", "CO2", "CH4", "N2O"
 

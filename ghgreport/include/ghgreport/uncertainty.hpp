@@ -81,8 +81,8 @@ struct subproject_spread {
   std::vector<spread> total_by_year;  // the total stage, by record
   spread total_over_years;
   std::array<spread, 4> over_years_by_stage;  // modelio::stages order; [0] is total_over_years
-  std::vector<spread_driver> drivers;  // largest first, as the file has them
-  std::vector<spread_trend> trend;     // each year after the base year
+  std::vector<spread_driver> drivers;         // largest first, as the file has them
+  std::vector<spread_trend> trend;            // each year after the base year
 };
 
 struct uncertainty_results {
