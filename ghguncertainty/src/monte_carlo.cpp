@@ -214,11 +214,23 @@ void summarize_stretch(const run_context& run, const subproject_draws& sub, subp
       } else {
         gather(width);
       }
+      // Their squared differences from the means, side by side the same way.
+      std::array<squares_sum, cell_block> squares;
+      for (std::size_t c = 0; c < width; ++c) squares[c] = squares_sum(means[c].mean(n));
+      const auto add_squares = [&](std::size_t cells_in_block) {
+        for (std::size_t d = 0; d < n; ++d)
+          for (std::size_t c = 0; c < cells_in_block; ++c) squares[c].add(static_cast<double>(values[c * n + d]));
+      };
+      if (width == cell_block) {
+        add_squares(cell_block);
+      } else {
+        add_squares(width);
+      }
       for (std::size_t c = 0; c < width; ++c) {
         const std::size_t s = (first + c) / sub.count;
         const std::size_t y = sub.first + (first + c) % sub.count;
         const std::span<float> draws(values.data() + c * n, n);
-        out.stages[s].years[y] = {summarize(draws, means[c].mean(n)),
+        out.stages[s].years[y] = {summarize(draws, squares[c].mean, squares[c].standard_error(n)),
                                   static_cast<double>(sub.exact[s * sub.years() + y])};
       }
       run.count(n * width);
