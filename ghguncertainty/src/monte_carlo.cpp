@@ -263,17 +263,22 @@ void trend_of_stretch(const run_context& run, const subproject_draws& sub, std::
 void summarize_sums(const run_context& run, const subproject_draws& sub, running_totals& totals,
                     subproject_result& out) {
   const std::size_t years = sub.years();
+  std::array<double, stage_count> over_years{};
   for (std::size_t s = 0; s < stage_count; ++s) {
-    double over_years = 0.0;
     for (std::size_t y = 0; y < years; ++y) {
       const auto v = static_cast<double>(sub.exact[s * years + y]);
-      over_years += v;
+      over_years[s] += v;
       totals.deterministic_sums[s] += v;
     }
-    std::vector<double> copy = sub.sums[s];
-    out.stages[s].all_years = summary_of(copy, over_years);
   }
-  for (std::size_t s = 0; s < stage_count; ++s) out.drivers[s] = run.basis.drivers_of(sub.sums[s], sub.reach.reaches);
+  // The four stages on threads of their own (each ranks every draw).
+  for_each_piece(run.threads, stage_count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t s = begin; s < end; ++s) {
+      std::vector<double> copy = sub.sums[s];
+      out.stages[s].all_years = summary_of(copy, over_years[s]);
+      out.drivers[s] = run.basis.drivers_of(sub.sums[s], sub.reach.reaches);
+    }
+  });
 }
 
 // Sub-project k: its draws stretch by stretch of years, each stretch's cells
@@ -328,12 +333,14 @@ void summarize_all_subprojects(const run_context& run, running_totals& totals, m
       run.count(2 * run.draws * (end - begin));
     });
   }
-  for (std::size_t s = 0; s < stage_count; ++s) {
-    std::vector<double> copy = totals.sums[s];
-    result.all[s] = summary_of(copy, totals.deterministic_sums[s]);
-  }
-  for (std::size_t s = 0; s < stage_count; ++s)
-    result.all_drivers[s] = run.basis.drivers_of(totals.sums[s], std::vector<bool>(run.group_count, true));
+  const std::vector<bool> every_group(run.group_count, true);
+  for_each_piece(run.threads, stage_count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t s = begin; s < end; ++s) {
+      std::vector<double> copy = totals.sums[s];
+      result.all[s] = summary_of(copy, totals.deterministic_sums[s]);
+      result.all_drivers[s] = run.basis.drivers_of(totals.sums[s], every_group);
+    }
+  });
 }
 
 }  // namespace
