@@ -1,4 +1,5 @@
-// Sub-project by sub-project: the draws, then their summaries.
+// Sub-project by sub-project, a stretch of years at a time: the draws, then
+// their summaries.
 
 #include "ghguncertainty/monte_carlo.hpp"
 
@@ -6,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -55,7 +56,6 @@ cell_result summary_of(std::span<double> draws, double deterministic) {
   return {summarize(draws), deterministic};
 }
 
-
 // What every sub-project's draws share: the inputs, each draw's
 // multipliers, and each thread's scratch space.
 struct run_context {
@@ -69,10 +69,10 @@ struct run_context {
   const group_plan plan;
   const std::vector<float> multipliers;  // multipliers[d * group_count + g]
   const driver_basis basis;
-  const std::vector<float> ones;         // the deterministic draw: every multiplier 1
+  const std::vector<float> ones;  // the deterministic draw: every multiplier 1
   national_draw deterministic_national;
-  mutable std::vector<national_draw> national;            // per thread
-  mutable std::vector<std::vector<float>> cell_scratch;   // per thread
+  mutable std::vector<national_draw> national;             // per thread
+  mutable std::vector<std::vector<float>> cell_scratch;    // per thread
   mutable std::vector<std::vector<double>> trend_scratch;  // per thread
 
   run_context(const workspace_inputs& inputs, const std::vector<group>& all_groups, std::vector<float> m,
@@ -128,9 +128,9 @@ struct subproject_draws {
   std::vector<float> exact;                  // the deterministic cells, all years
   std::size_t first = 0;                     // the stretch: years [first, first + count)
   std::size_t count = 0;
-  std::vector<float> cells;  // cells[d * stage_count * count + s * count + (y - first)]
+  std::vector<float> cells;                           // cells[d * stage_count * count + s * count + (y - first)]
   std::array<std::vector<double>, stage_count> sums;  // the stages' sums of the years so far
-  std::vector<double> base_totals;  // the base year's total CO2e, once its stretch is drawn
+  std::vector<double> base_totals;                    // the base year's total CO2e, once its stretch is drawn
 
   std::size_t years() const noexcept { return columns.years(); }
   std::size_t row() const noexcept { return stage_count * count; }
@@ -148,8 +148,8 @@ std::size_t chunk_years(std::size_t draws, std::size_t years, std::size_t asked)
 void draw_stretch(const run_context& run, subproject_draws& sub, running_totals& totals) {
   const std::size_t row = sub.row();
   const std::size_t count = sub.count;
-  for_each_piece(run.threads, run.draws, draws_per_piece(run.draws, run.threads),
-                 [&](unsigned worker, std::size_t begin, std::size_t end) {
+  const std::size_t piece = draws_per_piece(run.draws, run.threads);
+  for_each_piece(run.threads, run.draws, piece, [&](unsigned worker, std::size_t begin, std::size_t end) {
     national_draw& nat = run.national[worker];
     for (std::size_t d = begin; d < end; ++d) {
       const std::span<const float> m = run.multipliers_of(d);
