@@ -128,7 +128,12 @@ subproject_columns columns_of(const subproject_inputs& sub) {
 
 void account_subproject(const subproject_columns& sub, const group_plan::subproject_groups& reach,
                         std::span<const float> m, const national_draw& national, std::span<float> cells) {
-  const std::size_t years = sub.years();
+  account_subproject(sub, 0, sub.years(), reach, m, national, cells);
+}
+
+void account_subproject(const subproject_columns& sub, std::size_t first_year, std::size_t years,
+                        const group_plan::subproject_groups& reach, std::span<const float> m,
+                        const national_draw& national, std::span<float> cells) {
   const ghgtally::national_tables tables = national.tables();
   const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
   const std::array<const std::vector<std::size_t>*, 6> groups{&reach.production[0], &reach.production[1],
@@ -145,7 +150,7 @@ void account_subproject(const subproject_columns& sub, const group_plan::subproj
     const bool whole = n == ghgtally::year_lanes;
     for (std::size_t k = 0; k < 6; ++k) {
       ghgtally::lane_values& v = *lanes_of_value[k];
-      const float* from = sub.values[k].data() + first;
+      const float* from = sub.values[k].data() + first_year + first;
       if (whole) {
         std::copy_n(from, ghgtally::year_lanes, v.begin());
       } else {

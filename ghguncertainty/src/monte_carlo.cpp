@@ -1,4 +1,5 @@
-// Sub-project by sub-project: the draws, then their summaries.
+// Sub-project by sub-project, a stretch of years at a time: the draws, then
+// their summaries.
 
 #include "ghguncertainty/monte_carlo.hpp"
 
@@ -7,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
+#include <optional>
 #include <span>
+#include <string>
+#include <utility>
 
 #include "ghguncertainty/parallel.hpp"
 
@@ -18,6 +21,9 @@ namespace {
 using modelio::stage_count;
 // Cells summarized together: one cache line of each draw's row.
 constexpr std::size_t cell_block = 16;
+// The cells of one stretch of a sub-project's years, at most, in bytes
+// (unless eight years of every draw need more).
+constexpr std::size_t cells_budget = std::size_t{32} << 20;
 
 std::size_t draws_per_piece(std::size_t draws, unsigned threads) noexcept {
   return std::clamp<std::size_t>(draws / (std::size_t{threads} * 8), 1, 64);
@@ -50,6 +56,293 @@ cell_result summary_of(std::span<double> draws, double deterministic) {
   return {summarize(draws), deterministic};
 }
 
+// What every sub-project's draws share: the inputs, each draw's
+// multipliers, and each thread's scratch space.
+struct run_context {
+  const workspace_inputs& in;
+  const std::vector<group>& groups;
+  const run_settings& settings;
+  const unsigned threads;
+  progress_counter* const progress;
+  const std::size_t draws;
+  const std::size_t group_count;
+  const group_plan plan;
+  const std::vector<float> multipliers;  // multipliers[d * group_count + g]
+  const driver_basis basis;
+  const std::vector<float> ones;  // the deterministic draw: every multiplier 1
+  national_draw deterministic_national;
+  mutable std::vector<national_draw> national;             // per thread
+  mutable std::vector<std::vector<float>> cell_scratch;    // per thread
+  mutable std::vector<std::vector<double>> trend_scratch;  // per thread
+
+  run_context(const workspace_inputs& inputs, const std::vector<group>& all_groups, std::vector<float> m,
+              const run_settings& s, unsigned thread_total, progress_counter* counter)
+      : in(inputs),
+        groups(all_groups),
+        settings(s),
+        threads(thread_total),
+        progress(counter),
+        draws(static_cast<std::size_t>(s.draws)),
+        group_count(all_groups.size()),
+        plan(plan_groups(all_groups, inputs.subprojects.size())),
+        multipliers(std::move(m)),
+        basis(multipliers, group_count, thread_total),
+        ones(group_count, 1.0f),
+        national(thread_total),
+        cell_scratch(thread_total),
+        trend_scratch(thread_total) {
+    prepare_national(in, groups, plan, ones, deterministic_national);
+  }
+
+  std::span<const float> multipliers_of(std::size_t d) const noexcept {
+    return {multipliers.data() + d * group_count, group_count};
+  }
+  void count(std::uint64_t units) const noexcept {
+    if (progress != nullptr) progress->done.fetch_add(units, std::memory_order_relaxed);
+  }
+};
+
+// What runs on over all sub-projects, per draw: the stages' sums (sub-project
+// 1's years in order, then sub-project 2's, ...) and the total CO2e of each
+// year of all of them, for their trend.
+struct running_totals {
+  std::array<std::vector<double>, stage_count> sums;
+  std::array<double, stage_count> deterministic_sums{};
+  std::size_t years;
+  std::vector<double> by_year;  // by_year[d * years + y]
+  std::vector<double> by_year_deterministic;
+
+  running_totals(std::size_t draws, std::size_t all_years)
+      : years(all_years), by_year(draws * all_years, 0.0), by_year_deterministic(all_years, 0.0) {
+    for (auto& v : sums) v.assign(draws, 0.0);
+  }
+};
+
+// A sub-project's draws in hand: the cells of one stretch of its years, and
+// what runs on from one stretch to the next, per draw.
+struct subproject_draws {
+  const subproject_columns columns;
+  const group_plan::subproject_groups& reach;
+  const std::vector<std::size_t>& position;  // of each year among all sub-projects' years
+  std::optional<std::size_t> trend_base;     // when it has a trend
+  std::vector<float> exact;                  // the deterministic cells, all years
+  std::size_t first = 0;                     // the stretch: years [first, first + count)
+  std::size_t count = 0;
+  std::vector<float> cells;                           // cells[d * stage_count * count + s * count + (y - first)]
+  std::array<std::vector<double>, stage_count> sums;  // the stages' sums of the years so far
+  std::vector<double> base_totals;                    // the base year's total CO2e, once its stretch is drawn
+
+  std::size_t years() const noexcept { return columns.years(); }
+  std::size_t row() const noexcept { return stage_count * count; }
+};
+
+// The years whose cells are held at once: all of them when they fit the
+// budget, else a multiple of eight (the kernel's batch).
+std::size_t chunk_years(std::size_t draws, std::size_t years, std::size_t asked) noexcept {
+  if (asked != 0) return std::clamp<std::size_t>(asked, 1, std::max<std::size_t>(years, 1));
+  const std::size_t fit = cells_budget / (sizeof(float) * stage_count * std::max<std::size_t>(draws, 1));
+  return std::clamp<std::size_t>(fit / 8 * 8, 8, std::max<std::size_t>(years, 8));
+}
+
+// Every draw of the stretch in hand: its cells, added to the sums in year order.
+void draw_stretch(const run_context& run, subproject_draws& sub, running_totals& totals) {
+  const std::size_t row = sub.row();
+  const std::size_t count = sub.count;
+  const std::size_t piece = draws_per_piece(run.draws, run.threads);
+  for_each_piece(run.threads, run.draws, piece, [&](unsigned worker, std::size_t begin, std::size_t end) {
+    national_draw& nat = run.national[worker];
+    for (std::size_t d = begin; d < end; ++d) {
+      const std::span<const float> m = run.multipliers_of(d);
+      prepare_national(run.in, run.groups, run.plan, m, nat);
+      const std::span<float> mine(sub.cells.data() + d * row, row);
+      account_subproject(sub.columns, sub.first, count, sub.reach, m, nat, mine);
+      // The four stages' sums side by side, each adding its years in order.
+      std::array<double, stage_count> over_years{};
+      std::array<double, stage_count> over_all{};
+      for (std::size_t s = 0; s < stage_count; ++s) {
+        over_years[s] = sub.sums[s][d];
+        over_all[s] = totals.sums[s][d];
+      }
+      for (std::size_t y = 0; y < count; ++y) {
+        for (std::size_t s = 0; s < stage_count; ++s) {
+          const auto v = static_cast<double>(mine[s * count + y]);
+          over_years[s] += v;
+          over_all[s] += v;
+        }
+      }
+      for (std::size_t s = 0; s < stage_count; ++s) {
+        sub.sums[s][d] = over_years[s];
+        totals.sums[s][d] = over_all[s];
+      }
+      // The total stage's years, for the trends.
+      double* by_year = totals.by_year.data() + d * totals.years;
+      for (std::size_t y = 0; y < count; ++y) by_year[sub.position[sub.first + y]] += static_cast<double>(mine[y]);
+      if (sub.trend_base && *sub.trend_base >= sub.first && *sub.trend_base < sub.first + count)
+        sub.base_totals[d] = static_cast<double>(mine[*sub.trend_base - sub.first]);
+    }
+    run.count((end - begin) * stage_count * std::max<std::size_t>(count, 1));
+  });
+}
+
+// The summaries of the stretch's cells, sixteen cells at a time.
+void summarize_stretch(const run_context& run, const subproject_draws& sub, subproject_result& out) {
+  const std::size_t n = run.draws;
+  const std::size_t row = sub.row();
+  const std::size_t blocks = (row + cell_block - 1) / cell_block;
+  for_each_piece(run.threads, blocks, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+    std::vector<float>& values = run.cell_scratch[worker];
+    values.resize(cell_block * n);
+    for (std::size_t b = begin; b < end; ++b) {
+      const std::size_t first = b * cell_block;
+      const std::size_t width = std::min(cell_block, row - first);
+      // The block's cells gathered draw by draw, and their means formed on
+      // the way, side by side (each cell's draws in order).
+      std::array<mean_sum, cell_block> means;
+      for (std::size_t c = 0; c < width; ++c) means[c] = mean_sum(static_cast<double>(sub.cells[first + c]));
+      const auto gather = [&](std::size_t cells_in_block) {
+        for (std::size_t d = 0; d < n; ++d) {
+          for (std::size_t c = 0; c < cells_in_block; ++c) {
+            const float v = sub.cells[d * row + first + c];
+            values[c * n + d] = v;
+            means[c].add(static_cast<double>(v));
+          }
+        }
+      };
+      // A whole block with a count the compiler knows (the sums stay in registers).
+      if (width == cell_block) {
+        gather(cell_block);
+      } else {
+        gather(width);
+      }
+      // Their squared differences from the means, side by side the same way.
+      std::array<squares_sum, cell_block> squares;
+      for (std::size_t c = 0; c < width; ++c) squares[c] = squares_sum(means[c].mean(n));
+      const auto add_squares = [&](std::size_t cells_in_block) {
+        for (std::size_t d = 0; d < n; ++d)
+          for (std::size_t c = 0; c < cells_in_block; ++c) squares[c].add(static_cast<double>(values[c * n + d]));
+      };
+      if (width == cell_block) {
+        add_squares(cell_block);
+      } else {
+        add_squares(width);
+      }
+      for (std::size_t c = 0; c < width; ++c) {
+        const std::size_t s = (first + c) / sub.count;
+        const std::size_t y = sub.first + (first + c) % sub.count;
+        const std::span<float> draws(values.data() + c * n, n);
+        out.stages[s].years[y] = {summarize(draws, squares[c].mean, squares[c].standard_error(n)),
+                                  static_cast<double>(sub.exact[s * sub.years() + y])};
+      }
+      run.count(n * width);
+    }
+  });
+}
+
+// The trend to each year of the stretch after the base year.
+void trend_of_stretch(const run_context& run, const subproject_draws& sub, std::span<const double> deterministic,
+                      subproject_result& out) {
+  if (!sub.trend_base) return;
+  const std::size_t base = *sub.trend_base;
+  const std::size_t from = std::max(sub.first, base + 1);
+  const std::size_t to = sub.first + sub.count;
+  if (from >= to) return;
+  const std::size_t row = sub.row();
+  const auto totals = [&](std::size_t d, std::size_t y) {
+    return y == base ? sub.base_totals[d] : static_cast<double>(sub.cells[d * row + (y - sub.first)]);
+  };
+  for_each_piece(run.threads, to - from, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t y = from + i;
+      out.trend[y - base - 1] = trend_of(run.draws, base, y, totals, deterministic, run.trend_scratch[worker]);
+    }
+    run.count(2 * run.draws * (end - begin));
+  });
+}
+
+// The summaries of the sums over the years and their drivers.
+void summarize_sums(const run_context& run, const subproject_draws& sub, running_totals& totals,
+                    subproject_result& out) {
+  const std::size_t years = sub.years();
+  std::array<double, stage_count> over_years{};
+  for (std::size_t s = 0; s < stage_count; ++s) {
+    for (std::size_t y = 0; y < years; ++y) {
+      const auto v = static_cast<double>(sub.exact[s * years + y]);
+      over_years[s] += v;
+      totals.deterministic_sums[s] += v;
+    }
+  }
+  // The four stages on threads of their own (each ranks every draw).
+  for_each_piece(run.threads, stage_count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t s = begin; s < end; ++s) {
+      std::vector<double> copy = sub.sums[s];
+      out.stages[s].all_years = summary_of(copy, over_years[s]);
+      out.drivers[s] = run.basis.drivers_of(sub.sums[s], sub.reach.reaches);
+    }
+  });
+}
+
+// Sub-project k: its draws stretch by stretch of years, each stretch's cells
+// and trend summarized before the next is drawn.
+subproject_result run_subproject(const run_context& run, std::size_t k, const std::vector<std::size_t>& position,
+                                 running_totals& totals) {
+  const subproject_inputs& inputs = run.in.subprojects[k];
+  subproject_draws sub{columns_of(inputs), run.plan.subprojects[k], position, {}, {}, 0, 0, {}, {}, {}};
+  const std::size_t years = sub.years();
+  sub.exact.resize(stage_count * years);
+  account_subproject(sub.columns, sub.reach, run.ones, run.deterministic_national, sub.exact);
+  std::vector<double> deterministic(years);
+  for (std::size_t y = 0; y < years; ++y) {
+    deterministic[y] = static_cast<double>(sub.exact[y]);
+    totals.by_year_deterministic[position[y]] += deterministic[y];
+  }
+
+  subproject_result out;
+  for (auto& st : out.stages) st.years.resize(years);
+  if (const auto base = base_position(year_texts(inputs), run.settings.base_year); base && *base + 1 < years) {
+    sub.trend_base = base;
+    sub.base_totals.resize(run.draws);
+    out.trend_base = *base;
+    out.trend.resize(years - *base - 1);
+  }
+  for (auto& v : sub.sums) v.assign(run.draws, 0.0);
+  const std::size_t chunk = chunk_years(run.draws, years, run.settings.years_per_chunk);
+  // A sub-project without years still has its draws (each sum 0).
+  for (sub.first = 0; sub.first == 0 || sub.first < years; sub.first += chunk) {
+    sub.count = std::min(chunk, years - sub.first);
+    sub.cells.resize(run.draws * sub.row());
+    draw_stretch(run, sub, totals);
+    summarize_stretch(run, sub, out);
+    trend_of_stretch(run, sub, deterministic, out);
+    if (years == 0) break;
+  }
+  summarize_sums(run, sub, totals, out);
+  return out;
+}
+
+// The trend of all sub-projects together and the summaries of their sums.
+void summarize_all_subprojects(const run_context& run, running_totals& totals, monte_carlo_result& result) {
+  const std::size_t all_years = totals.years;
+  if (const auto base = base_position(result.years.texts, run.settings.base_year); base && *base + 1 < all_years) {
+    result.all_trend_base = *base;
+    result.all_trend.resize(all_years - *base - 1);
+    const auto by_year = [&](std::size_t d, std::size_t y) { return totals.by_year[d * all_years + y]; };
+    for_each_piece(run.threads, result.all_trend.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i)
+        result.all_trend[i] = trend_of(run.draws, *base, *base + 1 + i, by_year, totals.by_year_deterministic,
+                                       run.trend_scratch[worker]);
+      run.count(2 * run.draws * (end - begin));
+    });
+  }
+  const std::vector<bool> every_group(run.group_count, true);
+  for_each_piece(run.threads, stage_count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t s = begin; s < end; ++s) {
+      std::vector<double> copy = totals.sums[s];
+      result.all[s] = summary_of(copy, totals.deterministic_sums[s]);
+      result.all_drivers[s] = run.basis.drivers_of(totals.sums[s], every_group);
+    }
+  });
+}
+
 }  // namespace
 
 std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::string_view base_year) {
@@ -69,8 +362,9 @@ std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std:
                             unsigned threads, std::size_t correlated, sampling_method sampling) {
   std::uint64_t years = 1;
   for (const subproject_inputs& sub : in.subprojects) years = std::max<std::uint64_t>(years, sub.production.size());
+  const std::uint64_t held_years = chunk_years(static_cast<std::size_t>(draws), static_cast<std::size_t>(years), 0);
   const std::uint64_t per_draw =
-      12 * static_cast<std::uint64_t>(groups) + 16 * years + 8 * combine_years(in).texts.size() + 120 +
+      12 * static_cast<std::uint64_t>(groups) + 16 * held_years + 8 + 8 * combine_years(in).texts.size() + 120 +
       104 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated) +
       (sampling == sampling_method::latin_hypercube ? 24 * static_cast<std::uint64_t>(groups) : 0);
   return per_draw * draws;
@@ -104,164 +398,18 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
                                    const std::vector<correlation>& correlations, const run_settings& settings,
                                    progress_counter* progress) {
   const unsigned threads = thread_count(settings.threads);
-  const auto n = static_cast<std::size_t>(settings.draws);
-  const std::size_t group_count = groups.size();
-  const group_plan plan = plan_groups(groups, in.subprojects.size());
-
   std::vector<float> multipliers = all_multipliers(groups, settings, threads);
-  impose_correlations(multipliers, group_count, correlations, threads);
-  const driver_basis basis(multipliers, group_count, threads);
+  impose_correlations(multipliers, groups.size(), correlations, threads);
+  const run_context run(in, groups, std::move(multipliers), settings, threads, progress);
 
-  // The deterministic draw: every multiplier 1.
-  const std::vector<float> ones(group_count, 1.0f);
-  national_draw deterministic_national;
-  prepare_national(in, groups, plan, ones, deterministic_national);
-
-  std::vector<national_draw> national(threads);
   monte_carlo_result result;
   result.draws = settings.draws;
-  result.subprojects.resize(in.subprojects.size());
-  std::array<std::vector<double>, stage_count> all_sums;
-  for (auto& v : all_sums) v.assign(n, 0.0);
-  std::array<double, stage_count> all_deterministic{};
-  std::vector<float> cells;
-  std::array<std::vector<double>, stage_count> sums;
-  for (auto& v : sums) v.resize(n);
-  std::vector<std::vector<float>> scratch(threads);
-  std::vector<std::vector<double>> trend_scratch(threads);
   result.years = combine_years(in);
-  const std::size_t all_years = result.years.texts.size();
-  std::vector<double> by_year(n * all_years, 0.0);  // all sub-projects' totals, by draw and year
-  std::vector<double> by_year_deterministic(all_years, 0.0);
-
-  for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
-    const subproject_columns sub = columns_of(in.subprojects[k]);
-    const group_plan::subproject_groups& reach = plan.subprojects[k];
-    const std::size_t years = sub.years();
-    const std::size_t row = stage_count * years;
-    cells.resize(n * row);
-
-    for_each_piece(threads, n, draws_per_piece(n, threads), [&](unsigned worker, std::size_t begin, std::size_t end) {
-      national_draw& nat = national[worker];
-      for (std::size_t d = begin; d < end; ++d) {
-        const std::span<const float> m(multipliers.data() + d * group_count, group_count);
-        prepare_national(in, groups, plan, m, nat);
-        const std::span<float> mine(cells.data() + d * row, row);
-        account_subproject(sub, reach, m, nat, mine);
-        // The four stages' sums side by side, each adding its years in order.
-        std::array<double, stage_count> over_years{};
-        std::array<double, stage_count> over_all{};
-        for (std::size_t s = 0; s < stage_count; ++s) over_all[s] = all_sums[s][d];
-        for (std::size_t y = 0; y < years; ++y) {
-          for (std::size_t s = 0; s < stage_count; ++s) {
-            const auto v = static_cast<double>(mine[s * years + y]);
-            over_years[s] += v;
-            over_all[s] += v;
-          }
-        }
-        for (std::size_t s = 0; s < stage_count; ++s) {
-          sums[s][d] = over_years[s];
-          all_sums[s][d] = over_all[s];
-        }
-      }
-      if (progress != nullptr)
-        progress->done.fetch_add((end - begin) * stage_count * std::max<std::size_t>(years, 1),
-                                 std::memory_order_relaxed);
-    });
-
-    std::vector<float> exact(row);
-    account_subproject(sub, reach, ones, deterministic_national, exact);
-
-    subproject_result& out = result.subprojects[k];
-    for (auto& st : out.stages) st.years.resize(years);
-    const std::size_t blocks = (row + cell_block - 1) / cell_block;
-    for_each_piece(threads, blocks, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
-      std::vector<float>& values = scratch[worker];
-      values.resize(cell_block * n);
-      for (std::size_t b = begin; b < end; ++b) {
-        const std::size_t first = b * cell_block;
-        const std::size_t width = std::min(cell_block, row - first);
-        // The block's cells gathered draw by draw, and their means formed on
-        // the way, side by side (each cell's draws in order).
-        std::array<mean_sum, cell_block> means;
-        for (std::size_t c = 0; c < width; ++c) means[c] = mean_sum(static_cast<double>(cells[first + c]));
-        const auto gather = [&](std::size_t cells_in_block) {
-          for (std::size_t d = 0; d < n; ++d) {
-            for (std::size_t c = 0; c < cells_in_block; ++c) {
-              const float v = cells[d * row + first + c];
-              values[c * n + d] = v;
-              means[c].add(static_cast<double>(v));
-            }
-          }
-        };
-        // A whole block with a count the compiler knows (the sums stay in registers).
-        if (width == cell_block) {
-          gather(cell_block);
-        } else {
-          gather(width);
-        }
-        for (std::size_t c = 0; c < width; ++c) {
-          const std::size_t cell = first + c;
-          const std::span<float> draws(values.data() + c * n, n);
-          out.stages[cell / years].years[cell % years] = {summarize(draws, means[c].mean(n)),
-                                                          static_cast<double>(exact[cell])};
-        }
-        if (progress != nullptr) progress->done.fetch_add(n * width, std::memory_order_relaxed);
-      }
-    });
-
-    for (std::size_t s = 0; s < stage_count; ++s) {
-      double over_years = 0.0;
-      for (std::size_t y = 0; y < years; ++y) {
-        const auto v = static_cast<double>(exact[s * years + y]);
-        over_years += v;
-        all_deterministic[s] += v;
-      }
-      std::vector<double> copy = sums[s];
-      out.stages[s].all_years = summary_of(copy, over_years);
-    }
-    for (std::size_t s = 0; s < stage_count; ++s)
-      out.drivers[s] = basis.drivers_of(sums[s], reach.reaches);
-
-    // The trend, from the total stage's cells (the first `years` of a draw's row).
-    const std::vector<std::size_t>& position = result.years.of_subproject[k];
-    for_each_piece(threads, n, 4096, [&](unsigned, std::size_t begin, std::size_t end) {
-      for (std::size_t d = begin; d < end; ++d)
-        for (std::size_t y = 0; y < years; ++y) by_year[d * all_years + position[y]] += static_cast<double>(cells[d * row + y]);
-    });
-    std::vector<double> deterministic(years);
-    for (std::size_t y = 0; y < years; ++y) {
-      deterministic[y] = static_cast<double>(exact[y]);
-      by_year_deterministic[position[y]] += deterministic[y];
-    }
-    if (const auto base = base_position(year_texts(in.subprojects[k]), settings.base_year); base && *base + 1 < years) {
-      out.trend_base = *base;
-      out.trend.resize(years - *base - 1);
-      const auto totals = [&](std::size_t d, std::size_t y) { return static_cast<double>(cells[d * row + y]); };
-      for_each_piece(threads, out.trend.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-          out.trend[i] = trend_of(n, *base, *base + 1 + i, totals, deterministic, trend_scratch[worker]);
-        if (progress != nullptr) progress->done.fetch_add(2 * n * (end - begin), std::memory_order_relaxed);
-      });
-    }
-  }
-  if (const auto base = base_position(result.years.texts, settings.base_year); base && *base + 1 < all_years) {
-    result.all_trend_base = *base;
-    result.all_trend.resize(all_years - *base - 1);
-    const auto totals = [&](std::size_t d, std::size_t y) { return by_year[d * all_years + y]; };
-    for_each_piece(threads, result.all_trend.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i)
-        result.all_trend[i] = trend_of(n, *base, *base + 1 + i, totals, by_year_deterministic, trend_scratch[worker]);
-      if (progress != nullptr) progress->done.fetch_add(2 * n * (end - begin), std::memory_order_relaxed);
-    });
-  }
-
-  for (std::size_t s = 0; s < stage_count; ++s) {
-    std::vector<double> copy = all_sums[s];
-    result.all[s] = summary_of(copy, all_deterministic[s]);
-  }
-  for (std::size_t s = 0; s < stage_count; ++s)
-    result.all_drivers[s] = basis.drivers_of(all_sums[s], std::vector<bool>(group_count, true));
+  running_totals totals(run.draws, result.years.texts.size());
+  result.subprojects.reserve(in.subprojects.size());
+  for (std::size_t k = 0; k < in.subprojects.size(); ++k)
+    result.subprojects.push_back(run_subproject(run, k, result.years.of_subproject[k], totals));
+  summarize_all_subprojects(run, totals, result);
   return result;
 }
 

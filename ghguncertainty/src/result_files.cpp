@@ -2,9 +2,11 @@
 
 #include "ghguncertainty/result_files.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "ghguncertainty/parallel.hpp"
 #include "modelio/csv_text.hpp"
 #include "modelio/replace_files.hpp"
 #include "modelio/workspace_files.hpp"
@@ -121,27 +123,49 @@ void append_trends(std::string& out, const row_owner& owner, const std::vector<s
   }
 }
 
+// The texts of items 0 to count - 1, formed on the threads a few at a
+// time and handed to `write` on the calling thread in item order: the same
+// bytes as forming them one after the other, with only a few held at once.
+template <class Text>
+void texts_in_order(unsigned threads, std::size_t count, const Text& text_of,
+                    const std::function<void(std::string_view)>& write) {
+  const std::size_t at_once = std::max<std::size_t>(1, std::size_t{threads} * 2);
+  std::vector<std::string> texts(std::min(at_once, count));
+  for (std::size_t first = 0; first < count; first += at_once) {
+    const std::size_t n = std::min(at_once, count - first);
+    for_each_piece(threads, n, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        texts[i].clear();
+        text_of(first + i, texts[i]);
+      }
+    });
+    for (std::size_t i = 0; i < n; ++i) write(std::string_view(texts[i]));
+  }
+}
+
 }  // namespace
 
 void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
-                     const std::function<void(std::string_view)>& write) {
+                     const std::function<void(std::string_view)>& write, unsigned threads) {
   const std::string draws = std::to_string(r.draws);
   std::string rows;
   rows += uncertainty_csv_header;
   rows += row_end;
-  for (std::size_t k = 0; k < r.subprojects.size(); ++k) {
+  write(std::string_view(rows));
+  rows.clear();
+  // A sub-project's rows, stage by stage.
+  const auto subproject_rows = [&](std::size_t k, std::string& out) {
     const subproject_inputs& sub = in.subprojects[k];
     const row_owner owner = subproject_owner(in, k);
     for (std::size_t s = 0; s < modelio::stage_count; ++s) {
       const std::string_view stage = modelio::stage_name(modelio::stages[s]);
       const stage_result& st = r.subprojects[k].stages[s];
       for (std::size_t y = 0; y < st.years.size(); ++y)
-        append_cell(rows, owner, stage, year_text(sub.production[y].year), false, draws, st.years[y]);
-      append_cell(rows, owner, stage, "", true, draws, st.all_years);
-      write(std::string_view(rows));
-      rows.clear();
+        append_cell(out, owner, stage, year_text(sub.production[y].year), false, draws, st.years[y]);
+      append_cell(out, owner, stage, "", true, draws, st.all_years);
     }
-  }
+  };
+  texts_in_order(threads, r.subprojects.size(), subproject_rows, write);
   for (std::size_t s = 0; s < modelio::stage_count; ++s)
     append_cell(rows, {"", "", true}, modelio::stage_name(modelio::stages[s]), "", true, draws, r.all[s]);
   write(std::string_view(rows));
@@ -157,28 +181,30 @@ std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& gr
   return out;
 }
 
-std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r) {
+std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads) {
   const std::string draws = std::to_string(r.draws);
   std::string out;
   out += trend_csv_header;
   out += row_end;
-  for (std::size_t k = 0; k < r.subprojects.size(); ++k)
-    append_trends(out, subproject_owner(in, k), year_texts(in.subprojects[k]), r.subprojects[k].trend_base,
+  const auto subproject_rows = [&](std::size_t k, std::string& rows) {
+    append_trends(rows, subproject_owner(in, k), year_texts(in.subprojects[k]), r.subprojects[k].trend_base,
                   r.subprojects[k].trend, draws);
+  };
+  texts_in_order(threads, r.subprojects.size(), subproject_rows, [&](std::string_view rows) { out += rows; });
   append_trends(out, {"", "", true}, r.years.texts, r.all_trend_base, r.all_trend, draws);
   return out;
 }
 
-void write_result_files(const workspace_inputs& in, const std::vector<group>& groups,
-                        const monte_carlo_result& r) {
+void write_result_files(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r,
+                        unsigned threads) {
   modelio::make_folder(report_folder, "report folder");
   modelio::file_replacement files;
   files.begin(uncertainty_csv_path);
-  uncertainty_csv(in, r, [&](std::string_view rows) { files.write(rows); });
+  uncertainty_csv(in, r, [&](std::string_view rows) { files.write(rows); }, threads);
   files.begin(drivers_csv_path);
   files.write(drivers_csv(in, groups, r));
   files.begin(trend_csv_path);
-  files.write(trend_csv(in, r));
+  files.write(trend_csv(in, r, threads));
   files.put_in_place();
 }
 

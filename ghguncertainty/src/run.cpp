@@ -59,7 +59,7 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     {
       // Report/ is this run's alone while it replaces its files there.
       const modelio::folder_lock report_lock = modelio::hold_report_folder(out, a.directory, result_paths);
-      write_result_files(in, groups, result);
+      write_result_files(in, groups, result, thread_count(a.settings.threads));
     }
     counter.writing = false;  // the bar's last line: 100 % and nothing left
   }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <numeric>
 
 namespace ghguncertainty {
@@ -67,22 +66,19 @@ interval_positions binomial_interval(std::uint64_t n, double p) {
   return out;
 }
 
-// One interval per draw count and point, shared by every cell of a run.
+// One interval per draw count and point, kept by each thread for every
+// cell it summarizes (a cache shared by the threads had them wait on its
+// lock three times a cell).
 interval_positions cached_interval(std::uint64_t n, double p) {
   struct entry {
     std::uint64_t n;
     double p;
     interval_positions positions;
   };
-  static std::mutex lock;
-  static std::vector<entry> cache;
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    for (const entry& e : cache)
-      if (e.n == n && !(e.p < p) && !(p < e.p)) return e.positions;
-  }
+  thread_local std::vector<entry> cache;
+  for (const entry& e : cache)
+    if (e.n == n && !(e.p < p) && !(p < e.p)) return e.positions;
   const interval_positions found = binomial_interval(n, p);
-  const std::lock_guard<std::mutex> hold(lock);
   if (cache.size() >= 64) cache.clear();
   cache.push_back({n, p, found});
   return found;
@@ -188,13 +184,13 @@ void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std:
   // The bucket of each rank and the ranks below it, each bucket wanted once;
   // the wanted buckets' places in `spare`, one after another.
   struct part {
-    std::size_t bucket = 0;
-    std::size_t below = 0;  // keys in the buckets before it
-    std::size_t at = 0;     // its first place in `spare`
-    std::size_t size = 0;
-    Key lo = ~Key{0}, hi = 0;
+    std::size_t bucket;
+    std::size_t below;  // keys in the buckets before it
+    std::size_t at;     // its first place in `spare`
+    std::size_t size;
+    Key lo, hi;
   };
-  std::array<part, most_ranks> parts{};
+  std::array<part, most_ranks> parts;  // the first `distinct` are set
   std::array<std::int8_t, std::size_t{1} << most_bucket_bits> slot;
   std::fill_n(slot.begin(), buckets, std::int8_t{-1});
   std::size_t distinct = 0;
@@ -205,7 +201,7 @@ void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std:
     for (const std::size_t r : ranks) {
       while (before_b + count[b] <= r) before_b += count[b++];
       if (distinct == 0 || parts[distinct - 1].bucket != b) {
-        parts[distinct] = {b, before_b, at, 0};
+        parts[distinct] = {b, before_b, at, 0, ~Key{0}, 0};
         at += count[b];
         slot[b] = static_cast<std::int8_t>(distinct);
         ++distinct;
@@ -223,7 +219,7 @@ void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std:
   std::size_t i = 0;
   for (std::size_t d = 0; d < distinct; ++d) {
     const part& p = parts[d];
-    std::array<std::size_t, most_ranks> within{};
+    std::array<std::size_t, most_ranks> within;  // the first m are set
     std::size_t m = 0;
     for (; i + m < ranks.size() && ranks[i + m] < p.below + p.size; ++m) within[m] = ranks[i + m] - p.below;
     select_keys<Key>(spare.subspan(p.at, p.size), keys.subspan(p.at, p.size), p.lo, p.hi,
@@ -265,21 +261,20 @@ double value_of_key(std::uint64_t k) noexcept {
 // summarize_any's figures, the order statistics found by select_keys and
 // `values` left in draw order: the same values. `mean` as summarize_any
 // forms it.
+template <class T>
+double standard_error_of(std::span<const T> values, double mean) noexcept {
+  squares_sum squares(mean);
+  if (values.size() > 1 && std::isfinite(mean))
+    for (const T v : values) squares.add(static_cast<double>(v));
+  return squares.standard_error(values.size());
+}
+
 template <class T, class Key>
-spread_summary summarize_by_keys(std::span<T> values, double mean) {
+spread_summary summarize_by_keys(std::span<T> values, double mean, double mean_se) {
   const std::size_t n = values.size();
   spread_summary s;
   s.mean = mean;
-  if (n > 1 && std::isfinite(s.mean)) {
-    double squares = 0.0;
-    for (const T v : values) {
-      const double d = static_cast<double>(v) - s.mean;
-      squares += d * d;
-    }
-    s.mean_se = std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n));
-  } else {
-    s.mean_se = std::numeric_limits<double>::quiet_NaN();
-  }
+  s.mean_se = mean_se;
 
   // The order statistics wanted: each percentile's pair and its interval's ends.
   constexpr double points[3] = {0.025, 0.5, 0.975};
@@ -339,14 +334,19 @@ double mean_of(std::span<const T> values) noexcept {
 
 interval_positions order_statistic_interval(std::uint64_t n, double p) { return binomial_interval(n, p); }
 
-spread_summary summarize(std::span<float> values) {
-  return summarize_by_keys<float, std::uint32_t>(values, mean_of<float>(values));
-}
+spread_summary summarize(std::span<float> values) { return summarize(values, mean_of<float>(values)); }
 spread_summary summarize(std::span<float> values, double mean) {
-  return summarize_by_keys<float, std::uint32_t>(values, mean);
+  return summarize_by_keys<float, std::uint32_t>(values, mean, standard_error_of<float>(values, mean));
+}
+spread_summary summarize(std::span<float> values, double mean, double mean_se) {
+  return summarize_by_keys<float, std::uint32_t>(values, mean, mean_se);
+}
+spread_summary summarize(std::span<double> values, double mean, double mean_se) {
+  return summarize_by_keys<double, std::uint64_t>(values, mean, mean_se);
 }
 spread_summary summarize(std::span<double> values) {
-  return summarize_by_keys<double, std::uint64_t>(values, mean_of<double>(values));
+  const double mean = mean_of<double>(values);
+  return summarize_by_keys<double, std::uint64_t>(values, mean, standard_error_of<double>(values, mean));
 }
 
 std::vector<double> ranks(std::span<const double> values) {

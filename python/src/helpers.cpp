@@ -68,11 +68,12 @@ uncertainty_run plan_uncertainty(const model_inputs& in, const std::string& grou
 std::vector<result_file> uncertainty_run::run() const {
   const ghguncertainty::monte_carlo_result result =
       ghguncertainty::run_monte_carlo(inputs, setup.groups, setup.correlations, settings);
+  const unsigned threads = ghguncertainty::thread_count(settings.threads);
   std::string summary;
-  ghguncertainty::uncertainty_csv(inputs, result, [&](std::string_view rows) { summary += rows; });
+  ghguncertainty::uncertainty_csv(inputs, result, [&](std::string_view rows) { summary += rows; }, threads);
   return {{ghguncertainty::uncertainty_csv_path, std::move(summary)},
           {ghguncertainty::drivers_csv_path, ghguncertainty::drivers_csv(inputs, setup.groups, result)},
-          {ghguncertainty::trend_csv_path, ghguncertainty::trend_csv(inputs, result)}};
+          {ghguncertainty::trend_csv_path, ghguncertainty::trend_csv(inputs, result, threads)}};
 }
 
 ghguncertainty::run_settings uncertainty_settings(const std::vector<std::string>& options) {

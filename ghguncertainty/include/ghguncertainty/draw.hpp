@@ -57,6 +57,12 @@ subproject_columns columns_of(const subproject_inputs& sub);
 void account_subproject(const subproject_columns& sub, const group_plan::subproject_groups& reach,
                         std::span<const float> multipliers, const national_draw& national,
                         std::span<float> cells);
+// Only the `count` years from year `first` on, laid out the same way with
+// `count` in place of the years: cells[s * count + (y - first)]. Each year's
+// values are those of the whole sub-project's run, whatever the range.
+void account_subproject(const subproject_columns& sub, std::size_t first, std::size_t count,
+                        const group_plan::subproject_groups& reach, std::span<const float> multipliers,
+                        const national_draw& national, std::span<float> cells);
 void account_subproject(const subproject_inputs& sub, const group_plan::subproject_groups& reach,
                         std::span<const float> multipliers, const national_draw& national,
                         std::span<float> cells);

@@ -2,9 +2,13 @@
 // The Monte Carlo run: every draw of every sub-project, and what is reported
 // of them. Sub-projects are taken one after the other; within one, the draws
 // are spread over the threads, each draw computed from its own multipliers.
-// Only the sub-project in hand keeps every draw of every cell (draws x 4
-// stages x years single-precision values), so the percentiles are exact;
-// the sums over all sub-projects are kept per draw, 4 doubles each.
+// Only the sub-project in hand keeps every draw of its cells, so the
+// percentiles are exact, and of those only a stretch of its years at a time
+// (draws x 4 stages x the stretch's years single-precision values): each
+// stretch is drawn, its cells and trend years summarized, then the next.
+// What runs on over the years is kept per draw: the stages' sums, the base
+// year's total, and the sums over all sub-projects (4 doubles, and one for
+// each year of all sub-projects, for their trend).
 //
 // Sums over years and sub-projects are formed per draw in double from the
 // single-precision cells: a sub-project's years in order; for all
@@ -40,6 +44,10 @@ struct run_settings {
   unsigned threads = 0;   // every core
   std::string base_year;  // of the trends; empty: each one's first year
   sampling_method sampling = sampling_method::plain;
+  // The years of a sub-project whose cells are held at once; 0: as many as
+  // fit a budget of 32 MiB (all of them below about 2000 draws). The
+  // results do not depend on it.
+  std::size_t years_per_chunk = 0;
 };
 
 struct cell_result {
@@ -89,7 +97,8 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::s
 
 // The bytes a run of `draws` draws on `threads` threads holds at most, about:
 // per draw the multipliers and their ranks (12 bytes a group), the cells of
-// the longest sub-project (16 bytes a year), the totals of all sub-projects
+// the stretch of years held at once (16 bytes a year) and the base year's
+// total (8 bytes), the totals of all sub-projects
 // by year (8 bytes each of their years), the per-draw sums and the
 // summaries' working copies (about 120 bytes), each thread's scratch
 // (about 104 bytes), for reordering `correlated` groups, their scores and

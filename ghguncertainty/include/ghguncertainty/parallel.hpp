@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,6 +22,13 @@ namespace ghguncertainty {
 
 // The threads to use: `asked`, or every core when 0.
 unsigned thread_count(unsigned asked) noexcept;
+
+// Calls loop(w) for w from 1 to used - 1 on threads kept from one call to
+// the next (started when first needed, signals blocked on them) and loop(0)
+// on the calling thread; returns once every call has returned. `loop` must
+// not throw. A call while the kept threads are busy (from one of them, or
+// from another thread) starts threads of its own.
+void run_on_threads(unsigned used, const std::function<void(unsigned)>& loop);
 
 // Calls work(worker, begin, end) for every piece, worker from 0 to threads - 1
 // telling the calling thread's own scratch space. The first exception of any
@@ -50,17 +58,7 @@ void for_each_piece(unsigned threads, std::size_t count, std::size_t piece, Work
       stop = true;
     }
   };
-  std::vector<std::thread> helpers;
-  helpers.reserve(used - 1);
-  try {
-    for (unsigned w = 1; w < used; ++w) helpers.emplace_back(loop, w);
-  } catch (...) {
-    stop = true;
-    for (std::thread& t : helpers) t.join();
-    throw;
-  }
-  loop(0);
-  for (std::thread& t : helpers) t.join();
+  run_on_threads(used, loop);
   if (first_failure) std::rethrow_exception(first_failure);
 }
 

@@ -58,15 +58,17 @@ inline constexpr std::array<std::string_view, 3> result_paths{uncertainty_csv_pa
 // Numbers and fields are written in the forms of modelio/csv_text.hpp.
 
 // The files' contents, built piece by piece into `write` (called with the
-// text of a few rows at a time).
+// text of a few rows at a time, on the calling thread). The rows of a few
+// sub-projects at a time are formed on `threads` threads; the bytes do not
+// depend on it.
 void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
-                     const std::function<void(std::string_view)>& write);
+                     const std::function<void(std::string_view)>& write, unsigned threads = 1);
 std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r);
-std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r);
+std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads = 1);
 
 // Makes Report/ when missing and replaces the three files, all or none (as
 // modelio/replace_files.hpp does it).
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups,
-                        const monte_carlo_result& r);
+                        const monte_carlo_result& r, unsigned threads = 1);
 
 }  // namespace ghguncertainty

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -75,6 +76,27 @@ struct mean_sum {
 
 // summarize with the mean already formed by a mean_sum over `values` in order.
 spread_summary summarize(std::span<float> values, double mean);
+
+// The mean's standard error as summarize forms it, for the same kind of
+// caller: the squared differences from the mean added in draw order, then
+// sqrt(squares / (N - 1) / N); NaN for one draw or a mean that is not finite.
+struct squares_sum {
+  double mean = 0.0;
+  double sum = 0.0;
+  squares_sum() = default;
+  explicit squares_sum(double m) noexcept : mean(m) {}
+  void add(double v) noexcept {
+    const double d = v - mean;
+    sum += d * d;
+  }
+  double standard_error(std::size_t n) const noexcept {
+    if (n < 2 || !std::isfinite(mean)) return std::numeric_limits<double>::quiet_NaN();
+    return std::sqrt(sum / static_cast<double>(n - 1) / static_cast<double>(n));
+  }
+};
+// summarize with the mean and its standard error already formed.
+spread_summary summarize(std::span<float> values, double mean, double mean_se);
+spread_summary summarize(std::span<double> values, double mean, double mean_se);
 
 // The ranks of `values` from 1 to N, ties given their average rank.
 std::vector<double> ranks(std::span<const double> values);

@@ -58,17 +58,33 @@ trend_result trend_of(std::size_t draws, std::size_t base, std::size_t y, const 
   scratch.resize(2 * draws);
   const std::span<double> change(scratch.data(), draws);
   const std::span<double> percent(scratch.data() + draws, draws);
+  // The two means and then their standard errors formed side by side, as
+  // summarize forms each.
+  mean_sum change_mean;
+  mean_sum percent_mean;
   for (std::size_t d = 0; d < draws; ++d) {
     const double from = totals(d, base);
     change[d] = totals(d, y) - from;
     percent[d] = 100.0 * change[d] / from;
+    if (d == 0) {
+      change_mean = mean_sum(change[0]);
+      percent_mean = mean_sum(percent[0]);
+    }
+    change_mean.add(change[d]);
+    percent_mean.add(percent[d]);
+  }
+  squares_sum change_squares(change_mean.mean(draws));
+  squares_sum percent_squares(percent_mean.mean(draws));
+  for (std::size_t d = 0; d < draws; ++d) {
+    change_squares.add(change[d]);
+    percent_squares.add(percent[d]);
   }
   trend_result t;
   t.year = y;
   t.deterministic_change = deterministic[y] - deterministic[base];
   t.deterministic_percent = 100.0 * t.deterministic_change / deterministic[base];
-  t.change = summarize(change);
-  t.percent = summarize(percent);
+  t.change = summarize(change, change_squares.mean, change_squares.standard_error(draws));
+  t.percent = summarize(percent, percent_squares.mean, percent_squares.standard_error(draws));
   return t;
 }
 
