@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 
 #include "ghguncertainty/parallel.hpp"
 #include "modelio/csv_text.hpp"
@@ -123,24 +126,62 @@ void append_trends(std::string& out, const row_owner& owner, const std::vector<s
   }
 }
 
-// The texts of items 0 to count - 1, formed on the threads a few at a
-// time and handed to `write` on the calling thread in item order: the same
-// bytes as forming them one after the other, with only a few held at once.
+// The texts of items 0 to count - 1 handed to `write` on the calling thread
+// in item order: the same bytes as forming them one after the other. The
+// threads form the items a few ahead of the one being written (at most
+// `window` held at once), while the calling thread writes each as soon as it
+// and those before it are formed, and forms items itself when none is ready.
 template <class Text>
 void texts_in_order(unsigned threads, std::size_t count, const Text& text_of,
                     const std::function<void(std::string_view)>& write) {
-  const std::size_t at_once = std::max<std::size_t>(1, std::size_t{threads} * 2);
-  std::vector<std::string> texts(std::min(at_once, count));
-  for (std::size_t first = 0; first < count; first += at_once) {
-    const std::size_t n = std::min(at_once, count - first);
-    for_each_piece(threads, n, 1, [&](unsigned, std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) {
-        texts[i].clear();
-        text_of(first + i, texts[i]);
+  if (count == 0) return;
+  const std::size_t window = std::min(count, std::max<std::size_t>(2, std::size_t{threads} * 2));
+  std::vector<std::string> texts(window);
+  std::vector<bool> ready(window, false);  // under `lock`, as are the three below
+  std::size_t next = 0;                    // the first item not yet taken
+  std::size_t written = 0;                 // the items handed to `write`
+  bool stop = false;
+  std::exception_ptr failure;
+  std::mutex lock;
+  std::condition_variable changed;
+  const auto loop = [&](unsigned worker) {
+    try {
+      std::unique_lock<std::mutex> hold(lock);
+      for (;;) {
+        if (stop) return;
+        if (worker == 0 && written == count) return;
+        if (worker == 0 && ready[written % window]) {
+          const std::size_t i = written;
+          hold.unlock();
+          write(std::string_view(texts[i % window]));
+          hold.lock();
+          ready[i % window] = false;
+          written = i + 1;
+          changed.notify_all();
+        } else if (next < count && next < written + window) {
+          const std::size_t i = next++;
+          hold.unlock();
+          std::string& text = texts[i % window];
+          text.clear();
+          text_of(i, text);
+          hold.lock();
+          ready[i % window] = true;
+          changed.notify_all();
+        } else if (worker != 0 && next == count) {
+          return;
+        } else {
+          changed.wait(hold);
+        }
       }
-    });
-    for (std::size_t i = 0; i < n; ++i) write(std::string_view(texts[i]));
-  }
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(lock);
+      if (!failure) failure = std::current_exception();
+      stop = true;
+      changed.notify_all();
+    }
+  };
+  run_on_threads(static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), count)), loop);
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
@@ -181,17 +222,26 @@ std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& gr
   return out;
 }
 
-std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads) {
+void trend_csv(const workspace_inputs& in, const monte_carlo_result& r,
+               const std::function<void(std::string_view)>& write, unsigned threads) {
   const std::string draws = std::to_string(r.draws);
-  std::string out;
-  out += trend_csv_header;
-  out += row_end;
-  const auto subproject_rows = [&](std::size_t k, std::string& rows) {
-    append_trends(rows, subproject_owner(in, k), year_texts(in.subprojects[k]), r.subprojects[k].trend_base,
+  std::string rows;
+  rows += trend_csv_header;
+  rows += row_end;
+  write(std::string_view(rows));
+  rows.clear();
+  const auto subproject_rows = [&](std::size_t k, std::string& out) {
+    append_trends(out, subproject_owner(in, k), year_texts(in.subprojects[k]), r.subprojects[k].trend_base,
                   r.subprojects[k].trend, draws);
   };
-  texts_in_order(threads, r.subprojects.size(), subproject_rows, [&](std::string_view rows) { out += rows; });
-  append_trends(out, {"", "", true}, r.years.texts, r.all_trend_base, r.all_trend, draws);
+  texts_in_order(threads, r.subprojects.size(), subproject_rows, write);
+  append_trends(rows, {"", "", true}, r.years.texts, r.all_trend_base, r.all_trend, draws);
+  write(std::string_view(rows));
+}
+
+std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads) {
+  std::string out;
+  trend_csv(in, r, [&](std::string_view rows) { out += rows; }, threads);
   return out;
 }
 
@@ -204,7 +254,7 @@ void write_result_files(const workspace_inputs& in, const std::vector<group>& gr
   files.begin(drivers_csv_path);
   files.write(drivers_csv(in, groups, r));
   files.begin(trend_csv_path);
-  files.write(trend_csv(in, r, threads));
+  trend_csv(in, r, [&](std::string_view rows) { files.write(rows); }, threads);
   files.put_in_place();
 }
 

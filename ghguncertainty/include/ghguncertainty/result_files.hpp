@@ -58,12 +58,14 @@ inline constexpr std::array<std::string_view, 3> result_paths{uncertainty_csv_pa
 // Numbers and fields are written in the forms of modelio/csv_text.hpp.
 
 // The files' contents, built piece by piece into `write` (called with the
-// text of a few rows at a time, on the calling thread). The rows of a few
-// sub-projects at a time are formed on `threads` threads; the bytes do not
-// depend on it.
+// text of a few rows at a time, on the calling thread, in file order). The
+// rows of each sub-project are formed on `threads` threads, a few
+// sub-projects ahead of the one being written; the bytes do not depend on it.
 void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
                      const std::function<void(std::string_view)>& write, unsigned threads = 1);
 std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r);
+void trend_csv(const workspace_inputs& in, const monte_carlo_result& r,
+               const std::function<void(std::string_view)>& write, unsigned threads = 1);
 std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads = 1);
 
 // Makes Report/ when missing and replaces the three files, all or none (as
