@@ -250,7 +250,9 @@ void trend_of_stretch(const run_context& run, const subproject_draws& sub, std::
   const auto totals = [&](std::size_t d, std::size_t y) {
     return y == base ? sub.base_totals[d] : static_cast<double>(sub.cells[d * row + (y - sub.first)]);
   };
-  for_each_piece(run.threads, to - from, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+  // Sixteen years to a piece: a thread then reads each draw's cache line of
+  // the stretch's totals for sixteen years in turn instead of one.
+  for_each_piece(run.threads, to - from, 16, [&](unsigned worker, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const std::size_t y = from + i;
       out.trend[y - base - 1] = trend_of(run.draws, base, y, totals, deterministic, run.trend_scratch[worker]);
