@@ -66,9 +66,11 @@ std::optional<T> whole_number(std::string_view text, T low, T high) {
   return value;
 }
 
+// clang-format off
 const modelio::option_spec options[] = {
     {"--draws", "N"}, {"--seed", "S"}, {"--threads", "T"}, {"--base-year", "YEAR"}, {"--sampling", "M"}, {"--progress", ""},
     {"--template", ""}};
+// clang-format on
 
 }  // namespace
 

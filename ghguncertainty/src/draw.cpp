@@ -12,11 +12,15 @@ namespace ghguncertainty {
 namespace {
 
 ghgtally::factor_table& table_of(national_draw& d, fuel f) noexcept {
-  return f == fuel::oil ? d.oil : f == fuel::natural_gas ? d.natural_gas : d.coal;
+  return f == fuel::oil           ? d.oil
+         : f == fuel::natural_gas ? d.natural_gas
+                                  : d.coal;
 }
 
 std::vector<float>& column_of(ghgtally::factor_table& t, gas g) noexcept {
-  return g == gas::co2 ? t.co2 : g == gas::ch4 ? t.ch4 : t.n2o;
+  return g == gas::co2   ? t.co2
+         : g == gas::ch4 ? t.ch4
+                         : t.n2o;
 }
 
 float& field_of(ghgtally::overall_record& r, midstream_field f) noexcept {

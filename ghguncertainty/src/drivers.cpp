@@ -110,7 +110,8 @@ driver_basis::driver_basis(const std::vector<float>& multipliers, std::size_t gr
       for (std::size_t h = 0; h <= g; ++h) {
         const double c = g == h ? 1.0 : pearson(n, value(g), value(h));
         const double rc =
-            g == h ? 1.0 : pearson(n, [&](std::size_t d) { return ranks_[g][d]; }, [&](std::size_t d) { return ranks_[h][d]; });
+            g == h ? 1.0 : pearson(
+                               n, [&](std::size_t d) { return ranks_[g][d]; }, [&](std::size_t d) { return ranks_[h][d]; });
         correlation_[g * groups + h] = correlation_[h * groups + g] = c;
         rank_correlation_[g * groups + h] = rank_correlation_[h * groups + g] = rc;
       }
@@ -146,8 +147,9 @@ driver_set driver_basis::drivers_of(std::span<const double> result, const std::v
   std::vector<double> rank_with(k);
   for (std::size_t i = 0; i < k; ++i) {
     const std::size_t g = inputs[i];
-    with[i] = pearson(n, [&](std::size_t d) { return static_cast<double>(multipliers_[d * groups_ + g]); },
-                      [&](std::size_t d) { return result[d]; });
+    with[i] = pearson(
+        n, [&](std::size_t d) { return static_cast<double>(multipliers_[d * groups_ + g]); },
+        [&](std::size_t d) { return result[d]; });
     rank_with[i] = rank_correlation(ranks_[g], result_ranks);
   }
   square among(k);

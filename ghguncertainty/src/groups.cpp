@@ -58,6 +58,7 @@ constexpr std::array<std::pair<std::string_view, group_kind>, 6> kind_words{{
     {"midstream", group_kind::midstream},
     {"excluded", group_kind::excluded},
 }};
+// clang-format off
 constexpr std::array<std::pair<std::string_view, fuel>, 3> fuel_words{{
     {"oil", fuel::oil}, {"gas", fuel::natural_gas}, {"coal", fuel::coal}}};
 constexpr std::array<std::pair<std::string_view, gas>, 3> gas_words{{
@@ -73,11 +74,17 @@ constexpr std::array<std::pair<std::string_view, distribution_kind>, 5> distribu
     {"uniform", distribution_kind::uniform},
     {"triangular", distribution_kind::triangular},
     {"pert", distribution_kind::pert}}};
+// clang-format on
 
 // The words that may follow a range.
-enum class range_option : std::uint8_t { mean, truncated };
+enum class range_option : std::uint8_t {
+  mean,
+  truncated
+};
+// clang-format off
 constexpr std::array<std::pair<std::string_view, range_option>, 2> option_words{{
     {"mean", range_option::mean}, {"truncated", range_option::truncated}}};
+// clang-format on
 
 constexpr std::string_view fuel_choice = "oil, gas or coal";
 constexpr std::string_view gas_choice = "co2, ch4 or n2o";

@@ -241,7 +241,8 @@ void trend_csv(const workspace_inputs& in, const monte_carlo_result& r,
 
 std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads) {
   std::string out;
-  trend_csv(in, r, [&](std::string_view rows) { out += rows; }, threads);
+  trend_csv(
+      in, r, [&](std::string_view rows) { out += rows; }, threads);
   return out;
 }
 
@@ -250,11 +251,13 @@ void write_result_files(const workspace_inputs& in, const std::vector<group>& gr
   modelio::make_folder(report_folder, "report folder");
   modelio::file_replacement files;
   files.begin(uncertainty_csv_path);
-  uncertainty_csv(in, r, [&](std::string_view rows) { files.write(rows); }, threads);
+  uncertainty_csv(
+      in, r, [&](std::string_view rows) { files.write(rows); }, threads);
   files.begin(drivers_csv_path);
   files.write(drivers_csv(in, groups, r));
   files.begin(trend_csv_path);
-  trend_csv(in, r, [&](std::string_view rows) { files.write(rows); }, threads);
+  trend_csv(
+      in, r, [&](std::string_view rows) { files.write(rows); }, threads);
   files.put_in_place();
 }
 

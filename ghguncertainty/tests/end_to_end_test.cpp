@@ -351,10 +351,12 @@ TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheResultsIsRemoved) {
   ws_.write("Report/.index.html.Xy12Zz", "ghgreport's");
   const auto r = uncertainty({"--draws", "20"});
   ASSERT_EQ(r.status, 0) << r.err;
+  // clang-format off
   EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: .uncertainty.csv.Ab12Cd, "
                    ".uncertainty-drivers.csv.old." + gone + ".0\n"
                    " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
                    "Report/uncertainty-trend.csv\n");
+  // clang-format on
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
             (std::vector<std::string>{".index.html.Xy12Zz", ".lock", "uncertainty-drivers.csv", "uncertainty-trend.csv",
                                       "uncertainty.csv"}));
@@ -796,6 +798,7 @@ TEST_P(Failures, StatusTwoOneLineAndNoResultFiles) {
 const std::vector<std::string> in_ws{"ws"};
 void nothing(const temp_workspace&) {}
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Failures,
     ::testing::Values(
@@ -853,6 +856,7 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"two_directories", nothing, {"ws", "ws"},
                      "ghguncertainty: one working directory at a time: \"ws\", then \"ws\" (ghguncertainty --help "
                      "tells how to use it)\n"}));
+// clang-format on
 
 TEST(Help, HelpAndVersionTouchNoWorkspace) {
   temp_workspace ws(false);

@@ -18,7 +18,7 @@ TEST(Sampling, NormalQuantileAgreesWithPublishedValues) {
   EXPECT_EQ(normal_quantile(0.5), 0.0);
   EXPECT_NEAR(normal_quantile(0.975), 1.959963984540054, 1e-15);
   EXPECT_NEAR(normal_quantile(0.025), -1.959963984540054, 1e-15);
-  EXPECT_NEAR(normal_quantile(0.8413447460685429), 1.0, 1e-14);   // Phi(1)
+  EXPECT_NEAR(normal_quantile(0.8413447460685429), 1.0, 1e-14);     // Phi(1)
   EXPECT_NEAR(normal_quantile(2.866515718791939e-07), -5.0, 1e-9);  // Phi(-5), the tail branch
 }
 

@@ -64,7 +64,7 @@ TEST(Statistics, NotANumberSortsLastAndInfinitiesWin) {
   const spread_summary s = summarize(v);
   EXPECT_TRUE(std::isnan(s.mean));
   EXPECT_EQ(s.p50, 3.0);
-  EXPECT_TRUE(std::isnan(s.p97_5));  // between inf and NaN
+  EXPECT_TRUE(std::isnan(s.p97_5));        // between inf and NaN
   std::vector<float> w{1, 2, inff, 3, 4};  // (N-1) 0.975 = 3.9: between 4 and inf
   EXPECT_EQ(summarize(w).p97_5, inf);
   // Counted: NaN and both infinities, not the largest finite value.
@@ -82,8 +82,10 @@ TEST(Statistics, ConfidenceIntervalsAreTheBinomialsOrderStatistics) {
     double p;
     std::int64_t low, high;
   } cases[] = {
+      // clang-format off
       {1000, 0.975, 964, 984}, {1000, 0.025, 15, 35}, {1000, 0.5, 468, 531},
       {100, 0.5, 39, 60},      {20, 0.025, -1, 2},    {1, 0.5, -1, 1},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const interval_positions i = order_statistic_interval(c.n, c.p);
@@ -270,7 +272,7 @@ TEST(Statistics, FloatPercentilesAreTheOrderStatisticsOfAnySpread) {
         EXPECT_EQ(got.non_finite, want.non_finite);
         EXPECT_TRUE(same(got.mean_se, want.mean_se)) << got.mean_se << " " << want.mean_se;
         for (const auto& [got_ci, want_ci] : {std::pair{got.p2_5_ci, want.p2_5_ci}, std::pair{got.p50_ci, want.p50_ci},
-                                               std::pair{got.p97_5_ci, want.p97_5_ci}}) {
+                                              std::pair{got.p97_5_ci, want.p97_5_ci}}) {
           EXPECT_TRUE(same(got_ci.low, want_ci.low)) << got_ci.low << " " << want_ci.low;
           EXPECT_TRUE(same(got_ci.high, want_ci.high)) << got_ci.high << " " << want_ci.high;
         }

@@ -70,7 +70,8 @@ std::vector<result_file> uncertainty_run::run() const {
       ghguncertainty::run_monte_carlo(inputs, setup.groups, setup.correlations, settings);
   const unsigned threads = ghguncertainty::thread_count(settings.threads);
   std::string summary;
-  ghguncertainty::uncertainty_csv(inputs, result, [&](std::string_view rows) { summary += rows; }, threads);
+  ghguncertainty::uncertainty_csv(
+      inputs, result, [&](std::string_view rows) { summary += rows; }, threads);
   return {{ghguncertainty::uncertainty_csv_path, std::move(summary)},
           {ghguncertainty::drivers_csv_path, ghguncertainty::drivers_csv(inputs, setup.groups, result)},
           {ghguncertainty::trend_csv_path, ghguncertainty::trend_csv(inputs, result, threads)}};

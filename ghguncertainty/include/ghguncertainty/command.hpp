@@ -20,9 +20,9 @@ extern const modelio::command_spec command;
 struct arguments {
   std::string directory = ".";  // as given, for the file names of messages
   run_settings settings;
-  bool progress = false;        // also when standard error is not a terminal
+  bool progress = false;  // also when standard error is not a terminal
   bool print_template = false;
-  std::string problem;          // a value that is not usable: one line; empty when all are
+  std::string problem;  // a value that is not usable: one line; empty when all are
 };
 
 //   --draws 0  -> problem: bad --draws "0": a whole number from 1 to 100000000

@@ -23,10 +23,10 @@
 namespace ghguncertainty {
 
 struct correlation {
-  std::size_t first = 0;   // groups, by index
+  std::size_t first = 0;  // groups, by index
   std::size_t second = 0;
-  double rho = 0.0;        // the rank correlation asked for, -1 to 1
-  long line = 0;           // in the file
+  double rho = 0.0;  // the rank correlation asked for, -1 to 1
+  long line = 0;     // in the file
 };
 
 // The lines of the correlations that cannot hold together: those of a set

@@ -25,7 +25,7 @@ struct group_plan {
   struct subproject_groups {
     std::array<std::vector<std::size_t>, 3> production;  // oil, natural gas, coal
     std::array<std::vector<std::size_t>, 3> onsite;      // CO2, CH4, N2O
-    std::vector<bool> reaches;  // per group: can it change this sub-project's results?
+    std::vector<bool> reaches;                           // per group: can it change this sub-project's results?
   };
   std::vector<subproject_groups> subprojects;
 };

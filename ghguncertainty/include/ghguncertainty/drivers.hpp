@@ -59,9 +59,9 @@ class driver_basis {
   // By group: not every multiplier the same. Bytes, not std::vector<bool>:
   // the groups are filled in on several threads at once.
   std::vector<unsigned char> spread_;
-  std::vector<double> mean_;                // of the values, by group
-  std::vector<double> correlation_;         // of the values, groups x groups
-  std::vector<double> rank_correlation_;    // of the ranks, groups x groups
+  std::vector<double> mean_;              // of the values, by group
+  std::vector<double> correlation_;       // of the values, groups x groups
+  std::vector<double> rank_correlation_;  // of the ranks, groups x groups
 };
 
 }  // namespace ghguncertainty

@@ -31,7 +31,11 @@ using modelio::fuel;
 
 using modelio::uncertainty_path;  // the file the groups are read from
 
-enum class gas : std::uint8_t { co2, ch4, n2o };
+enum class gas : std::uint8_t {
+  co2,
+  ch4,
+  n2o
+};
 
 enum class group_kind : std::uint8_t {
   production,   // a fuel's amount in production files
@@ -42,9 +46,20 @@ enum class group_kind : std::uint8_t {
   excluded,     // a fuel's excluded share
 };
 
-enum class midstream_field : std::uint8_t { process_co2, process_ch4, process_n2o, national_output };
+enum class midstream_field : std::uint8_t {
+  process_co2,
+  process_ch4,
+  process_n2o,
+  national_output
+};
 
-enum class distribution_kind : std::uint8_t { normal, lognormal, uniform, triangular, pert };
+enum class distribution_kind : std::uint8_t {
+  normal,
+  lognormal,
+  uniform,
+  triangular,
+  pert
+};
 
 // Two ways to give a spread, both in per cent of the value:
 // - a 95 % range (normal, lognormal, uniform, triangular P): 2.5 % of the
@@ -68,15 +83,15 @@ struct distribution {
 };
 
 struct group {
-  std::string text;   // the line without its comment, blanks folded to one, commas as ';'
-  long line = 0;      // in the file
-  std::string name;   // before the colon; empty when the line gives none
+  std::string text;  // the line without its comment, blanks folded to one, commas as ';'
+  long line = 0;     // in the file
+  std::string name;  // before the colon; empty when the line gives none
   group_kind kind = group_kind::production;
-  fuel which_fuel = fuel::oil;                                  // all but onsite
-  gas which_gas = gas::co2;                                     // onsite, factor
-  midstream_field field = midstream_field::process_co2;         // midstream
-  std::size_t subproject = 0;  // production, onsite: 1-based, 0 for every sub-project
-  std::size_t row = 0;         // factor (0 for every row), consumption: 1-based
+  fuel which_fuel = fuel::oil;                           // all but onsite
+  gas which_gas = gas::co2;                              // onsite, factor
+  midstream_field field = midstream_field::process_co2;  // midstream
+  std::size_t subproject = 0;                            // production, onsite: 1-based, 0 for every sub-project
+  std::size_t row = 0;                                   // factor (0 for every row), consumption: 1-based
   distribution spread;
 };
 

@@ -33,7 +33,9 @@ struct workspace_inputs {
   std::vector<subproject_inputs> subprojects;
 
   const ghgtally::factor_table& table(fuel f) const noexcept {
-    return f == fuel::oil ? oil : f == fuel::natural_gas ? natural_gas : coal;
+    return f == fuel::oil           ? oil
+           : f == fuel::natural_gas ? natural_gas
+                                    : coal;
   }
   // The production names and table sizes that uncertainty.txt may name.
   workspace_shape shape() const;

@@ -69,7 +69,10 @@ void draw_multipliers(const std::vector<group>& groups, std::uint64_t seed, std:
 // smallest_uniform and largest_uniform. The order of the strata is that of
 // a hash of the seed, the group and the draw, so it too does not depend on
 // the threads.
-enum class sampling_method : std::uint8_t { plain, latin_hypercube };
+enum class sampling_method : std::uint8_t {
+  plain,
+  latin_hypercube
+};
 
 // The Latin hypercube's uniform numbers of every draw and group, draw by
 // draw: u[d * groups + g].
