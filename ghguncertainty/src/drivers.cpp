@@ -16,31 +16,6 @@ namespace {
 constexpr double noise_share = 1e-6;
 constexpr double z975 = 1.959963984540054;
 
-// Pearson's correlation of two columns given by accessors, summed in draw order.
-template <class X, class Y>
-double pearson(std::size_t n, const X& x, const Y& y) {
-  double mx = 0.0;
-  double my = 0.0;
-  for (std::size_t d = 0; d < n; ++d) {
-    mx += x(d);
-    my += y(d);
-  }
-  mx /= static_cast<double>(n);
-  my /= static_cast<double>(n);
-  double sxy = 0.0;
-  double sxx = 0.0;
-  double syy = 0.0;
-  for (std::size_t d = 0; d < n; ++d) {
-    const double dx = x(d) - mx;
-    const double dy = y(d) - my;
-    sxy += dx * dy;
-    sxx += dx * dx;
-    syy += dy * dy;
-  }
-  if (!(sxx > 0.0) || !(syy > 0.0)) return 0.0;
-  return sxy / std::sqrt(sxx * syy);
-}
-
 // The least-squares fit of a standardized result on standardized inputs
 // whose correlations are `among` and whose correlations with the result are
 // `with`: the coefficients, R^2 and the coefficients' standard errors.

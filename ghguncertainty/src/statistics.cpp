@@ -368,28 +368,9 @@ std::vector<double> ranks(std::span<const double> values) {
 }
 
 double rank_correlation(std::span<const double> x, std::span<const double> y) noexcept {
-  const std::size_t n = x.size();
-  if (n < 2) return 0.0;
-  double mean_x = 0.0;
-  double mean_y = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    mean_x += x[i];
-    mean_y += y[i];
-  }
-  mean_x /= static_cast<double>(n);
-  mean_y /= static_cast<double>(n);
-  double sxy = 0.0;
-  double sxx = 0.0;
-  double syy = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double dx = x[i] - mean_x;
-    const double dy = y[i] - mean_y;
-    sxy += dx * dy;
-    sxx += dx * dx;
-    syy += dy * dy;
-  }
-  if (!(sxx > 0.0) || !(syy > 0.0)) return 0.0;
-  return sxy / std::sqrt(sxx * syy);
+  if (x.size() < 2) return 0.0;
+  return pearson(
+      x.size(), [&](std::size_t i) { return x[i]; }, [&](std::size_t i) { return y[i]; });
 }
 
 }  // namespace ghguncertainty

@@ -101,6 +101,32 @@ spread_summary summarize(std::span<double> values, double mean, double mean_se);
 // The ranks of `values` from 1 to N, ties given their average rank.
 std::vector<double> ranks(std::span<const double> values);
 
+// Pearson's correlation of n pairs given by accessors x(d) and y(d), each
+// sum taken in draw order; 0 when either has no spread.
+template <class X, class Y>
+double pearson(std::size_t n, const X& x, const Y& y) {
+  double mx = 0.0;
+  double my = 0.0;
+  for (std::size_t d = 0; d < n; ++d) {
+    mx += x(d);
+    my += y(d);
+  }
+  mx /= static_cast<double>(n);
+  my /= static_cast<double>(n);
+  double sxy = 0.0;
+  double sxx = 0.0;
+  double syy = 0.0;
+  for (std::size_t d = 0; d < n; ++d) {
+    const double dx = x(d) - mx;
+    const double dy = y(d) - my;
+    sxy += dx * dy;
+    sxx += dx * dx;
+    syy += dy * dy;
+  }
+  if (!(sxx > 0.0) || !(syy > 0.0)) return 0.0;
+  return sxy / std::sqrt(sxx * syy);
+}
+
 // Pearson's correlation of two rank lists: Spearman's rho of the values they
 // rank. 0 when either has no spread.
 double rank_correlation(std::span<const double> ranks_x, std::span<const double> ranks_y) noexcept;
