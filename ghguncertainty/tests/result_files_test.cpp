@@ -16,8 +16,7 @@
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/result_files.hpp"
-#include "run_binary.hpp"
-#include "temp_workspace.hpp"
+#include "example_inputs.hpp"
 
 namespace {
 
@@ -30,14 +29,9 @@ struct written {
 };
 
 TEST(ResultFiles, TheSameBytesInFileOrderForAnyThreads) {
-  workspace_inputs in;
-  std::vector<group> groups;
-  {
-    testsupport::temp_workspace ws;
-    ws.copy_from(testsupport::source_dir() / "examples/workspace");
-    in = read_workspace();
-    groups = read_groups(in.shape());
-  }
+  ghguncertainty_test::example_inputs example = ghguncertainty_test::read_example_inputs();
+  workspace_inputs& in = example.in;
+  const std::vector<group>& groups = example.groups;
   // More sub-projects than are formed ahead at any thread count below; their
   // numbers in the rows show any out of order.
   const std::vector<subproject_inputs> three = in.subprojects;

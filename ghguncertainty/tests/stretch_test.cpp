@@ -15,8 +15,7 @@
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/result_files.hpp"
-#include "run_binary.hpp"
-#include "temp_workspace.hpp"
+#include "example_inputs.hpp"
 
 namespace {
 
@@ -30,14 +29,9 @@ std::string result_texts(const workspace_inputs& in, const std::vector<group>& g
 }
 
 TEST(Stretches, TheSameResultsForAnyStretchOfYears) {
-  workspace_inputs in;
-  std::vector<group> groups;
-  {
-    testsupport::temp_workspace ws;
-    ws.copy_from(testsupport::source_dir() / "examples/workspace");
-    in = read_workspace();
-    groups = read_groups(in.shape());
-  }
+  ghguncertainty_test::example_inputs example = ghguncertainty_test::read_example_inputs();
+  workspace_inputs& in = example.in;
+  const std::vector<group>& groups = example.groups;
   // A fourth sub-project that has one year twice (its total counts twice in
   // that year of all sub-projects) and a fifth without years.
   subproject_inputs twice = in.subprojects[2];
