@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -128,12 +129,32 @@ struct subproject_draws {
   std::vector<float> exact;                  // the deterministic cells, all years
   std::size_t first = 0;                     // the stretch: years [first, first + count)
   std::size_t count = 0;
-  std::vector<float> cells;                           // cells[d * stage_count * count + s * count + (y - first)]
+  std::span<float> cells;                             // cells[d * stage_count * count + s * count + (y - first)]
   std::array<std::vector<double>, stage_count> sums;  // the stages' sums of the years so far
   std::vector<double> base_totals;                    // the base year's total CO2e, once its stretch is drawn
 
   std::size_t years() const noexcept { return columns.years(); }
   std::size_t row() const noexcept { return stage_count * count; }
+};
+
+// The cells of the stretch in hand, one buffer for the whole run: a new one
+// for each sub-project was cleared on the calling thread (16 MB at 1000
+// draws), a tenth of a run at every core, and each of its pages faulted in
+// again. Every cell is written by the draws before it is read.
+class cell_buffer {
+ public:
+  std::span<float> hold(std::size_t count) {
+    if (count > capacity_) {
+      cells_.reset();
+      cells_ = std::make_unique_for_overwrite<float[]>(count);
+      capacity_ = count;
+    }
+    return {cells_.get(), count};
+  }
+
+ private:
+  std::unique_ptr<float[]> cells_;
+  std::size_t capacity_ = 0;
 };
 
 // The years whose cells are held at once: all of them when they fit the
@@ -286,7 +307,7 @@ void summarize_sums(const run_context& run, const subproject_draws& sub, running
 // Sub-project k: its draws stretch by stretch of years, each stretch's cells
 // and trend summarized before the next is drawn.
 subproject_result run_subproject(const run_context& run, std::size_t k, const std::vector<std::size_t>& position,
-                                 running_totals& totals) {
+                                 running_totals& totals, cell_buffer& cells) {
   const subproject_inputs& inputs = run.in.subprojects[k];
   subproject_draws sub{columns_of(inputs), run.plan.subprojects[k], position, {}, {}, 0, 0, {}, {}, {}};
   const std::size_t years = sub.years();
@@ -311,7 +332,7 @@ subproject_result run_subproject(const run_context& run, std::size_t k, const st
   // A sub-project without years still has its draws (each sum 0).
   for (sub.first = 0; sub.first == 0 || sub.first < years; sub.first += chunk) {
     sub.count = std::min(chunk, years - sub.first);
-    sub.cells.resize(run.draws * sub.row());
+    sub.cells = cells.hold(run.draws * sub.row());
     draw_stretch(run, sub, totals);
     summarize_stretch(run, sub, out);
     trend_of_stretch(run, sub, deterministic, out);
@@ -409,8 +430,9 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
   result.years = combine_years(in);
   running_totals totals(run.draws, result.years.texts.size());
   result.subprojects.reserve(in.subprojects.size());
+  cell_buffer cells;
   for (std::size_t k = 0; k < in.subprojects.size(); ++k)
-    result.subprojects.push_back(run_subproject(run, k, result.years.of_subproject[k], totals));
+    result.subprojects.push_back(run_subproject(run, k, result.years.of_subproject[k], totals, cells));
   summarize_all_subprojects(run, totals, result);
   return result;
 }
