@@ -205,86 +205,87 @@ void draw_stretch(const run_context& run, subproject_draws& sub, running_totals&
   });
 }
 
-// The summaries of the stretch's cells, sixteen cells at a time.
-void summarize_stretch(const run_context& run, const subproject_draws& sub, subproject_result& out) {
+// The summaries of cell block b of the stretch: sixteen cells.
+void summarize_block(const run_context& run, const subproject_draws& sub, unsigned worker, std::size_t b,
+                     subproject_result& out) {
   const std::size_t n = run.draws;
   const std::size_t row = sub.row();
-  const std::size_t blocks = (row + cell_block - 1) / cell_block;
-  for_each_piece(run.threads, blocks, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
-    std::vector<float>& values = run.cell_scratch[worker];
-    values.resize(cell_block * n);
-    for (std::size_t b = begin; b < end; ++b) {
-      const std::size_t first = b * cell_block;
-      const std::size_t width = std::min(cell_block, row - first);
-      // The block's cells gathered draw by draw, and their means formed on
-      // the way, side by side (each cell's draws in order).
-      std::array<mean_sum, cell_block> means;
-      for (std::size_t c = 0; c < width; ++c) means[c] = mean_sum(static_cast<double>(sub.cells[first + c]));
-      const auto gather = [&](std::size_t cells_in_block) {
-        for (std::size_t d = 0; d < n; ++d) {
-          for (std::size_t c = 0; c < cells_in_block; ++c) {
-            const float v = sub.cells[d * row + first + c];
-            values[c * n + d] = v;
-            means[c].add(static_cast<double>(v));
-          }
-        }
-      };
-      // A whole block with a count the compiler knows (the sums stay in registers).
-      if (width == cell_block) {
-        gather(cell_block);
-      } else {
-        gather(width);
+  std::vector<float>& values = run.cell_scratch[worker];
+  values.resize(cell_block * n);
+  const std::size_t first = b * cell_block;
+  const std::size_t width = std::min(cell_block, row - first);
+  // The block's cells gathered draw by draw, and their means formed on
+  // the way, side by side (each cell's draws in order).
+  std::array<mean_sum, cell_block> means;
+  for (std::size_t c = 0; c < width; ++c) means[c] = mean_sum(static_cast<double>(sub.cells[first + c]));
+  const auto gather = [&](std::size_t cells_in_block) {
+    for (std::size_t d = 0; d < n; ++d) {
+      for (std::size_t c = 0; c < cells_in_block; ++c) {
+        const float v = sub.cells[d * row + first + c];
+        values[c * n + d] = v;
+        means[c].add(static_cast<double>(v));
       }
-      // Their squared differences from the means, side by side the same way.
-      std::array<squares_sum, cell_block> squares;
-      for (std::size_t c = 0; c < width; ++c) squares[c] = squares_sum(means[c].mean(n));
-      const auto add_squares = [&](std::size_t cells_in_block) {
-        for (std::size_t d = 0; d < n; ++d)
-          for (std::size_t c = 0; c < cells_in_block; ++c) squares[c].add(static_cast<double>(values[c * n + d]));
-      };
-      if (width == cell_block) {
-        add_squares(cell_block);
-      } else {
-        add_squares(width);
-      }
-      for (std::size_t c = 0; c < width; ++c) {
-        const std::size_t s = (first + c) / sub.count;
-        const std::size_t y = sub.first + (first + c) % sub.count;
-        const std::span<float> draws(values.data() + c * n, n);
-        out.stages[s].years[y] = {summarize(draws, squares[c].mean, squares[c].standard_error(n)),
-                                  static_cast<double>(sub.exact[s * sub.years() + y])};
-      }
-      run.count(n * width);
     }
-  });
+  };
+  // A whole block with a count the compiler knows (the sums stay in registers).
+  if (width == cell_block) {
+    gather(cell_block);
+  } else {
+    gather(width);
+  }
+  // Their squared differences from the means, side by side the same way.
+  std::array<squares_sum, cell_block> squares;
+  for (std::size_t c = 0; c < width; ++c) squares[c] = squares_sum(means[c].mean(n));
+  const auto add_squares = [&](std::size_t cells_in_block) {
+    for (std::size_t d = 0; d < n; ++d)
+      for (std::size_t c = 0; c < cells_in_block; ++c) squares[c].add(static_cast<double>(values[c * n + d]));
+  };
+  if (width == cell_block) {
+    add_squares(cell_block);
+  } else {
+    add_squares(width);
+  }
+  for (std::size_t c = 0; c < width; ++c) {
+    const std::size_t s = (first + c) / sub.count;
+    const std::size_t y = sub.first + (first + c) % sub.count;
+    const std::span<float> draws(values.data() + c * n, n);
+    out.stages[s].years[y] = {summarize(draws, squares[c].mean, squares[c].standard_error(n)),
+                              static_cast<double>(sub.exact[s * sub.years() + y])};
+  }
+  run.count(n * width);
 }
 
-// The trend to each year of the stretch after the base year.
-void trend_of_stretch(const run_context& run, const subproject_draws& sub, std::span<const double> deterministic,
-                      subproject_result& out) {
-  if (!sub.trend_base) return;
+// The years of the stretch after the base year, [from, to): none without a trend.
+struct trend_span {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  std::size_t years() const noexcept { return to > from ? to - from : 0; }
+};
+
+trend_span trend_years_of(const subproject_draws& sub) noexcept {
+  if (!sub.trend_base) return {};
+  return {std::max(sub.first, *sub.trend_base + 1), sub.first + sub.count};
+}
+
+// The trend to the stretch's years [from + begin, from + end).
+void trend_of_years(const run_context& run, const subproject_draws& sub, std::span<const double> deterministic,
+                    unsigned worker, std::size_t begin, std::size_t end, subproject_result& out) {
   const std::size_t base = *sub.trend_base;
-  const std::size_t from = std::max(sub.first, base + 1);
-  const std::size_t to = sub.first + sub.count;
-  if (from >= to) return;
+  const std::size_t from = trend_years_of(sub).from;
   const std::size_t row = sub.row();
   const auto totals = [&](std::size_t d, std::size_t y) {
     return y == base ? sub.base_totals[d] : static_cast<double>(sub.cells[d * row + (y - sub.first)]);
   };
-  // Sixteen years to a piece: a thread then reads each draw's cache line of
-  // the stretch's totals for sixteen years in turn instead of one.
-  for_each_piece(run.threads, to - from, 16, [&](unsigned worker, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::size_t y = from + i;
-      out.trend[y - base - 1] = trend_of(run.draws, base, y, totals, deterministic, run.trend_scratch[worker]);
-    }
-    run.count(2 * run.draws * (end - begin));
-  });
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::size_t y = from + i;
+    out.trend[y - base - 1] = trend_of(run.draws, base, y, totals, deterministic, run.trend_scratch[worker]);
+  }
+  run.count(2 * run.draws * (end - begin));
 }
 
-// The summaries of the sums over the years and their drivers.
-void summarize_sums(const run_context& run, const subproject_draws& sub, running_totals& totals,
-                    subproject_result& out) {
+// The deterministic sums of the stages over the sub-project's years, and
+// the same added to those of all sub-projects (in sub-project order).
+std::array<double, stage_count> deterministic_sums(const subproject_draws& sub, running_totals& totals) {
   const std::size_t years = sub.years();
   std::array<double, stage_count> over_years{};
   for (std::size_t s = 0; s < stage_count; ++s) {
@@ -294,30 +295,72 @@ void summarize_sums(const run_context& run, const subproject_draws& sub, running
       totals.deterministic_sums[s] += v;
     }
   }
-  // The four stages on threads of their own (each ranks every draw).
-  for_each_piece(run.threads, stage_count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
-    for (std::size_t s = begin; s < end; ++s) {
-      std::vector<double> copy = sub.sums[s];
-      out.stages[s].all_years = summary_of(copy, over_years[s]);
-      out.drivers[s] = run.basis.drivers_of(sub.sums[s], sub.reach.reaches);
+  return over_years;
+}
+
+// Stage s's sum over the years: its summary and its drivers (each ranks every draw).
+void summarize_sum(const run_context& run, const subproject_draws& sub, std::size_t s, double deterministic,
+                   subproject_result& out) {
+  std::vector<double> copy = sub.sums[s];
+  out.stages[s].all_years = summary_of(copy, deterministic);
+  out.drivers[s] = run.basis.drivers_of(sub.sums[s], sub.reach.reaches);
+}
+
+// Everything summarized of the stretch just drawn, in one step on the
+// threads: after the last stretch the stages' sums over the years, then the
+// trend's years sixteen to a piece (a thread then reads each draw's cache
+// line of the stretch's totals for sixteen years in turn instead of one),
+// then the cells sixteen at a time. The larger pieces go first, so that no
+// thread is left with one while the others wait; one step instead of three
+// also waits once for its slowest thread.
+void summarize_stretch(const run_context& run, const subproject_draws& sub, std::span<const double> deterministic,
+                       const std::optional<std::array<double, stage_count>>& sums_of_last, subproject_result& out) {
+  constexpr std::size_t trend_piece = 16;
+  const std::size_t sums = sums_of_last ? stage_count : 0;
+  const std::size_t trend_years = trend_years_of(sub).years();
+  const std::size_t trend_pieces = (trend_years + trend_piece - 1) / trend_piece;
+  const std::size_t blocks = (sub.row() + cell_block - 1) / cell_block;
+  for_each_piece(run.threads, sums + trend_pieces + blocks, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+    for (std::size_t t = begin; t < end; ++t) {
+      if (t < sums) {
+        summarize_sum(run, sub, t, (*sums_of_last)[t], out);
+      } else if (t < sums + trend_pieces) {
+        const std::size_t first = (t - sums) * trend_piece;
+        trend_of_years(run, sub, deterministic, worker, first, std::min(trend_years, first + trend_piece), out);
+      } else {
+        summarize_block(run, sub, worker, t - sums - trend_pieces, out);
+      }
     }
   });
 }
 
+// Every sub-project's deterministic cells (every multiplier 1), all years:
+// exact[k][s * years + y], the sub-projects on the threads.
+std::vector<std::vector<float>> deterministic_cells(const run_context& run) {
+  std::vector<std::vector<float>> exact(run.in.subprojects.size());
+  for_each_piece(run.threads, exact.size(), 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const subproject_columns columns = columns_of(run.in.subprojects[k]);
+      exact[k].resize(stage_count * columns.years());
+      account_subproject(columns, run.plan.subprojects[k], run.ones, run.deterministic_national, exact[k]);
+    }
+  });
+  return exact;
+}
+
 // Sub-project k: its draws stretch by stretch of years, each stretch's cells
 // and trend summarized before the next is drawn.
-subproject_result run_subproject(const run_context& run, std::size_t k, const std::vector<std::size_t>& position,
-                                 running_totals& totals, cell_buffer& cells) {
+subproject_result run_subproject(const run_context& run, std::size_t k, std::vector<float> exact,
+                                 const std::vector<std::size_t>& position, running_totals& totals, cell_buffer& cells) {
   const subproject_inputs& inputs = run.in.subprojects[k];
-  subproject_draws sub{columns_of(inputs), run.plan.subprojects[k], position, {}, {}, 0, 0, {}, {}, {}};
+  subproject_draws sub{columns_of(inputs), run.plan.subprojects[k], position, {}, std::move(exact), 0, 0, {}, {}, {}};
   const std::size_t years = sub.years();
-  sub.exact.resize(stage_count * years);
-  account_subproject(sub.columns, sub.reach, run.ones, run.deterministic_national, sub.exact);
   std::vector<double> deterministic(years);
   for (std::size_t y = 0; y < years; ++y) {
     deterministic[y] = static_cast<double>(sub.exact[y]);
     totals.by_year_deterministic[position[y]] += deterministic[y];
   }
+  const std::array<double, stage_count> over_years = deterministic_sums(sub, totals);
 
   subproject_result out;
   for (auto& st : out.stages) st.years.resize(years);
@@ -334,11 +377,10 @@ subproject_result run_subproject(const run_context& run, std::size_t k, const st
     sub.count = std::min(chunk, years - sub.first);
     sub.cells = cells.hold(run.draws * sub.row());
     draw_stretch(run, sub, totals);
-    summarize_stretch(run, sub, out);
-    trend_of_stretch(run, sub, deterministic, out);
-    if (years == 0) break;
+    const bool last = sub.first + sub.count >= years;
+    summarize_stretch(run, sub, deterministic, last ? std::optional(over_years) : std::nullopt, out);
+    if (last) break;
   }
-  summarize_sums(run, sub, totals, out);
   return out;
 }
 
@@ -431,8 +473,10 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
   running_totals totals(run.draws, result.years.texts.size());
   result.subprojects.reserve(in.subprojects.size());
   cell_buffer cells;
+  std::vector<std::vector<float>> exact = deterministic_cells(run);
   for (std::size_t k = 0; k < in.subprojects.size(); ++k)
-    result.subprojects.push_back(run_subproject(run, k, result.years.of_subproject[k], totals, cells));
+    result.subprojects.push_back(
+        run_subproject(run, k, std::move(exact[k]), result.years.of_subproject[k], totals, cells));
   summarize_all_subprojects(run, totals, result);
   return result;
 }

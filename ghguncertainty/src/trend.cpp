@@ -3,8 +3,7 @@
 #include "ghguncertainty/trend.hpp"
 
 #include <algorithm>
-#include <functional>
-#include <map>
+#include <unordered_map>
 
 namespace ghguncertainty {
 
@@ -40,10 +39,18 @@ std::string base_year_problem(const workspace_inputs& in, std::string_view base_
 
 combined_years combine_years(const workspace_inputs& in) {
   combined_years out;
-  std::map<std::string, std::size_t, std::less<>> position_of;  // 49 x 999 years: not a search each
+  std::unordered_map<std::string, std::size_t> position_of;  // 49 x 999 years: not a search each
+  std::vector<std::string> previous;
   for (const subproject_inputs& sub : in.subprojects) {
+    std::vector<std::string> texts = year_texts(sub);
+    // Sub-projects often share their years: then they share their positions.
+    if (!out.of_subproject.empty() && texts == previous) {
+      out.of_subproject.push_back(out.of_subproject.back());
+      continue;
+    }
+    previous = texts;
     std::vector<std::size_t>& positions = out.of_subproject.emplace_back();
-    for (std::string& y : year_texts(sub)) {
+    for (std::string& y : texts) {
       const auto [at, added] = position_of.try_emplace(y, out.texts.size());
       positions.push_back(at->second);
       if (added) out.texts.push_back(std::move(y));
