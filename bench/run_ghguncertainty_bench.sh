@@ -56,7 +56,8 @@ seconds() {
   local b=$1 s e
   shift
   s=$(date +%s%N)
-  "$b" "$@" >/dev/null
+  # Its warnings (draws too few to be stable) are no figure; a failure is shown.
+  "$b" "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; return 1; }
   e=$(date +%s%N)
   echo $(( e - s )) | awk '{printf "%.3f\n", $1 / 1e9}'
 }
@@ -66,7 +67,7 @@ ceiling_seconds() {
   local b=$1 draws=$2 s e k
   for k in $(seq "$cores"); do [ -d "$work/copy$k" ] || cp -R "$work/largest" "$work/copy$k"; done
   s=$(date +%s%N)
-  for k in $(seq "$cores"); do "$b" "$work/copy$k" --draws "$draws" --threads 1 >/dev/null & done
+  for k in $(seq "$cores"); do "$b" "$work/copy$k" --draws "$draws" --threads 1 >/dev/null 2>&1 & done
   wait
   e=$(date +%s%N)
   echo $(( e - s )) | awk '{printf "%.3f\n", $1 / 1e9}'
