@@ -334,26 +334,47 @@ void summarize_stretch(const run_context& run, const subproject_draws& sub, std:
   });
 }
 
-// Every sub-project's deterministic cells (every multiplier 1), all years:
-// exact[k][s * years + y], the sub-projects on the threads.
-std::vector<std::vector<float>> deterministic_cells(const run_context& run) {
-  std::vector<std::vector<float>> exact(run.in.subprojects.size());
-  for_each_piece(run.threads, exact.size(), 1, [&](unsigned, std::size_t begin, std::size_t end) {
+// Every sub-project's result sized for its years and its trend, and its
+// deterministic cells (every multiplier 1), all years: exact[k][s * years +
+// y]. Made on the threads, sub-project by sub-project, before the draws: made
+// on the calling thread, clearing the results and faulting in their pages
+// was half of what a run of one draw spent outside reading and writing.
+struct prepared_subprojects {
+  std::vector<subproject_result> results;
+  std::vector<std::vector<float>> exact;
+  std::vector<std::optional<std::size_t>> trend_base;  // when it has a trend
+};
+
+prepared_subprojects prepare_subprojects(const run_context& run) {
+  const std::size_t count = run.in.subprojects.size();
+  prepared_subprojects out{std::vector<subproject_result>(count), std::vector<std::vector<float>>(count),
+                           std::vector<std::optional<std::size_t>>(count)};
+  for_each_piece(run.threads, count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
-      const subproject_columns columns = columns_of(run.in.subprojects[k]);
-      exact[k].resize(stage_count * columns.years());
-      account_subproject(columns, run.plan.subprojects[k], run.ones, run.deterministic_national, exact[k]);
+      const subproject_inputs& inputs = run.in.subprojects[k];
+      const subproject_columns columns = columns_of(inputs);
+      const std::size_t years = columns.years();
+      out.exact[k].resize(stage_count * years);
+      account_subproject(columns, run.plan.subprojects[k], run.ones, run.deterministic_national, out.exact[k]);
+      subproject_result& r = out.results[k];
+      for (auto& st : r.stages) st.years.resize(years);
+      if (const auto base = base_position(year_texts(inputs), run.settings.base_year); base && *base + 1 < years) {
+        out.trend_base[k] = base;
+        r.trend_base = *base;
+        r.trend.resize(years - *base - 1);
+      }
     }
   });
-  return exact;
+  return out;
 }
 
 // Sub-project k: its draws stretch by stretch of years, each stretch's cells
-// and trend summarized before the next is drawn.
-subproject_result run_subproject(const run_context& run, std::size_t k, std::vector<float> exact,
-                                 const std::vector<std::size_t>& position, running_totals& totals, cell_buffer& cells) {
+// and trend summarized before the next is drawn, into `out` (prepared).
+void run_subproject(const run_context& run, std::size_t k, std::vector<float> exact,
+                    std::optional<std::size_t> trend_base, const std::vector<std::size_t>& position,
+                    running_totals& totals, cell_buffer& cells, subproject_result& out) {
   const subproject_inputs& inputs = run.in.subprojects[k];
-  subproject_draws sub{columns_of(inputs), run.plan.subprojects[k], position, {}, std::move(exact), 0, 0, {}, {}, {}};
+  subproject_draws sub{columns_of(inputs), run.plan.subprojects[k], position, trend_base, std::move(exact), 0, 0, {}, {}, {}};
   const std::size_t years = sub.years();
   std::vector<double> deterministic(years);
   for (std::size_t y = 0; y < years; ++y) {
@@ -361,15 +382,7 @@ subproject_result run_subproject(const run_context& run, std::size_t k, std::vec
     totals.by_year_deterministic[position[y]] += deterministic[y];
   }
   const std::array<double, stage_count> over_years = deterministic_sums(sub, totals);
-
-  subproject_result out;
-  for (auto& st : out.stages) st.years.resize(years);
-  if (const auto base = base_position(year_texts(inputs), run.settings.base_year); base && *base + 1 < years) {
-    sub.trend_base = base;
-    sub.base_totals.resize(run.draws);
-    out.trend_base = *base;
-    out.trend.resize(years - *base - 1);
-  }
+  if (sub.trend_base) sub.base_totals.resize(run.draws);
   for (auto& v : sub.sums) v.assign(run.draws, 0.0);
   const std::size_t chunk = chunk_years(run.draws, years, run.settings.years_per_chunk);
   // A sub-project without years still has its draws (each sum 0).
@@ -381,7 +394,6 @@ subproject_result run_subproject(const run_context& run, std::size_t k, std::vec
     summarize_stretch(run, sub, deterministic, last ? std::optional(over_years) : std::nullopt, out);
     if (last) break;
   }
-  return out;
 }
 
 // The trend of all sub-projects together and the summaries of their sums.
@@ -471,12 +483,12 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
   result.draws = settings.draws;
   result.years = combine_years(in);
   running_totals totals(run.draws, result.years.texts.size());
-  result.subprojects.reserve(in.subprojects.size());
+  prepared_subprojects prepared = prepare_subprojects(run);
+  result.subprojects = std::move(prepared.results);
   cell_buffer cells;
-  std::vector<std::vector<float>> exact = deterministic_cells(run);
   for (std::size_t k = 0; k < in.subprojects.size(); ++k)
-    result.subprojects.push_back(
-        run_subproject(run, k, std::move(exact[k]), result.years.of_subproject[k], totals, cells));
+    run_subproject(run, k, std::move(prepared.exact[k]), prepared.trend_base[k], result.years.of_subproject[k],
+                   totals, cells, result.subprojects[k]);
   summarize_all_subprojects(run, totals, result);
   return result;
 }
