@@ -104,6 +104,10 @@ mutant percentile-bucket-off-by-one ghguncertainty/src/statistics.cpp \
   's|while (before_b + count\[b\] <= r) before_b|while (before_b + count[b] < r) before_b|' $unc
 mutant percentile-nan-below-numbers ghguncertainty/src/statistics.cpp \
   's|const std::uint32_t k = (b ^ flip) \| nan;|const std::uint32_t k = (b ^ flip) \& ~nan;|' $unc
+mutant cell-mean-unshifted ghguncertainty/src/cell_block.cpp \
+  's|shift\[c\] = std::isfinite(first) ? first : 0.0;|shift[c] = first * 0.0;|' $unc
+mutant cell-squares-fused ghguncertainty/src/cell_block.cpp \
+  's|squares\[c\] += e \* e;|squares[c] = std::fma(e, e, squares[c]);|' $unc
 mutant substitution-regrouped fuelswap/src/substitution.cpp \
   's|return oils_and_ngas + coal_part;|return oils_part + (ngas_part + coal_part);|' fuelswap_tests
 mutant substitution-reciprocal fuelswap/src/substitution.cpp \

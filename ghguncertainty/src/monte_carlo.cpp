@@ -14,14 +14,13 @@
 #include <string>
 #include <utility>
 
+#include "ghguncertainty/cell_block.hpp"
 #include "ghguncertainty/parallel.hpp"
 
 namespace ghguncertainty {
 namespace {
 
 using modelio::stage_count;
-// Cells summarized together: one cache line of each draw's row.
-constexpr std::size_t cell_block = 16;
 // The cells of one stretch of a sub-project's years, at most, in bytes
 // (unless eight years of every draw need more).
 constexpr std::size_t cells_budget = std::size_t{32} << 20;
@@ -214,42 +213,14 @@ void summarize_block(const run_context& run, const subproject_draws& sub, unsign
   values.resize(cell_block * n);
   const std::size_t first = b * cell_block;
   const std::size_t width = std::min(cell_block, row - first);
-  // The block's cells gathered draw by draw, and their means formed on
-  // the way, side by side (each cell's draws in order).
-  std::array<mean_sum, cell_block> means;
-  for (std::size_t c = 0; c < width; ++c) means[c] = mean_sum(static_cast<double>(sub.cells[first + c]));
-  const auto gather = [&](std::size_t cells_in_block) {
-    for (std::size_t d = 0; d < n; ++d) {
-      for (std::size_t c = 0; c < cells_in_block; ++c) {
-        const float v = sub.cells[d * row + first + c];
-        values[c * n + d] = v;
-        means[c].add(static_cast<double>(v));
-      }
-    }
-  };
-  // A whole block with a count the compiler knows (the sums stay in registers).
-  if (width == cell_block) {
-    gather(cell_block);
-  } else {
-    gather(width);
-  }
-  // Their squared differences from the means, side by side the same way.
-  std::array<squares_sum, cell_block> squares;
-  for (std::size_t c = 0; c < width; ++c) squares[c] = squares_sum(means[c].mean(n));
-  const auto add_squares = [&](std::size_t cells_in_block) {
-    for (std::size_t d = 0; d < n; ++d)
-      for (std::size_t c = 0; c < cells_in_block; ++c) squares[c].add(static_cast<double>(values[c * n + d]));
-  };
-  if (width == cell_block) {
-    add_squares(cell_block);
-  } else {
-    add_squares(width);
-  }
+  const block_moments moments = gather_block(sub.cells.data() + first, row, n, width, values);
   for (std::size_t c = 0; c < width; ++c) {
     const std::size_t s = (first + c) / sub.count;
     const std::size_t y = sub.first + (first + c) % sub.count;
     const std::span<float> draws(values.data() + c * n, n);
-    out.stages[s].years[y] = {summarize(draws, squares[c].mean, squares[c].standard_error(n)),
+    squares_sum squares(moments.mean[c]);
+    squares.sum = moments.squares[c];
+    out.stages[s].years[y] = {summarize(draws, moments.mean[c], squares.standard_error(n)),
                               static_cast<double>(sub.exact[s * sub.years() + y])};
   }
   run.count(n * width);
