@@ -379,6 +379,66 @@ double standard_error_of(std::span<const T> values, double mean) noexcept {
   return squares.standard_error(values.size());
 }
 
+// The order statistics a summary of n draws needs, worked out once for each
+// draw count: the ranks wanted, ascending and each once, and the place among
+// them of each percentile's pair and of its interval's ends (-1 for none).
+struct rank_plan {
+  std::size_t n = 0;
+  std::array<std::size_t, most_ranks> ranks{};
+  std::size_t wanted = 0;
+  struct figure {
+    double fraction = 0.0;  // of the way from the pair's first to its second
+    int first = -1;
+    int second = -1;  // -1 where the percentile is the first alone
+    int low = -1;
+    int high = -1;
+  };
+  std::array<figure, 3> figures;
+};
+
+rank_plan plan_ranks(std::size_t n) {
+  constexpr double points[3] = {0.025, 0.5, 0.975};
+  rank_plan plan;
+  plan.n = n;
+  std::array<std::size_t, most_ranks> all{};
+  std::size_t count = 0;
+  interval_positions positions[3];
+  for (int i = 0; i < 3; ++i) {
+    const auto lo = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * points[i]));
+    positions[i] = cached_interval(n, points[i]);
+    all[count++] = lo;
+    if (lo + 1 < n) all[count++] = lo + 1;
+    if (positions[i].low >= 0) all[count++] = static_cast<std::size_t>(positions[i].low);
+    if (positions[i].high < static_cast<std::int64_t>(n)) all[count++] = static_cast<std::size_t>(positions[i].high);
+  }
+  const auto all_begin = all.begin();
+  const auto all_end = all.begin() + static_cast<std::ptrdiff_t>(count);
+  std::sort(all_begin, all_end);
+  const auto unique_end = std::unique(all_begin, all_end);
+  plan.wanted = static_cast<std::size_t>(unique_end - all_begin);
+  std::copy(all_begin, unique_end, plan.ranks.begin());
+  const auto place = [&](std::size_t rank) { return static_cast<int>(std::find(all_begin, unique_end, rank) - all_begin); };
+  for (int i = 0; i < 3; ++i) {
+    const double h = static_cast<double>(n - 1) * points[i];
+    const double j = std::floor(h);
+    const auto lo = static_cast<std::size_t>(j);
+    rank_plan::figure& f = plan.figures[static_cast<std::size_t>(i)];
+    f.fraction = h - j;
+    f.first = place(lo);
+    if (lo + 1 < n && f.fraction > 0.0) f.second = place(lo + 1);
+    if (positions[i].low >= 0) f.low = place(static_cast<std::size_t>(positions[i].low));
+    if (positions[i].high < static_cast<std::int64_t>(n)) f.high = place(static_cast<std::size_t>(positions[i].high));
+  }
+  return plan;
+}
+
+// The cells of a run mostly share one draw count: the last plan is kept.
+const rank_plan& plan_for(std::size_t n) {
+  thread_local rank_plan last;
+  if (last.n != n) last = plan_ranks(n);
+  return last;
+}
+
 template <class T>
 spread_summary summarize_by_keys(std::span<T> values, double mean, double mean_se) {
   using Key = key_of_t<T>;
@@ -386,23 +446,7 @@ spread_summary summarize_by_keys(std::span<T> values, double mean, double mean_s
   spread_summary s;
   s.mean = mean;
   s.mean_se = mean_se;
-
-  // The order statistics wanted: each percentile's pair and its interval's ends.
-  constexpr double points[3] = {0.025, 0.5, 0.975};
-  interval_positions positions[3];
-  std::array<std::size_t, most_ranks> ranks{};
-  std::size_t wanted = 0;
-  for (int i = 0; i < 3; ++i) {
-    const auto lo = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * points[i]));
-    positions[i] = cached_interval(n, points[i]);
-    ranks[wanted++] = lo;
-    if (lo + 1 < n) ranks[wanted++] = lo + 1;
-    if (positions[i].low >= 0) ranks[wanted++] = static_cast<std::size_t>(positions[i].low);
-    if (positions[i].high < static_cast<std::int64_t>(n)) ranks[wanted++] = static_cast<std::size_t>(positions[i].high);
-  }
-  std::sort(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted));
-  wanted = static_cast<std::size_t>(std::unique(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted)) -
-                                    ranks.begin());
+  const rank_plan& plan = plan_for(n);
 
   thread_local std::vector<Key> keys;
   thread_local std::vector<Key> spare;
@@ -415,29 +459,22 @@ spread_summary summarize_by_keys(std::span<T> values, double mean, double mean_s
   const auto range = keys_of(draws, all_keys);
   s.non_finite = range.non_finite;
   std::array<Key, most_ranks> found{};
-  const std::span<const std::size_t> wanted_ranks(ranks.data(), wanted);
-  const std::span<Key> wanted_keys(found.data(), wanted);
+  const std::span<const std::size_t> wanted_ranks(plan.ranks.data(), plan.wanted);
+  const std::span<Key> wanted_keys(found.data(), plan.wanted);
   if (!by_value<T>(n, range) ||
       !select_by_value<T>(draws, value_of_key(range.lo), value_of_key(range.hi), all_keys, std::span(spare.data(), n),
                           std::span(buckets.data(), n), wanted_ranks, wanted_keys))
     select_keys<Key>(all_keys, std::span(spare.data(), n), range.lo, range.hi, wanted_ranks, wanted_keys);
-  const auto wanted_end = ranks.begin() + static_cast<std::ptrdiff_t>(wanted);
-  const auto at = [&](std::size_t j) {
-    const auto k = static_cast<std::size_t>(std::find(ranks.begin(), wanted_end, j) - ranks.begin());
-    return static_cast<double>(value_of_key(found[k]));
-  };
+  const auto at = [&](int place) { return static_cast<double>(value_of_key(found[static_cast<std::size_t>(place)])); };
 
   double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
   interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
   constexpr double inf = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < 3; ++i) {
-    const double h = static_cast<double>(n - 1) * points[i];
-    const double j = std::floor(h);
-    const auto lo = static_cast<std::size_t>(j);
-    const double f = h - j;
-    *out[i] = lo + 1 < n && f > 0.0 ? between(at(lo), at(lo + 1), f) : at(lo);
-    ci[i]->low = positions[i].low >= 0 ? at(static_cast<std::size_t>(positions[i].low)) : -inf;
-    ci[i]->high = positions[i].high < static_cast<std::int64_t>(n) ? at(static_cast<std::size_t>(positions[i].high)) : inf;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const rank_plan::figure& f = plan.figures[i];
+    *out[i] = f.second >= 0 ? between(at(f.first), at(f.second), f.fraction) : at(f.first);
+    ci[i]->low = f.low >= 0 ? at(f.low) : -inf;
+    ci[i]->high = f.high >= 0 ? at(f.high) : inf;
   }
   return s;
 }
