@@ -238,6 +238,15 @@ struct parts_of_ranks {
     std::size_t before_b = 0;
     std::size_t at = 0;
     for (const std::size_t r : ranks) {
+      // Eight buckets at a step where they all lie below r: their sum does
+      // not wait on the running count, which a step of one bucket does.
+      while (b + 8 <= count.size()) {
+        const std::size_t eight = std::size_t{count[b]} + count[b + 1] + count[b + 2] + count[b + 3] + count[b + 4] +
+                                  count[b + 5] + count[b + 6] + count[b + 7];
+        if (before_b + eight > r) break;
+        before_b += eight;
+        b += 8;
+      }
       while (before_b + count[b] <= r) before_b += count[b++];
       if (distinct == 0 || parts[distinct - 1].bucket != b) {
         parts[distinct] = {b, before_b, at, 0, ~Key{0}, 0};
