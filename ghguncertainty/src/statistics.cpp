@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <span>
+#include <type_traits>
 
 namespace ghguncertainty {
 namespace {
@@ -84,70 +86,121 @@ interval_positions cached_interval(std::uint64_t n, double p) {
   return found;
 }
 
-// Floats, the cells of every draw: the order statistics found by their bits.
-// A float's key orders as the float does (-0 just below +0, every NaN above
-// +infinity as one key); a histogram of the keys' leading bits over their
-// range finds the bucket of each wanted rank, and only those buckets are
-// looked into, again the same way, until few keys are left. Three passes over
-// the draws in all, where selecting by comparisons takes many.
+// The order statistics of a cell's draws, found without sorting them. Each
+// value has a key, an unsigned integer that orders as the value does (-0 just
+// below +0, every NaN above +infinity as one key). A histogram finds the
+// bucket of each wanted rank, and only those buckets' keys are gathered and
+// looked into, by a histogram of their leading bits, until few are left.
+// Three or four passes over the draws in all, where selecting by comparisons
+// takes many.
+//
+// A key is close to the logarithm of the value's magnitude, so between the
+// keys of draws of both signs (as trend changes around 0 are) lie those of
+// every smaller magnitude of either sign, and the draws crowd a few buckets
+// of the keys' leading bits, taking two or three more levels. Such draws get
+// a first histogram linear in the value instead. All the selection needs of
+// a bucket is that it does not decrease as the key grows; the keys order the
+// draws within it, -0 before +0.
 
 // The most order statistics a summary needs: three percentiles' pairs and
 // their intervals' two ends.
 constexpr std::size_t most_ranks = 12;
 
+// About one key to a bucket, at most 2^11 buckets.
+constexpr int most_bucket_bits = 11;
+constexpr std::size_t most_buckets = std::size_t{1} << most_bucket_bits;
+
+int bucket_bits_for(std::size_t keys) noexcept {
+  return std::clamp(static_cast<int>(std::bit_width(keys)), 6, most_bucket_bits);
+}
+
+template <class T>
+struct key_traits;
+template <>
+struct key_traits<float> {
+  using key = std::uint32_t;
+  static constexpr key infinity = 0x7f800000u;  // the magnitude bits of +infinity
+};
+template <>
+struct key_traits<double> {
+  using key = std::uint64_t;
+  static constexpr key infinity = 0x7ff0000000000000u;
+};
+template <class T>
+using key_of_t = typename key_traits<T>::key;
+
+// A value's bits, all flipped for a negative one and the sign bit flipped
+// for a positive one, and every NaN the greatest key. Without a branch, so
+// that loops over it vectorise.
+template <class T>
+[[gnu::always_inline]] inline key_of_t<T> key_of(T v) noexcept {
+  using Key = key_of_t<T>;
+  constexpr int top_bit = 8 * sizeof(Key) - 1;
+  constexpr Key sign = Key{1} << top_bit;
+  const auto b = std::bit_cast<Key>(v);
+  const Key flip = static_cast<Key>(static_cast<std::make_signed_t<Key>>(b) >> top_bit) | sign;
+  const Key nan = Key{0} - static_cast<Key>((b & ~sign) > key_traits<T>::infinity);
+  return (b ^ flip) | nan;
+}
+
+template <class T>
+[[gnu::always_inline]] inline bool is_finite_bits(T v) noexcept {
+  using Key = key_of_t<T>;
+  constexpr Key sign = Key{1} << (8 * sizeof(Key) - 1);
+  return (std::bit_cast<Key>(v) & ~sign) < key_traits<T>::infinity;
+}
+
+template <class T>
 struct key_range {
-  std::uint32_t lo = 0xffffffffu;
-  std::uint32_t hi = 0;
-  std::uint64_t non_finite = 0;
+  key_of_t<T> lo = ~key_of_t<T>{0};
+  key_of_t<T> hi = 0;
+  std::uint64_t non_finite = 0;  // NaNs and infinities
 };
 
 // The keys of `values`, their range and the count of values that are not
-// finite: a float's bits, all flipped for a negative one and the sign bit
-// flipped for a positive one, and every NaN the greatest key. A loop without a branch that the compiler vectorises,
-// built plain and for AVX2 (twice the lanes, and unsigned minima in one
-// instruction).
-[[gnu::always_inline]] inline void keys_body(const float* __restrict values, std::uint32_t* __restrict keys,
-                                             std::size_t n, key_range& range) noexcept {
-  std::uint32_t lo = 0xffffffffu;
-  std::uint32_t hi = 0;
-  std::uint32_t non_finite = 0;
+// finite. Built plain and for AVX2 (twice the lanes, and unsigned minima in
+// one instruction).
+template <class T>
+[[gnu::always_inline]] inline key_range<T> keys_body(const T* __restrict values, key_of_t<T>* __restrict keys,
+                                                     std::size_t n) noexcept {
+  key_range<T> range;
+  auto lo = range.lo;
+  auto hi = range.hi;
+  key_of_t<T> non_finite = 0;  // as wide as the keys, for as many lanes
   for (std::size_t i = 0; i < n; ++i) {
-    const auto b = std::bit_cast<std::uint32_t>(values[i]);
-    const std::uint32_t flip = static_cast<std::uint32_t>(static_cast<std::int32_t>(b) >> 31) | 0x80000000u;
-    const std::uint32_t magnitude = b & 0x7fffffffu;
-    const std::uint32_t nan = 0u - static_cast<std::uint32_t>(magnitude > 0x7f800000u);
-    const std::uint32_t k = (b ^ flip) | nan;
+    const auto k = key_of(values[i]);
     keys[i] = k;
     lo = k < lo ? k : lo;
     hi = k > hi ? k : hi;
-    non_finite += magnitude >= 0x7f800000u ? 1u : 0u;
+    non_finite += is_finite_bits(values[i]) ? 0u : 1u;
   }
   range.lo = lo;
   range.hi = hi;
   range.non_finite = non_finite;
+  return range;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void keys_avx2(const float* values, std::uint32_t* keys, std::size_t n,
-                                               key_range& range) noexcept {
-  keys_body(values, keys, n, range);
+template <class T>
+__attribute__((target("avx2"))) key_range<T> keys_avx2(const T* values, key_of_t<T>* keys, std::size_t n) noexcept {
+  return keys_body(values, keys, n);
 }
-#endif
 
-key_range keys_of(std::span<const float> values, std::span<std::uint32_t> keys) noexcept {
-  key_range range;
-#if defined(__x86_64__) && defined(__GNUC__)
+bool have_avx2() noexcept {
   static const bool avx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
-  if (avx2) {
-    keys_avx2(values.data(), keys.data(), values.size(), range);
-    return range;
-  }
+  return avx2;
+}
 #endif
-  keys_body(values.data(), keys.data(), values.size(), range);
-  return range;
+
+template <class T>
+key_range<T> keys_of(std::span<const T> values, std::span<key_of_t<T>> keys) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (have_avx2()) return keys_avx2(values.data(), keys.data(), values.size());
+#endif
+  return keys_body(values.data(), keys.data(), values.size());
 }
 
 float value_of_key(std::uint32_t k) noexcept {
@@ -155,10 +208,89 @@ float value_of_key(std::uint32_t k) noexcept {
   return std::bit_cast<float>((k & 0x80000000u) != 0 ? k ^ 0x80000000u : ~k);
 }
 
+double value_of_key(std::uint64_t k) noexcept {
+  if (k == ~std::uint64_t{0}) return std::numeric_limits<double>::quiet_NaN();
+  constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+  return std::bit_cast<double>((k & sign) != 0 ? k ^ sign : ~k);
+}
+
+// A bucket holding wanted ranks, and where its keys are gathered.
+template <class Key>
+struct part {
+  std::size_t bucket;
+  std::size_t below;  // keys in the buckets before it
+  std::size_t at;     // its first place in the gathered keys
+  std::size_t size;
+  Key lo, hi;
+};
+
+template <class Key>
+struct parts_of_ranks {
+  std::array<part<Key>, most_ranks> parts;  // the first `distinct` are set
+  std::size_t distinct = 0;
+  std::array<std::int8_t, most_buckets> slot;  // each bucket's part, or -1
+
+  // The bucket of each rank (ascending) and the ranks below it, each bucket
+  // wanted once; the wanted buckets' places one after another.
+  parts_of_ranks(std::span<const std::uint32_t> count, std::span<const std::size_t> ranks) noexcept {
+    std::fill_n(slot.begin(), count.size(), std::int8_t{-1});
+    std::size_t b = 0;
+    std::size_t before_b = 0;
+    std::size_t at = 0;
+    for (const std::size_t r : ranks) {
+      // Eight buckets at a step where they all lie below r: their sum does
+      // not wait on the running count, which a step of one bucket does.
+      while (b + 8 <= count.size()) {
+        const std::size_t eight = std::size_t{count[b]} + count[b + 1] + count[b + 2] + count[b + 3] + count[b + 4] +
+                                  count[b + 5] + count[b + 6] + count[b + 7];
+        if (before_b + eight > r) break;
+        before_b += eight;
+        b += 8;
+      }
+      while (before_b + count[b] <= r) before_b += count[b++];
+      if (distinct == 0 || parts[distinct - 1].bucket != b) {
+        parts[distinct] = {b, before_b, at, 0, ~Key{0}, 0};
+        at += count[b];
+        slot[b] = static_cast<std::int8_t>(distinct);
+        ++distinct;
+      }
+    }
+  }
+
+  void gather(std::size_t bucket, Key k, std::span<Key> gathered) noexcept {
+    const std::int8_t s = slot[bucket];
+    if (s < 0) return;
+    part<Key>& p = parts[static_cast<std::size_t>(s)];
+    gathered[p.at + p.size++] = k;
+    p.lo = std::min(p.lo, k);
+    p.hi = std::max(p.hi, k);
+  }
+};
+
+template <class Key>
+void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std::span<const std::size_t> ranks,
+                 std::span<Key> out);
+
+// Each wanted bucket, gathered into `gathered`, looked into with the same
+// part of `spare` as its spare.
+template <class Key>
+void select_in_parts(const parts_of_ranks<Key>& wanted, std::span<Key> gathered, std::span<Key> spare,
+                     std::span<const std::size_t> ranks, std::span<Key> out) {
+  std::size_t i = 0;
+  for (std::size_t d = 0; d < wanted.distinct; ++d) {
+    const part<Key>& p = wanted.parts[d];
+    std::array<std::size_t, most_ranks> within;  // the first m are set
+    std::size_t m = 0;
+    for (; i + m < ranks.size() && ranks[i + m] < p.below + p.size; ++m) within[m] = ranks[i + m] - p.below;
+    select_keys<Key>(gathered.subspan(p.at, p.size), spare.subspan(p.at, p.size), p.lo, p.hi,
+                     std::span(within.data(), m), out.subspan(i, m));
+    i += m;
+  }
+}
+
 // out[i] = the key of rank ranks[i] among `keys` (reordered), ranks
 // ascending; lo and hi the least and the greatest key. `spare` holds as many
-// keys as `keys`: the wanted buckets are gathered there, and each is then
-// looked into with the same part of `keys` as its spare.
+// keys as `keys`: the wanted buckets are gathered there.
 template <class Key>
 void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std::span<const std::size_t> ranks,
                  std::span<Key> out) {
@@ -172,90 +304,77 @@ void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std:
     std::fill(out.begin(), out.end(), lo);
     return;
   }
-  // About one key to a bucket, at most 2^11 buckets.
-  constexpr int most_bucket_bits = 11;
-  const int bucket_bits = std::clamp(static_cast<int>(std::bit_width(keys.size())), 6, most_bucket_bits);
+  const int bucket_bits = bucket_bits_for(keys.size());
   const auto width = static_cast<int>(std::bit_width(span));
   const int shift = width > bucket_bits ? width - bucket_bits : 0;
   const auto buckets = static_cast<std::size_t>(span >> shift) + 1;
-  std::array<std::uint32_t, std::size_t{1} << most_bucket_bits> count;
+  std::array<std::uint32_t, most_buckets> count;
   std::fill_n(count.begin(), buckets, 0u);
   for (const Key k : keys) ++count[static_cast<std::size_t>((k - lo) >> shift)];
-  // The bucket of each rank and the ranks below it, each bucket wanted once;
-  // the wanted buckets' places in `spare`, one after another.
-  struct part {
-    std::size_t bucket;
-    std::size_t below;  // keys in the buckets before it
-    std::size_t at;     // its first place in `spare`
-    std::size_t size;
-    Key lo, hi;
-  };
-  std::array<part, most_ranks> parts;  // the first `distinct` are set
-  std::array<std::int8_t, std::size_t{1} << most_bucket_bits> slot;
-  std::fill_n(slot.begin(), buckets, std::int8_t{-1});
-  std::size_t distinct = 0;
-  {
-    std::size_t b = 0;
-    std::size_t before_b = 0;
-    std::size_t at = 0;
-    for (const std::size_t r : ranks) {
-      while (before_b + count[b] <= r) before_b += count[b++];
-      if (distinct == 0 || parts[distinct - 1].bucket != b) {
-        parts[distinct] = {b, before_b, at, 0, ~Key{0}, 0};
-        at += count[b];
-        slot[b] = static_cast<std::int8_t>(distinct);
-        ++distinct;
-      }
-    }
-  }
-  for (const Key k : keys) {
-    const std::int8_t s = slot[static_cast<std::size_t>((k - lo) >> shift)];
-    if (s < 0) continue;
-    part& p = parts[static_cast<std::size_t>(s)];
-    spare[p.at + p.size++] = k;
-    p.lo = std::min(p.lo, k);
-    p.hi = std::max(p.hi, k);
-  }
-  std::size_t i = 0;
-  for (std::size_t d = 0; d < distinct; ++d) {
-    const part& p = parts[d];
-    std::array<std::size_t, most_ranks> within;  // the first m are set
-    std::size_t m = 0;
-    for (; i + m < ranks.size() && ranks[i + m] < p.below + p.size; ++m) within[m] = ranks[i + m] - p.below;
-    select_keys<Key>(spare.subspan(p.at, p.size), keys.subspan(p.at, p.size), p.lo, p.hi,
-                     std::span(within.data(), m), out.subspan(i, m));
-    i += m;
+  parts_of_ranks<Key> wanted(std::span(count.data(), buckets), ranks);
+  for (const Key k : keys) wanted.gather(static_cast<std::size_t>((k - lo) >> shift), k, spare);
+  select_in_parts<Key>(wanted, spare, keys, ranks, out);
+}
+
+// Each value's bucket, b = min(B - 1, trunc((v - lo) * scale)): every step
+// rounds monotonically, so b never falls as v grows (and -0 and +0 share a
+// bucket). In the values' own precision, for as many lanes as they allow.
+template <class T>
+[[gnu::always_inline]] inline void buckets_body(const T* __restrict values, std::uint16_t* __restrict buckets,
+                                                std::size_t n, T lo, T scale, T top) noexcept {
+  for (std::size_t i = 0; i < n; ++i) {
+    const T x = (values[i] - lo) * scale;
+    buckets[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(x < top ? x : top));
   }
 }
 
-// The keys of doubles, the same way with 64 bits (a plain loop: the draws'
-// sums and trends, two a year, not four).
-struct key_range64 {
-  std::uint64_t lo = ~std::uint64_t{0};
-  std::uint64_t hi = 0;
-  std::uint64_t non_finite = 0;
-};
+#if defined(__x86_64__) && defined(__GNUC__)
+template <class T>
+__attribute__((target("avx2"))) void buckets_avx2(const T* values, std::uint16_t* buckets, std::size_t n, T lo, T scale,
+                                                  T top) noexcept {
+  buckets_body(values, buckets, n, lo, scale, top);
+}
+#endif
 
-key_range64 keys_of(std::span<const double> values, std::span<std::uint64_t> keys) noexcept {
-  key_range64 range;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const auto b = std::bit_cast<std::uint64_t>(values[i]);
-    const std::uint64_t flip = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) >> 63) | (std::uint64_t{1} << 63);
-    const std::uint64_t magnitude = b & ~(std::uint64_t{1} << 63);
-    const std::uint64_t nan = std::uint64_t{0} - static_cast<std::uint64_t>(magnitude > 0x7ff0000000000000u);
-    const std::uint64_t k = (b ^ flip) | nan;
-    keys[i] = k;
-    range.lo = std::min(range.lo, k);
-    range.hi = std::max(range.hi, k);
-    range.non_finite += magnitude >= 0x7ff0000000000000u ? 1u : 0u;
-  }
-  return range;
+// select_keys over `keys`, the keys of `values`, with the first level
+// bucketed by value: B buckets of equal width between lo and hi, the least
+// value and the greatest. Only for finite values whose range and scale
+// B / range are finite and positive; false, with nothing done, for others.
+// `spare` holds as many keys as `values`, `buckets` as many buckets.
+template <class T>
+bool select_by_value(std::span<const T> values, T lo, T hi, std::span<key_of_t<T>> keys,
+                     std::span<key_of_t<T>> spare, std::span<std::uint16_t> buckets,
+                     std::span<const std::size_t> ranks, std::span<key_of_t<T>> out) {
+  using Key = key_of_t<T>;
+  const T extent = hi - lo;
+  if (!(extent > T{0}) || !std::isfinite(extent)) return false;
+  const std::size_t bucket_count = std::size_t{1} << bucket_bits_for(values.size());
+  const T scale = static_cast<T>(bucket_count) / extent;
+  if (!std::isfinite(scale)) return false;
+  const auto top = static_cast<T>(bucket_count - 1);
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (have_avx2())
+    buckets_avx2(values.data(), buckets.data(), values.size(), lo, scale, top);
+  else
+#endif
+    buckets_body(values.data(), buckets.data(), values.size(), lo, scale, top);
+  std::array<std::uint32_t, most_buckets> count;
+  std::fill_n(count.begin(), bucket_count, 0u);
+  for (const std::uint16_t b : buckets) ++count[b];
+  parts_of_ranks<Key> wanted(std::span(count.data(), bucket_count), ranks);
+  for (std::size_t i = 0; i < keys.size(); ++i) wanted.gather(buckets[i], keys[i], spare);
+  select_in_parts<Key>(wanted, spare, keys, ranks, out);
+  return true;
 }
 
-double value_of_key(std::uint64_t k) noexcept {
-  if (k == ~std::uint64_t{0}) return std::numeric_limits<double>::quiet_NaN();
-  constexpr std::uint64_t sign = std::uint64_t{1} << 63;
-  return std::bit_cast<double>((k & sign) != 0 ? k ^ sign : ~k);
+// Whether the first level goes by value: for many finite draws of both
+// signs. Draws of one sign the keys' leading bits spread about as well, and
+// the buckets by value cost a pass more.
+template <class T>
+bool by_value(std::size_t n, const key_range<T>& range) noexcept {
+  if (n <= 48 || range.non_finite != 0) return false;
+  constexpr auto sign = key_of_t<T>{1} << (8 * sizeof(key_of_t<T>) - 1);
+  return (range.lo < sign) != (range.hi < sign);
 }
 
 // summarize_any's figures, the order statistics found by select_keys and
@@ -269,56 +388,102 @@ double standard_error_of(std::span<const T> values, double mean) noexcept {
   return squares.standard_error(values.size());
 }
 
-template <class T, class Key>
-spread_summary summarize_by_keys(std::span<T> values, double mean, double mean_se) {
-  const std::size_t n = values.size();
-  spread_summary s;
-  s.mean = mean;
-  s.mean_se = mean_se;
-
-  // The order statistics wanted: each percentile's pair and its interval's ends.
-  constexpr double points[3] = {0.025, 0.5, 0.975};
-  interval_positions positions[3];
+// The order statistics a summary of n draws needs, worked out once for each
+// draw count: the ranks wanted, ascending and each once, and the place among
+// them of each percentile's pair and of its interval's ends (-1 for none).
+struct rank_plan {
+  std::size_t n = 0;
   std::array<std::size_t, most_ranks> ranks{};
   std::size_t wanted = 0;
+  struct figure {
+    double fraction = 0.0;  // of the way from the pair's first to its second
+    int first = -1;
+    int second = -1;  // -1 where the percentile is the first alone
+    int low = -1;
+    int high = -1;
+  };
+  std::array<figure, 3> figures;
+};
+
+rank_plan plan_ranks(std::size_t n) {
+  constexpr double points[3] = {0.025, 0.5, 0.975};
+  rank_plan plan;
+  plan.n = n;
+  std::array<std::size_t, most_ranks> all{};
+  std::size_t count = 0;
+  interval_positions positions[3];
   for (int i = 0; i < 3; ++i) {
     const auto lo = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * points[i]));
     positions[i] = cached_interval(n, points[i]);
-    ranks[wanted++] = lo;
-    if (lo + 1 < n) ranks[wanted++] = lo + 1;
-    if (positions[i].low >= 0) ranks[wanted++] = static_cast<std::size_t>(positions[i].low);
-    if (positions[i].high < static_cast<std::int64_t>(n)) ranks[wanted++] = static_cast<std::size_t>(positions[i].high);
+    all[count++] = lo;
+    if (lo + 1 < n) all[count++] = lo + 1;
+    if (positions[i].low >= 0) all[count++] = static_cast<std::size_t>(positions[i].low);
+    if (positions[i].high < static_cast<std::int64_t>(n)) all[count++] = static_cast<std::size_t>(positions[i].high);
   }
-  std::sort(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted));
-  wanted = static_cast<std::size_t>(std::unique(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(wanted)) -
-                                    ranks.begin());
-
-  thread_local std::vector<Key> keys;
-  thread_local std::vector<Key> spare;
-  keys.resize(n);
-  spare.resize(n);
-  const auto range = keys_of(values, keys);
-  s.non_finite = range.non_finite;
-  std::array<Key, most_ranks> found{};
-  select_keys<Key>(std::span(keys.data(), n), std::span(spare.data(), n), range.lo, range.hi,
-                   std::span(ranks.data(), wanted), std::span(found.data(), wanted));
-  const auto wanted_end = ranks.begin() + static_cast<std::ptrdiff_t>(wanted);
-  const auto at = [&](std::size_t j) {
-    const auto k = static_cast<std::size_t>(std::find(ranks.begin(), wanted_end, j) - ranks.begin());
-    return static_cast<double>(value_of_key(found[k]));
-  };
-
-  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
-  interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
-  constexpr double inf = std::numeric_limits<double>::infinity();
+  const auto all_begin = all.begin();
+  const auto all_end = all.begin() + static_cast<std::ptrdiff_t>(count);
+  std::sort(all_begin, all_end);
+  const auto unique_end = std::unique(all_begin, all_end);
+  plan.wanted = static_cast<std::size_t>(unique_end - all_begin);
+  std::copy(all_begin, unique_end, plan.ranks.begin());
+  const auto place = [&](std::size_t rank) { return static_cast<int>(std::find(all_begin, unique_end, rank) - all_begin); };
   for (int i = 0; i < 3; ++i) {
     const double h = static_cast<double>(n - 1) * points[i];
     const double j = std::floor(h);
     const auto lo = static_cast<std::size_t>(j);
-    const double f = h - j;
-    *out[i] = lo + 1 < n && f > 0.0 ? between(at(lo), at(lo + 1), f) : at(lo);
-    ci[i]->low = positions[i].low >= 0 ? at(static_cast<std::size_t>(positions[i].low)) : -inf;
-    ci[i]->high = positions[i].high < static_cast<std::int64_t>(n) ? at(static_cast<std::size_t>(positions[i].high)) : inf;
+    rank_plan::figure& f = plan.figures[static_cast<std::size_t>(i)];
+    f.fraction = h - j;
+    f.first = place(lo);
+    if (lo + 1 < n && f.fraction > 0.0) f.second = place(lo + 1);
+    if (positions[i].low >= 0) f.low = place(static_cast<std::size_t>(positions[i].low));
+    if (positions[i].high < static_cast<std::int64_t>(n)) f.high = place(static_cast<std::size_t>(positions[i].high));
+  }
+  return plan;
+}
+
+// The cells of a run mostly share one draw count: the last plan is kept.
+const rank_plan& plan_for(std::size_t n) {
+  thread_local rank_plan last;
+  if (last.n != n) last = plan_ranks(n);
+  return last;
+}
+
+template <class T>
+spread_summary summarize_by_keys(std::span<T> values, double mean, double mean_se) {
+  using Key = key_of_t<T>;
+  const std::size_t n = values.size();
+  spread_summary s;
+  s.mean = mean;
+  s.mean_se = mean_se;
+  const rank_plan& plan = plan_for(n);
+
+  thread_local std::vector<Key> keys;
+  thread_local std::vector<Key> spare;
+  thread_local std::vector<std::uint16_t> buckets;
+  keys.resize(n);
+  spare.resize(n);
+  buckets.resize(n);
+  const std::span<const T> draws(values.data(), n);
+  const std::span<Key> all_keys(keys.data(), n);
+  const auto range = keys_of(draws, all_keys);
+  s.non_finite = range.non_finite;
+  std::array<Key, most_ranks> found{};
+  const std::span<const std::size_t> wanted_ranks(plan.ranks.data(), plan.wanted);
+  const std::span<Key> wanted_keys(found.data(), plan.wanted);
+  if (!by_value<T>(n, range) ||
+      !select_by_value<T>(draws, value_of_key(range.lo), value_of_key(range.hi), all_keys, std::span(spare.data(), n),
+                          std::span(buckets.data(), n), wanted_ranks, wanted_keys))
+    select_keys<Key>(all_keys, std::span(spare.data(), n), range.lo, range.hi, wanted_ranks, wanted_keys);
+  const auto at = [&](int place) { return static_cast<double>(value_of_key(found[static_cast<std::size_t>(place)])); };
+
+  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
+  interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const rank_plan::figure& f = plan.figures[i];
+    *out[i] = f.second >= 0 ? between(at(f.first), at(f.second), f.fraction) : at(f.first);
+    ci[i]->low = f.low >= 0 ? at(f.low) : -inf;
+    ci[i]->high = f.high >= 0 ? at(f.high) : inf;
   }
   return s;
 }
@@ -336,17 +501,17 @@ interval_positions order_statistic_interval(std::uint64_t n, double p) { return 
 
 spread_summary summarize(std::span<float> values) { return summarize(values, mean_of<float>(values)); }
 spread_summary summarize(std::span<float> values, double mean) {
-  return summarize_by_keys<float, std::uint32_t>(values, mean, standard_error_of<float>(values, mean));
+  return summarize_by_keys<float>(values, mean, standard_error_of<float>(values, mean));
 }
 spread_summary summarize(std::span<float> values, double mean, double mean_se) {
-  return summarize_by_keys<float, std::uint32_t>(values, mean, mean_se);
+  return summarize_by_keys<float>(values, mean, mean_se);
 }
 spread_summary summarize(std::span<double> values, double mean, double mean_se) {
-  return summarize_by_keys<double, std::uint64_t>(values, mean, mean_se);
+  return summarize_by_keys<double>(values, mean, mean_se);
 }
 spread_summary summarize(std::span<double> values) {
   const double mean = mean_of<double>(values);
-  return summarize_by_keys<double, std::uint64_t>(values, mean, standard_error_of<double>(values, mean));
+  return summarize_by_keys<double>(values, mean, standard_error_of<double>(values, mean));
 }
 
 std::vector<double> ranks(std::span<const double> values) {

@@ -281,6 +281,130 @@ TEST(Statistics, FloatPercentilesAreTheOrderStatisticsOfAnySpread) {
   }
 }
 
+// The order the percentiles follow, as a plain comparison: NaN above
+// everything, -0 just below +0.
+template <class T>
+bool in_summary_order(T a, T b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  if (a < b) return true;
+  return !(b < a) && std::signbit(a) && !std::signbit(b);
+}
+
+// The order statistics and the count of values not finite that summarize
+// reports, from the draws sorted in that order.
+template <class T>
+spread_summary order_reference(std::vector<T> v) {
+  const std::size_t n = v.size();
+  spread_summary s;
+  for (const T x : v) s.non_finite += std::isfinite(x) ? 0u : 1u;
+  std::sort(v.begin(), v.end(), in_summary_order<T>);
+  const auto at = [&](std::size_t j) { return static_cast<double>(v[j]); };
+  const auto between = [](double lo, double hi, double f) {
+    if (std::isnan(lo) || std::isnan(hi)) return std::numeric_limits<double>::quiet_NaN();
+    if (!(lo < hi) && !(hi < lo)) return lo;
+    if (std::isinf(lo) && std::isinf(hi)) return std::numeric_limits<double>::quiet_NaN();
+    if (std::isinf(lo)) return lo;
+    if (std::isinf(hi)) return hi;
+    return lo + f * (hi - lo);
+  };
+  const double points[3] = {0.025, 0.5, 0.975};
+  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
+  interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
+  for (int i = 0; i < 3; ++i) {
+    const double h = static_cast<double>(n - 1) * points[i];
+    const auto lo = static_cast<std::size_t>(std::floor(h));
+    const double f = h - std::floor(h);
+    *out[i] = lo + 1 < n && f > 0.0 ? between(at(lo), at(lo + 1), f) : at(lo);
+    const interval_positions pos = order_statistic_interval(n, points[i]);
+    ci[i]->low = pos.low >= 0 ? at(static_cast<std::size_t>(pos.low)) : -inf;
+    ci[i]->high = pos.high < static_cast<std::int64_t>(n) ? at(static_cast<std::size_t>(pos.high)) : inf;
+  }
+  return s;
+}
+
+// Sets of draws that a selection by buckets may get wrong: both signs
+// around 0 (as trend changes are), one binade, ranges up to the largest
+// finite, ties, signed zeros, subnormals, values not finite, and draws
+// crowding the least and the greatest bucket, where a bucket of the value
+// that is not monotone, or loses the last bucket, shows.
+template <class T>
+T unit_draw(std::mt19937_64& random) {
+  return static_cast<T>(std::uniform_real_distribution<double>(0.0, 1.0)(random));
+}
+template <class T>
+T random_sign(std::mt19937_64& random) {
+  return (random() & 1) != 0 ? T{-1} : T{1};
+}
+
+template <class T>
+std::vector<std::pair<const char*, std::function<T(std::size_t)>>> adversarial_spreads(std::mt19937_64& random) {
+  constexpr T largest = std::numeric_limits<T>::max();
+  constexpr T tiniest = std::numeric_limits<T>::denorm_min();
+  constexpr T infinity = std::numeric_limits<T>::infinity();
+  constexpr T nan = std::numeric_limits<T>::quiet_NaN();
+  return {
+      {"trend-like, both signs", [&random](std::size_t) { return static_cast<T>(2.4e7 * std::exp(0.3 * (unit_draw<double>(random) - 0.5)) - 2.4e7); }},
+      {"both signs, one far outlier", [&random](std::size_t d) { return d == 1 ? largest / 2 : unit_draw<T>(random) - T{0.5}; }},
+      {"one binade", [&random](std::size_t) { return T{1} + unit_draw<T>(random); }},
+      {"one binade each side", [&random](std::size_t) { return random_sign<T>(random) * (T{1} + unit_draw<T>(random)); }},
+      {"-largest to largest", [&random](std::size_t d) { return d == 0 ? -largest : d == 1 ? largest
+                                                                                           : (2 * unit_draw<T>(random) - 1) * largest; }},
+      {"half of that range", [&random](std::size_t d) { return d == 0 ? -largest / 4 : (2 * unit_draw<T>(random) - 1) * (largest / 4); }},
+      {"all equal", [](std::size_t) { return T{-3.5}; }},
+      {"signed zeros", [&random](std::size_t) { return random_sign<T>(random) * T{0}; }},
+      {"zeros and the tiniest of both signs", [&random](std::size_t) { return random_sign<T>(random) * (random() % 3 == 0 ? tiniest : T{0}); }},
+      {"subnormals of both signs", [&random](std::size_t) { return random_sign<T>(random) * static_cast<T>(random() % 1000) * tiniest; }},
+      {"subnormals among ordinary values",
+       [&random](std::size_t d) { return d % 3 == 0 ? random_sign<T>(random) * static_cast<T>(random() % 1000) * tiniest : unit_draw<T>(random) - T{0.5}; }},
+      {"NaN and infinities among both signs", [&random](std::size_t) {
+         const auto k = random() % 16;
+         return k == 0   ? nan
+                : k == 1 ? -nan
+                : k == 2 ? infinity
+                : k == 3 ? -infinity
+                         : unit_draw<T>(random) - T{0.5};
+       }},
+      {"heavy ties of both signs", [&random](std::size_t) { return static_cast<T>(static_cast<int>(random() % 5) - 2); }},
+      {"crowding both ends", [&random](std::size_t d) {
+         const T end = d % 2 == 0 ? T{-1} : T{1};
+         return d % 7 == 0 ? unit_draw<T>(random) - T{0.5} : random() % 2 == 0 ? end
+                                                                               : std::nextafter(end, T{0});
+       }},
+      {"integers on bucket edges", [](std::size_t d) { return static_cast<T>(static_cast<int>(d % 2048) - 1024); }},
+  };
+}
+
+template <class T>
+void check_against_sorted_draws() {
+  std::mt19937_64 random(11);
+  const auto same = [](double a, double b) {
+    return std::isnan(a) ? std::isnan(b) : std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  for (const auto& [name, value] : adversarial_spreads<T>(random)) {
+    for (const std::size_t n : {1u, 2u, 47u, 48u, 49u, 200u, 1000u, 10000u}) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(n) + " draws");
+      std::vector<T> v(n);
+      for (std::size_t d = 0; d < n; ++d) v[d] = value(d);
+      const spread_summary want = order_reference(v);
+      const spread_summary got = summarize(std::span<T>(v), 0.0, 0.0);
+      EXPECT_EQ(got.non_finite, want.non_finite);
+      const std::pair<double, double> figures[9] = {
+          {got.p2_5, want.p2_5}, {got.p2_5_ci.low, want.p2_5_ci.low}, {got.p2_5_ci.high, want.p2_5_ci.high}, {got.p50, want.p50}, {got.p50_ci.low, want.p50_ci.low}, {got.p50_ci.high, want.p50_ci.high}, {got.p97_5, want.p97_5}, {got.p97_5_ci.low, want.p97_5_ci.low}, {got.p97_5_ci.high, want.p97_5_ci.high}};
+      for (int i = 0; i < 9; ++i)
+        EXPECT_TRUE(same(figures[i].first, figures[i].second))
+            << "figure " << i << ": " << figures[i].first << " " << figures[i].second;
+    }
+  }
+}
+
+// Every order statistic, to the bit (which zero included), is that of the
+// draws sorted, for floats and for doubles.
+TEST(Statistics, OrderStatisticsAreThoseOfTheSortedDraws) {
+  check_against_sorted_draws<float>();
+  check_against_sorted_draws<double>();
+}
+
 // Which zero a percentile shows: -0 sorts just below +0, in the sort of a
 // few draws and in the selection of many.
 TEST(Statistics, NegativeZeroSortsBelowPositiveZero) {
