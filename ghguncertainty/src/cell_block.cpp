@@ -56,7 +56,7 @@ template <std::size_t Width>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) block_moments moments_avx2(const float* cells, std::size_t row, std::size_t n,
-                                                            float* values) noexcept {
+                                                           float* values) noexcept {
   return moments_body<cell_block>(cells, row, n, cell_block, values);
 }
 #endif
