@@ -295,7 +295,18 @@ template <class Key>
 void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std::span<const std::size_t> ranks,
                  std::span<Key> out) {
   if (keys.size() <= 48) {
-    std::sort(keys.begin(), keys.end());
+    // Most wanted buckets hold a key or a few: sorted in place, without the
+    // general sort's set-up, which took longer than the sorting itself.
+    if (keys.size() <= 16) {
+      for (std::size_t i = 1; i < keys.size(); ++i) {
+        const Key k = keys[i];
+        std::size_t j = i;
+        for (; j > 0 && k < keys[j - 1]; --j) keys[j] = keys[j - 1];
+        keys[j] = k;
+      }
+    } else {
+      std::sort(keys.begin(), keys.end());
+    }
     for (std::size_t i = 0; i < ranks.size(); ++i) out[i] = keys[ranks[i]];
     return;
   }
