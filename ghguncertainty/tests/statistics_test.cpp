@@ -188,24 +188,25 @@ TEST(Convergence, TheDrawsThatWouldMakeTheWiderTailIntervalATenth) {
   EXPECT_EQ(draws_for_stable_range(s, 100), 0u);  // no spread
 }
 
-// What summarize reports, the plain way: the draws sorted (NaN last) and the
-// order statistics read off.
-spread_summary sorted_reference(std::vector<double> v) {
+// The order the percentiles follow, as a plain comparison: NaN above
+// everything, -0 just below +0.
+template <class T>
+bool in_summary_order(T a, T b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  if (a < b) return true;
+  return !(b < a) && std::signbit(a) && !std::signbit(b);
+}
+
+// The order statistics and the count of values not finite that summarize
+// reports, from the draws sorted in that order.
+template <class T>
+spread_summary order_reference(std::vector<T> v) {
   const std::size_t n = v.size();
   spread_summary s;
-  mean_sum m(v[0]);
-  for (const double x : v) {
-    m.add(x);
-    if (!std::isfinite(x)) ++s.non_finite;
-  }
-  s.mean = m.mean(n);
-  s.mean_se = std::numeric_limits<double>::quiet_NaN();
-  if (n > 1 && std::isfinite(s.mean)) {
-    double squares = 0.0;
-    for (const double x : v) squares += (x - s.mean) * (x - s.mean);
-    s.mean_se = std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n));
-  }
-  std::sort(v.begin(), v.end(), [](double a, double b) { return !std::isnan(a) && (std::isnan(b) || a < b); });
+  for (const T x : v) s.non_finite += std::isfinite(x) ? 0u : 1u;
+  std::sort(v.begin(), v.end(), in_summary_order<T>);
+  const auto at = [&](std::size_t j) { return static_cast<double>(v[j]); };
   const auto between = [](double lo, double hi, double f) {
     if (std::isnan(lo) || std::isnan(hi)) return std::numeric_limits<double>::quiet_NaN();
     if (!(lo < hi) && !(hi < lo)) return lo;
@@ -221,10 +222,28 @@ spread_summary sorted_reference(std::vector<double> v) {
     const double h = static_cast<double>(n - 1) * points[i];
     const auto lo = static_cast<std::size_t>(std::floor(h));
     const double f = h - std::floor(h);
-    *out[i] = lo + 1 < n && f > 0.0 ? between(v[lo], v[lo + 1], f) : v[lo];
-    const interval_positions at = order_statistic_interval(n, points[i]);
-    ci[i]->low = at.low >= 0 ? v[static_cast<std::size_t>(at.low)] : -inf;
-    ci[i]->high = at.high < static_cast<std::int64_t>(n) ? v[static_cast<std::size_t>(at.high)] : inf;
+    *out[i] = lo + 1 < n && f > 0.0 ? between(at(lo), at(lo + 1), f) : at(lo);
+    const interval_positions pos = order_statistic_interval(n, points[i]);
+    ci[i]->low = pos.low >= 0 ? at(static_cast<std::size_t>(pos.low)) : -inf;
+    ci[i]->high = pos.high < static_cast<std::int64_t>(n) ? at(static_cast<std::size_t>(pos.high)) : inf;
+  }
+  return s;
+}
+
+// What summarize reports, the plain way: the mean and its standard error
+// formed as summarize forms them, the order statistics read off the draws
+// sorted.
+spread_summary sorted_reference(std::vector<double> v) {
+  const std::size_t n = v.size();
+  spread_summary s = order_reference(v);
+  mean_sum m(v[0]);
+  for (const double x : v) m.add(x);
+  s.mean = m.mean(n);
+  s.mean_se = std::numeric_limits<double>::quiet_NaN();
+  if (n > 1 && std::isfinite(s.mean)) {
+    double squares = 0.0;
+    for (const double x : v) squares += (x - s.mean) * (x - s.mean);
+    s.mean_se = std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n));
   }
   return s;
 }
@@ -279,48 +298,6 @@ TEST(Statistics, FloatPercentilesAreTheOrderStatisticsOfAnySpread) {
       }
     }
   }
-}
-
-// The order the percentiles follow, as a plain comparison: NaN above
-// everything, -0 just below +0.
-template <class T>
-bool in_summary_order(T a, T b) {
-  if (std::isnan(a)) return false;
-  if (std::isnan(b)) return true;
-  if (a < b) return true;
-  return !(b < a) && std::signbit(a) && !std::signbit(b);
-}
-
-// The order statistics and the count of values not finite that summarize
-// reports, from the draws sorted in that order.
-template <class T>
-spread_summary order_reference(std::vector<T> v) {
-  const std::size_t n = v.size();
-  spread_summary s;
-  for (const T x : v) s.non_finite += std::isfinite(x) ? 0u : 1u;
-  std::sort(v.begin(), v.end(), in_summary_order<T>);
-  const auto at = [&](std::size_t j) { return static_cast<double>(v[j]); };
-  const auto between = [](double lo, double hi, double f) {
-    if (std::isnan(lo) || std::isnan(hi)) return std::numeric_limits<double>::quiet_NaN();
-    if (!(lo < hi) && !(hi < lo)) return lo;
-    if (std::isinf(lo) && std::isinf(hi)) return std::numeric_limits<double>::quiet_NaN();
-    if (std::isinf(lo)) return lo;
-    if (std::isinf(hi)) return hi;
-    return lo + f * (hi - lo);
-  };
-  const double points[3] = {0.025, 0.5, 0.975};
-  double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
-  interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
-  for (int i = 0; i < 3; ++i) {
-    const double h = static_cast<double>(n - 1) * points[i];
-    const auto lo = static_cast<std::size_t>(std::floor(h));
-    const double f = h - std::floor(h);
-    *out[i] = lo + 1 < n && f > 0.0 ? between(at(lo), at(lo + 1), f) : at(lo);
-    const interval_positions pos = order_statistic_interval(n, points[i]);
-    ci[i]->low = pos.low >= 0 ? at(static_cast<std::size_t>(pos.low)) : -inf;
-    ci[i]->high = pos.high < static_cast<std::int64_t>(n) ? at(static_cast<std::size_t>(pos.high)) : inf;
-  }
-  return s;
 }
 
 // Sets of draws that a selection by buckets may get wrong: both signs
