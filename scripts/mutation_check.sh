@@ -103,7 +103,7 @@ mutant coal-scaled-by-gas-production ghguncertainty/src/draw.cpp \
 mutant percentile-bucket-off-by-one ghguncertainty/src/statistics.cpp \
   's|while (before_b + count\[b\] <= r) before_b|while (before_b + count[b] < r) before_b|' $unc
 mutant percentile-nan-below-numbers ghguncertainty/src/statistics.cpp \
-  's|const std::uint32_t k = (b ^ flip) \| nan;|const std::uint32_t k = (b ^ flip) \& ~nan;|' $unc
+  's|  return (b ^ flip) \| nan;|  return (b ^ flip) \& ~nan;|' $unc
 mutant cell-mean-unshifted ghguncertainty/src/cell_block.cpp \
   's|shift\[c\] = std::isfinite(first) ? first : 0.0;|shift[c] = first * 0.0;|' $unc
 mutant cell-squares-fused ghguncertainty/src/cell_block.cpp \

@@ -267,6 +267,25 @@ struct parts_of_ranks {
   }
 };
 
+// The wanted buckets' keys gathered into their parts of `spare`. Every
+// key's place is written and counted only when its bucket is wanted, with no
+// branch on it (a branch mispredicted about twice for each wanted key); the
+// few places found are then handed to their parts. `found` holds as many
+// places as there are keys.
+template <class Key, class BucketOf>
+void gather_wanted(parts_of_ranks<Key>& wanted, std::span<const Key> keys, const BucketOf& bucket_of,
+                   std::span<Key> spare, std::span<std::uint32_t> found) noexcept {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    found[count] = static_cast<std::uint32_t>(i);
+    count += static_cast<std::size_t>(wanted.slot[bucket_of(i)] >= 0);
+  }
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::size_t i = found[j];
+    wanted.gather(bucket_of(i), keys[i], spare);
+  }
+}
+
 template <class Key>
 void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std::span<const std::size_t> ranks,
                  std::span<Key> out);
@@ -323,7 +342,10 @@ void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std:
   std::fill_n(count.begin(), buckets, 0u);
   for (const Key k : keys) ++count[static_cast<std::size_t>((k - lo) >> shift)];
   parts_of_ranks<Key> wanted(std::span(count.data(), buckets), ranks);
-  for (const Key k : keys) wanted.gather(static_cast<std::size_t>((k - lo) >> shift), k, spare);
+  thread_local std::vector<std::uint32_t> found;
+  found.resize(keys.size() + 1);
+  gather_wanted<Key>(
+      wanted, keys, [&](std::size_t i) { return static_cast<std::size_t>((keys[i] - lo) >> shift); }, spare, found);
   select_in_parts<Key>(wanted, spare, keys, ranks, out);
 }
 
@@ -373,7 +395,10 @@ bool select_by_value(std::span<const T> values, T lo, T hi, std::span<key_of_t<T
   std::fill_n(count.begin(), bucket_count, 0u);
   for (const std::uint16_t b : buckets) ++count[b];
   parts_of_ranks<Key> wanted(std::span(count.data(), bucket_count), ranks);
-  for (std::size_t i = 0; i < keys.size(); ++i) wanted.gather(buckets[i], keys[i], spare);
+  thread_local std::vector<std::uint32_t> found;
+  found.resize(keys.size() + 1);
+  gather_wanted<Key>(
+      wanted, keys, [&](std::size_t i) { return static_cast<std::size_t>(buckets[i]); }, spare, found);
   select_in_parts<Key>(wanted, spare, keys, ranks, out);
   return true;
 }
