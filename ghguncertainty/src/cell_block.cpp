@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "cpu_features.hpp"
+
 namespace ghguncertainty {
 namespace {
 
@@ -67,11 +69,7 @@ block_moments gather_block(const float* cells, std::size_t row, std::size_t n, s
                            std::span<float> values) noexcept {
   if (width == cell_block) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = [] {
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2") != 0;
-    }();
-    if (avx2) return moments_avx2(cells, row, n, values.data());
+    if (have_avx2()) return moments_avx2(cells, row, n, values.data());
 #endif
     return moments_body<cell_block>(cells, row, n, cell_block, values.data());
   }

@@ -305,28 +305,30 @@ void summarize_stretch(const run_context& run, const subproject_draws& sub, std:
   });
 }
 
-// Every sub-project's result sized for its years and its trend, and its
-// deterministic cells (every multiplier 1), all years: exact[k][s * years +
-// y]. Made on the threads, sub-project by sub-project, before the draws: made
-// on the calling thread, clearing the results and faulting in their pages
-// was half of what a run of one draw spent outside reading and writing.
+// Every sub-project's result sized for its years and its trend, its columns
+// of values and its deterministic cells (every multiplier 1), all years:
+// exact[k][s * years + y]. Made on the threads, sub-project by sub-project,
+// before the draws: made on the calling thread, clearing the results and
+// faulting in their pages was half of what a run of one draw spent outside
+// reading and writing.
 struct prepared_subprojects {
   std::vector<subproject_result> results;
+  std::vector<subproject_columns> columns;
   std::vector<std::vector<float>> exact;
   std::vector<std::optional<std::size_t>> trend_base;  // when it has a trend
 };
 
 prepared_subprojects prepare_subprojects(const run_context& run) {
   const std::size_t count = run.in.subprojects.size();
-  prepared_subprojects out{std::vector<subproject_result>(count), std::vector<std::vector<float>>(count),
-                           std::vector<std::optional<std::size_t>>(count)};
+  prepared_subprojects out{std::vector<subproject_result>(count), std::vector<subproject_columns>(count),
+                           std::vector<std::vector<float>>(count), std::vector<std::optional<std::size_t>>(count)};
   for_each_piece(run.threads, count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       const subproject_inputs& inputs = run.in.subprojects[k];
-      const subproject_columns columns = columns_of(inputs);
-      const std::size_t years = columns.years();
+      out.columns[k] = columns_of(inputs);
+      const std::size_t years = out.columns[k].years();
       out.exact[k].resize(stage_count * years);
-      account_subproject(columns, run.plan.subprojects[k], run.ones, run.deterministic_national, out.exact[k]);
+      account_subproject(out.columns[k], run.plan.subprojects[k], run.ones, run.deterministic_national, out.exact[k]);
       subproject_result& r = out.results[k];
       for (auto& st : r.stages) st.years.resize(years);
       if (const auto base = base_position(year_texts(inputs), run.settings.base_year); base && *base + 1 < years) {
@@ -340,12 +342,21 @@ prepared_subprojects prepare_subprojects(const run_context& run) {
 }
 
 // Sub-project k: its draws stretch by stretch of years, each stretch's cells
-// and trend summarized before the next is drawn, into `out` (prepared).
-void run_subproject(const run_context& run, std::size_t k, std::vector<float> exact,
-                    std::optional<std::size_t> trend_base, const std::vector<std::size_t>& position,
-                    running_totals& totals, cell_buffer& cells, subproject_result& out) {
-  const subproject_inputs& inputs = run.in.subprojects[k];
-  subproject_draws sub{columns_of(inputs), run.plan.subprojects[k], position, trend_base, std::move(exact), 0, 0, {}, {}, {}};
+// and trend summarized before the next is drawn, into out (prepared, as are
+// its columns and deterministic cells, which it takes).
+void run_subproject(const run_context& run, std::size_t k, prepared_subprojects& prepared,
+                    const std::vector<std::size_t>& position, running_totals& totals, cell_buffer& cells,
+                    subproject_result& out) {
+  subproject_draws sub{std::move(prepared.columns[k]),
+                       run.plan.subprojects[k],
+                       position,
+                       prepared.trend_base[k],
+                       std::move(prepared.exact[k]),
+                       0,
+                       0,
+                       {},
+                       {},
+                       {}};
   const std::size_t years = sub.years();
   std::vector<double> deterministic(years);
   for (std::size_t y = 0; y < years; ++y) {
@@ -458,8 +469,7 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
   result.subprojects = std::move(prepared.results);
   cell_buffer cells;
   for (std::size_t k = 0; k < in.subprojects.size(); ++k)
-    run_subproject(run, k, std::move(prepared.exact[k]), prepared.trend_base[k], result.years.of_subproject[k],
-                   totals, cells, result.subprojects[k]);
+    run_subproject(run, k, prepared, result.years.of_subproject[k], totals, cells, result.subprojects[k]);
   summarize_all_subprojects(run, totals, result);
   return result;
 }

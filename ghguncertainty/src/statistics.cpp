@@ -13,6 +13,8 @@
 #include <span>
 #include <type_traits>
 
+#include "cpu_features.hpp"
+
 namespace ghguncertainty {
 namespace {
 
@@ -186,13 +188,6 @@ __attribute__((target("avx2"))) key_range<T> keys_avx2(const T* values, key_of_t
   return keys_body(values, keys, n);
 }
 
-bool have_avx2() noexcept {
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return avx2;
-}
 #endif
 
 template <class T>
@@ -270,11 +265,12 @@ struct parts_of_ranks {
 // The wanted buckets' keys gathered into their parts of `spare`. Every
 // key's place is written and counted only when its bucket is wanted, with no
 // branch on it (a branch mispredicted about twice for each wanted key); the
-// few places found are then handed to their parts. `found` holds as many
-// places as there are keys.
+// few places found are then handed to their parts.
 template <class Key, class BucketOf>
 void gather_wanted(parts_of_ranks<Key>& wanted, std::span<const Key> keys, const BucketOf& bucket_of,
-                   std::span<Key> spare, std::span<std::uint32_t> found) noexcept {
+                   std::span<Key> spare) {
+  thread_local std::vector<std::uint32_t> found;
+  found.resize(keys.size() + 1);
   std::size_t count = 0;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     found[count] = static_cast<std::uint32_t>(i);
@@ -342,10 +338,8 @@ void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std:
   std::fill_n(count.begin(), buckets, 0u);
   for (const Key k : keys) ++count[static_cast<std::size_t>((k - lo) >> shift)];
   parts_of_ranks<Key> wanted(std::span(count.data(), buckets), ranks);
-  thread_local std::vector<std::uint32_t> found;
-  found.resize(keys.size() + 1);
   gather_wanted<Key>(
-      wanted, keys, [&](std::size_t i) { return static_cast<std::size_t>((keys[i] - lo) >> shift); }, spare, found);
+      wanted, keys, [&](std::size_t i) { return static_cast<std::size_t>((keys[i] - lo) >> shift); }, spare);
   select_in_parts<Key>(wanted, spare, keys, ranks, out);
 }
 
@@ -395,10 +389,8 @@ bool select_by_value(std::span<const T> values, T lo, T hi, std::span<key_of_t<T
   std::fill_n(count.begin(), bucket_count, 0u);
   for (const std::uint16_t b : buckets) ++count[b];
   parts_of_ranks<Key> wanted(std::span(count.data(), bucket_count), ranks);
-  thread_local std::vector<std::uint32_t> found;
-  found.resize(keys.size() + 1);
   gather_wanted<Key>(
-      wanted, keys, [&](std::size_t i) { return static_cast<std::size_t>(buckets[i]); }, spare, found);
+      wanted, keys, [&](std::size_t i) { return static_cast<std::size_t>(buckets[i]); }, spare);
   select_in_parts<Key>(wanted, spare, keys, ranks, out);
   return true;
 }
