@@ -104,6 +104,10 @@ mutant percentile-bucket-off-by-one ghguncertainty/src/statistics.cpp \
   's|while (before_b + count\[b\] <= r) before_b|while (before_b + count[b] < r) before_b|' $unc
 mutant percentile-nan-below-numbers ghguncertainty/src/statistics.cpp \
   's|  return (b ^ flip) \| nan;|  return (b ^ flip) \& ~nan;|' $unc
+mutant stage-sums-never-summarized ghguncertainty/src/monte_carlo.cpp \
+  's|    const bool last = sub.first + sub.count >= years;|    const bool last = years == 0;|' ghguncertainty_e2e_tests
+mutant years-shared-by-count-alone ghguncertainty/src/trend.cpp \
+  's|if (!out.of_subproject.empty() \&\& texts == previous) {|if (!out.of_subproject.empty() \&\& texts.size() == previous.size()) {|' $unc ghguncertainty_e2e_tests
 mutant cell-mean-unshifted ghguncertainty/src/cell_block.cpp \
   's|shift\[c\] = std::isfinite(first) ? first : 0.0;|shift[c] = first * 0.0;|' $unc
 mutant cell-squares-fused ghguncertainty/src/cell_block.cpp \
