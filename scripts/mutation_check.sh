@@ -84,7 +84,13 @@ mutant lanes-total-regrouped ghgtally/src/year_lanes_body.inc \
 mutant lanes-fused-division-everywhere ghgtally/src/year_lanes.cpp \
   's|  if (std::isinf(least)) return true;  // every lead zero, infinite or NaN|  return true;|' ghgtally_tests
 mutant lanes-fused-division-bound-too-low ghgtally/src/year_lanes.cpp \
-  's|constexpr double least_term = 0x1p-100;|constexpr double least_term = 0x1p-116;|' ghgtally_tests
+  's|constexpr double least_term = 0x1p-100;|constexpr double least_term = 0x1p-124;|' ghgtally_tests
+mutant lanes-oils-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
+  's|oil_sum = sums_finite(oil_sum) ? unscaled(oil_sum) :|oil_sum = true ? unscaled(oil_sum) :|' ghgtally_tests
+mutant lanes-coals-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
+  's|if (sums_finite(sum)) return unscaled(sum);|return unscaled(sum);|' ghgtally_tests
+mutant lanes-scaled-thousandth-constant-one-place-up ghgtally/src/year_lanes_body.inc \
+  's|_mm256_set1_ps(0x1.89374cp-6f)|_mm256_set1_ps(0x1.89374ep-6f)|' ghgtally_tests
 mutant lanes-first-lead-not-least ghgtally/src/year_lanes.cpp \
   's|const double least = least_nonzero(leads);|const double least = leads[0] > 0.0f ? static_cast<double>(leads[0]) : least_nonzero(leads);|' ghgtally_tests
 unc=ghguncertainty_tests

@@ -55,6 +55,10 @@ lane_fuel lane_fuel_of(const factor_table& t, const overall_record& mid) noexcep
 // not finite, or at least 2^-100 in magnitude with each product before it a
 // normal number: from the least nonzero |lead| of the batch and the table's
 // bounds, with room for the three roundings (each at most 2^-24 of the value).
+// Quotients by 1000 of such terms are multiples of 2^-133, and so is every
+// partial sum of them, which a float holds exactly whenever it is smaller
+// than 2^-110: no sum is rounded below 2^-126, where adding the quotients
+// and adding them scaled by 2^10 would round apart.
 bool by_product_fits(const lane_fuel& t, const lane_values& leads) noexcept {
   const double least = least_nonzero(leads);
   if (std::isinf(least)) return true;  // every lead zero, infinite or NaN
@@ -91,7 +95,7 @@ LANES_TARGET void thousandths(std::span<const float> in, std::span<float> out) n
   for (; i + year_lanes <= n; i += year_lanes) {
     vec x;
     std::memcpy(&x, in.data() + i, sizeof x);
-    const vec q = thousandth_by_product(x);
+    const vec q = scaled_thousandth(x) * unscale;
     std::memcpy(out.data() + i, &q, sizeof q);
   }
   if (i < n) {
@@ -99,7 +103,7 @@ LANES_TARGET void thousandths(std::span<const float> in, std::span<float> out) n
     std::memcpy(part, in.data() + i, (n - i) * sizeof(float));
     vec x;
     std::memcpy(&x, part, sizeof x);
-    const vec q = thousandth_by_product(x);
+    const vec q = scaled_thousandth(x) * unscale;
     std::memcpy(part, &q, sizeof q);
     std::memcpy(out.data() + i, part, (n - i) * sizeof(float));
   }
@@ -150,7 +154,8 @@ void thousandth_fused(std::span<const float> in, std::span<float> out) noexcept 
 }
 
 bool thousandth_fused_is_exact(float x) noexcept {
-  return std::fpclassify(x) == FP_ZERO || std::fabs(x) >= 0x1p-100f;  // infinities too; NaN compares false
+  const float a = std::fabs(x);
+  return std::fpclassify(x) == FP_ZERO || std::isinf(x) || (a >= 0x1p-100f && a < 0x1p127f);  // NaN: false
 }
 
 }  // namespace ghgtally

@@ -201,7 +201,7 @@ TEST(AccountYears, TermsNearTheFusedDivisionsBoundAreStillExact) {
 // least lead of the batch must send coal to the divider. One coal row with
 // share 1 and factors 1 makes the term the amount itself.
 TEST(AccountYears, AmountsTheFusedDivisionGetsWrongTakeTheDivider) {
-  const float wrong_by_product[] = {0x1.027d04p-110f, 0x1.00004cp-112f, 0x1.00002ap-116f, 0x1.0000dep-122f};
+  const float wrong_by_product[] = {0x1.00000ep-118f, 0x1.00001ap-119f, 0x1.000002p-121f, 0x1.f4007ep-123f};
   for (const float amount : wrong_by_product) {
     workload w;
     w.coal.name.resize(1);
@@ -213,6 +213,34 @@ TEST(AccountYears, AmountsTheFusedDivisionGetsWrongTakeTheDivider) {
     const ghgtally::national_tables tables{w.oil, w.natural_gas, w.coal, w.mid};
     const ghgtally::batch_emissions e = ghgtally::account_years(w.batch, ghgtally::prepare_lane_tables(tables));
     EXPECT_EQ(std::bit_cast<std::uint32_t>(e.dnst.co2[5]), std::bit_cast<std::uint32_t>(amount / 1000.0f));
+  }
+}
+
+// Terms whose scaled sum overflows though the quotients' sum does not: one
+// beyond the scaled term's range, and two rows each just inside it, of oil
+// (whose lead is 1.063 times the amount) and of coal. The batch must find
+// the scaled sums infinite and take the divider.
+TEST(AccountYears, ScaledSumsThatOverflowTakeTheDivider) {
+  for (const bool oil : {false, true}) {
+    for (const std::size_t rows : {1u, 2u}) {
+      for (const float term : {0x1.fffffep127f, 0x1.f4p127f, 0x1.f3fffep127f}) {
+        workload w;
+        factor_table& table = oil ? w.oil : w.coal;
+        table.name.resize(rows);
+        table.share.assign(rows, 1.0f);
+        table.co2 = table.ch4 = table.n2o = table.share;
+        fill_batch(w.batch, [](float scale) { return scale; });
+        (oil ? w.batch.oil : w.batch.coal)[5] = oil ? term / 1.063f : term;
+        expect_lanes_match(w, std::string(oil ? "oil" : "coal") + ", " + std::to_string(rows) + " rows of " +
+                                  std::to_string(term));
+        if (oil) continue;
+        const ghgtally::national_tables tables{w.oil, w.natural_gas, w.coal, w.mid};
+        const ghgtally::batch_emissions e = ghgtally::account_years(w.batch, ghgtally::prepare_lane_tables(tables));
+        const float quotient = term / 1000.0f;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(e.dnst.co2[5]),
+                  std::bit_cast<std::uint32_t>(rows == 1 ? quotient : quotient + quotient));
+      }
+    }
   }
 }
 
@@ -257,15 +285,22 @@ TEST(ThousandthFused, SampledFloatsGiveTheTrueQuotient) {
   if (!ghgtally::term_loop_runs_here(term_loop::avx2)) GTEST_SKIP() << "no AVX2 and FMA here";
   // Every 997th bit pattern (every exponent, both signs), then the bound's neighbours.
   EXPECT_EQ(thousandth_check::mismatches(0, std::uint64_t{1} << 32, 997), "");
-  for (const float edge : {0x1p-100f, 0x1.000002p-100f, 3.4028235e38f, 0x1.fffffcp127f, 0.0f, 1000.0f, 1e-30f})
+  for (const float edge : {0x1p-100f, 0x1.000002p-100f, 0x1.fffffep126f, 0x1.f3fffep127f, 3.4028235e38f,
+                           0x1.fffffcp127f, 0.0f, 1000.0f, 1e-30f})
     for (const float x : {edge, -edge})
       EXPECT_EQ(thousandth_check::mismatches(std::bit_cast<std::uint32_t>(x),
                                              std::bit_cast<std::uint32_t>(x) + std::uint64_t{1}, 1),
                 "");
-  // The bound matters: below it the product method does differ.
+  // The bounds matter: below the lower the fused division does differ, and
+  // above the upper its scaled term overflows.
   EXPECT_FALSE(ghgtally::thousandth_fused_is_exact(0x1.fffffep-101f));
+  EXPECT_FALSE(ghgtally::thousandth_fused_is_exact(0x1p127f));
   EXPECT_FALSE(ghgtally::thousandth_fused_is_exact(nan));
   EXPECT_NE(thousandth_check::differences_below_bound(), 0u);
+  const float largest[] = {3.4028235e38f};
+  float quotient[1];
+  ghgtally::thousandth_fused(largest, quotient);
+  EXPECT_TRUE(std::isinf(quotient[0]));
 }
 
 }  // namespace

@@ -7,18 +7,22 @@
 // throughput instead of waiting on each addition.
 //
 // The division by 1000 of oil's and coal's terms: in the AVX2 copy by one
-// product and one fused multiply-add,
-//   q = fma(x, hi, x * lo), hi = 1/1000 rounded down, lo = 1/1000 - hi rounded,
-// which is the correctly rounded x / 1000 for both zeros, the infinities and
-// every x of magnitude at least 2^-100. (A float's quotient by 1000 never
-// comes nearer than about 2^-31 of itself to a point halfway between two
-// floats, and the fused sum misses x / 1000 by far less: by the rounding of
-// x lo, at most 2^-46 of the quotient, or 2^-150 once x lo is subnormal,
-// 2^-40 of it at 2^-100. A test runs all 2^32 floats.) The plain copy has no
-// FMA and divides.
-// A batch whose terms might leave that range (known from the least nonzero
-// magnitudes of its inputs, before the rows), or whose sums come out
-// infinite or NaN, takes the true division for that fuel instead. No result
+// fused multiply-add per term,
+//   u = fma(x, c, x), c = 0x1.89374cp-6 (1 + c is 1.024 to within 2^-32.2),
+// which is x / 1000 x 2^10 correctly rounded for both zeros, the infinities
+// and every x of magnitude from 2^-100 up to 2^127. (A float's quotient by
+// 1000 is a whole number of 1/125ths of its last place, so it never comes
+// nearer than 1/250 of that place, at least 2^-31.97 of itself, to a point
+// halfway between two floats; x (1 + c) misses 1.024 x by at most 2^-32.2
+// of it. A test runs all 2^32 floats.) The rows' sums are formed of the
+// scaled terms and each scaled back once, by a product with 2^-10, which
+// is exact and, with no sum below 2^-126 (by_product_fits in
+// year_lanes.cpp), gives the bits of the quotients' own sum. The plain copy
+// has no FMA and divides.
+// A batch whose terms might come below that range (known from the least
+// nonzero magnitudes of its inputs, before the rows), or whose scaled sums
+// come out infinite or NaN (so also one with a term beyond it), takes the
+// true division for that fuel instead. No result
 // of either way differs from the separately rounded operations.
 
 #include <array>
@@ -79,12 +83,14 @@ batch_emissions account_years(const year_batch& batch, const lane_tables& tables
 // With the given copy (the plain one where `which` cannot run here).
 batch_emissions account_years(const year_batch& batch, const lane_tables& tables, term_loop which) noexcept;
 
-// The fused division by 1000 of the AVX2 copy, for its test: out[i] from
-// in[i], for i < n. Only where term_loop_runs_here(term_loop::avx2).
+// The fused division by 1000 of the AVX2 copy, for its test: out[i] is
+// in[i]'s scaled term times 2^-10, for i < n. Only where
+// term_loop_runs_here(term_loop::avx2).
 void thousandth_fused(std::span<const float> in, std::span<float> out) noexcept;
 // The inputs for which the fused division is x / 1000 to the bit: zeros,
-// infinities and values of magnitude at least 2^-100. (Below, x * lo loses
-// bits as a subnormal number.) NaN gives NaN.
+// infinities and magnitudes from 2^-100 up to 2^127. (Below about 2^-116
+// the quotient is subnormal and loses bits the scaled term has; from about
+// 2^127.97 the scaled term overflows.) NaN gives NaN.
 bool thousandth_fused_is_exact(float x) noexcept;
 
 }  // namespace ghgtally
