@@ -141,13 +141,30 @@ void make_folder(std::string_view path, std::string_view what) {
                   (e == EEXIST ? std::string("something that is not a folder has its name") : system_reason(e)));
 }
 
-// A new file beside its target, removed again unless it was put in place.
+// A new file beside its target, removed again unless it was put in place;
+// its bytes gathered into large pieces before they are written.
 struct file_replacement::file {
-  explicit file(std::string_view target_name) : target(target_name), path(hidden_beside(target, ".XXXXXX")) {
-    fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0) {
-      path.clear();
-      fail_on(errno);
+  // A temporary "dir/.name.XXXXXX", or begun ahead "dir/.name.part.PID.N".
+  file(std::string_view target_name, bool begun_ahead) : target(target_name), ahead(begun_ahead) {
+    if (ahead) {
+      const std::string mark = ".part." + std::to_string(::getpid()) + ".";
+      int e = EEXIST;
+      for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
+        path = hidden_beside(target, mark + std::to_string(attempt));
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        e = fd < 0 ? errno : 0;
+      }
+      if (fd < 0) {
+        path.clear();
+        fail_on(e);
+      }
+    } else {
+      path = hidden_beside(target, ".XXXXXX");
+      fd = ::mkostemp(path.data(), O_CLOEXEC);
+      if (fd < 0) {
+        path.clear();
+        fail_on(errno);
+      }
     }
     guard = removal_guard(path);
     if (::fchmod(fd, new_file_mode()) != 0 || ::fstat(fd, &identity) != 0) {
@@ -157,6 +174,7 @@ struct file_replacement::file {
       ::unlink(path.c_str());
       fail_on(e);
     }
+    buffer.reserve(write_piece);
   }
   file(const file&) = delete;
   file& operator=(const file&) = delete;
@@ -173,8 +191,24 @@ struct file_replacement::file {
     if (const int e = write_all(fd, bytes); e != 0) fail_on(e);
   }
 
-  void close_file() {
+  void write(std::string_view bytes) {
+    if (buffer.empty() && bytes.size() >= write_piece) {
+      write_out(bytes);
+      return;
+    }
+    buffer.append(bytes);
+    if (buffer.size() >= write_piece) {
+      write_out(buffer);
+      buffer.clear();
+    }
+  }
+
+  // The rest of the bytes written out, then the file closed (once).
+  void end() {
     if (fd < 0) return;
+    write_out(buffer);
+    buffer.clear();
+    buffer.shrink_to_fit();
     if (::close(std::exchange(fd, -1)) != 0) fail_on(errno);
   }
 
@@ -187,49 +221,37 @@ struct file_replacement::file {
   }
 
   std::string target;
+  bool ahead = false;  // begun by begin_ahead, and open until put_in_place
   std::string path;
   struct stat identity {};  // of the new file, which the rename puts at the target
   int fd = -1;
   bool placed = false;
   removal_guard guard;  // an interruption removes the temporary
+  std::string buffer;
 };
 
 file_replacement::file_replacement() = default;
 file_replacement::~file_replacement() = default;
 
-void file_replacement::end_file() {
-  if (files_.empty()) return;
-  file& f = *files_.back();
-  if (f.fd < 0) return;
-  f.write_out(buffer_);
-  buffer_.clear();
-  f.close_file();
-}
-
 void file_replacement::begin(std::string_view target) {
-  end_file();
-  buffer_.clear();
-  files_.push_back(std::make_unique<file>(target));
-  buffer_.reserve(write_piece);
+  if (!files_.empty() && !files_.back()->ahead) files_.back()->end();
+  files_.push_back(std::make_unique<file>(target, false));
 }
 
-void file_replacement::write(std::string_view bytes) {
-  if (buffer_.empty() && bytes.size() >= write_piece) {
-    files_.back()->write_out(bytes);
-    return;
-  }
-  buffer_.append(bytes);
-  if (buffer_.size() >= write_piece) {
-    files_.back()->write_out(buffer_);
-    buffer_.clear();
-  }
+void file_replacement::write(std::string_view bytes) { files_.back()->write(bytes); }
+
+std::size_t file_replacement::begin_ahead(std::string_view target) {
+  files_.push_back(std::make_unique<file>(target, true));
+  return files_.size() - 1;
 }
+
+void file_replacement::write_to(std::size_t number, std::string_view bytes) { files_.at(number)->write(bytes); }
 
 void file_replacement::put_in_place() {
   // Every file written in full first, then every target checked, and only
   // then one rename after the other: a failure before the renames leaves all
   // old files as they were, one during them puts back those already renamed.
-  end_file();
+  for (const auto& f : files_) f->end();
   for (const auto& f : files_) check_replaceable(f->target);
   std::vector<old_file> old;
   old.reserve(files_.size());
@@ -273,11 +295,17 @@ bool is_temporary_suffix(std::string_view rest) noexcept {
   return true;
 }
 
-// "old.PID.N" of a process that is gone.
-bool is_stale_old_suffix(std::string_view rest) noexcept {
+// "old.PID.N" or "part.PID.N" of a process that is gone.
+bool is_stale_suffix_of_a_process(std::string_view rest) noexcept {
   constexpr std::string_view old_mark = "old.";
-  if (!rest.starts_with(old_mark)) return false;
-  rest.remove_prefix(old_mark.size());
+  constexpr std::string_view part_mark = "part.";
+  if (rest.starts_with(old_mark)) {
+    rest.remove_prefix(old_mark.size());
+  } else if (rest.starts_with(part_mark)) {
+    rest.remove_prefix(part_mark.size());
+  } else {
+    return false;
+  }
   const auto dot = rest.find('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) return false;
   const auto digits = [](std::string_view t) {
@@ -308,7 +336,7 @@ std::vector<std::string> remove_stale_temporaries(std::span<const std::string_vi
       const std::string_view name = entry->d_name;
       if (!name.starts_with(prefix)) continue;
       const std::string_view rest = name.substr(prefix.size());
-      if (is_temporary_suffix(rest) || is_stale_old_suffix(rest)) names.emplace_back(name);
+      if (is_temporary_suffix(rest) || is_stale_suffix_of_a_process(rest)) names.emplace_back(name);
     }
     ::closedir(dir);
     for (const std::string& name : names) {

@@ -75,6 +75,44 @@ TEST_F(ReplaceFiles, EveryFileInPlaceWithNoTemporaryLeft) {
   EXPECT_EQ(ws.read("out/b.txt"), "");
 }
 
+// Files begun ahead are written side by side, under names that say whose
+// they are, and put in place in the order begun, with those begun after.
+TEST_F(ReplaceFiles, FilesBegunAheadAreWrittenSideBySide) {
+  ws.write("out/a.txt", "old a");
+  const std::string pid = std::to_string(::getpid());
+  const std::string big(3u << 20, 'y');
+  {
+    modelio::file_replacement r;
+    const std::size_t a = r.begin_ahead("out/a.txt");
+    const std::size_t b = r.begin_ahead("out/b.txt");
+    r.write_to(b, "b1 ");
+    r.write_to(a, "a1 ");
+    r.write_to(b, big);
+    r.write_to(a, "a2");
+    EXPECT_EQ(names_in(ws.root() / "out"),
+              (std::vector<std::string>{".a.txt.part." + pid + ".0", ".b.txt.part." + pid + ".0", "a.txt"}));
+    r.begin("out/c.txt");
+    r.write("c");
+    r.write_to(b, " b2");
+    r.put_in_place();
+  }
+  EXPECT_EQ(ws.read("out/a.txt"), "a1 a2");
+  EXPECT_TRUE(ws.read("out/b.txt") == "b1 " + big + " b2");  // (not printed: 3 MB)
+  EXPECT_EQ(ws.read("out/c.txt"), "c");
+  EXPECT_EQ(names_in(ws.root() / "out"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+
+  // One not put in place is removed; a name in use is passed over.
+  ws.write("out/.a.txt.part." + pid + ".0", "someone's");
+  {
+    modelio::file_replacement r;
+    r.write_to(r.begin_ahead("out/a.txt"), "never placed");
+    EXPECT_TRUE(ws.exists("out/.a.txt.part." + pid + ".1"));
+  }
+  EXPECT_EQ(names_in(ws.root() / "out"),
+            (std::vector<std::string>{".a.txt.part." + pid + ".0", "a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(ws.read("out/a.txt"), "a1 a2");
+}
+
 TEST_F(ReplaceFiles, ATargetThatCannotBeReplacedLeavesEveryOldFile) {
   ws.write("out/a.txt", "old a");
   ws.make_dir("out/b.txt/inside");

@@ -32,9 +32,11 @@ TEST(StaleTemporaries, OnlyTheTargetsOwnNamesOfProcessesThatAreGone) {
       {".index.html.Ab12Cd", true},              // a temporary being written
       {".index.html.old." + gone + ".0", true},  // an old file kept by a process that is gone
       {".stages.csv.old." + gone + ".12", true},
-      {".index.html.old." + alive + ".0", false},  // its process may still use it
-      {".index.html.Ab12C", false},                // not six characters
-      {".index.html.Ab-2Cd", false},               // not letters and digits
+      {".index.html.part." + gone + ".3", true},    // a temporary begun ahead by a process that is gone
+      {".index.html.old." + alive + ".0", false},   // its process may still use it
+      {".index.html.part." + alive + ".0", false},  // still being written
+      {".index.html.Ab12C", false},                 // not six characters
+      {".index.html.Ab-2Cd", false},                // not letters and digits
       {".index.html.old.x.0", false},
       {".index.html.old." + gone, false},
       {".notes.txt.Ab12Cd", false},        // not a target's

@@ -24,8 +24,9 @@ namespace modelio {
 //   Report: cannot make the <what>: something that is not a folder has its name
 void make_folder(std::string_view path, std::string_view what);
 
-// The files of one replacement, written one after the other and then put in
-// place together. The destructor removes every temporary not put in place.
+// The files of one replacement, written one after the other (or, begun
+// ahead, side by side) and then put in place together. The destructor
+// removes every temporary not put in place. Not for two threads at once.
 class file_replacement {
  public:
   file_replacement();
@@ -33,21 +34,30 @@ class file_replacement {
   file_replacement& operator=(const file_replacement&) = delete;
   ~file_replacement();
 
-  // Ends the file begun before (written out and closed: a failure at close is
+  // Ends the file begun before by begin (written out and closed: a failure at close is
   // a failure too) and starts the next, a new temporary beside `target`.
   void begin(std::string_view target);
   // Appends to the file begun last; written out in large pieces.
   void write(std::string_view bytes);
-  // Ends the last file, checks every target, then renames the temporaries
-  // over their targets in order.
+
+  // Starts the next file, leaving those begun before open, for a run that
+  // writes while it still computes and does not yet hold the folder's lock
+  // (modelio/report_lock.hpp): the temporary is named ".NAME.part.PID.N",
+  // which another run's remove_stale_temporaries leaves alone while this
+  // process lives. Gives the file's number for write_to (0 for the first
+  // file of the replacement, and so on).
+  std::size_t begin_ahead(std::string_view target);
+  // Appends to file `number`, which has not been ended.
+  void write_to(std::size_t number, std::string_view bytes);
+
+  // Ends every file still open, in order, checks every target, then renames
+  // the temporaries over their targets in order.
   void put_in_place();
 
  private:
   struct file;
-  void end_file();
 
   std::vector<std::unique_ptr<file>> files_;
-  std::string buffer_;
 };
 
 struct file_content {
@@ -59,8 +69,9 @@ struct file_content {
 void replace_files(std::span<const file_content> files);
 
 // Removes what a replacement of `targets` killed outright left beside them:
-// its temporaries ".index.html.XXXXXX" (six letters or digits) and its kept
-// old files ".index.html.old.PID.N" whose process PID is gone. Only for a run
+// its temporaries ".index.html.XXXXXX" (six letters or digits), and its
+// temporaries begun ahead ".index.html.part.PID.N" and kept old files
+// ".index.html.old.PID.N" whose process PID is gone. Only for a run
 // that holds the folder's lock (modelio/report_lock.hpp), so that no other
 // run's temporary is there to be taken for one. Gives the names removed, as
 // paths beside the targets, in the order found.
