@@ -455,7 +455,8 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
 
 monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
                                    const std::vector<correlation>& correlations, const run_settings& settings,
-                                   progress_counter* progress) {
+                                   progress_counter* progress,
+                                   const std::function<void(const subproject_result&)>& subproject_done) {
   const unsigned threads = thread_count(settings.threads);
   std::vector<float> multipliers = all_multipliers(groups, settings, threads);
   impose_correlations(multipliers, groups.size(), correlations, threads);
@@ -468,8 +469,10 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
   prepared_subprojects prepared = prepare_subprojects(run);
   result.subprojects = std::move(prepared.results);
   cell_buffer cells;
-  for (std::size_t k = 0; k < in.subprojects.size(); ++k)
+  for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
     run_subproject(run, k, prepared, result.years.of_subproject[k], totals, cells, result.subprojects[k]);
+    if (subproject_done) subproject_done(result.subprojects[k]);
+  }
   summarize_all_subprojects(run, totals, result);
   return result;
 }

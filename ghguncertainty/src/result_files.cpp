@@ -2,6 +2,9 @@
 
 #include "ghguncertainty/result_files.hpp"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -184,32 +187,48 @@ void texts_in_order(unsigned threads, std::size_t count, const Text& text_of,
   if (failure) std::rethrow_exception(failure);
 }
 
+// A sub-project's rows of Report/uncertainty.csv, stage by stage.
+void append_subproject_cells(std::string& out, const workspace_inputs& in, std::size_t k, const subproject_result& r,
+                             const std::string& draws) {
+  const subproject_inputs& sub = in.subprojects[k];
+  const row_owner owner = subproject_owner(in, k);
+  for (std::size_t s = 0; s < modelio::stage_count; ++s) {
+    const std::string_view stage = modelio::stage_name(modelio::stages[s]);
+    const stage_result& st = r.stages[s];
+    for (std::size_t y = 0; y < st.years.size(); ++y)
+      append_cell(out, owner, stage, year_text(sub.production[y].year), false, draws, st.years[y]);
+    append_cell(out, owner, stage, "", true, draws, st.all_years);
+  }
+}
+
+void append_all_cells(std::string& out, const monte_carlo_result& r, const std::string& draws) {
+  for (std::size_t s = 0; s < modelio::stage_count; ++s)
+    append_cell(out, {"", "", true}, modelio::stage_name(modelio::stages[s]), "", true, draws, r.all[s]);
+}
+
+void append_subproject_trend(std::string& out, const workspace_inputs& in, std::size_t k, const subproject_result& r,
+                             const std::string& draws) {
+  append_trends(out, subproject_owner(in, k), year_texts(in.subprojects[k]), r.trend_base, r.trend, draws);
+}
+
+void append_all_trend(std::string& out, const monte_carlo_result& r, const std::string& draws) {
+  append_trends(out, {"", "", true}, r.years.texts, r.all_trend_base, r.all_trend, draws);
+}
+
+std::string header_of(std::string_view header) { return std::string(header) + std::string(row_end); }
+
 }  // namespace
 
 void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
                      const std::function<void(std::string_view)>& write, unsigned threads) {
   const std::string draws = std::to_string(r.draws);
+  write(header_of(uncertainty_csv_header));
+  texts_in_order(
+      threads, r.subprojects.size(),
+      [&](std::size_t k, std::string& out) { append_subproject_cells(out, in, k, r.subprojects[k], draws); }, write);
   std::string rows;
-  rows += uncertainty_csv_header;
-  rows += row_end;
-  write(std::string_view(rows));
-  rows.clear();
-  // A sub-project's rows, stage by stage.
-  const auto subproject_rows = [&](std::size_t k, std::string& out) {
-    const subproject_inputs& sub = in.subprojects[k];
-    const row_owner owner = subproject_owner(in, k);
-    for (std::size_t s = 0; s < modelio::stage_count; ++s) {
-      const std::string_view stage = modelio::stage_name(modelio::stages[s]);
-      const stage_result& st = r.subprojects[k].stages[s];
-      for (std::size_t y = 0; y < st.years.size(); ++y)
-        append_cell(out, owner, stage, year_text(sub.production[y].year), false, draws, st.years[y]);
-      append_cell(out, owner, stage, "", true, draws, st.all_years);
-    }
-  };
-  texts_in_order(threads, r.subprojects.size(), subproject_rows, write);
-  for (std::size_t s = 0; s < modelio::stage_count; ++s)
-    append_cell(rows, {"", "", true}, modelio::stage_name(modelio::stages[s]), "", true, draws, r.all[s]);
-  write(std::string_view(rows));
+  append_all_cells(rows, r, draws);
+  write(rows);
 }
 
 std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r) {
@@ -225,18 +244,13 @@ std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& gr
 void trend_csv(const workspace_inputs& in, const monte_carlo_result& r,
                const std::function<void(std::string_view)>& write, unsigned threads) {
   const std::string draws = std::to_string(r.draws);
+  write(header_of(trend_csv_header));
+  texts_in_order(
+      threads, r.subprojects.size(),
+      [&](std::size_t k, std::string& out) { append_subproject_trend(out, in, k, r.subprojects[k], draws); }, write);
   std::string rows;
-  rows += trend_csv_header;
-  rows += row_end;
-  write(std::string_view(rows));
-  rows.clear();
-  const auto subproject_rows = [&](std::size_t k, std::string& out) {
-    append_trends(out, subproject_owner(in, k), year_texts(in.subprojects[k]), r.subprojects[k].trend_base,
-                  r.subprojects[k].trend, draws);
-  };
-  texts_in_order(threads, r.subprojects.size(), subproject_rows, write);
-  append_trends(rows, {"", "", true}, r.years.texts, r.all_trend_base, r.all_trend, draws);
-  write(std::string_view(rows));
+  append_all_trend(rows, r, draws);
+  write(rows);
 }
 
 std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads) {
@@ -246,19 +260,102 @@ std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, u
   return out;
 }
 
+result_writer::result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead)
+    : in_(in), draws_(std::to_string(draws)) {
+  modelio::make_folder(report_folder, "report folder");
+  cells_file_ = files_.begin_ahead(uncertainty_csv_path);
+  drivers_file_ = files_.begin_ahead(drivers_csv_path);
+  trend_file_ = files_.begin_ahead(trend_csv_path);
+  files_.write_to(cells_file_, header_of(uncertainty_csv_header));
+  files_.write_to(trend_file_, header_of(trend_csv_header));
+  if (write_ahead) writer_ = std::thread([this] { write_ahead_loop(); });
+}
+
+result_writer::~result_writer() { stop_writer(); }
+
+void result_writer::stop_writer() noexcept {
+  if (!writer_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
+}
+
+void result_writer::write_ahead_loop() {
+  sigset_t all;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals stay with the threads that handle them
+  std::string text;
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    changed_.wait(hold, [&] { return stop_ || written_ < done_.size(); });
+    if (stop_) return;
+    const std::size_t k = written_;
+    const subproject_result& r = *done_[k];
+    hold.unlock();
+    try {
+      text.clear();
+      append_subproject_cells(text, in_, k, r, draws_);
+      files_.write_to(cells_file_, text);
+      text.clear();
+      append_subproject_trend(text, in_, k, r, draws_);
+      files_.write_to(trend_file_, text);
+    } catch (...) {
+      hold.lock();
+      failure_ = std::current_exception();
+      return;
+    }
+    hold.lock();
+    written_ = k + 1;
+  }
+}
+
+void result_writer::subproject_done(const subproject_result& r) {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (failure_) std::rethrow_exception(failure_);
+    done_.push_back(&r);
+  }
+  changed_.notify_all();
+}
+
+void result_writer::finish(const std::vector<group>& groups, const monte_carlo_result& r, unsigned threads) {
+  stop_writer();
+  if (failure_) std::rethrow_exception(failure_);
+  // What the writer has not reached, formed on the threads.
+  const std::size_t first = written_;
+  const std::size_t rest = r.subprojects.size() - first;
+  const auto write_to = [this](std::size_t file) {
+    return [this, file](std::string_view rows) { files_.write_to(file, rows); };
+  };
+  texts_in_order(
+      threads, rest,
+      [&](std::size_t i, std::string& out) {
+        append_subproject_cells(out, in_, first + i, r.subprojects[first + i], draws_);
+      },
+      write_to(cells_file_));
+  std::string rows;
+  append_all_cells(rows, r, draws_);
+  files_.write_to(cells_file_, rows);
+  files_.write_to(drivers_file_, drivers_csv(in_, groups, r));
+  texts_in_order(
+      threads, rest,
+      [&](std::size_t i, std::string& out) {
+        append_subproject_trend(out, in_, first + i, r.subprojects[first + i], draws_);
+      },
+      write_to(trend_file_));
+  rows.clear();
+  append_all_trend(rows, r, draws_);
+  files_.write_to(trend_file_, rows);
+  files_.put_in_place();
+}
+
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r,
                         unsigned threads) {
-  modelio::make_folder(report_folder, "report folder");
-  modelio::file_replacement files;
-  files.begin(uncertainty_csv_path);
-  uncertainty_csv(
-      in, r, [&](std::string_view rows) { files.write(rows); }, threads);
-  files.begin(drivers_csv_path);
-  files.write(drivers_csv(in, groups, r));
-  files.begin(trend_csv_path);
-  trend_csv(
-      in, r, [&](std::string_view rows) { files.write(rows); }, threads);
-  files.put_in_place();
+  result_writer files(in, r.draws, false);
+  files.finish(groups, r, threads);
 }
 
 }  // namespace ghguncertainty

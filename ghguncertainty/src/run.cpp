@@ -53,13 +53,18 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
   {
     std::unique_ptr<progress_bar> bar;
     if (show_progress) bar = std::make_unique<progress_bar>(counter, 2, ::isatty(2) == 1);
-    const monte_carlo_result result = run_monte_carlo(in, groups, setup.correlations, a.settings, &counter);
+    // With a second thread or more, the finished sub-projects' rows are
+    // written while the next are drawn.
+    const unsigned threads = thread_count(a.settings.threads);
+    result_writer files(in, a.settings.draws, threads > 1);
+    const monte_carlo_result result = run_monte_carlo(in, groups, setup.correlations, a.settings, &counter,
+                                                      [&](const subproject_result& r) { files.subproject_done(r); });
     warnings = convergence_warnings(in, result);
     counter.writing = true;
     {
       // Report/ is this run's alone while it replaces its files there.
       const modelio::folder_lock report_lock = modelio::hold_report_folder(out, a.directory, result_paths);
-      write_result_files(in, groups, result, thread_count(a.settings.threads));
+      files.finish(groups, result, threads);
     }
     counter.writing = false;  // the bar's last line: 100 % and nothing left
   }

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,9 +120,13 @@ std::string memory_refusal(std::uint64_t draws, std::uint64_t needed, std::uint6
 
 // The groups' multipliers are drawn independently, then reordered over the
 // draws to the correlations (correlation.hpp); none: independent groups.
+// `subproject_done`, when given, is called on the calling thread with each
+// sub-project's result as soon as it is complete, in sub-project order; the
+// result stays where it is, unchanged, in the monte_carlo_result returned.
 monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
                                    const std::vector<correlation>& correlations, const run_settings& settings,
-                                   progress_counter* progress = nullptr);
+                                   progress_counter* progress = nullptr,
+                                   const std::function<void(const subproject_result&)>& subproject_done = {});
 monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
                                    const run_settings& settings, progress_counter* progress = nullptr);
 

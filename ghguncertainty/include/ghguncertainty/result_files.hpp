@@ -30,14 +30,20 @@
 // double; values that are not numbers are written NaN, Infinity, -Infinity.
 
 #include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
+#include "modelio/replace_files.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
@@ -68,8 +74,50 @@ void trend_csv(const workspace_inputs& in, const monte_carlo_result& r,
                const std::function<void(std::string_view)>& write, unsigned threads = 1);
 std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads = 1);
 
-// Makes Report/ when missing and replaces the three files, all or none (as
-// modelio/replace_files.hpp does it).
+// The three files written while the run goes on. Made before the first
+// draw, it makes Report/ when missing and begins the files ahead
+// (modelio/replace_files.hpp: their temporaries are this process's, which no
+// other run removes, and not seen at the files' names). With `write_ahead`,
+// a thread of its own forms and writes each sub-project's rows as soon as
+// its result is complete, while the draws of the next go on; `finish`
+// forms on the threads what it has not reached, adds the rows of all
+// sub-projects and the drivers, and replaces the three files, all or none.
+// The bytes are those of the functions above, written ahead or not. A run
+// that ends before `finish` (a failure, an interruption) leaves no file.
+class result_writer {
+ public:
+  result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead);
+  result_writer(const result_writer&) = delete;
+  result_writer& operator=(const result_writer&) = delete;
+  ~result_writer();
+
+  // The next sub-project's result is complete (run_monte_carlo's
+  // subproject_done): it must stay where it is, unchanged, until `finish`.
+  // A failure of the writer's so far (a full disk) is thrown here.
+  void subproject_done(const subproject_result& r);
+  // For the run's result, whose sub-projects were all handed to
+  // subproject_done (or, without write_ahead, none or all of them); with the
+  // folder's lock held (modelio/report_lock.hpp).
+  void finish(const std::vector<group>& groups, const monte_carlo_result& r, unsigned threads);
+
+ private:
+  void write_ahead_loop();
+  void stop_writer() noexcept;
+
+  const workspace_inputs& in_;
+  const std::string draws_;
+  modelio::file_replacement files_;
+  std::size_t cells_file_ = 0, drivers_file_ = 0, trend_file_ = 0;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<const subproject_result*> done_;  // under lock_, as are the three below
+  std::size_t written_ = 0;                     // the sub-projects whose rows are written
+  bool stop_ = false;
+  std::exception_ptr failure_;
+  std::thread writer_;
+};
+
+// The whole of result_writer at once, for a result at hand.
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups,
                         const monte_carlo_result& r, unsigned threads = 1);
 
