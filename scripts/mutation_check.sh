@@ -93,7 +93,13 @@ mutant lanes-scaled-thousandth-constant-one-place-up ghgtally/src/year_lanes_bod
   's|_mm256_set1_ps(0x1.89374cp-6f)|_mm256_set1_ps(0x1.89374ep-6f)|' ghgtally_tests
 mutant lanes-first-lead-not-least ghgtally/src/year_lanes.cpp \
   's|const double least = least_nonzero(leads);|const double least = leads[0] > 0.0f ? static_cast<double>(leads[0]) : least_nonzero(leads);|' ghgtally_tests
+mutant replacement-begin-ends-a-file-begun-ahead modelio/src/replace_files.cpp \
+  's|if (!files_.empty() \&\& !files_.back()->ahead) files_.back()->end();|if (!files_.empty()) files_.back()->end();|' modelio_tests
 unc=ghguncertainty_tests
+mutant result-writer-rewrites-from-the-first ghguncertainty/src/result_files.cpp \
+  's|  const std::size_t first = written_;|  const std::size_t first = 0;|' $unc
+mutant result-writer-trend-rows-into-the-table ghguncertainty/src/result_files.cpp \
+  's|      files_.write_to(trend_file_, text);|      files_.write_to(cells_file_, text);|' $unc
 mutant national-groups-skipped ghguncertainty/src/draw.cpp \
   's|for (const std::size_t g : plan.national) {|for (const std::size_t g : std::span<const std::size_t>{}) {|' $unc
 mutant midstream-ch4-scales-n2o ghguncertainty/src/draw.cpp \

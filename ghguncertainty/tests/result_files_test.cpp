@@ -1,10 +1,12 @@
 // The result files' text is formed on several threads, a few sub-projects
 // ahead of the one being written: the same bytes, in file order, for any
 // number of threads; every write on the calling thread; and a failing write
-// ends the file there.
+// ends the file there. Written ahead while the run goes on, the same files;
+// a run that ends before them leaves none.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -17,10 +19,23 @@
 #include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/result_files.hpp"
 #include "example_inputs.hpp"
+#include "temp_workspace.hpp"
 
 namespace {
 
 using namespace ghguncertainty;
+
+using testsupport::names_in;
+
+// The example's inputs with 37 sub-projects: more than are formed ahead at
+// any thread count below; their numbers in the rows show any out of order.
+ghguncertainty_test::example_inputs padded_example() {
+  ghguncertainty_test::example_inputs example = ghguncertainty_test::read_example_inputs();
+  const std::vector<subproject_inputs> three = example.in.subprojects;
+  while (example.in.subprojects.size() < 37)
+    example.in.subprojects.push_back(three[example.in.subprojects.size() % three.size()]);
+  return example;
+}
 
 struct written {
   std::string text;
@@ -29,13 +44,9 @@ struct written {
 };
 
 TEST(ResultFiles, TheSameBytesInFileOrderForAnyThreads) {
-  ghguncertainty_test::example_inputs example = ghguncertainty_test::read_example_inputs();
-  workspace_inputs& in = example.in;
+  const ghguncertainty_test::example_inputs example = padded_example();
+  const workspace_inputs& in = example.in;
   const std::vector<group>& groups = example.groups;
-  // More sub-projects than are formed ahead at any thread count below; their
-  // numbers in the rows show any out of order.
-  const std::vector<subproject_inputs> three = in.subprojects;
-  while (in.subprojects.size() < 37) in.subprojects.push_back(three[in.subprojects.size() % three.size()]);
   run_settings s;
   s.draws = 5;
   s.threads = 3;
@@ -75,6 +86,51 @@ TEST(ResultFiles, TheSameBytesInFileOrderForAnyThreads) {
     EXPECT_THROW(uncertainty_csv(in, r, failing, threads), std::runtime_error);
     EXPECT_EQ(calls, 5u);
   }
+}
+
+// Wherever the writer's thread has got to when the run ends (anything from
+// none of the sub-projects to all of them, so each case is run a few times),
+// the files are those written all at the end. A run that ends without them
+// (a failure, an interruption) leaves the old files and no temporary.
+TEST(ResultWriter, WrittenAheadTheSameFilesAndNoneLeftWhenTheRunEnds) {
+  const ghguncertainty_test::example_inputs example = padded_example();
+  const workspace_inputs& in = example.in;
+  const std::vector<group>& groups = example.groups;
+  testsupport::temp_workspace ws;  // entered: the files go to its Report/
+  run_settings s;
+  s.draws = 3;
+  s.threads = 2;
+  const auto files = [&] {
+    return std::vector<std::string>{ws.read("Report/uncertainty.csv"), ws.read("Report/uncertainty-drivers.csv"),
+                                    ws.read("Report/uncertainty-trend.csv")};
+  };
+  write_result_files(in, groups, run_monte_carlo(in, groups, s), 1);
+  const std::vector<std::string> at_the_end = files();
+  ASSERT_NE(at_the_end[0].find("\n37,"), std::string::npos);
+  const std::vector<std::string> names = names_in(ws.root() / "Report");
+  for (const unsigned threads : {1u, 2u, 7u}) {
+    for (int again = 0; again < 5; ++again) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, time " + std::to_string(again));
+      ws.write("Report/uncertainty.csv", "old");
+      result_writer writer(in, s.draws, true);
+      s.threads = threads;
+      const monte_carlo_result r =
+          run_monte_carlo(in, groups, {}, s, nullptr, [&](const subproject_result& x) { writer.subproject_done(x); });
+      // Once with time for the writer to write every sub-project's rows.
+      if (again == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      writer.finish(groups, r, threads);
+      EXPECT_TRUE(files() == at_the_end);
+      EXPECT_EQ(names_in(ws.root() / "Report"), names);
+    }
+  }
+  ws.write("Report/uncertainty.csv", "old");
+  {
+    const monte_carlo_result r = run_monte_carlo(in, groups, s);
+    result_writer writer(in, s.draws, true);
+    for (std::size_t k = 0; k < 20; ++k) writer.subproject_done(r.subprojects[k]);
+  }
+  EXPECT_EQ(ws.read("Report/uncertainty.csv"), "old");
+  EXPECT_EQ(names_in(ws.root() / "Report"), names);
 }
 
 }  // namespace
