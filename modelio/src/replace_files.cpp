@@ -187,8 +187,17 @@ struct file_replacement::file {
     fail({target}, "cannot write: " + system_reason(error_number));
   }
 
-  void write_out(std::string_view bytes) const {
+  void write_out(std::string_view bytes) {
     if (const int e = write_all(fd, bytes); e != 0) fail_on(e);
+#if defined(__linux__)
+    // A file begun ahead is written while the run still computes: its pages
+    // are handed to the disk as they come, not all at the rename, where a
+    // file system such as ext4 writes out a file renamed over another.
+    if (ahead && !bytes.empty())
+      (void)::sync_file_range(fd, static_cast<off_t>(written), static_cast<off_t>(bytes.size()),
+                              SYNC_FILE_RANGE_WRITE);
+#endif
+    written += bytes.size();
   }
 
   void write(std::string_view bytes) {
@@ -221,7 +230,8 @@ struct file_replacement::file {
   }
 
   std::string target;
-  bool ahead = false;  // begun by begin_ahead, and open until put_in_place
+  bool ahead = false;       // begun by begin_ahead, and open until put_in_place
+  std::size_t written = 0;  // bytes written out
   std::string path;
   struct stat identity {};  // of the new file, which the rename puts at the target
   int fd = -1;
