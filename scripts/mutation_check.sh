@@ -76,7 +76,7 @@ mutant co2e-products-added-first ghgtally/src/accounting.cpp \
 mutant co2e-n2o-before-ch4 ghgtally/src/accounting.cpp \
   's|return (co2 + ch4_term) + n2o_term;|return (co2 + n2o_term) + ch4_term;|' $tally
 mutant lanes-term-regrouped ghgtally/src/year_lanes_body.inc \
-  's|const vec base = (lead \* t.share\[j\]) \* t.kept;|const vec base = lead * (t.share[j] * t.kept);|' ghgtally_tests
+  's|const vec base = (lead\[n\] \* share) \* t.kept;|const vec base = lead[n] * (share * t.kept);|' ghgtally_tests
 mutant lanes-gas-rows-past-oils-dropped ghgtally/src/year_lanes_body.inc \
   's|for (std::size_t j = both; j < gas.share.size(); ++j)|for (std::size_t j = both; j < both; ++j)|' ghgtally_tests
 mutant lanes-total-regrouped ghgtally/src/year_lanes_body.inc \
@@ -86,11 +86,15 @@ mutant lanes-fused-division-everywhere ghgtally/src/year_lanes.cpp \
 mutant lanes-fused-division-bound-too-low ghgtally/src/year_lanes.cpp \
   's|constexpr double least_term = 0x1p-100;|constexpr double least_term = 0x1p-124;|' ghgtally_tests
 mutant lanes-oils-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
-  's|oil_sum = sums_finite(oil_sum) ? unscaled(oil_sum) :|oil_sum = true ? unscaled(oil_sum) :|' ghgtally_tests
+  's|oil_sum = sums_finite<N>(oil_sum) ? unscaled<N>(oil_sum) :|oil_sum = true ? unscaled<N>(oil_sum) :|' ghgtally_tests
 mutant lanes-coals-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
-  's|if (sums_finite(sum)) return unscaled(sum);|return unscaled(sum);|' ghgtally_tests
+  's|if (sums_finite<N>(sum)) return unscaled<N>(sum);|return unscaled<N>(sum);|' ghgtally_tests
 mutant lanes-scaled-thousandth-constant-one-place-up ghgtally/src/year_lanes_body.inc \
   's|_mm256_set1_ps(0x1.89374cp-6f)|_mm256_set1_ps(0x1.89374ep-6f)|' ghgtally_tests
+mutant lanes-pair-fits-by-its-first-batch ghgtally/src/year_lanes_body.inc \
+  '/bool by_product_fits_lanes(const lane_fuel/,/return true;/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
+mutant lanes-pair-finite-by-its-first-batch ghgtally/src/year_lanes_body.inc \
+  '/LANES_INLINE bool sums_finite/,/return true;/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
 mutant lanes-first-lead-not-least ghgtally/src/year_lanes.cpp \
   's|const double least = least_nonzero(leads);|const double least = leads[0] > 0.0f ? static_cast<double>(leads[0]) : least_nonzero(leads);|' ghgtally_tests
 mutant replacement-begin-ends-a-file-begun-ahead modelio/src/replace_files.cpp \

@@ -12,7 +12,7 @@
 #endif
 
 // The plain copy's eight lanes never cross a function boundary (every helper
-// is inlined into account_batch), so the AVX calling convention the
+// is inlined into account_batches), so the AVX calling convention the
 // compilers warn of is never used. (GCC warns at the end of the file, hence
 // for all of it.)
 #if defined(__clang__)
@@ -130,18 +130,38 @@ lane_tables prepare_lane_tables(const national_tables& tables) noexcept {
           lane_fuel_of(tables.coal, tables.midstream[2]), &tables.midstream};
 }
 
-batch_emissions account_years(const year_batch& batch, const lane_tables& tables, term_loop which) noexcept {
+namespace {
+
+template <std::size_t N>
+std::array<batch_emissions, N> account_batches(const std::array<const year_batch*, N>& batches,
+                                               const lane_tables& tables, term_loop which) noexcept {
 #if GHGTALLY_LANES_AVX2
   static const bool wide = term_loop_runs_here(term_loop::avx2);
-  if (which == term_loop::avx2 && wide) return avx2::account_batch(batch, tables);
+  if (which == term_loop::avx2 && wide) return avx2::account_batches<N>(batches, tables);
 #else
   (void)which;
 #endif
-  return plain::account_batch(batch, tables);
+  return plain::account_batches<N>(batches, tables);
+}
+
+}  // namespace
+
+batch_emissions account_years(const year_batch& batch, const lane_tables& tables, term_loop which) noexcept {
+  return account_batches<1>({&batch}, tables, which)[0];
 }
 
 batch_emissions account_years(const year_batch& batch, const lane_tables& tables) noexcept {
   return account_years(batch, tables, term_loop::avx2);
+}
+
+std::array<batch_emissions, 2> account_years(const year_batch& first, const year_batch& second,
+                                             const lane_tables& tables, term_loop which) noexcept {
+  return account_batches<2>({&first, &second}, tables, which);
+}
+
+std::array<batch_emissions, 2> account_years(const year_batch& first, const year_batch& second,
+                                             const lane_tables& tables) noexcept {
+  return account_years(first, second, tables, term_loop::avx2);
 }
 
 void thousandth_fused(std::span<const float> in, std::span<float> out) noexcept {

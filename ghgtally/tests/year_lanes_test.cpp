@@ -40,34 +40,89 @@ struct workload {
 
 modelio::annual_record record(float a, float b, float c) { return {modelio::text4("2015"), a, b, c}; }
 
-// Every lane of both copies against account_year on the lane's year.
+// The year of lane i as account_year sees it.
+ghgtally::year_emissions year_of(const ghgtally::year_batch& b, std::size_t i,
+                                 const ghgtally::national_tables& tables) {
+  return ghgtally::account_year(record(b.oil[i], b.natural_gas[i], b.coal[i]), record(b.co2[i], b.ch4[i], b.n2o[i]),
+                                tables, term_loop::plain);
+}
+
+// Whether every lane of `e` is account_year on the lane's year of `b`; a
+// failure names the first lane that is not.
+bool lanes_are_years(const ghgtally::batch_emissions& e, const ghgtally::year_batch& b,
+                     const ghgtally::national_tables& tables, const std::string& what) {
+  for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
+    const ghgtally::year_emissions want = year_of(b, i, tables);
+    for (const modelio::stage s : modelio::stages) {
+      const ghgtally::stage_lanes& got = ghgtally::lanes_of(e, s);
+      const ghgtally::stage_values& v = s == modelio::stage::total       ? want.totl
+                                        : s == modelio::stage::upstream  ? want.upst
+                                        : s == modelio::stage::midstream ? want.mdst
+                                                                         : want.dnst;
+      const float expected[4] = {v.co2e, v.co2, v.ch4, v.n2o};
+      const float lane[4] = {got.co2e[i], got.co2[i], got.ch4[i], got.n2o[i]};
+      for (int k = 0; k < 4; ++k) {
+        if (same(lane[k], expected[k])) continue;
+        ADD_FAILURE() << what << ", lane " << i << ", stage " << static_cast<int>(s) << ", value " << k << ": "
+                      << std::hexfloat << lane[k] << " instead of " << expected[k];
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The batch with its lanes turned by three: the same years in other lanes.
+ghgtally::year_batch turned(const ghgtally::year_batch& b) {
+  ghgtally::year_batch t;
+  for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
+    const std::size_t from = (i + 3) % ghgtally::year_lanes;
+    t.oil[i] = b.oil[from];
+    t.natural_gas[i] = b.natural_gas[from];
+    t.coal[i] = b.coal[from];
+    t.co2[i] = b.co2[from];
+    t.ch4[i] = b.ch4[from];
+    t.n2o[i] = b.n2o[from];
+  }
+  return t;
+}
+
+// Years of the size a workspace holds, which every way of dividing fits.
+ghgtally::year_batch plain_batch() {
+  ghgtally::year_batch b;
+  for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
+    const float f = 1.0f + 0.125f * static_cast<float>(i);
+    b.oil[i] = 5e7f * f;
+    b.natural_gas[i] = 9e8f * f;
+    b.coal[i] = 2e7f * f;
+    b.co2[i] = 2e7f * f;
+    b.ch4[i] = 9e4f * f;
+    b.n2o[i] = 900.0f * f;
+  }
+  return b;
+}
+
+// Every lane of both copies against account_year on the lane's year: the
+// batch alone, and in pairs, with itself turned (each batch its own years)
+// and after a plain batch (which may take the fused division where it may
+// not).
 void expect_lanes_match(const workload& w, const std::string& what) {
   const ghgtally::national_tables tables{w.oil, w.natural_gas, w.coal, w.mid};
   const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+  const ghgtally::year_batch other = turned(w.batch);
+  const ghgtally::year_batch before = plain_batch();
   for (const term_loop which : {term_loop::plain, term_loop::avx2}) {
     if (!ghgtally::term_loop_runs_here(which)) continue;
-    const ghgtally::batch_emissions e = ghgtally::account_years(w.batch, lanes, which);
-    for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
-      const ghgtally::year_emissions want = ghgtally::account_year(
-          record(w.batch.oil[i], w.batch.natural_gas[i], w.batch.coal[i]),
-          record(w.batch.co2[i], w.batch.ch4[i], w.batch.n2o[i]), tables, term_loop::plain);
-      for (const modelio::stage s : modelio::stages) {
-        const ghgtally::stage_lanes& got = ghgtally::lanes_of(e, s);
-        const ghgtally::stage_values& v = s == modelio::stage::total       ? want.totl
-                                          : s == modelio::stage::upstream  ? want.upst
-                                          : s == modelio::stage::midstream ? want.mdst
-                                                                           : want.dnst;
-        const float expected[4] = {v.co2e, v.co2, v.ch4, v.n2o};
-        const float lane[4] = {got.co2e[i], got.co2[i], got.ch4[i], got.n2o[i]};
-        for (int k = 0; k < 4; ++k) {
-          if (same(lane[k], expected[k])) continue;
-          ADD_FAILURE() << what << ", copy " << (which == term_loop::plain ? "plain" : "avx2") << ", lane " << i
-                        << ", stage " << static_cast<int>(s) << ", value " << k << ": " << std::hexfloat << lane[k]
-                        << " instead of " << expected[k];
-          return;
-        }
-      }
-    }
+    const std::string copy = what + ", copy " + (which == term_loop::plain ? "plain" : "avx2");
+    if (!lanes_are_years(ghgtally::account_years(w.batch, lanes, which), w.batch, tables, copy)) return;
+    const auto pair = ghgtally::account_years(w.batch, other, lanes, which);
+    if (!lanes_are_years(pair[0], w.batch, tables, copy + ", first of a pair") ||
+        !lanes_are_years(pair[1], other, tables, copy + ", second of a pair"))
+      return;
+    const auto after = ghgtally::account_years(before, w.batch, lanes, which);
+    if (!lanes_are_years(after[0], before, tables, copy + ", a plain batch before it") ||
+        !lanes_are_years(after[1], w.batch, tables, copy + ", after a plain batch"))
+      return;
   }
 }
 

@@ -139,17 +139,16 @@ void account_subproject(const subproject_columns& sub, std::size_t first_year, s
                         const group_plan::subproject_groups& reach, std::span<const float> m,
                         const national_draw& national, std::span<float> cells) {
   const ghgtally::national_tables tables = national.tables();
-  const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+  const ghgtally::lane_tables tables_in_lanes = ghgtally::prepare_lane_tables(tables);
   const std::array<const std::vector<std::size_t>*, 6> groups{&reach.production[0], &reach.production[1],
                                                               &reach.production[2], &reach.onsite[0],
                                                               &reach.onsite[1], &reach.onsite[2]};
-  // Eight years at a time; the lanes past the last year hold zeros. Each
-  // value is scaled by its groups in file order, lane by lane.
-  ghgtally::year_batch batch;
-  const std::array<ghgtally::lane_values*, 6> lanes_of_value{&batch.oil, &batch.natural_gas, &batch.coal,
-                                                             &batch.co2, &batch.ch4, &batch.n2o};
-  for (std::size_t first = 0; first < years; first += ghgtally::year_lanes) {
-    const std::size_t n = std::min(ghgtally::year_lanes, years - first);
+  // Sixteen years at a time, two batches of eight (the last batch on its
+  // own); the lanes past the last year hold zeros. Each value is scaled by
+  // its groups in file order, lane by lane.
+  const auto fill = [&](ghgtally::year_batch& batch, std::size_t first, std::size_t n) {
+    const std::array<ghgtally::lane_values*, 6> lanes_of_value{&batch.oil, &batch.natural_gas, &batch.coal,
+                                                               &batch.co2, &batch.ch4, &batch.n2o};
     // Whole batches are copied with a count the compiler knows (no call).
     const bool whole = n == ghgtally::year_lanes;
     for (std::size_t k = 0; k < 6; ++k) {
@@ -164,16 +163,33 @@ void account_subproject(const subproject_columns& sub, std::size_t first_year, s
       for (const std::size_t g : *groups[k])
         for (float& x : v) x = x * m[g];
     }
-    const ghgtally::batch_emissions e = ghgtally::account_years(batch, lanes);
+  };
+  const auto keep = [&](const ghgtally::batch_emissions& e, std::size_t first, std::size_t n) {
     for (std::size_t s = 0; s < modelio::stage_count; ++s) {
       const ghgtally::lane_values& co2e = ghgtally::lanes_of(e, modelio::stages[s]).co2e;
       float* to = cells.data() + s * years + first;
-      if (whole) {
+      if (n == ghgtally::year_lanes) {
         std::copy_n(co2e.begin(), ghgtally::year_lanes, to);
       } else {
         std::copy_n(co2e.begin(), n, to);
       }
     }
+  };
+  constexpr std::size_t lanes = ghgtally::year_lanes;
+  std::array<ghgtally::year_batch, 2> pair;
+  std::size_t first = 0;
+  for (; first + lanes < years; first += 2 * lanes) {
+    const std::size_t second = std::min(lanes, years - first - lanes);
+    fill(pair[0], first, lanes);
+    fill(pair[1], first + lanes, second);
+    const std::array<ghgtally::batch_emissions, 2> e = ghgtally::account_years(pair[0], pair[1], tables_in_lanes);
+    keep(e[0], first, lanes);
+    keep(e[1], first + lanes, second);
+  }
+  if (first < years) {
+    const std::size_t n = years - first;
+    fill(pair[0], first, n);
+    keep(ghgtally::account_years(pair[0], tables_in_lanes), first, n);
   }
 }
 

@@ -82,6 +82,13 @@ lane_tables prepare_lane_tables(const national_tables& tables) noexcept;
 batch_emissions account_years(const year_batch& batch, const lane_tables& tables) noexcept;
 // With the given copy (the plain one where `which` cannot run here).
 batch_emissions account_years(const year_batch& batch, const lane_tables& tables, term_loop which) noexcept;
+// Two batches, sixteen years, at once: each the emissions account_years
+// gives it alone. The tables' rows are read once for both, which is what
+// the loop over them waits on.
+std::array<batch_emissions, 2> account_years(const year_batch& first, const year_batch& second,
+                                             const lane_tables& tables) noexcept;
+std::array<batch_emissions, 2> account_years(const year_batch& first, const year_batch& second,
+                                             const lane_tables& tables, term_loop which) noexcept;
 
 // The fused division by 1000 of the AVX2 copy, for its test: out[i] is
 // in[i]'s scaled term times 2^-10, for i < n. Only where
