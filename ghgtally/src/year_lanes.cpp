@@ -141,7 +141,11 @@ std::array<batch_emissions, N> account_batches(const std::array<const year_batch
 #else
   (void)which;
 #endif
-  return plain::account_batches<N>(batches, tables);
+  // Without AVX the lanes of two batches are more than the registers hold:
+  // one batch after the other.
+  std::array<batch_emissions, N> e;
+  for (std::size_t n = 0; n < N; ++n) e[n] = plain::account_batches<1>({batches[n]}, tables)[0];
+  return e;
 }
 
 }  // namespace

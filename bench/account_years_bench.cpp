@@ -1,0 +1,88 @@
+// ghgtally::account_years alone, on tables of the largest size the control
+// files allow (99 rows a fuel) and years of a workspace's size: one batch of
+// eight years at a time, two batches at a time, and each copy (plain, AVX2).
+// Time per year, and the year rate as "items".
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+
+#include "ghgtally/accounting.hpp"
+#include "ghgtally/year_lanes.hpp"
+
+namespace {
+
+struct kernel_input {
+  ghgtally::factor_table fuels[3];
+  ghgtally::overall_parameters mid{};
+  std::array<ghgtally::year_batch, 2> batches;
+
+  kernel_input() {
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> about_one(0.5f, 2.0f);
+    for (ghgtally::factor_table& t : fuels) {
+      t.name.resize(99);
+      for (std::size_t j = 0; j < 99; ++j) {
+        t.share.push_back(about_one(random) / 99.0f);
+        t.co2.push_back(about_one(random) * 70.0f);
+        t.ch4.push_back(about_one(random) * 0.003f);
+        t.n2o.push_back(about_one(random) * 0.0006f);
+      }
+    }
+    for (ghgtally::overall_record& m : mid) m = {about_one(random), about_one(random), about_one(random), 1.0f, 0.05f};
+    for (ghgtally::year_batch& b : batches) {
+      for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
+        b.oil[i] = about_one(random) * 5e7f;
+        b.natural_gas[i] = about_one(random) * 9e8f;
+        b.coal[i] = about_one(random) * 2e7f;
+        b.co2[i] = about_one(random) * 2e7f;
+        b.ch4[i] = about_one(random) * 9e4f;
+        b.n2o[i] = about_one(random) * 900.0f;
+      }
+    }
+  }
+};
+
+void one_batch(benchmark::State& state, ghgtally::term_loop which) {
+  if (!ghgtally::term_loop_runs_here(which)) {
+    state.SkipWithError("this copy cannot run here");
+    return;
+  }
+  const kernel_input k;
+  const ghgtally::national_tables tables{k.fuels[0], k.fuels[1], k.fuels[2], k.mid};
+  const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+  for (auto _ : state) {
+    for (const ghgtally::year_batch& b : k.batches) {
+      const ghgtally::batch_emissions e = ghgtally::account_years(b, lanes, which);
+      benchmark::DoNotOptimize(e);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * ghgtally::year_lanes));
+}
+
+void two_batches(benchmark::State& state, ghgtally::term_loop which) {
+  if (!ghgtally::term_loop_runs_here(which)) {
+    state.SkipWithError("this copy cannot run here");
+    return;
+  }
+  const kernel_input k;
+  const ghgtally::national_tables tables{k.fuels[0], k.fuels[1], k.fuels[2], k.mid};
+  const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+  for (auto _ : state) {
+    const auto e = ghgtally::account_years(k.batches[0], k.batches[1], lanes, which);
+    benchmark::DoNotOptimize(e);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * ghgtally::year_lanes));
+}
+
+BENCHMARK_CAPTURE(one_batch, avx2, ghgtally::term_loop::avx2);
+BENCHMARK_CAPTURE(two_batches, avx2, ghgtally::term_loop::avx2);
+BENCHMARK_CAPTURE(one_batch, plain, ghgtally::term_loop::plain);
+BENCHMARK_CAPTURE(two_batches, plain, ghgtally::term_loop::plain);
+
+}  // namespace
+
+BENCHMARK_MAIN();
