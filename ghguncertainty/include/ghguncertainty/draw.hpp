@@ -53,7 +53,7 @@ subproject_columns columns_of(const subproject_inputs& sub);
 // The CO2e of each stage and year of a sub-project in `cells`, laid out
 // stage by stage (modelio::stages order), each stage's years in order:
 // cells[s * years + y]. `cells` holds modelio::stage_count x years values. The years are
-// accounted eight at a time (ghgtally::account_years).
+// accounted sixteen at a time, two batches of eight (ghgtally::account_years).
 void account_subproject(const subproject_columns& sub, const group_plan::subproject_groups& reach,
                         std::span<const float> multipliers, const national_draw& national,
                         std::span<float> cells);
