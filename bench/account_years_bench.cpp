@@ -46,17 +46,25 @@ struct kernel_input {
   }
 };
 
+// The tables as the lanes read them; they refer to the input, made first.
+struct kernel_case {
+  kernel_input k;
+  ghgtally::national_tables tables{k.fuels[0], k.fuels[1], k.fuels[2], k.mid};
+  ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+};
+
+bool runs_here(benchmark::State& state, ghgtally::term_loop which) {
+  if (ghgtally::term_loop_runs_here(which)) return true;
+  state.SkipWithError("this copy cannot run here");
+  return false;
+}
+
 void one_batch(benchmark::State& state, ghgtally::term_loop which) {
-  if (!ghgtally::term_loop_runs_here(which)) {
-    state.SkipWithError("this copy cannot run here");
-    return;
-  }
-  const kernel_input k;
-  const ghgtally::national_tables tables{k.fuels[0], k.fuels[1], k.fuels[2], k.mid};
-  const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+  if (!runs_here(state, which)) return;
+  const kernel_case c;
   for (auto _ : state) {
-    for (const ghgtally::year_batch& b : k.batches) {
-      const ghgtally::batch_emissions e = ghgtally::account_years(b, lanes, which);
+    for (const ghgtally::year_batch& b : c.k.batches) {
+      const ghgtally::batch_emissions e = ghgtally::account_years(b, c.lanes, which);
       benchmark::DoNotOptimize(e);
     }
   }
@@ -64,15 +72,10 @@ void one_batch(benchmark::State& state, ghgtally::term_loop which) {
 }
 
 void two_batches(benchmark::State& state, ghgtally::term_loop which) {
-  if (!ghgtally::term_loop_runs_here(which)) {
-    state.SkipWithError("this copy cannot run here");
-    return;
-  }
-  const kernel_input k;
-  const ghgtally::national_tables tables{k.fuels[0], k.fuels[1], k.fuels[2], k.mid};
-  const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+  if (!runs_here(state, which)) return;
+  const kernel_case c;
   for (auto _ : state) {
-    const auto e = ghgtally::account_years(k.batches[0], k.batches[1], lanes, which);
+    const auto e = ghgtally::account_years(c.k.batches[0], c.k.batches[1], c.lanes, which);
     benchmark::DoNotOptimize(e);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * ghgtally::year_lanes));
