@@ -104,6 +104,10 @@ mutant result-writer-rewrites-from-the-first ghguncertainty/src/result_files.cpp
   's|  const std::size_t first = written_;|  const std::size_t first = 0;|' $unc
 mutant result-writer-trend-rows-into-the-table ghguncertainty/src/result_files.cpp \
   's|      files_.write_to(trend_file_, text);|      files_.write_to(cells_file_, text);|' $unc
+mutant result-writer-failure-untold-by-finish ghguncertainty/src/result_files.cpp \
+  's|^  if (failure_) std::rethrow_exception(failure_);$|  (void)0;|' $unc
+mutant result-writer-failure-untold-by-the-next ghguncertainty/src/result_files.cpp \
+  's|^    if (failure_) std::rethrow_exception(failure_);$|    (void)0;|' $unc
 mutant national-groups-skipped ghguncertainty/src/draw.cpp \
   's|for (const std::size_t g : plan.national) {|for (const std::size_t g : std::span<const std::size_t>{}) {|' $unc
 mutant midstream-ch4-scales-n2o ghguncertainty/src/draw.cpp \

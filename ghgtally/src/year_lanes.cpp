@@ -55,10 +55,10 @@ lane_fuel lane_fuel_of(const factor_table& t, const overall_record& mid) noexcep
 // not finite, or at least 2^-100 in magnitude with each product before it a
 // normal number: from the least nonzero |lead| of the batch and the table's
 // bounds, with room for the three roundings (each at most 2^-24 of the value).
-// Quotients by 1000 of such terms are multiples of 2^-133, and so is every
-// partial sum of them, which a float holds exactly whenever it is smaller
-// than 2^-110: no sum is rounded below 2^-126, where adding the quotients
-// and adding them scaled by 2^10 would round apart.
+// Quotients by 1000 of such terms are normal numbers, which the fused
+// division's scaled terms give to the bit (below the bound it is often
+// wrong). Their sums scale too: a product by 2^10 commutes with rounding in
+// the normal range, and an addition whose result is below it is exact.
 bool by_product_fits(const lane_fuel& t, const lane_values& leads) noexcept {
   const double least = least_nonzero(leads);
   if (std::isinf(least)) return true;  // every lead zero, infinite or NaN

@@ -457,12 +457,21 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
                                    const std::vector<correlation>& correlations, const run_settings& settings,
                                    progress_counter* progress,
                                    const std::function<void(const subproject_result&)>& subproject_done) {
+  monte_carlo_result result;
+  run_monte_carlo(in, groups, correlations, settings, progress, result, subproject_done);
+  return result;
+}
+
+void run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
+                     const std::vector<correlation>& correlations, const run_settings& settings,
+                     progress_counter* progress, monte_carlo_result& result,
+                     const std::function<void(const subproject_result&)>& subproject_done) {
   const unsigned threads = thread_count(settings.threads);
   std::vector<float> multipliers = all_multipliers(groups, settings, threads);
   impose_correlations(multipliers, groups.size(), correlations, threads);
   const run_context run(in, groups, std::move(multipliers), settings, threads, progress);
 
-  monte_carlo_result result;
+  result = monte_carlo_result{};
   result.draws = settings.draws;
   result.years = combine_years(in);
   running_totals totals(run.draws, result.years.texts.size());
@@ -474,7 +483,6 @@ monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector
     if (subproject_done) subproject_done(result.subprojects[k]);
   }
   summarize_all_subprojects(run, totals, result);
-  return result;
 }
 
 }  // namespace ghguncertainty

@@ -2,8 +2,11 @@
 
 #include "ghguncertainty/result_files.hpp"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -287,6 +290,20 @@ void result_writer::write_ahead_loop() {
   sigset_t all;
   ::sigfillset(&all);
   ::pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals stay with the threads that handle them
+  // The files being replaced leave the page cache now, while the draws run:
+  // removing them at the end would otherwise free their pages on the calling
+  // thread, with every thread waiting. (A hint: their content stays.) Only
+  // plain files: a link is replaced, not what it points to, and opening a
+  // FIFO or a device could wait or do something.
+  for (const std::string_view path : result_paths) {
+    const std::string name(path);
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
   std::string text;
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {

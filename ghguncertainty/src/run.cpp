@@ -54,11 +54,14 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     std::unique_ptr<progress_bar> bar;
     if (show_progress) bar = std::make_unique<progress_bar>(counter, 2, ::isatty(2) == 1);
     // With a second thread or more, the finished sub-projects' rows are
-    // written while the next are drawn.
+    // written while the next are drawn. The result is made first, so that
+    // it outlives the writer, which reads its sub-projects until it stops
+    // (also when the run ends in an exception).
     const unsigned threads = thread_count(a.settings.threads);
+    monte_carlo_result result;
     result_writer files(in, a.settings.draws, threads > 1);
-    const monte_carlo_result result = run_monte_carlo(in, groups, setup.correlations, a.settings, &counter,
-                                                      [&](const subproject_result& r) { files.subproject_done(r); });
+    run_monte_carlo(in, groups, setup.correlations, a.settings, &counter, result,
+                    [&](const subproject_result& r) { files.subproject_done(r); });
     warnings = convergence_warnings(in, result);
     counter.writing = true;
     {

@@ -5,7 +5,11 @@
 // a run that ends before them leaves none.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <stdexcept>
@@ -19,6 +23,8 @@
 #include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/result_files.hpp"
 #include "example_inputs.hpp"
+#include "modelio/error.hpp"
+#include "modelio/file_system.hpp"
 #include "temp_workspace.hpp"
 
 namespace {
@@ -123,11 +129,94 @@ TEST(ResultWriter, WrittenAheadTheSameFilesAndNoneLeftWhenTheRunEnds) {
       EXPECT_EQ(names_in(ws.root() / "Report"), names);
     }
   }
+  // Whatever stands at a file's name is replaced, a FIFO too, without
+  // waiting on it.
+  ASSERT_EQ(::unlink("Report/uncertainty-trend.csv"), 0);
+  ASSERT_EQ(::mkfifo("Report/uncertainty-trend.csv", 0644), 0);
+  {
+    result_writer writer(in, s.draws, true);
+    const monte_carlo_result r =
+        run_monte_carlo(in, groups, {}, s, nullptr, [&](const subproject_result& x) { writer.subproject_done(x); });
+    writer.finish(groups, r, 2);
+  }
+  EXPECT_TRUE(files() == at_the_end);
+
   ws.write("Report/uncertainty.csv", "old");
   {
     const monte_carlo_result r = run_monte_carlo(in, groups, s);
     result_writer writer(in, s.draws, true);
     for (std::size_t k = 0; k < 20; ++k) writer.subproject_done(r.subprojects[k]);
+  }
+  EXPECT_EQ(ws.read("Report/uncertainty.csv"), "old");
+  EXPECT_EQ(names_in(ws.root() / "Report"), names);
+}
+
+// A write of the writer's own that fails (a full disk) is the run's
+// failure, told by the next sub-project handed to it, or else by `finish`,
+// even when the writes after it would go through; and a run that ends in an
+// exception with the writer behind leaves the old files. Enough sub-projects
+// for the writer's first write of 1 MiB.
+std::atomic<int> large_writes{0};
+ssize_t failing_once(int fd, const void* buffer, std::size_t count) {
+  if (count >= (std::size_t{1} << 20) && large_writes.fetch_add(1) == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::write(fd, buffer, count);
+}
+
+TEST(ResultWriter, AFailedWriteOfTheWritersIsTheRunsFailure) {
+  ghguncertainty_test::example_inputs example = padded_example();
+  workspace_inputs& in = example.in;
+  const std::vector<group>& groups = example.groups;
+  const std::vector<subproject_inputs> three(in.subprojects.begin(), in.subprojects.begin() + 3);
+  while (in.subprojects.size() < 150) in.subprojects.push_back(three[in.subprojects.size() % 3]);
+  testsupport::temp_workspace ws;
+  ws.write("Report/uncertainty.csv", "old");
+  const std::vector<std::string> names = names_in(ws.root() / "Report");
+  run_settings s;
+  s.draws = 2;
+  s.threads = 2;
+  const monte_carlo_result r = run_monte_carlo(in, groups, s);
+  const modelio::file_system_calls saved = modelio::file_system;
+  const std::string full = "Report/uncertainty.csv: cannot write: " + modelio::system_reason(ENOSPC);
+  for (const bool told_by_finish : {false, true}) {
+    SCOPED_TRACE(told_by_finish ? "by finish" : "by the next sub-project");
+    large_writes = 0;
+    modelio::file_system.write = failing_once;
+    std::string failure;
+    bool finishing = false;
+    try {
+      result_writer writer(in, s.draws, true);
+      std::size_t k = 0;
+      for (; k < (told_by_finish ? r.subprojects.size() : 120); ++k) writer.subproject_done(r.subprojects[k]);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the writer has failed by now
+      for (; k < r.subprojects.size(); ++k) writer.subproject_done(r.subprojects[k]);
+      finishing = true;
+      writer.finish(groups, r, 2);
+    } catch (const modelio::model_error& e) {
+      failure = e.what();
+    }
+    modelio::file_system = saved;
+    EXPECT_EQ(finishing, told_by_finish);
+    EXPECT_EQ(large_writes.load(), 1);  // nothing written after the failure
+    EXPECT_EQ(failure, full);
+    EXPECT_EQ(ws.read("Report/uncertainty.csv"), "old");
+    EXPECT_EQ(names_in(ws.root() / "Report"), names);
+  }
+
+  // The run ends in an exception while the writer has sub-projects left:
+  // the result it reads outlives it, and nothing is replaced.
+  {
+    monte_carlo_result mine;
+    result_writer writer(in, s.draws, true);
+    std::size_t handed = 0;
+    EXPECT_THROW(run_monte_carlo(in, groups, {}, s, nullptr, mine,
+                                 [&](const subproject_result& x) {
+                                   writer.subproject_done(x);
+                                   if (++handed == 100) throw std::runtime_error("stopped");
+                                 }),
+                 std::runtime_error);
   }
   EXPECT_EQ(ws.read("Report/uncertainty.csv"), "old");
   EXPECT_EQ(names_in(ws.root() / "Report"), names);

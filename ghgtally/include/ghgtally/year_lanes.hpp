@@ -16,9 +16,9 @@
 // halfway between two floats; x (1 + c) misses 1.024 x by at most 2^-32.2
 // of it. A test runs all 2^32 floats.) The rows' sums are formed of the
 // scaled terms and each scaled back once, by a product with 2^-10, which
-// is exact and, with no sum below 2^-126 (by_product_fits in
-// year_lanes.cpp), gives the bits of the quotients' own sum. The plain copy
-// has no FMA and divides.
+// gives the bits of the quotients' own sum: scaling by a power of two
+// commutes with rounding in the normal range, and an addition whose result
+// lies below it is exact. The plain copy has no FMA and divides.
 // A batch whose terms might come below that range (known from the least
 // nonzero magnitudes of its inputs, before the rows), or whose scaled sums
 // come out infinite or NaN (so also one with a term beyond it), takes the

@@ -122,11 +122,19 @@ std::string memory_refusal(std::uint64_t draws, std::uint64_t needed, std::uint6
 // draws to the correlations (correlation.hpp); none: independent groups.
 // `subproject_done`, when given, is called on the calling thread with each
 // sub-project's result as soon as it is complete, in sub-project order; the
-// result stays where it is, unchanged, in the monte_carlo_result returned.
+// result stays where it is, unchanged, in the monte_carlo_result returned
+// (which, should the run end in an exception, is gone: see below).
 monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
                                    const std::vector<correlation>& correlations, const run_settings& settings,
                                    progress_counter* progress = nullptr,
                                    const std::function<void(const subproject_result&)>& subproject_done = {});
+// The same into `result`, which the caller holds: the sub-projects handed to
+// subproject_done stay where they are also when the run ends in an
+// exception, for as long as the caller keeps `result`.
+void run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
+                     const std::vector<correlation>& correlations, const run_settings& settings,
+                     progress_counter* progress, monte_carlo_result& result,
+                     const std::function<void(const subproject_result&)>& subproject_done);
 monte_carlo_result run_monte_carlo(const workspace_inputs& in, const std::vector<group>& groups,
                                    const run_settings& settings, progress_counter* progress = nullptr);
 

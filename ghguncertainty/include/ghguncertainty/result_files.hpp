@@ -83,7 +83,9 @@ std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, u
 // forms on the threads what it has not reached, adds the rows of all
 // sub-projects and the drivers, and replaces the three files, all or none.
 // The bytes are those of the functions above, written ahead or not. A run
-// that ends before `finish` (a failure, an interruption) leaves no file.
+// that ends before `finish` (a failure, an interruption) leaves no file but
+// Report/ itself. The temporaries are begun ahead also without
+// `write_ahead`.
 class result_writer {
  public:
   result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead);
@@ -92,8 +94,10 @@ class result_writer {
   ~result_writer();
 
   // The next sub-project's result is complete (run_monte_carlo's
-  // subproject_done): it must stay where it is, unchanged, until `finish`.
-  // A failure of the writer's so far (a full disk) is thrown here.
+  // subproject_done): it must stay where it is, unchanged, until `finish`,
+  // and outlive the writer (the result made before it: the writer's thread
+  // may still read it until the writer is gone). A failure of the writer's
+  // so far (a full disk) is thrown here.
   void subproject_done(const subproject_result& r);
   // For the run's result, whose sub-projects were all handed to
   // subproject_done (or, without write_ahead, none or all of them); with the

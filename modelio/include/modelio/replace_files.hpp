@@ -34,8 +34,9 @@ class file_replacement {
   file_replacement& operator=(const file_replacement&) = delete;
   ~file_replacement();
 
-  // Ends the file begun before by begin (written out and closed: a failure at close is
-  // a failure too) and starts the next, a new temporary beside `target`.
+  // Ends the last file begun, unless it was begun ahead (written out and
+  // closed: a failure at close is a failure too), and starts the next, a new
+  // temporary beside `target`.
   void begin(std::string_view target);
   // Appends to the file begun last; written out in large pieces.
   void write(std::string_view bytes);
