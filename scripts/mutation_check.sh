@@ -101,7 +101,7 @@ mutant replacement-begin-ends-a-file-begun-ahead modelio/src/replace_files.cpp \
   's|if (!files_.empty() \&\& !files_.back()->ahead) files_.back()->end();|if (!files_.empty()) files_.back()->end();|' modelio_tests
 unc=ghguncertainty_tests
 mutant result-writer-rewrites-from-the-first ghguncertainty/src/result_files.cpp \
-  's|  const std::size_t first = written_;|  const std::size_t first = 0;|' $unc
+  's|_rows_from(written_, in_, r, draws_,|_rows_from(0, in_, r, draws_,|' $unc
 mutant result-writer-trend-rows-into-the-table ghguncertainty/src/result_files.cpp \
   's|      files_.write_to(trend_file_, text);|      files_.write_to(cells_file_, text);|' $unc
 mutant result-writer-failure-untold-by-finish ghguncertainty/src/result_files.cpp \

@@ -220,18 +220,59 @@ void append_all_trend(std::string& out, const monte_carlo_result& r, const std::
 
 std::string header_of(std::string_view header) { return std::string(header) + std::string(row_end); }
 
+// The rows of Report/uncertainty.csv after its header from sub-project
+// `first` on: each sub-project's, formed on `threads` threads, then those
+// of all sub-projects.
+void cell_rows_from(std::size_t first, const workspace_inputs& in, const monte_carlo_result& r,
+                    const std::string& draws, const std::function<void(std::string_view)>& write, unsigned threads) {
+  texts_in_order(
+      threads, r.subprojects.size() - first,
+      [&](std::size_t i, std::string& out) {
+        append_subproject_cells(out, in, first + i, r.subprojects[first + i], draws);
+      },
+      write);
+  std::string rows;
+  append_all_cells(rows, r, draws);
+  write(rows);
+}
+
+// The same for Report/uncertainty-trend.csv.
+void trend_rows_from(std::size_t first, const workspace_inputs& in, const monte_carlo_result& r,
+                     const std::string& draws, const std::function<void(std::string_view)>& write, unsigned threads) {
+  texts_in_order(
+      threads, r.subprojects.size() - first,
+      [&](std::size_t i, std::string& out) {
+        append_subproject_trend(out, in, first + i, r.subprojects[first + i], draws);
+      },
+      write);
+  std::string rows;
+  append_all_trend(rows, r, draws);
+  write(rows);
+}
+
+// The files a run replaces leave the page cache, while the draws run:
+// removing them at the end would otherwise free their pages on the calling
+// thread, with every thread waiting. (A hint: their content stays.) Only
+// plain files: a link is replaced, not what it points to, and opening a
+// FIFO or a device could wait or do something.
+void drop_replaced_from_page_cache() noexcept {
+  for (const std::string_view path : result_paths) {
+    const std::string name(path);
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
                      const std::function<void(std::string_view)>& write, unsigned threads) {
-  const std::string draws = std::to_string(r.draws);
   write(header_of(uncertainty_csv_header));
-  texts_in_order(
-      threads, r.subprojects.size(),
-      [&](std::size_t k, std::string& out) { append_subproject_cells(out, in, k, r.subprojects[k], draws); }, write);
-  std::string rows;
-  append_all_cells(rows, r, draws);
-  write(rows);
+  cell_rows_from(0, in, r, std::to_string(r.draws), write, threads);
 }
 
 std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r) {
@@ -246,14 +287,8 @@ std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& gr
 
 void trend_csv(const workspace_inputs& in, const monte_carlo_result& r,
                const std::function<void(std::string_view)>& write, unsigned threads) {
-  const std::string draws = std::to_string(r.draws);
   write(header_of(trend_csv_header));
-  texts_in_order(
-      threads, r.subprojects.size(),
-      [&](std::size_t k, std::string& out) { append_subproject_trend(out, in, k, r.subprojects[k], draws); }, write);
-  std::string rows;
-  append_all_trend(rows, r, draws);
-  write(rows);
+  trend_rows_from(0, in, r, std::to_string(r.draws), write, threads);
 }
 
 std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads) {
@@ -290,20 +325,7 @@ void result_writer::write_ahead_loop() {
   sigset_t all;
   ::sigfillset(&all);
   ::pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals stay with the threads that handle them
-  // The files being replaced leave the page cache now, while the draws run:
-  // removing them at the end would otherwise free their pages on the calling
-  // thread, with every thread waiting. (A hint: their content stays.) Only
-  // plain files: a link is replaced, not what it points to, and opening a
-  // FIFO or a device could wait or do something.
-  for (const std::string_view path : result_paths) {
-    const std::string name(path);
-    struct stat info {};
-    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-  }
+  drop_replaced_from_page_cache();
   std::string text;
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
@@ -342,30 +364,12 @@ void result_writer::finish(const std::vector<group>& groups, const monte_carlo_r
   stop_writer();
   if (failure_) std::rethrow_exception(failure_);
   // What the writer has not reached, formed on the threads.
-  const std::size_t first = written_;
-  const std::size_t rest = r.subprojects.size() - first;
   const auto write_to = [this](std::size_t file) {
     return [this, file](std::string_view rows) { files_.write_to(file, rows); };
   };
-  texts_in_order(
-      threads, rest,
-      [&](std::size_t i, std::string& out) {
-        append_subproject_cells(out, in_, first + i, r.subprojects[first + i], draws_);
-      },
-      write_to(cells_file_));
-  std::string rows;
-  append_all_cells(rows, r, draws_);
-  files_.write_to(cells_file_, rows);
+  cell_rows_from(written_, in_, r, draws_, write_to(cells_file_), threads);
   files_.write_to(drivers_file_, drivers_csv(in_, groups, r));
-  texts_in_order(
-      threads, rest,
-      [&](std::size_t i, std::string& out) {
-        append_subproject_trend(out, in_, first + i, r.subprojects[first + i], draws_);
-      },
-      write_to(trend_file_));
-  rows.clear();
-  append_all_trend(rows, r, draws_);
-  files_.write_to(trend_file_, rows);
+  trend_rows_from(written_, in_, r, draws_, write_to(trend_file_), threads);
   files_.put_in_place();
 }
 

@@ -144,27 +144,12 @@ void make_folder(std::string_view path, std::string_view what) {
 // A new file beside its target, removed again unless it was put in place;
 // its bytes gathered into large pieces before they are written.
 struct file_replacement::file {
-  // A temporary "dir/.name.XXXXXX", or begun ahead "dir/.name.part.PID.N".
   file(std::string_view target_name, bool begun_ahead) : target(target_name), ahead(begun_ahead) {
-    if (ahead) {
-      const std::string mark = ".part." + std::to_string(::getpid()) + ".";
-      int e = EEXIST;
-      for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
-        path = hidden_beside(target, mark + std::to_string(attempt));
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        e = fd < 0 ? errno : 0;
-      }
-      if (fd < 0) {
-        path.clear();
-        fail_on(e);
-      }
-    } else {
-      path = hidden_beside(target, ".XXXXXX");
-      fd = ::mkostemp(path.data(), O_CLOEXEC);
-      if (fd < 0) {
-        path.clear();
-        fail_on(errno);
-      }
+    fd = create_temporary();
+    if (fd < 0) {
+      const int e = errno;
+      path.clear();
+      fail_on(e);
     }
     guard = removal_guard(path);
     if (::fchmod(fd, new_file_mode()) != 0 || ::fstat(fd, &identity) != 0) {
@@ -181,6 +166,24 @@ struct file_replacement::file {
   ~file() {
     if (fd >= 0) ::close(fd);
     if (!placed && !path.empty()) ::unlink(path.c_str());
+  }
+
+  // Makes `path`, a temporary "dir/.name.XXXXXX", or begun ahead the first
+  // free "dir/.name.part.PID.N", and opens it: its descriptor, or -1 and
+  // errno.
+  int create_temporary() {
+    if (!ahead) {
+      path = hidden_beside(target, ".XXXXXX");
+      return ::mkostemp(path.data(), O_CLOEXEC);
+    }
+    const std::string mark = ".part." + std::to_string(::getpid()) + ".";
+    int opened = -1;
+    for (int attempt = 0; attempt < 100 && opened < 0; ++attempt) {
+      path = hidden_beside(target, mark + std::to_string(attempt));
+      opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (opened < 0 && errno != EEXIST) break;
+    }
+    return opened;
   }
 
   [[noreturn]] void fail_on(int error_number) const {
