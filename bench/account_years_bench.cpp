@@ -83,6 +83,7 @@ void two_batches(benchmark::State& state, ghgtally::term_loop which) {
 
 BENCHMARK_CAPTURE(one_batch, avx2, ghgtally::term_loop::avx2);
 BENCHMARK_CAPTURE(two_batches, avx2, ghgtally::term_loop::avx2);
+BENCHMARK_CAPTURE(two_batches, avx512, ghgtally::term_loop::avx512);
 BENCHMARK_CAPTURE(one_batch, plain, ghgtally::term_loop::plain);
 BENCHMARK_CAPTURE(two_batches, plain, ghgtally::term_loop::plain);
 

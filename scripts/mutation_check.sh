@@ -90,11 +90,20 @@ mutant lanes-oils-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
 mutant lanes-coals-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
   's|if (sums_finite<N>(sum)) return unscaled<N>(sum);|return unscaled<N>(sum);|' ghgtally_tests
 mutant lanes-scaled-thousandth-constant-one-place-up ghgtally/src/year_lanes_body.inc \
-  's|_mm256_set1_ps(0x1.89374cp-6f)|_mm256_set1_ps(0x1.89374ep-6f)|' ghgtally_tests
+  's|constexpr float c = 0x1.89374cp-6f;|constexpr float c = 0x1.89374ep-6f;|' ghgtally_tests
 mutant lanes-pair-fits-by-its-first-batch ghgtally/src/year_lanes_body.inc \
   '/bool by_product_fits_lanes(const lane_fuel/,/return true;/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
 mutant lanes-pair-finite-by-its-first-batch ghgtally/src/year_lanes_body.inc \
   '/LANES_INLINE bool sums_finite/,/return true;/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
+# The next four change the AVX-512 copy alone: only a processor with it kills them.
+mutant lanes-wide-pair-fits-by-its-first-batch ghgtally/src/year_lanes_body.inc \
+  's|for (const lane_values\& leads : batches_of(lead\[n\]))|for (const lane_values\& leads : {batches_of(lead[n])[0]})|' ghgtally_tests
+mutant lanes-wide-pair-finite-by-its-first-batch ghgtally/src/year_lanes_body.inc \
+  's|for (const lane_values\& lanes : batches_of(v))|for (const lane_values\& lanes : {batches_of(v)[0]})|' ghgtally_tests
+mutant lanes-wide-second-batch-read-as-first ghgtally/src/year_lanes_body.inc \
+  's|(batches\[k \* batches_per_vec + i\]->\*which)|(batches[k * batches_per_vec]->*which)|' ghgtally_tests
+mutant lanes-wide-stages-into-the-first-batch ghgtally/src/year_lanes_body.inc \
+  's|e\[k \* batches_per_vec + i\].\*stage =|e[k * batches_per_vec].*stage =|' ghgtally_tests
 mutant lanes-first-lead-not-least ghgtally/src/year_lanes.cpp \
   's|const double least = least_nonzero(leads);|const double least = leads[0] > 0.0f ? static_cast<double>(leads[0]) : least_nonzero(leads);|' ghgtally_tests
 mutant replacement-begin-ends-a-file-begun-ahead modelio/src/replace_files.cpp \

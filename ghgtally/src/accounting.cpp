@@ -190,7 +190,8 @@ bool term_loop_runs_here(term_loop which) noexcept {
   if (which == term_loop::plain) return true;
 #if GHGTALLY_AVX2_COPY
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return which == term_loop::avx2 ? avx2 : avx2 && __builtin_cpu_supports("avx512f");
 #else
   return false;
 #endif
@@ -198,7 +199,7 @@ bool term_loop_runs_here(term_loop which) noexcept {
 
 year_emissions account_year(const modelio::annual_record& production, const modelio::annual_record& onsite,
                             const national_tables& tables, term_loop which) noexcept {
-  if (which == term_loop::avx2 && term_loop_runs_here(term_loop::avx2))
+  if (which != term_loop::plain && term_loop_runs_here(term_loop::avx2))
     return year_of<term_loop::avx2>(production, onsite, tables);
   return year_of<term_loop::plain>(production, onsite, tables);
 }

@@ -78,7 +78,9 @@ bool all_finite(const lane_values& v) noexcept {
 namespace plain {
 #define LANES_TARGET
 #define LANES_FUSED 0
+#define LANES_WIDTH 8
 #include "year_lanes_body.inc"
+#undef LANES_WIDTH
 #undef LANES_FUSED
 #undef LANES_TARGET
 }  // namespace plain
@@ -87,30 +89,25 @@ namespace plain {
 namespace avx2 {
 #define LANES_TARGET __attribute__((target("avx2,fma")))
 #define LANES_FUSED 1
+#define LANES_WIDTH 8
 #include "year_lanes_body.inc"
 
-LANES_TARGET void thousandths(std::span<const float> in, std::span<float> out) noexcept {
-  const std::size_t n = std::min(in.size(), out.size());
-  std::size_t i = 0;
-  for (; i + year_lanes <= n; i += year_lanes) {
-    vec x;
-    std::memcpy(&x, in.data() + i, sizeof x);
-    const vec q = scaled_thousandth(x) * unscale;
-    std::memcpy(out.data() + i, &q, sizeof q);
-  }
-  if (i < n) {
-    float part[year_lanes]{};
-    std::memcpy(part, in.data() + i, (n - i) * sizeof(float));
-    vec x;
-    std::memcpy(&x, part, sizeof x);
-    const vec q = scaled_thousandth(x) * unscale;
-    std::memcpy(part, &q, sizeof q);
-    std::memcpy(out.data() + i, part, (n - i) * sizeof(float));
-  }
-}
+#undef LANES_WIDTH
 #undef LANES_FUSED
 #undef LANES_TARGET
 }  // namespace avx2
+
+// Two batches in the lanes of one vector, and registers enough for oil's and
+// natural gas's sums in one loop.
+namespace avx512 {
+#define LANES_TARGET __attribute__((target("avx512f,avx2,fma")))
+#define LANES_FUSED 1
+#define LANES_WIDTH 16
+#include "year_lanes_body.inc"
+#undef LANES_WIDTH
+#undef LANES_FUSED
+#undef LANES_TARGET
+}  // namespace avx512
 #endif
 
 }  // namespace
@@ -136,8 +133,11 @@ template <std::size_t N>
 std::array<batch_emissions, N> account_batches(const std::array<const year_batch*, N>& batches,
                                                const lane_tables& tables, term_loop which) noexcept {
 #if GHGTALLY_LANES_AVX2
+  static const bool widest = term_loop_runs_here(term_loop::avx512);
   static const bool wide = term_loop_runs_here(term_loop::avx2);
-  if (which == term_loop::avx2 && wide) return avx2::account_batches<N>(batches, tables);
+  if constexpr (N == 2)
+    if (which == term_loop::avx512 && widest) return avx512::account_batches<N>(batches, tables);
+  if (which != term_loop::plain && wide) return avx2::account_batches<N>(batches, tables);
 #else
   (void)which;
 #endif
@@ -165,15 +165,19 @@ std::array<batch_emissions, 2> account_years(const year_batch& first, const year
 
 std::array<batch_emissions, 2> account_years(const year_batch& first, const year_batch& second,
                                              const lane_tables& tables) noexcept {
-  return account_years(first, second, tables, term_loop::avx2);
+  return account_years(first, second, tables, term_loop::avx512);
 }
 
-void thousandth_fused(std::span<const float> in, std::span<float> out) noexcept {
+void thousandth_fused(std::span<const float> in, std::span<float> out, term_loop which) noexcept {
 #if GHGTALLY_LANES_AVX2
-  if (term_loop_runs_here(term_loop::avx2)) avx2::thousandths(in, out);
+  if (which == term_loop::avx512 && term_loop_runs_here(term_loop::avx512))
+    avx512::thousandths(in, out);
+  else if (which != term_loop::plain && term_loop_runs_here(term_loop::avx2))
+    avx2::thousandths(in, out);
 #else
   (void)in;
   (void)out;
+  (void)which;
 #endif
 }
 

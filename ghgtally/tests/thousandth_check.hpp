@@ -1,6 +1,7 @@
 #pragma once
-// The fused division by 1000 of account_years' AVX2 copy against the true
-// one, over a range of bit patterns: the sampled test and the exhaustive one.
+// The fused division by 1000 of account_years' AVX2 and AVX-512 copies
+// against the true one, over a range of bit patterns: the sampled test and
+// the exhaustive one.
 
 #include <bit>
 #include <cmath>
@@ -13,10 +14,19 @@
 
 namespace thousandth_check {
 
+// The copies that divide by a fused operation and run here.
+inline std::vector<ghgtally::term_loop> fused_copies() {
+  std::vector<ghgtally::term_loop> copies;
+  for (const ghgtally::term_loop which : {ghgtally::term_loop::avx2, ghgtally::term_loop::avx512})
+    if (ghgtally::term_loop_runs_here(which)) copies.push_back(which);
+  return copies;
+}
+
 // Bit patterns begin, begin + stride, ... below end: where thousandth_fused_is_exact
 // says so, the fused quotient must have the bits of x / 1000.0f; for NaN it
 // must be NaN. The first few that do not, as text; empty when none.
-inline std::string mismatches(std::uint64_t begin, std::uint64_t end, std::uint64_t stride) {
+inline std::string mismatches(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,
+                              ghgtally::term_loop which) {
   constexpr std::size_t chunk = 1 << 16;
   std::vector<float> in(chunk);
   std::vector<float> out(chunk);
@@ -25,7 +35,7 @@ inline std::string mismatches(std::uint64_t begin, std::uint64_t end, std::uint6
   for (std::uint64_t b = begin; b < end && shown < 5;) {
     std::size_t n = 0;
     for (; n < chunk && b < end; ++n, b += stride) in[n] = std::bit_cast<float>(static_cast<std::uint32_t>(b));
-    ghgtally::thousandth_fused({in.data(), n}, {out.data(), n});
+    ghgtally::thousandth_fused({in.data(), n}, {out.data(), n}, which);
     for (std::size_t i = 0; i < n && shown < 5; ++i) {
       const float x = in[i];
       const bool ok = std::isnan(x) ? std::isnan(out[i])
@@ -43,12 +53,12 @@ inline std::string mismatches(std::uint64_t begin, std::uint64_t end, std::uint6
 // How many of the floats in [2^-124, 2^-100) the fused division gets wrong,
 // every 7th of them: many, which is why account_years keeps such terms away
 // from it.
-inline std::uint64_t differences_below_bound() {
+inline std::uint64_t differences_below_bound(ghgtally::term_loop which) {
   std::vector<float> in;
   for (std::uint32_t b = std::bit_cast<std::uint32_t>(0x1p-124f); b < std::bit_cast<std::uint32_t>(0x1p-100f); b += 7)
     in.push_back(std::bit_cast<float>(b));
   std::vector<float> out(in.size());
-  ghgtally::thousandth_fused(in, out);
+  ghgtally::thousandth_fused(in, out, which);
   std::uint64_t wrong = 0;
   for (std::size_t i = 0; i < in.size(); ++i)
     if (std::bit_cast<std::uint32_t>(out[i]) != std::bit_cast<std::uint32_t>(in[i] / 1000.0f)) ++wrong;

@@ -9,8 +9,9 @@
 namespace {
 
 TEST(ThousandthFused, EveryFloatGivesTheTrueQuotient) {
-  if (!ghgtally::term_loop_runs_here(ghgtally::term_loop::avx2)) GTEST_SKIP() << "no AVX2 and FMA here";
-  EXPECT_EQ(thousandth_check::mismatches(0, std::uint64_t{1} << 32, 1), "");
+  if (thousandth_check::fused_copies().empty()) GTEST_SKIP() << "no AVX2 and FMA here";
+  for (const ghgtally::term_loop which : thousandth_check::fused_copies())
+    EXPECT_EQ(thousandth_check::mismatches(0, std::uint64_t{1} << 32, 1, which), "") << static_cast<int>(which);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// account_years against account_year, lane by lane and bit for bit, in both
-// copies (plain, and AVX2 with FMA where the processor has them); and the
-// fused division by 1000 against the true one.
+// account_years against account_year, lane by lane and bit for bit, in every
+// copy (plain; AVX2 with FMA and AVX-512 where the processor has them); and
+// the fused division by 1000 against the true one.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +39,15 @@ struct workload {
 };
 
 modelio::annual_record record(float a, float b, float c) { return {modelio::text4("2015"), a, b, c}; }
+
+const char* copy_name(term_loop which) {
+  switch (which) {
+    case term_loop::plain: return "plain";
+    case term_loop::avx2: return "avx2";
+    case term_loop::avx512: break;
+  }
+  return "avx512";
+}
 
 // The year of lane i as account_year sees it.
 ghgtally::year_emissions year_of(const ghgtally::year_batch& b, std::size_t i,
@@ -111,9 +120,9 @@ void expect_lanes_match(const workload& w, const std::string& what) {
   const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
   const ghgtally::year_batch other = turned(w.batch);
   const ghgtally::year_batch before = plain_batch();
-  for (const term_loop which : {term_loop::plain, term_loop::avx2}) {
+  for (const term_loop which : {term_loop::plain, term_loop::avx2, term_loop::avx512}) {
     if (!ghgtally::term_loop_runs_here(which)) continue;
-    const std::string copy = what + ", copy " + (which == term_loop::plain ? "plain" : "avx2");
+    const std::string copy = what + ", copy " + copy_name(which);
     if (!lanes_are_years(ghgtally::account_years(w.batch, lanes, which), w.batch, tables, copy)) return;
     const auto pair = ghgtally::account_years(w.batch, other, lanes, which);
     if (!lanes_are_years(pair[0], w.batch, tables, copy + ", first of a pair") ||
@@ -337,25 +346,28 @@ TEST(AccountYears, EachSpecialValueInEachPlace) {
 }
 
 TEST(ThousandthFused, SampledFloatsGiveTheTrueQuotient) {
-  if (!ghgtally::term_loop_runs_here(term_loop::avx2)) GTEST_SKIP() << "no AVX2 and FMA here";
-  // Every 997th bit pattern (every exponent, both signs), then the bound's neighbours.
-  EXPECT_EQ(thousandth_check::mismatches(0, std::uint64_t{1} << 32, 997), "");
-  for (const float edge : {0x1p-100f, 0x1.000002p-100f, 0x1.fffffep126f, 0x1.f3fffep127f, 3.4028235e38f,
-                           0x1.fffffcp127f, 0.0f, 1000.0f, 1e-30f})
-    for (const float x : {edge, -edge})
-      EXPECT_EQ(thousandth_check::mismatches(std::bit_cast<std::uint32_t>(x),
-                                             std::bit_cast<std::uint32_t>(x) + std::uint64_t{1}, 1),
-                "");
-  // The bounds matter: below the lower the fused division does differ, and
-  // above the upper its scaled term overflows.
+  if (thousandth_check::fused_copies().empty()) GTEST_SKIP() << "no AVX2 and FMA here";
+  for (const term_loop which : thousandth_check::fused_copies()) {
+    SCOPED_TRACE(copy_name(which));
+    // Every 997th bit pattern (every exponent, both signs), then the bound's neighbours.
+    EXPECT_EQ(thousandth_check::mismatches(0, std::uint64_t{1} << 32, 997, which), "");
+    for (const float edge : {0x1p-100f, 0x1.000002p-100f, 0x1.fffffep126f, 0x1.f3fffep127f, 3.4028235e38f,
+                             0x1.fffffcp127f, 0.0f, 1000.0f, 1e-30f})
+      for (const float x : {edge, -edge})
+        EXPECT_EQ(thousandth_check::mismatches(std::bit_cast<std::uint32_t>(x),
+                                               std::bit_cast<std::uint32_t>(x) + std::uint64_t{1}, 1, which),
+                  "");
+    // The bounds matter: below the lower the fused division does differ,
+    // and above the upper its scaled term overflows.
+    EXPECT_NE(thousandth_check::differences_below_bound(which), 0u);
+    const float largest[] = {3.4028235e38f};
+    float quotient[1];
+    ghgtally::thousandth_fused(largest, quotient, which);
+    EXPECT_TRUE(std::isinf(quotient[0]));
+  }
   EXPECT_FALSE(ghgtally::thousandth_fused_is_exact(0x1.fffffep-101f));
   EXPECT_FALSE(ghgtally::thousandth_fused_is_exact(0x1p127f));
   EXPECT_FALSE(ghgtally::thousandth_fused_is_exact(nan));
-  EXPECT_NE(thousandth_check::differences_below_bound(), 0u);
-  const float largest[] = {3.4028235e38f};
-  float quotient[1];
-  ghgtally::thousandth_fused(largest, quotient);
-  EXPECT_TRUE(std::isinf(quotient[0]));
 }
 
 }  // namespace

@@ -79,10 +79,13 @@ year_emissions account_year(const modelio::annual_record& production,
 // The loop that forms the consumption terms is built twice: plain, and for
 // AVX2 (twice the lanes). Both give the same bits; account_year above takes
 // the AVX2 copy where the processor has it (with FMA, which the copy of
-// year_lanes.hpp also uses). A test runs each.
+// year_lanes.hpp also uses). A test runs each. The year lanes have a third
+// copy, for AVX-512 (with AVX2 and FMA); account_year takes the AVX2 copy
+// for it.
 enum class term_loop : std::uint8_t {
   plain,
-  avx2
+  avx2,
+  avx512  // the year lanes' pairs only; elsewhere the AVX2 copy
 };
 bool term_loop_runs_here(term_loop which) noexcept;
 // account_year with the given copy (the plain one where `which` cannot run).

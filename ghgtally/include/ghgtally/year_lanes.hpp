@@ -6,7 +6,12 @@
 // them eight independent chains each, which a processor runs at its
 // throughput instead of waiting on each addition.
 //
-// The division by 1000 of oil's and coal's terms: in the AVX2 copy by one
+// It is built three times from one source: plain, for AVX2 with FMA, and
+// for AVX-512, whose vectors hold the sixteen years of a pair of batches
+// (the pairs alone; a single batch takes the AVX2 copy there).
+//
+// The division by 1000 of oil's and coal's terms: in the AVX2 and AVX-512
+// copies by one
 // fused multiply-add per term,
 //   u = fma(x, c, x), c = 0x1.89374cp-6 (1 + c is 1.024 to within 2^-32.2),
 // which is x / 1000 x 2^10 correctly rounded for both zeros, the infinities
@@ -84,16 +89,17 @@ batch_emissions account_years(const year_batch& batch, const lane_tables& tables
 batch_emissions account_years(const year_batch& batch, const lane_tables& tables, term_loop which) noexcept;
 // Two batches, sixteen years, at once: each the emissions account_years
 // gives it alone. The tables' rows are read once for both, which is what
-// the loop over them waits on.
+// the loop over them waits on. With the AVX-512 copy where the processor
+// has it, else the AVX2 one.
 std::array<batch_emissions, 2> account_years(const year_batch& first, const year_batch& second,
                                              const lane_tables& tables) noexcept;
 std::array<batch_emissions, 2> account_years(const year_batch& first, const year_batch& second,
                                              const lane_tables& tables, term_loop which) noexcept;
 
-// The fused division by 1000 of the AVX2 copy, for its test: out[i] is
-// in[i]'s scaled term times 2^-10, for i < n. Only where
-// term_loop_runs_here(term_loop::avx2).
-void thousandth_fused(std::span<const float> in, std::span<float> out) noexcept;
+// The fused division by 1000 of the AVX2 or the AVX-512 copy, for its
+// test: out[i] is in[i]'s scaled term times 2^-10, for i < n. Only where
+// term_loop_runs_here(which); out is left as it was elsewhere.
+void thousandth_fused(std::span<const float> in, std::span<float> out, term_loop which) noexcept;
 // The inputs for which the fused division is x / 1000 to the bit: zeros,
 // infinities and magnitudes from 2^-100 up to 2^127. (Below about 2^-116
 // the quotient is subnormal and loses bits the scaled term has; from about
