@@ -92,20 +92,20 @@ mutant lanes-coals-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
 mutant lanes-scaled-thousandth-constant-one-place-up ghgtally/src/year_lanes_body.inc \
   's|constexpr float c = 0x1.89374cp-6f;|constexpr float c = 0x1.89374ep-6f;|' ghgtally_tests
 mutant lanes-pair-fits-by-its-first-batch ghgtally/src/year_lanes_body.inc \
-  '/bool by_product_fits_lanes(const lane_fuel/,/return true;/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
+  '/LANES_INLINE double least_lead/,/return static_cast/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
 mutant lanes-pair-finite-by-its-first-batch ghgtally/src/year_lanes_body.inc \
-  '/LANES_INLINE bool sums_finite/,/return true;/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
+  '/LANES_INLINE bool sums_finite/,/return any == 0;/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
 # The next four change the AVX-512 copy alone: only a processor with it kills them.
 mutant lanes-wide-pair-fits-by-its-first-batch ghgtally/src/year_lanes_body.inc \
-  's|for (const lane_values\& leads : batches_of(lead\[n\]))|for (const lane_values\& leads : {batches_of(lead[n])[0]})|' ghgtally_tests
+  's|for (std::size_t i = 1; i < LANES_WIDTH; ++i) m = |for (std::size_t i = 1; i < year_lanes; ++i) m = |' ghgtally_tests
 mutant lanes-wide-pair-finite-by-its-first-batch ghgtally/src/year_lanes_body.inc \
-  's|for (const lane_values\& lanes : batches_of(v))|for (const lane_values\& lanes : {batches_of(v)[0]})|' ghgtally_tests
+  's|for (std::size_t i = 0; i < LANES_WIDTH; ++i) any \|= set\[i\];|for (std::size_t i = 0; i < year_lanes; ++i) any \|= set[i];|' ghgtally_tests
 mutant lanes-wide-second-batch-read-as-first ghgtally/src/year_lanes_body.inc \
   's|(batches\[k \* batches_per_vec + i\]->\*which)|(batches[k * batches_per_vec]->*which)|' ghgtally_tests
 mutant lanes-wide-stages-into-the-first-batch ghgtally/src/year_lanes_body.inc \
   's|e\[k \* batches_per_vec + i\].\*stage =|e[k * batches_per_vec].*stage =|' ghgtally_tests
-mutant lanes-first-lead-not-least ghgtally/src/year_lanes.cpp \
-  's|const double least = least_nonzero(leads);|const double least = leads[0] > 0.0f ? static_cast<double>(leads[0]) : least_nonzero(leads);|' ghgtally_tests
+mutant lanes-first-lead-not-least ghgtally/src/year_lanes_body.inc \
+  's|  for (std::size_t i = 1; i < LANES_WIDTH; ++i) m = least\[i\] < m ? least\[i\] : m;||' ghgtally_tests
 mutant replacement-begin-ends-a-file-begun-ahead modelio/src/replace_files.cpp \
   's|if (!files_.empty() \&\& !files_.back()->ahead) files_.back()->end();|if (!files_.empty()) files_.back()->end();|' modelio_tests
 unc=ghguncertainty_tests

@@ -1,6 +1,8 @@
 #include "ghgtally/year_lanes.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -53,26 +55,21 @@ lane_fuel lane_fuel_of(const factor_table& t, const overall_record& mid) noexcep
 
 // Whether every term of a batch, ((lead x share) x kept) x factor, is zero,
 // not finite, or at least 2^-100 in magnitude with each product before it a
-// normal number: from the least nonzero |lead| of the batch and the table's
-// bounds, with room for the three roundings (each at most 2^-24 of the value).
-// Quotients by 1000 of such terms are normal numbers, which the fused
-// division's scaled terms give to the bit (below the bound it is often
-// wrong). Their sums scale too: a product by 2^10 commutes with rounding in
-// the normal range, and an addition whose result is below it is exact.
-bool by_product_fits(const lane_fuel& t, const lane_values& leads) noexcept {
-  const double least = least_nonzero(leads);
+// normal number: from the least nonzero |lead| of the batch (infinity when
+// there is none) and the table's bounds, with room for the three roundings
+// (each at most 2^-24 of the value). Quotients by 1000 of such terms are
+// normal numbers, which the fused division's scaled terms give to the bit
+// (below the bound it is often wrong). Their sums scale too: a product by
+// 2^10 commutes with rounding in the normal range, and an addition whose
+// result is below it is exact. The answer only grows with `least`, so for
+// batches side by side the least lead of all answers for each.
+bool by_product_fits(const lane_fuel& t, double least) noexcept {
   if (std::isinf(least)) return true;  // every lead zero, infinite or NaN
   constexpr double room = 1.0 - 0x1p-20;
   constexpr double least_normal = 0x1p-126;
   constexpr double least_term = 0x1p-100;
   return least * t.least_share >= least_normal && least * t.least_kept_share * room >= least_normal &&
          least * t.least_term_scale * room >= least_term;
-}
-
-bool all_finite(const lane_values& v) noexcept {
-  for (const float x : v)
-    if (!std::isfinite(x)) return false;
-  return true;
 }
 
 namespace plain {
