@@ -15,12 +15,10 @@
 
 // The plain copy's eight lanes never cross a function boundary (every helper
 // is inlined into account_batches), so the AVX calling convention the
-// compilers warn of is never used. (GCC warns at the end of the file, hence
-// for all of it.)
+// compilers warn of is never used. (GCC's note is silenced for the file in
+// CMakeLists.txt: it comes at the end of the file, past any pragma.)
 #if defined(__clang__)
 #pragma clang diagnostic ignored "-Wpsabi"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace ghgtally {
