@@ -1,5 +1,6 @@
 #include "ghgtally/year_lanes.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -26,14 +27,24 @@ namespace {
 
 constexpr double none = std::numeric_limits<double>::infinity();
 
+// A value's magnitude key: |x| - 1 as an unsigned number orders the nonzero
+// magnitudes as they are, +infinity above them, NaN above that, and zero
+// above all. The least key of some values gives their least nonzero
+// magnitude, NaN skipped, with loops that run in vectors.
+std::uint32_t magnitude_key(float x) noexcept { return (std::bit_cast<std::uint32_t>(x) & 0x7fffffffu) - 1u; }
+
+// The magnitude of the least key, infinity when it is +infinity's or above.
+double least_of_keys(std::uint32_t least) noexcept {
+  constexpr std::uint32_t infinity_key = 0x7f800000u - 1u;
+  if (least >= infinity_key) return none;
+  return static_cast<double>(std::bit_cast<float>(least + 1u));
+}
+
 // The least nonzero magnitude of `values` (NaN skipped), infinity when there is none.
 double least_nonzero(std::span<const float> values) noexcept {
-  double least = none;
-  for (const float v : values) {
-    const double a = std::fabs(static_cast<double>(v));
-    if (a > 0.0 && a < least) least = a;
-  }
-  return least;
+  std::uint32_t least = ~std::uint32_t{0};
+  for (const float v : values) least = std::min(least, magnitude_key(v));
+  return least_of_keys(least);
 }
 
 lane_fuel lane_fuel_of(const factor_table& t, const overall_record& mid) noexcept {
