@@ -92,10 +92,17 @@ mutant lanes-coals-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
 mutant lanes-scaled-thousandth-constant-one-place-up ghgtally/src/year_lanes_body.inc \
   's|constexpr float c = 0x1.89374cp-6f;|constexpr float c = 0x1.89374ep-6f;|' ghgtally_tests
 mutant lanes-pair-fits-by-its-first-batch ghgtally/src/year_lanes_body.inc \
-  '/LANES_INLINE double least_lead/,/return static_cast/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
+  '/LANES_INLINE double least_lead/,/return least_of_keys/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
 mutant lanes-pair-finite-by-its-first-batch ghgtally/src/year_lanes_body.inc \
   '/LANES_INLINE bool sums_finite/,/return any == 0;/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
-# The next four change the AVX-512 copy alone: only a processor with it kills them.
+mutant lanes-lead-key-keeps-the-sign ghgtally/src/year_lanes_body.inc \
+  's|const bits_vec key = (bits_of(lead\[n\]) \& 0x7fffffffu) - 1u;|const bits_vec key = bits_of(lead[n]) - 1u;|' ghgtally_tests
+mutant lanes-table-key-keeps-the-sign ghgtally/src/year_lanes.cpp \
+  's|return (std::bit_cast<std::uint32_t>(x) \& 0x7fffffffu) - 1u;|return std::bit_cast<std::uint32_t>(x) - 1u;|' ghgtally_tests
+mutant lanes-lead-keys-compared-signed ghgtally/src/year_lanes_body.inc \
+  's|m = least\[i\] < m ? least\[i\] : m;|m = static_cast<std::int32_t>(least[i]) < static_cast<std::int32_t>(m) ? least[i] : m;|' ghgtally_tests
+# The four lanes-wide-* change the AVX-512 copy alone: only a processor with
+# it can kill them, and elsewhere they are skipped.
 mutant lanes-wide-pair-fits-by-its-first-batch ghgtally/src/year_lanes_body.inc \
   's|for (std::size_t i = 1; i < LANES_WIDTH; ++i) m = |for (std::size_t i = 1; i < year_lanes; ++i) m = |' ghgtally_tests
 mutant lanes-wide-pair-finite-by-its-first-batch ghgtally/src/year_lanes_body.inc \
@@ -229,6 +236,10 @@ survivors=() broken=() checked=0
 for i in "${!names[@]}"; do
   name=${names[$i]} file=$src/${files[$i]}
   [[ $name =~ $pattern ]] || continue
+  if [[ $name == lanes-wide-* ]] && ! grep -qw avx512f /proc/cpuinfo 2>/dev/null; then
+    printf '%-36s %s\n' "$name" "skipped (no AVX-512 here)"
+    continue
+  fi
   checked=$((checked + 1))
   cp -p "$file" "$scratch/original"
   sed -e "${scripts[$i]}" "$scratch/original" >"$file"

@@ -178,7 +178,7 @@ void thousandth_fused(std::span<const float> in, std::span<float> out, term_loop
 #if GHGTALLY_LANES_AVX2
   if (which == term_loop::avx512 && term_loop_runs_here(term_loop::avx512))
     avx512::thousandths(in, out);
-  else if (which != term_loop::plain && term_loop_runs_here(term_loop::avx2))
+  else if (which == term_loop::avx2 && term_loop_runs_here(term_loop::avx2))
     avx2::thousandths(in, out);
 #else
   (void)in;

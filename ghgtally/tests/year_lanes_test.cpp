@@ -265,18 +265,32 @@ TEST(AccountYears, TermsNearTheFusedDivisionsBoundAreStillExact) {
 // least lead of the batch must send coal to the divider. One coal row with
 // share 1 and factors 1 makes the term the amount itself.
 TEST(AccountYears, AmountsTheFusedDivisionGetsWrongTakeTheDivider) {
+  // Each as lane 5's coal amount and as the coal CO2 factor (lane 5's amount
+  // then 1), of either sign, with a zero amount in lane 1: the least nonzero
+  // magnitude must be found whatever the signs, and a zero must not hide it.
   const float wrong_by_product[] = {0x1.00000ep-118f, 0x1.00001ap-119f, 0x1.000002p-121f, 0x1.f4007ep-123f};
-  for (const float amount : wrong_by_product) {
-    workload w;
-    w.coal.name.resize(1);
-    w.coal.share = {1.0f};
-    w.coal.co2 = w.coal.ch4 = w.coal.n2o = {1.0f};
-    fill_batch(w.batch, [](float scale) { return scale; });
-    w.batch.coal[5] = amount;
-    expect_lanes_match(w, "coal amount " + std::to_string(amount));
-    const ghgtally::national_tables tables{w.oil, w.natural_gas, w.coal, w.mid};
-    const ghgtally::batch_emissions e = ghgtally::account_years(w.batch, ghgtally::prepare_lane_tables(tables));
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(e.dnst.co2[5]), std::bit_cast<std::uint32_t>(amount / 1000.0f));
+  for (const float magnitude : wrong_by_product) {
+    for (const float amount : {magnitude, -magnitude}) {
+      for (const bool as_factor : {false, true}) {
+        workload w;
+        w.coal.name.resize(1);
+        w.coal.share = {1.0f};
+        w.coal.co2 = w.coal.ch4 = w.coal.n2o = {1.0f};
+        fill_batch(w.batch, [](float scale) { return scale; });
+        w.batch.coal[1] = 0.0f;
+        if (as_factor) {
+          w.coal.co2 = {amount};
+          w.batch.coal[5] = 1.0f;
+        } else {
+          w.batch.coal[5] = amount;
+        }
+        expect_lanes_match(w, std::string(as_factor ? "coal CO2 factor " : "coal amount ") + std::to_string(amount));
+        const ghgtally::national_tables tables{w.oil, w.natural_gas, w.coal, w.mid};
+        const ghgtally::batch_emissions e = ghgtally::account_years(w.batch, ghgtally::prepare_lane_tables(tables));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(e.dnst.co2[5]), std::bit_cast<std::uint32_t>(amount / 1000.0f))
+            << (as_factor ? "factor " : "amount ") << amount;
+      }
+    }
   }
 }
 

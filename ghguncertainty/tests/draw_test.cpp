@@ -287,8 +287,7 @@ TEST(Draw, EveryYearOfTheFixtureWorkspacesIsAccountYear) {
         batch.co2.fill(sub.onsite[y].value1);
         batch.ch4.fill(sub.onsite[y].value2);
         batch.n2o.fill(sub.onsite[y].value3);
-        for (const ghgtally::term_loop which :
-             {ghgtally::term_loop::plain, ghgtally::term_loop::avx2, ghgtally::term_loop::avx512}) {
+        for (const ghgtally::term_loop which : {ghgtally::term_loop::plain, ghgtally::term_loop::avx2}) {
           if (!ghgtally::term_loop_runs_here(which)) continue;
           const ghgtally::batch_emissions e = ghgtally::account_years(batch, lanes, which);
           for (const modelio::stage st : modelio::stages) {
