@@ -28,7 +28,7 @@ for p in "$@"; do
   paths+=("$(realpath --relative-to="$root" "$p")")
 done
 cd "$root"
-mapfile -t files < <(git ls-files -- "${paths[@]}" | grep -E '\.(cpp|hpp|cc|h)$' || true)
+mapfile -t files < <(git ls-files -- "${paths[@]}" | grep -E '\.(cpp|hpp|cc|h|inc)$' || true)
 changed=0
 for f in "${files[@]}"; do
   if ! "$clang_format" --style=file --dry-run --Werror "$f" >/dev/null 2>&1; then
