@@ -199,7 +199,7 @@ TEST(FuelswapConsole, EveryLineReachesAFileBeforeThePauseAfterIt) {
   std::size_t seen = 0;
   const std::string transcript = run_on_descriptor(fd, [&] {
     const std::string all = ws.read("stdout.txt");
-    const std::string fresh = all.substr(seen);
+    std::string fresh = all.substr(seen);
     seen = all.size();
     return fresh;
   });

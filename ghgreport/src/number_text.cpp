@@ -41,7 +41,7 @@ std::string grouped(double value) {
 }
 
 std::string signed_grouped(double value) {
-  const std::string text = grouped(value);
+  std::string text = grouped(value);
   if (text == "0" || text.front() == '-' || !std::isfinite(value)) return text;
   std::string with_sign(1, '+');
   with_sign += text;

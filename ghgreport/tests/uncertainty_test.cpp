@@ -14,8 +14,9 @@ namespace {
 // Two sub-projects: three years and one.
 ghgreport::workspace_stages two_subprojects() {
   ghgreport::workspace_stages ws;
-  const auto rows = [](std::vector<std::string_view> years) {
+  const auto rows = [](const std::vector<std::string_view>& years) {
     std::vector<fixtures::row> r;
+    r.reserve(years.size());
     for (const auto y : years) r.push_back({y, {"1.", "1.", "0.", "0."}});
     return r;
   };

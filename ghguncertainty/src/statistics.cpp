@@ -255,7 +255,7 @@ struct parts_of_ranks {
   void gather(std::size_t bucket, Key k, std::span<Key> gathered) noexcept {
     const std::int8_t s = slot[bucket];
     if (s < 0) return;
-    part<Key>& p = parts[static_cast<std::size_t>(s)];
+    part<Key>& p = parts[static_cast<std::uint8_t>(s)];
     gathered[p.at + p.size++] = k;
     p.lo = std::min(p.lo, k);
     p.hi = std::max(p.hi, k);

@@ -206,7 +206,7 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
       EXPECT_EQ(drivers.get(i, c), "0") << c;
     EXPECT_EQ(drivers.get(i, "within_noise"), "true");
     EXPECT_EQ(drivers.get(i, "stage"), stage_names[i / 11 % 4].first);
-    EXPECT_EQ(drivers.get(i, "all_subprojects"), i < 3 * 44 ? "false" : "true");
+    EXPECT_EQ(drivers.get(i, "all_subprojects"), i < std::size_t{3} * 44 ? "false" : "true");
   }
   // Ties keep the file's order; the text is the line with its blanks folded.
   EXPECT_EQ(drivers.get(0, "group"), "production oil normal 0");

@@ -33,6 +33,7 @@ std::vector<int> visits(unsigned threads, std::size_t count, std::size_t piece, 
   });
   EXPECT_TRUE(worker_in_range.load());
   std::vector<int> out;
+  out.reserve(seen.size());
   for (const auto& s : seen) out.push_back(s.load());
   return out;
 }

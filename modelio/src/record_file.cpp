@@ -20,8 +20,8 @@
 namespace modelio {
 namespace {
 
-constexpr std::size_t read_chunk = 64 * 1024;
-constexpr std::size_t write_chunk = 64 * 1024;
+constexpr std::size_t read_chunk = std::size_t{64} * 1024;
+constexpr std::size_t write_chunk = std::size_t{64} * 1024;
 
 // The unit in which the kernel copies a write into a file: a write is cut
 // by a SIGKILL only where it crosses from one page into the next.

@@ -47,7 +47,8 @@ void add_exceptions(py::module_& m) {
   m.attr("RecordError") = classes.record_error;
   m.attr("FileAccessError") = classes.file_access_error;
   m.attr("InputError") = classes.input_error;
-  py::register_exception_translator([](std::exception_ptr p) {
+  // pybind11 hands the exception over by value.
+  py::register_exception_translator([](std::exception_ptr p) {  // NOLINT(performance-unnecessary-value-param)
     try {
       if (p) std::rethrow_exception(p);
     } catch (const modelio::model_error& e) {

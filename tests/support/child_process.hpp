@@ -37,6 +37,7 @@ class child_process {
     std::vector<std::string> argv_text{path};
     argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
+    argv.reserve(argv_text.size() + 1);
     for (auto& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_ = ::fork();
