@@ -2,9 +2,10 @@
 # Builds the programs (no tests, so no GoogleTest needed) and runs ghgcheck,
 # ghgtally, ghguncertainty and ghgreport on a scratch copy of the example
 # workspace, so that the example's own files stay as they are (the build goes
-# to build/programs, which git ignores). Works from any directory. The copy's
-# folder is printed at the end; pass a folder to use instead of a new
-# temporary one.
+# to build/programs, which git ignores). Works from any directory. The
+# programs' consoles go to DIR.log beside the copy; what each step found is
+# printed in a line. The copy's folder is printed at the end; pass a folder
+# to use instead of a new temporary one.
 # usage: scripts/run_example.sh [DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,13 +28,30 @@ work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/ghg-example-XXXXXX")}
 mkdir -p "$work"
 cp -R "$root/examples/workspace/." "$work/"
 cd "$work"
-# Check the copy first, then account, then make the report pages.
-echo "Checking $work ..." >&2
-"$bin/ghgcheck" --program ghgtally
-echo "Accounting (ghgtally) ..." >&2
-"$bin/ghgtally"
-echo "Uncertainty (ghguncertainty) ..." >&2
-"$bin/ghguncertainty"
-echo "Reporting (ghgreport) ..." >&2
-"$bin/ghgreport"
+# Each program's console goes to one log beside the copy; this script prints
+# what each step found in a line or two, and the log's end when a step fails.
+log=$work.log
+: >"$log"
+step() {
+  local what=$1
+  shift
+  echo "== $what: $*" >>"$log"
+  if ! "$@" >>"$log" 2>&1; then
+    echo "$what failed; the end of its console ($log):" >&2
+    tail -n 15 "$log" >&2
+    exit 1
+  fi
+}
+echo "Working on a copy of the example in $work (consoles in $log)" >&2
+# Check the copy first, then account, then the Monte Carlo, then the report.
+step "ghgcheck" "$bin/ghgcheck" --program ghgtally
+echo "  ghgcheck: $(grep -E '^ghgcheck: [0-9]+ errors' "$log" | tail -n 1 | sed 's/^ghgcheck: //')" >&2
+step "ghgtally" "$bin/ghgtally"
+subprojects=$(grep -m 1 'Sub-project(s) detected:' "$log" | tr -dc '0-9')
+stage_files=$(find Production -name '[tumd][opdn][tsd][lt]_*.txt' | wc -l)
+echo "  ghgtally: $subprojects sub-projects accounted, $stage_files stage files in Production/" >&2
+step "ghguncertainty" "$bin/ghguncertainty"
+echo "  ghguncertainty: $(($(grep -c '' Report/uncertainty.csv) - 1)) rows of ranges in Report/uncertainty.csv" >&2
+step "ghgreport" "$bin/ghgreport"
+echo "  ghgreport: Report/index.html, $(($(grep -c '' Report/findings.csv) - 1)) findings in Report/findings.csv" >&2
 echo "Done. Stage files: $work/Production; report: $work/Report/index.html" >&2
