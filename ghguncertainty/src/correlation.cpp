@@ -68,6 +68,110 @@ square target(const std::vector<std::size_t>& members, const std::vector<correla
   return t;
 }
 
+// The groups named in correlations whose draws have a spread (a group
+// without spread has nothing to reorder, and no scores).
+std::vector<std::size_t> spread_members(const std::vector<float>& multipliers, std::size_t groups, std::size_t n,
+                                        const std::vector<correlation>& correlations) {
+  std::vector<std::size_t> members;
+  for (const std::size_t g : link(groups, correlations).members) {
+    float low = multipliers[g];
+    float high = low;
+    for (std::size_t d = 1; d < n; ++d) {
+      low = std::min(low, multipliers[d * groups + g]);
+      high = std::max(high, multipliers[d * groups + g]);
+    }
+    if (low < high) members.push_back(g);
+  }
+  return members;
+}
+
+// The normal scores of each member's ranks, draw by draw: scores[d * k + i].
+std::vector<double> rank_scores(const std::vector<float>& multipliers, std::size_t groups, std::size_t n,
+                                const std::vector<std::size_t>& members, unsigned threads) {
+  const std::size_t k = members.size();
+  std::vector<double> scores(n * k);
+  for_each_piece(threads, k, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    std::vector<double> values(n);
+    for (std::size_t i = begin; i < end; ++i) {
+      for (std::size_t d = 0; d < n; ++d) values[d] = static_cast<double>(multipliers[d * groups + members[i]]);
+      const std::vector<double> r = ranks(values);
+      for (std::size_t d = 0; d < n; ++d) scores[d * k + i] = normal_quantile(r[d] / static_cast<double>(n + 1));
+    }
+  });
+  return scores;
+}
+
+// The Cholesky factor of the scores' own correlation (summed in draw order;
+// the scores' mean is 0), which the reordering undoes first; none when there
+// are too few draws for it (a singular sample correlation).
+std::optional<square> own_correlation_factor(const std::vector<double>& scores, std::size_t n, std::size_t k,
+                                             unsigned threads) {
+  square own(k);
+  for_each_piece(threads, k, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      for (std::size_t j = 0; j <= i; ++j) {
+        double s = 0.0;
+        for (std::size_t d = 0; d < n; ++d) s += scores[d * k + i] * scores[d * k + j];
+        own(i, j) = s;
+      }
+  });
+  for (std::size_t i = 0; i < k; ++i)
+    for (std::size_t j = 0; j < i; ++j) own(j, i) = own(i, j) = own(i, j) / std::sqrt(own(i, i) * own(j, j));
+  for (std::size_t i = 0; i < k; ++i) own(i, i) = 1.0;
+  std::optional<square> undo = cholesky(own);
+  if (undo) {
+    const square& l = *undo;
+    bool singular = false;
+    for (std::size_t i = 0; i < k; ++i) singular = singular || !(l(i, i) > zero_pivot);
+    if (singular) undo.reset();
+  }
+  return undo;
+}
+
+// New scores in place: put x undo^-1 x scores, draw by draw.
+void correlate_scores(std::vector<double>& scores, std::size_t n, std::size_t k, const std::optional<square>& undo,
+                      const square& put, unsigned threads) {
+  for_each_piece(threads, n, 4096, [&](unsigned, std::size_t begin, std::size_t end) {
+    std::vector<double> z(k);
+    for (std::size_t d = begin; d < end; ++d) {
+      const std::span<double> s(scores.data() + d * k, k);
+      for (std::size_t i = 0; i < k; ++i) {
+        double v = s[i];
+        if (undo) {
+          for (std::size_t p = 0; p < i; ++p) v -= undo.value()(i, p) * z[p];
+          v /= undo.value()(i, i);
+        }
+        z[i] = v;
+      }
+      for (std::size_t i = 0; i < k; ++i) {
+        double v = 0.0;
+        for (std::size_t p = 0; p <= i; ++p) v += put(i, p) * z[p];
+        s[i] = v;
+      }
+    }
+  });
+}
+
+// Each member's multipliers, smallest first, go to its draws in the order of
+// their new scores: the marginals stay exactly as drawn.
+void reorder_by_scores(std::vector<float>& multipliers, std::size_t groups, std::size_t n,
+                       const std::vector<std::size_t>& members, const std::vector<double>& scores, unsigned threads) {
+  const std::size_t k = members.size();
+  for_each_piece(threads, k, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    std::vector<float> sorted(n);
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t g = members[i];
+      for (std::size_t d = 0; d < n; ++d) sorted[d] = multipliers[d * groups + g];
+      std::sort(sorted.begin(), sorted.end());
+      std::iota(order.begin(), order.end(), std::size_t{0});
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return scores[a * k + i] < scores[b * k + i]; });
+      for (std::size_t r = 0; r < n; ++r) multipliers[order[r] * groups + g] = sorted[r];
+    }
+  });
+}
+
 }  // namespace
 
 std::optional<std::vector<long>> impossible_correlations(std::size_t groups,
@@ -96,92 +200,14 @@ void impose_correlations(std::vector<float>& multipliers, std::size_t groups,
   if (correlations.empty() || groups == 0) return;
   const std::size_t n = multipliers.size() / groups;
   if (n < 2) return;
-  // A group without spread has nothing to reorder, and no scores.
-  std::vector<std::size_t> members;
-  for (const std::size_t g : link(groups, correlations).members) {
-    const auto [low, high] = [&] {
-      float lo = multipliers[g];
-      float hi = lo;
-      for (std::size_t d = 1; d < n; ++d) {
-        lo = std::min(lo, multipliers[d * groups + g]);
-        hi = std::max(hi, multipliers[d * groups + g]);
-      }
-      return std::pair{lo, hi};
-    }();
-    if (low < high) members.push_back(g);
-  }
+  const std::vector<std::size_t> members = spread_members(multipliers, groups, n, correlations);
   const std::size_t k = members.size();
   if (k < 2) return;
-
-  // The normal scores of each member's ranks, draw by draw: scores[d * k + i].
-  std::vector<double> scores(n * k);
-  for_each_piece(threads, k, 1, [&](unsigned, std::size_t begin, std::size_t end) {
-    std::vector<double> values(n);
-    for (std::size_t i = begin; i < end; ++i) {
-      for (std::size_t d = 0; d < n; ++d) values[d] = static_cast<double>(multipliers[d * groups + members[i]]);
-      const std::vector<double> r = ranks(values);
-      for (std::size_t d = 0; d < n; ++d) scores[d * k + i] = normal_quantile(r[d] / static_cast<double>(n + 1));
-    }
-  });
-
-  // Their own correlation, summed in draw order (the scores' mean is 0).
-  square own(k);
-  for_each_piece(threads, k, 1, [&](unsigned, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i)
-      for (std::size_t j = 0; j <= i; ++j) {
-        double s = 0.0;
-        for (std::size_t d = 0; d < n; ++d) s += scores[d * k + i] * scores[d * k + j];
-        own(i, j) = s;
-      }
-  });
-  for (std::size_t i = 0; i < k; ++i)
-    for (std::size_t j = 0; j < i; ++j) own(j, i) = own(i, j) = own(i, j) / std::sqrt(own(i, i) * own(j, j));
-  for (std::size_t i = 0; i < k; ++i) own(i, i) = 1.0;
-  // Too few draws to undo it (a singular sample correlation): the scores as they are.
-  std::optional<square> undo = cholesky(own);
-  if (undo) {
-    const square& l = *undo;
-    bool singular = false;
-    for (std::size_t i = 0; i < k; ++i) singular = singular || !(l(i, i) > zero_pivot);
-    if (singular) undo.reset();
-  }
+  std::vector<double> scores = rank_scores(multipliers, groups, n, members, threads);
+  const std::optional<square> undo = own_correlation_factor(scores, n, k, threads);
   const square put = *cholesky(target(members, correlations));
-
-  // New scores: put x undo^-1 x scores, draw by draw.
-  for_each_piece(threads, n, 4096, [&](unsigned, std::size_t begin, std::size_t end) {
-    std::vector<double> z(k);
-    for (std::size_t d = begin; d < end; ++d) {
-      const std::span<double> s(scores.data() + d * k, k);
-      for (std::size_t i = 0; i < k; ++i) {
-        double v = s[i];
-        if (undo) {
-          for (std::size_t p = 0; p < i; ++p) v -= undo.value()(i, p) * z[p];
-          v /= undo.value()(i, i);
-        }
-        z[i] = v;
-      }
-      for (std::size_t i = 0; i < k; ++i) {
-        double v = 0.0;
-        for (std::size_t p = 0; p <= i; ++p) v += put(i, p) * z[p];
-        s[i] = v;
-      }
-    }
-  });
-
-  // Each member's multipliers, smallest first, go to its draws in the order of their new scores.
-  for_each_piece(threads, k, 1, [&](unsigned, std::size_t begin, std::size_t end) {
-    std::vector<float> sorted(n);
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::size_t g = members[i];
-      for (std::size_t d = 0; d < n; ++d) sorted[d] = multipliers[d * groups + g];
-      std::sort(sorted.begin(), sorted.end());
-      std::iota(order.begin(), order.end(), std::size_t{0});
-      std::stable_sort(order.begin(), order.end(),
-                       [&](std::size_t a, std::size_t b) { return scores[a * k + i] < scores[b * k + i]; });
-      for (std::size_t r = 0; r < n; ++r) multipliers[order[r] * groups + g] = sorted[r];
-    }
-  });
+  correlate_scores(scores, n, k, undo, put, threads);
+  reorder_by_scores(multipliers, groups, n, members, scores, threads);
 }
 
 }  // namespace ghguncertainty
