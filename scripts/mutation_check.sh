@@ -152,6 +152,11 @@ mutant substitution-regrouped fuelswap/src/substitution.cpp \
   's|return oils_and_ngas + coal_part;|return oils_part + (ngas_part + coal_part);|' fuelswap_tests
 mutant substitution-reciprocal fuelswap/src/substitution.cpp \
   's|/ oils_energy_factor;|* (1.0f / oils_energy_factor);|' fuelswap_tests
+mutant record-written-before-the-pause fuelswap/src/substitution.cpp \
+  '/paused_line::substituted, pause_seconds);$/d; s|^    out.file.flush();$|&\n    modelio::pause_after(io, modelio::paused_line::substituted, pause_seconds);|' \
+  fuelswap_tests
+mutant record-not-written-through fuelswap/src/substitution.cpp \
+  's|^    out.file.flush();$|    (void)0;|' fuelswap_tests
 mutant pause-before-flush modelio/src/console.cpp \
   '/^  io.out.flush();$/{N;s|\(.*\)\n\(.*\)|\2\n\1|}' modelio_tests
 mutant console-never-flushed-when-full modelio/src/console.cpp \
@@ -168,6 +173,15 @@ mutant stage-files-emptied-one-at-a-time ghgtally/src/stage_files.cpp \
   's|  for (auto& f : files.file) f.begin_writing();||' ghgtally_e2e_tests
 mutant resource-shortage-as-a-finding ghgcheck/src/input_file.cpp \
   's|    if (modelio::ran_out_of_resources(e.error_number())) throw;||' ghgtally_e2e_tests
+check="ghgcheck_tests ghgcheck_e2e_tests"
+mutant acceptance-stale-under-ghgtally ghgcheck/src/acceptance.cpp \
+  's|if (!matched \&\& r.program() == program_scope::both) {|if (!matched \&\& r.program() != program_scope::fuelswap) {|' $check
+mutant acceptance-code-left-out ghgcheck/include/ghgcheck/codes.hpp \
+  '/^    kinds::tag_inside_name,$/d' $check
+mutant left-shifted-line-with-its-year-misread ghgcheck/src/number_survey.cpp \
+  's|bool misread = shift > 0 \&\& l.has_year;|bool misread = l.has_year;|' $check
+mutant number-run-past-its-field-misread ghgcheck/src/number_survey.cpp \
+  's|warn(shift_kind(n.written != n.value), l.line, n.token_first,|warn(shift_kind(off > 0 \|\| n.written != n.value), l.line, n.token_first,|' $check
 mutant replacement-not-rolled-back modelio/src/replace_files.cpp \
   's|const std::string why = j < i ? old\[j\].restore() : std::string();|const std::string why;|' modelio_tests
 mutant temporaries-left-on-interruption modelio/src/interruption.cpp \
@@ -192,12 +206,18 @@ mutant report-incomplete-summed ghgreport/src/page.cpp \
   's|  if (sub.incomplete()) {|  if (false) {|' ghgreport_end_to_end_tests
 mutant millions-cut-not-rounded ghgreport/src/number_text.cpp \
   's|std::snprintf(text, sizeof text, "%.2e", std::fabs(scaled));|std::snprintf(text, sizeof text, "%.2e", std::fabs(scaled) * 0.9995);|' ghgreport_tests
+mutant millions-by-a-millionth ghgreport/src/number_text.cpp \
+  's|const double scaled = value / 1e6;|const double scaled = value * 1e-6;|' ghgreport_tests
 mutant rounding-allowance-printing-only ghgreport/src/summary.cpp \
   's|constexpr double additions = 8.0;|constexpr double additions = 0.0;|' ghgreport_tests
 mutant rounding-allowance-without-sign ghgreport/src/summary.cpp \
   's|std::fmax(std::fabs(total), std::fabs(stages))|std::fmax(total, stages)|' ghgreport_tests
 mutant overview-negative-stage-to-the-right ghgreport/src/overview_chart.cpp \
   's|    if (v >= 0.0) {|    if (true) {|' ghgreport_tests
+mutant overview-figure-on-the-whisker ghgreport/src/overview_chart.cpp \
+  's|figure_x = std::max({figure_x, low, high});|figure_x = std::max(figure_x, low);|' ghgreport_tests
+mutant overview-figure-without-its-gap ghgreport/src/overview_chart.cpp \
+  's|svg::append_text(out, figure_x + 6.0,|svg::append_text(out, figure_x,|' ghgreport_tests
 mutant coal-one-whole-factor-enough ghgreport/src/coal_units.cpp \
   's|std::fabs(f - std::nearbyint(f)) > 0.0f) return false;|std::fabs(f - std::nearbyint(f)) > 0.0f) continue;|' ghgreport_tests
 mutant metrics-of-all-from-upstream ghgreport/src/metrics.cpp \

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -33,6 +34,39 @@ TEST(FuelswapRun, TwoSubprojectsLineByLineWithTheirPauses) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.transcript, count_line_2 + subproject_a_head + subproject_a_years + subproject_b_head +
                               subproject_b_years);
+  EXPECT_EQ(ws.read("Input/Substitutes/prod_a.txt"), output_a);
+  EXPECT_EQ(ws.read("Input/Substitutes/prod_b.txt"), output_b);
+}
+
+// A year's record goes to its file after the pause that follows the year's
+// last line, and before the next year's first pause: at each pause, the
+// records each output file holds.
+TEST(FuelswapRun, EachYearsRecordIsWrittenAfterThePauseThatFollowsItsLines) {
+  temp_workspace ws;
+  write_two_subprojects(ws);
+  modelio::console out;
+  std::vector<std::string> held;
+  const auto records = [&](const char* name) {
+    const std::string path = std::string("Input/Substitutes/") + name;
+    if (!ws.exists(path)) return std::string("-");
+    const std::string text = ws.read(path);
+    return std::to_string(std::count(text.begin(), text.end(), '\n'));
+  };
+  modelio::run_io io{out, [&](int) { held.push_back(records("prod_a.txt") + " " + records("prod_b.txt")); }};
+  EXPECT_EQ(fuelswap::run(io), 0);
+  EXPECT_EQ(held, (std::vector<std::string>{
+                      "- -",  // the count line
+                      "- -",  // Estimaing for production file: Production/prod_a.txt
+                      "0 -",  // Preparing output file:  Input/Substitutes/prod_a.txt
+                      "0 -",  // Calculating substituted production. (2015)
+                      "0 -",  // Substituted Coal: (2015), its record not yet written
+                      "1 -",  // Calculating substituted production. (20x6)
+                      "1 -",  // Substituted Coal: (20x6)
+                      "2 -",  // Estimaing for production file: Production/prod_b.txt
+                      "2 0",  // Preparing output file:  Input/Substitutes/prod_b.txt
+                      "2 0",  // Calculating substituted production. (2030)
+                      "2 0",  // Substituted Coal: (2030)
+                  }));
   EXPECT_EQ(ws.read("Input/Substitutes/prod_a.txt"), output_a);
   EXPECT_EQ(ws.read("Input/Substitutes/prod_b.txt"), output_b);
 }
