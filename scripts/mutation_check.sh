@@ -148,6 +148,20 @@ mutant cell-mean-unshifted ghguncertainty/src/cell_block.cpp \
   's|shift\[c\] = std::isfinite(first) ? first : 0.0;|shift[c] = first * 0.0;|' $unc
 mutant cell-squares-fused ghguncertainty/src/cell_block.cpp \
   's|squares\[c\] += e \* e;|squares[c] = std::fma(e, e, squares[c]);|' $unc
+mutant rank-correlation-taken-as-the-scores ghguncertainty/src/correlation.cpp \
+  's|{ return 2.0 \* std::sin(std::numbers::pi \* rho / 6.0); }|{ return rho; }|' $unc
+mutant draws-own-correlation-not-undone ghguncertainty/src/correlation.cpp \
+  's|std::optional<square> undo = cholesky(own);|std::optional<square> undo;|' $unc
+mutant triangle-split-at-one-half ghguncertainty/src/sampling.cpp \
+  's|return u \* width < rise ? p.least|return u < 0.5 ? p.least|' $unc
+mutant latin-hypercube-streams-by-piece ghguncertainty/src/sampling.cpp \
+  's|      draw_stream stream(seed, d);|      draw_stream stream(seed, d - begin);|' $unc
+mutant drivers-errors-over-n-minus-k ghguncertainty/src/drivers.cpp \
+  's|static_cast<double>(draws - k - 1)|static_cast<double>(draws - k)|' $unc
+mutant drivers-noise-one-standard-error ghguncertainty/src/drivers.cpp \
+  's|std::fabs(d.src) > z975 \* values.errors\[i\]|std::fabs(d.src) > values.errors[i]|' $unc
+mutant rank-regression-on-value-correlations ghguncertainty/src/drivers.cpp \
+  's|rank_among(i, j) = rank_correlation_\[|rank_among(i, j) = correlation_[|' $unc
 mutant substitution-regrouped fuelswap/src/substitution.cpp \
   's|return oils_and_ngas + coal_part;|return oils_part + (ngas_part + coal_part);|' fuelswap_tests
 mutant substitution-reciprocal fuelswap/src/substitution.cpp \
