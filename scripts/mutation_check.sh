@@ -83,6 +83,11 @@ mutant lanes-total-regrouped ghgtally/src/year_lanes_body.inc \
   's|return (((((upst + oils_mdst) + ngas_mdst)|return ((((upst + (oils_mdst + ngas_mdst))|' ghgtally_tests
 mutant lanes-fused-division-everywhere ghgtally/src/year_lanes.cpp \
   's|  if (std::isinf(least)) return true;  // every lead zero, infinite or NaN|  return true;|' ghgtally_tests
+# Not every edit of a rule is a wrong version. by_product_fits's bound,
+# 2^-100, could lie anywhere down to 2^-116 and its room for the roundings
+# go, and no result would change: the fused division is wrong only for
+# quotients below the normal range, |x| < 1000 x 2^-126. Such edits are no
+# mutants; 2^-124 is past the margin, and is one.
 mutant lanes-fused-division-bound-too-low ghgtally/src/year_lanes.cpp \
   's|constexpr double least_term = 0x1p-100;|constexpr double least_term = 0x1p-124;|' ghgtally_tests
 mutant lanes-oils-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
@@ -101,6 +106,11 @@ mutant lanes-table-key-keeps-the-sign ghgtally/src/year_lanes.cpp \
   's|return (std::bit_cast<std::uint32_t>(x) \& 0x7fffffffu) - 1u;|return std::bit_cast<std::uint32_t>(x) - 1u;|' ghgtally_tests
 mutant lanes-lead-keys-compared-signed ghgtally/src/year_lanes_body.inc \
   's|m = least\[i\] < m ? least\[i\] : m;|m = static_cast<std::int32_t>(least[i]) < static_cast<std::int32_t>(m) ? least[i] : m;|' ghgtally_tests
+mutant lanes-n2o-factor-not-least ghgtally/src/year_lanes.cpp \
+  's|std::min({least_nonzero(t.co2), least_nonzero(t.ch4), least_nonzero(t.n2o)})|std::min(least_nonzero(t.co2), least_nonzero(t.ch4))|' \
+  ghgtally_tests
+mutant lanes-kept-share-never-negative ghgtally/src/year_lanes.cpp \
+  's|const double kept = std::fabs(static_cast<double>(f.kept));|const double kept = static_cast<double>(f.kept);|' ghgtally_tests
 # The four lanes-wide-* change the AVX-512 copy alone: only a processor with
 # it can kill them, and elsewhere they are skipped.
 mutant lanes-wide-pair-fits-by-its-first-batch ghgtally/src/year_lanes_body.inc \
