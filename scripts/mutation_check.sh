@@ -83,6 +83,11 @@ mutant lanes-total-regrouped ghgtally/src/year_lanes_body.inc \
   's|return (((((upst + oils_mdst) + ngas_mdst)|return ((((upst + (oils_mdst + ngas_mdst))|' ghgtally_tests
 mutant lanes-fused-division-everywhere ghgtally/src/year_lanes.cpp \
   's|  if (std::isinf(least)) return true;  // every lead zero, infinite or NaN|  return true;|' ghgtally_tests
+# Not every edit of a rule is a wrong version. by_product_fits's bound,
+# 2^-100, could lie anywhere down to 2^-116 and its room for the roundings
+# go, and no result would change: the fused division is wrong only for
+# quotients below the normal range, |x| < 1000 x 2^-126. Such edits are no
+# mutants; 2^-124 is past the margin, and is one.
 mutant lanes-fused-division-bound-too-low ghgtally/src/year_lanes.cpp \
   's|constexpr double least_term = 0x1p-100;|constexpr double least_term = 0x1p-124;|' ghgtally_tests
 mutant lanes-oils-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
@@ -101,6 +106,11 @@ mutant lanes-table-key-keeps-the-sign ghgtally/src/year_lanes.cpp \
   's|return (std::bit_cast<std::uint32_t>(x) \& 0x7fffffffu) - 1u;|return std::bit_cast<std::uint32_t>(x) - 1u;|' ghgtally_tests
 mutant lanes-lead-keys-compared-signed ghgtally/src/year_lanes_body.inc \
   's|m = least\[i\] < m ? least\[i\] : m;|m = static_cast<std::int32_t>(least[i]) < static_cast<std::int32_t>(m) ? least[i] : m;|' ghgtally_tests
+mutant lanes-n2o-factor-not-least ghgtally/src/year_lanes.cpp \
+  's|std::min({least_nonzero(t.co2), least_nonzero(t.ch4), least_nonzero(t.n2o)})|std::min(least_nonzero(t.co2), least_nonzero(t.ch4))|' \
+  ghgtally_tests
+mutant lanes-kept-share-never-negative ghgtally/src/year_lanes.cpp \
+  's|const double kept = std::fabs(static_cast<double>(f.kept));|const double kept = static_cast<double>(f.kept);|' ghgtally_tests
 # The four lanes-wide-* change the AVX-512 copy alone: only a processor with
 # it can kill them, and elsewhere they are skipped.
 mutant lanes-wide-pair-fits-by-its-first-batch ghgtally/src/year_lanes_body.inc \
@@ -148,10 +158,29 @@ mutant cell-mean-unshifted ghguncertainty/src/cell_block.cpp \
   's|shift\[c\] = std::isfinite(first) ? first : 0.0;|shift[c] = first * 0.0;|' $unc
 mutant cell-squares-fused ghguncertainty/src/cell_block.cpp \
   's|squares\[c\] += e \* e;|squares[c] = std::fma(e, e, squares[c]);|' $unc
+mutant rank-correlation-taken-as-the-scores ghguncertainty/src/correlation.cpp \
+  's|{ return 2.0 \* std::sin(std::numbers::pi \* rho / 6.0); }|{ return rho; }|' $unc
+mutant draws-own-correlation-not-undone ghguncertainty/src/correlation.cpp \
+  's|std::optional<square> undo = cholesky(own);|std::optional<square> undo;|' $unc
+mutant triangle-split-at-one-half ghguncertainty/src/sampling.cpp \
+  's|return u \* width < rise ? p.least|return u < 0.5 ? p.least|' $unc
+mutant latin-hypercube-streams-by-piece ghguncertainty/src/sampling.cpp \
+  's|      draw_stream stream(seed, d);|      draw_stream stream(seed, d - begin);|' $unc
+mutant drivers-errors-over-n-minus-k ghguncertainty/src/drivers.cpp \
+  's|static_cast<double>(draws - k - 1)|static_cast<double>(draws - k)|' $unc
+mutant drivers-noise-one-standard-error ghguncertainty/src/drivers.cpp \
+  's|std::fabs(d.src) > z975 \* values.errors\[i\]|std::fabs(d.src) > values.errors[i]|' $unc
+mutant rank-regression-on-value-correlations ghguncertainty/src/drivers.cpp \
+  's|rank_among(i, j) = rank_correlation_\[|rank_among(i, j) = correlation_[|' $unc
 mutant substitution-regrouped fuelswap/src/substitution.cpp \
   's|return oils_and_ngas + coal_part;|return oils_part + (ngas_part + coal_part);|' fuelswap_tests
 mutant substitution-reciprocal fuelswap/src/substitution.cpp \
   's|/ oils_energy_factor;|* (1.0f / oils_energy_factor);|' fuelswap_tests
+mutant record-written-before-the-pause fuelswap/src/substitution.cpp \
+  '/paused_line::substituted, pause_seconds);$/d; s|^    out.file.flush();$|&\n    modelio::pause_after(io, modelio::paused_line::substituted, pause_seconds);|' \
+  fuelswap_tests
+mutant record-not-written-through fuelswap/src/substitution.cpp \
+  's|^    out.file.flush();$|    (void)0;|' fuelswap_tests
 mutant pause-before-flush modelio/src/console.cpp \
   '/^  io.out.flush();$/{N;s|\(.*\)\n\(.*\)|\2\n\1|}' modelio_tests
 mutant console-never-flushed-when-full modelio/src/console.cpp \
@@ -168,6 +197,15 @@ mutant stage-files-emptied-one-at-a-time ghgtally/src/stage_files.cpp \
   's|  for (auto& f : files.file) f.begin_writing();||' ghgtally_e2e_tests
 mutant resource-shortage-as-a-finding ghgcheck/src/input_file.cpp \
   's|    if (modelio::ran_out_of_resources(e.error_number())) throw;||' ghgtally_e2e_tests
+check="ghgcheck_tests ghgcheck_e2e_tests"
+mutant acceptance-stale-under-ghgtally ghgcheck/src/acceptance.cpp \
+  's|if (!matched \&\& r.program() == program_scope::both) {|if (!matched \&\& r.program() != program_scope::fuelswap) {|' $check
+mutant acceptance-code-left-out ghgcheck/include/ghgcheck/codes.hpp \
+  '/^    kinds::tag_inside_name,$/d' $check
+mutant left-shifted-line-with-its-year-misread ghgcheck/src/number_survey.cpp \
+  's|bool misread = shift > 0 \&\& l.has_year;|bool misread = l.has_year;|' $check
+mutant number-run-past-its-field-misread ghgcheck/src/number_survey.cpp \
+  's|warn(shift_kind(n.written != n.value), l.line, n.token_first,|warn(shift_kind(off > 0 \|\| n.written != n.value), l.line, n.token_first,|' $check
 mutant replacement-not-rolled-back modelio/src/replace_files.cpp \
   's|const std::string why = j < i ? old\[j\].restore() : std::string();|const std::string why;|' modelio_tests
 mutant temporaries-left-on-interruption modelio/src/interruption.cpp \
@@ -192,12 +230,18 @@ mutant report-incomplete-summed ghgreport/src/page.cpp \
   's|  if (sub.incomplete()) {|  if (false) {|' ghgreport_end_to_end_tests
 mutant millions-cut-not-rounded ghgreport/src/number_text.cpp \
   's|std::snprintf(text, sizeof text, "%.2e", std::fabs(scaled));|std::snprintf(text, sizeof text, "%.2e", std::fabs(scaled) * 0.9995);|' ghgreport_tests
+mutant millions-by-a-millionth ghgreport/src/number_text.cpp \
+  's|const double scaled = value / 1e6;|const double scaled = value * 1e-6;|' ghgreport_tests
 mutant rounding-allowance-printing-only ghgreport/src/summary.cpp \
   's|constexpr double additions = 8.0;|constexpr double additions = 0.0;|' ghgreport_tests
 mutant rounding-allowance-without-sign ghgreport/src/summary.cpp \
   's|std::fmax(std::fabs(total), std::fabs(stages))|std::fmax(total, stages)|' ghgreport_tests
 mutant overview-negative-stage-to-the-right ghgreport/src/overview_chart.cpp \
   's|    if (v >= 0.0) {|    if (true) {|' ghgreport_tests
+mutant overview-figure-on-the-whisker ghgreport/src/overview_chart.cpp \
+  's|figure_x = std::max({figure_x, low, high});|figure_x = std::max(figure_x, low);|' ghgreport_tests
+mutant overview-figure-without-its-gap ghgreport/src/overview_chart.cpp \
+  's|svg::append_text(out, figure_x + 6.0,|svg::append_text(out, figure_x,|' ghgreport_tests
 mutant coal-one-whole-factor-enough ghgreport/src/coal_units.cpp \
   's|std::fabs(f - std::nearbyint(f)) > 0.0f) return false;|std::fabs(f - std::nearbyint(f)) > 0.0f) continue;|' ghgreport_tests
 mutant metrics-of-all-from-upstream ghgreport/src/metrics.cpp \

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -35,6 +36,51 @@ TEST(FuelswapRun, TwoSubprojectsLineByLineWithTheirPauses) {
                               subproject_b_years);
   EXPECT_EQ(ws.read("Input/Substitutes/prod_a.txt"), output_a);
   EXPECT_EQ(ws.read("Input/Substitutes/prod_b.txt"), output_b);
+}
+
+// A year's record goes to its file after the pause that follows the year's
+// last line, and before the next year's first pause: at each pause, the
+// records each output file holds. The first record of a file is written at
+// once in any case; sub-project 2 has three years here, so that a later
+// record not written through would show.
+TEST(FuelswapRun, EachYearsRecordIsWrittenAfterThePauseThatFollowsItsLines) {
+  temp_workspace ws;
+  testsupport::workspace_files files = two_subprojects();
+  files.subprojects[1].years = 3;
+  files.subprojects[1].production_records = annual_text("2030", "1.", "2.", "3.") +
+                                            annual_text("2031", "4.", "5.", "6.") +
+                                            annual_text("2032", "7.", "8.", "9.");
+  testsupport::write_workspace(ws, files);
+  modelio::console out;
+  std::vector<std::string> held;
+  const auto records = [&](const char* name) {
+    const std::string path = std::string("Input/Substitutes/") + name;
+    if (!ws.exists(path)) return std::string("-");
+    const std::string text = ws.read(path);
+    return std::to_string(std::count(text.begin(), text.end(), '\n'));
+  };
+  modelio::run_io io{out, [&](int) { held.push_back(records("prod_a.txt") + " " + records("prod_b.txt")); }};
+  EXPECT_EQ(fuelswap::run(io), 0);
+  EXPECT_EQ(held, (std::vector<std::string>{
+                      "- -",  // the count line
+                      "- -",  // Estimaing for production file: Production/prod_a.txt
+                      "0 -",  // Preparing output file:  Input/Substitutes/prod_a.txt
+                      "0 -",  // Calculating substituted production. (2015)
+                      "0 -",  // Substituted Coal: (2015), its record not yet written
+                      "1 -",  // Calculating substituted production. (20x6)
+                      "1 -",  // Substituted Coal: (20x6)
+                      "2 -",  // Estimaing for production file: Production/prod_b.txt
+                      "2 0",  // Preparing output file:  Input/Substitutes/prod_b.txt
+                      "2 0",  // Calculating (2030)
+                      "2 0",  // Substituted Coal: (2030)
+                      "2 1",  // Calculating (2031)
+                      "2 1",  // Substituted Coal: (2031)
+                      "2 2",  // Calculating (2032)
+                      "2 2",  // Substituted Coal: (2032)
+                  }));
+  EXPECT_EQ(ws.read("Input/Substitutes/prod_a.txt"), output_a);
+  const std::string b = ws.read("Input/Substitutes/prod_b.txt");
+  EXPECT_EQ(std::count(b.begin(), b.end(), '\n'), 3) << b;
 }
 
 struct course_case {

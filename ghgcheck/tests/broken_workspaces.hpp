@@ -451,6 +451,27 @@ inline const std::vector<broken_case>& broken_cases() {
        {
            "Processing/overall_parameters.txt:2:1: warning: [GC203] the line is shifted 1 column to the left of the file's other lines: national CO2 of natural gas systems \"34.5\" ends in column 4, where they end it in column 5, the last of its field; move the line 1 column to the right [ghgtally]",
        }},
+      // Every number of a year's line one column early, the year in its
+      // columns: each still reads as written.
+      {"ProductionLineShiftedLeftYearInPlace",
+       [](auto& ws) {
+         replace(ws, "Production/prod_a.txt",
+                 annual_line("2015", 1000, 20000, 3000) + "2016" + annual_line("2016", 1100, 21000, 3100).substr(5));
+       },
+       {
+           "Production/prod_a.txt:2:12: warning: [GC203] the line is shifted 1 column to the left of the file's other lines: oil produced \"1100.\" ends in column 16, where they end it in column 17, the last of its field; move the line 1 column to the right",
+       }},
+      // A number whose point lies one column past its field reads the same
+      // without it: F13.0 takes "3100" as 3100.
+      {"PointOnePastTheLastField",
+       [](auto& ws) {
+         replace(ws, "Production/prod_a.txt",
+                 annual_line("2015", 1000, 20000, 3000) + annual_line("2016", 1100, 21000, 0).substr(0, 30) +
+                     "         3100.\n");
+       },
+       {
+           "Production/prod_a.txt:2:40: warning: [GC203] coal produced: \"3100.\" ends in column 44, where the file's other lines end it in column 43, the last of its field; it reads as 3100: move it 1 column to the left",
+       }},
       // The point of a number written just past its blank field counts
       // among the points the field's column has in the file: the other
       // lines are then short of theirs.

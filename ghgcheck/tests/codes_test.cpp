@@ -23,6 +23,9 @@ TEST(Codes, EachIsOneKindAndListedWithItsSeverity) {
     EXPECT_NE(docs.find(row), std::string::npos) << "docs/ghgcheck.md has no row " << row;
   }
   EXPECT_EQ(ghgcheck::kind_of("GC999"), nullptr);
+  // And the other way: each code the docs list is a kind.
+  for (auto at = docs.find("| `GC"); at != std::string::npos; at = docs.find("| `GC", at + 1))
+    EXPECT_NE(ghgcheck::kind_of(docs.substr(at + 3, 5)), nullptr) << docs.substr(at + 3, 5) << " has no kind";
 }
 
 }  // namespace

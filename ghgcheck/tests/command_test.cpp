@@ -339,18 +339,68 @@ TEST(Acceptance, EntriesThatAcceptNothingAreWarnings) {
       << r.out;
 }
 
+// Every code the docs list can be named in the acceptance file: a warning's
+// entry that matches nothing is stale (GC601), an error's is refused as one
+// (GC602), and none is an unknown code (GC603).
+TEST(Acceptance, EveryDocumentedCodeIsKnownToTheAcceptanceFile) {
+  std::istringstream docs(temp_workspace::read_file(testsupport::source_dir() / "docs/ghgcheck.md"));
+  std::string entries;
+  std::vector<std::pair<std::string, bool>> codes;  // code, whether an error
+  for (std::string line; std::getline(docs, line);) {
+    static const std::regex row(R"(^\| `(GC[0-9]{3})` \| (error|warning) \|.*)");
+    std::smatch m;
+    if (!std::regex_match(line, m, row)) continue;
+    codes.emplace_back(m[1], m[2] == "error");
+    entries += m[1].str() + " Onsite/onem_a.txt:2 looked at\n";
+  }
+  ASSERT_GT(codes.size(), 40u);
+  temp_workspace ws(false);
+  write_base(ws);
+  ws.write("Processing/accepted_findings.txt", entries);
+  const auto r = run_program("ghgcheck", ws.root());
+  EXPECT_EQ(r.out.find("[GC603]"), std::string::npos) << r.out;
+  const std::vector<std::string> lines = finding_lines(r.out);
+  ASSERT_EQ(lines.size(), codes.size()) << r.out;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const std::string at = "Processing/accepted_findings.txt:" + std::to_string(i + 1) + ":1: warning: ";
+    const std::string& code = codes[i].first;
+    EXPECT_TRUE(lines[i].starts_with(at + (codes[i].second ? "[GC602] " + code + " (" : "[GC601] accepts " + code)))
+        << lines[i];
+  }
+}
+
 // A check for one program leaves out the other's findings, so it cannot tell
-// a stale entry: it accepts what it finds and says nothing of the rest.
+// a stale entry: it accepts what it finds and says nothing of the rest. Each
+// program has a warning of its own here: GC405 only ghgtally's check makes,
+// GC404 only fuelswap's.
 TEST(Acceptance, ACheckForOneProgramLeavesOtherEntriesAlone) {
   temp_workspace ws(false);
   write_with_a_warning(ws);
-  ws.write("Processing/accepted_findings.txt", "GC405 Onsite/onem_b.txt:2 the 2017 survey stands in for 2016\n");
+  ws.write("Processing/substitution_rates.txt",
+           "Substitute    Oil%  Gas% Coal%\n"
+           "Oil           90.00  0.00  0.00\n"
+           "Natural Gas    5.00 85.00 20.00\n"
+           "Coal           0.00  5.00 70.00\n"
+           "Renewables    10.00 10.00 10.00\n"
+           "Other          0.00  0.00  0.00\n");
+  ws.write("Processing/accepted_findings.txt",
+           "GC405 Onsite/onem_b.txt:2 the 2017 survey stands in for 2016\n"
+           "GC404 Processing/substitution_rates.txt:2 renewables take oil twice, on purpose\n");
+  const std::string rates_off =
+      "Processing/substitution_rates.txt:2:14: note: [GC404] the oil percentages of data lines 1 to 5 sum to 105, "
+      "not 100 [fuelswap] (accepted: renewables take oil twice, on purpose)\n";
   const auto swap = run_program("ghgcheck", ws.root(), {"--program", "fuelswap"});
   EXPECT_EQ(swap.status, 0) << swap.out;
   EXPECT_EQ(swap.out.find("GC601"), std::string::npos) << swap.out;
+  EXPECT_TRUE(swap.out.starts_with(rates_off)) << swap.out;
   const auto tally = run_program("ghgcheck", ws.root(), {"--program", "ghgtally"});
   EXPECT_EQ(tally.status, 0) << tally.out;
+  EXPECT_EQ(tally.out.find("GC601"), std::string::npos) << tally.out;
   EXPECT_TRUE(tally.out.starts_with(with_severity(years_differ, "note"))) << tally.out;
+  // A check for both finds both.
+  const auto both = run_program("ghgcheck", ws.root());
+  EXPECT_EQ(both.status, 0) << both.out;
+  EXPECT_EQ(both.out.find("GC601"), std::string::npos) << both.out;
 }
 
 // Processing/uncertainty.txt is read by ghguncertainty's own parser, with

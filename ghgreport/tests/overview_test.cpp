@@ -129,6 +129,12 @@ TEST(Overview, EachRowStacksItsStagesFromZeroWithTheTotalAndItsRange) {
   EXPECT_NEAR(rect_x("downstream"), x(-200), 0.051);
   // The figure beside the bar in millions, the whole numbers on hover.
   EXPECT_NE(row2.find(">0.00200</text>"), std::string::npos);
+  // Sub-project 1's figure: right of its whisker, whose upper end (700)
+  // lies past the bar (600) and the total (601), not on it.
+  const std::string row1 = overview_row(svg, 1);
+  const auto figure = row1.rfind("<text x=\"", row1.find(">0.000601</text>")) + 9;
+  ASSERT_NE(figure, std::string::npos + 9) << row1;
+  EXPECT_NEAR(std::stod(row1.substr(figure, row1.find('"', figure) - figure)), x(700) + 6.0, 0.051) << row1;
   EXPECT_NE(row2.find("total 2,000 t; upstream 1,400; midstream 800; downstream -200</title>"), std::string::npos)
       << row2;
 }

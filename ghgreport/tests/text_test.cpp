@@ -62,6 +62,8 @@ TEST(NumberText, MillionsToThreeSignificantDigits) {
       {204500001.0, "205"},  // rounded, not cut
       {38120094.0, "38.1"},
       {38160000.0, "38.2"},
+      {10050000.0, "10.1"},  // 10.05 is a tie in decimals, just above it in binary
+      {30050000.0, "30.1"},
       {6213.0, "0.00621"},
       {6216.0, "0.00622"},
       {999499999.0, "999"},

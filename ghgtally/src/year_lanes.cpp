@@ -72,6 +72,13 @@ lane_fuel lane_fuel_of(const factor_table& t, const overall_record& mid) noexcep
 // 2^10 commutes with rounding in the normal range, and an addition whose
 // result is below it is exact. The answer only grows with `least`, so for
 // batches side by side the least lead of all answers for each.
+//
+// The bound has a wide margin: the fused division is wrong only where the
+// quotient falls below the normal range, |x| < 1000 x 2^-126 (0x1.f4p-117;
+// every float in [2^-126, 2^-100) run), so any bound from 2^-116 up to
+// 2^-100, with the room for the roundings or without it, gives the same
+// results. A change of the bound within that span is no fault, and no test
+// can tell it.
 bool by_product_fits(const lane_fuel& t, double least) noexcept {
   if (std::isinf(least)) return true;  // every lead zero, infinite or NaN
   constexpr double room = 1.0 - 0x1p-20;

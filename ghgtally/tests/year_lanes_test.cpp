@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -265,30 +266,42 @@ TEST(AccountYears, TermsNearTheFusedDivisionsBoundAreStillExact) {
 // least lead of the batch must send coal to the divider. One coal row with
 // share 1 and factors 1 makes the term the amount itself.
 TEST(AccountYears, AmountsTheFusedDivisionGetsWrongTakeTheDivider) {
-  // Each as lane 5's coal amount and as the coal CO2 factor (lane 5's amount
-  // then 1), of either sign, with a zero amount in lane 1: the least nonzero
-  // magnitude must be found whatever the signs, and a zero must not hide it.
+  // Each as lane 5's coal amount and as each of the coal factors (lane 5's
+  // amount then 1), of either sign, with a zero amount in lane 1: the least
+  // nonzero magnitude must be found whatever the signs and whichever gas's
+  // factor it is, and a zero must not hide it. And each with an excluded
+  // share of 2, which ghgcheck calls an error and the accounting still
+  // computes: the kept share, -1, is as small in magnitude as 1.
   const float wrong_by_product[] = {0x1.00000ep-118f, 0x1.00001ap-119f, 0x1.000002p-121f, 0x1.f4007ep-123f};
+  const char* const places[] = {"coal amount", "coal CO2 factor", "coal CH4 factor", "coal N2O factor"};
   for (const float magnitude : wrong_by_product) {
     for (const float amount : {magnitude, -magnitude}) {
-      for (const bool as_factor : {false, true}) {
-        workload w;
-        w.coal.name.resize(1);
-        w.coal.share = {1.0f};
-        w.coal.co2 = w.coal.ch4 = w.coal.n2o = {1.0f};
-        fill_batch(w.batch, [](float scale) { return scale; });
-        w.batch.coal[1] = 0.0f;
-        if (as_factor) {
-          w.coal.co2 = {amount};
-          w.batch.coal[5] = 1.0f;
-        } else {
-          w.batch.coal[5] = amount;
+      for (int place = 0; place < 4; ++place) {
+        for (const float excluded : {0.0f, 2.0f}) {
+          workload w;
+          w.coal.name.resize(1);
+          w.coal.share = {1.0f};
+          w.coal.co2 = w.coal.ch4 = w.coal.n2o = {1.0f};
+          w.mid[2].excluded_share = excluded;
+          fill_batch(w.batch, [](float scale) { return scale; });
+          w.batch.coal[1] = 0.0f;
+          w.batch.coal[5] = place == 0 ? amount : 1.0f;
+          std::vector<float>* const factor[] = {nullptr, &w.coal.co2, &w.coal.ch4, &w.coal.n2o};
+          if (place > 0) *factor[place] = {amount};
+          char what[96];
+          std::snprintf(what, sizeof what, "%s %a, excluded share %g", places[place], static_cast<double>(amount),
+                        static_cast<double>(excluded));
+          expect_lanes_match(w, what);
+          const ghgtally::national_tables tables{w.oil, w.natural_gas, w.coal, w.mid};
+          const ghgtally::batch_emissions e = ghgtally::account_years(w.batch, ghgtally::prepare_lane_tables(tables));
+          const float kept = 1.0f - excluded;
+          const float got[] = {e.dnst.co2[5], e.dnst.ch4[5], e.dnst.n2o[5]};
+          for (int gas = 0; gas < 3; ++gas) {
+            const float term = place == 0 || place == gas + 1 ? kept * amount : kept;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got[gas]), std::bit_cast<std::uint32_t>(term / 1000.0f))
+                << what << ", gas " << gas;
+          }
         }
-        expect_lanes_match(w, std::string(as_factor ? "coal CO2 factor " : "coal amount ") + std::to_string(amount));
-        const ghgtally::national_tables tables{w.oil, w.natural_gas, w.coal, w.mid};
-        const ghgtally::batch_emissions e = ghgtally::account_years(w.batch, ghgtally::prepare_lane_tables(tables));
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(e.dnst.co2[5]), std::bit_cast<std::uint32_t>(amount / 1000.0f))
-            << (as_factor ? "factor " : "amount ") << amount;
       }
     }
   }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "ghguncertainty/correlation.hpp"
@@ -51,10 +53,14 @@ TEST(Correlation, ReachesTheRankCorrelationsAndKeepsEachGroupsValues) {
   std::vector<float> after = before;
   const std::vector<correlation> asked{{0, 1, 0.7, 1}, {1, 3, -0.5, 2}, {0, 3, -0.2, 3}};
   impose_correlations(after, 4, asked, 3);
-  // At 5000 draws a rank correlation's sampling error is about 0.014.
-  EXPECT_NEAR(spearman(after, 0, 1), 0.7, 0.03);
-  EXPECT_NEAR(spearman(after, 1, 3), -0.5, 0.03);
-  EXPECT_NEAR(spearman(after, 0, 3), -0.2, 0.03);
+  // The draws' own correlation is undone first, so each pair comes much
+  // closer than a rank correlation's sampling error at 5000 draws (about
+  // 0.014): 0.699 for the first, where taking the normal scores'
+  // correlation for the rank correlation (no 2 sin(pi rho / 6)) reaches
+  // 0.682.
+  EXPECT_NEAR(spearman(after, 0, 1), 0.7, 0.006);
+  EXPECT_NEAR(spearman(after, 1, 3), -0.5, 0.006);
+  EXPECT_NEAR(spearman(after, 0, 3), -0.2, 0.006);
   EXPECT_NEAR(spearman(before, 0, 1), 0.0, 0.05);
   for (const std::size_t g : {0u, 1u, 3u}) {
     std::vector<double> a = column(before, g);
@@ -67,6 +73,36 @@ TEST(Correlation, ReachesTheRankCorrelationsAndKeepsEachGroupsValues) {
     EXPECT_EQ(a, b) << g;  // the same values
   }
   EXPECT_EQ(column(before, 2), column(after, 2));  // in no correlation: as drawn
+}
+
+// At few draws the draws' own rank correlations are far from 0 (about
+// 0.1 at 100): the reordering undoes them before it imposes the asked ones.
+// Over 40 runs of 100 draws the mean error is 0.019; without the undoing it
+// is 0.058.
+TEST(Correlation, AtFewDrawsTheDrawsOwnCorrelationIsUndoneFirst) {
+  constexpr std::size_t n = 100;
+  const std::vector<correlation> asked{{0, 1, 0.7, 1}, {1, 3, -0.5, 2}, {0, 3, -0.2, 3}};
+  double error = 0.0;
+  int count = 0;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    std::vector<float> m;
+    std::vector<float> one;
+    for (std::size_t d = 0; d < n; ++d) {
+      draw_multipliers(four_groups(), seed, d, one);
+      m.insert(m.end(), one.begin(), one.end());
+    }
+    impose_correlations(m, 4, asked, 2);
+    const auto ranks_of = [&](std::size_t g) {
+      std::vector<double> v(n);
+      for (std::size_t d = 0; d < n; ++d) v[d] = static_cast<double>(m[d * 4 + g]);
+      return ranks(v);
+    };
+    for (const correlation& c : asked) {
+      error += std::fabs(rank_correlation(ranks_of(c.first), ranks_of(c.second)) - c.rho);
+      ++count;
+    }
+  }
+  EXPECT_LT(error / count, 0.03);
 }
 
 TEST(Correlation, TheSameOrderForAnyNumberOfThreads) {

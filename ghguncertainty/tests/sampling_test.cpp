@@ -88,6 +88,9 @@ TEST(Sampling, ThreePointsAndTheMeanPreservingLognormalAtKnownQuantiles) {
   // triangle or swapped feet would give.
   EXPECT_NEAR(multiplier(tri, 0.1), 0.8 + std::sqrt(0.1 * 0.6 * 0.2), 1e-12);
   EXPECT_NEAR(multiplier(tri, 1.0 / 3.0), 1.0, 1e-12);
+  // Between F(mode) and 1/2: the upper branch (1.020527), not the lower one
+  // a split at u = 1/2 would take (1.019089).
+  EXPECT_NEAR(multiplier(tri, 0.4), 1.4 - std::sqrt(0.6 * 0.6 * 0.4), 1e-12);
   EXPECT_NEAR(multiplier(tri, 0.5), 1.4 - std::sqrt(0.5 * 0.6 * 0.4), 1e-12);
   EXPECT_NEAR(multiplier(tri, 0.9), 1.4 - std::sqrt(0.1 * 0.6 * 0.4), 1e-12);
 
@@ -146,9 +149,11 @@ TEST(Sampling, ATruncatedDistributionIsDrawnAboveZeroOnly) {
   EXPECT_FALSE(reaches_zero({distribution_kind::lognormal, 99, 500}));
 }
 
+// More draws than one piece of work takes (1024), so that the draws of the
+// later pieces count too.
 TEST(Sampling, ALatinHypercubePutsOneDrawInEachStratumOfEveryGroup) {
   constexpr std::size_t groups = 3;
-  constexpr std::size_t draws = 500;
+  constexpr std::size_t draws = 2500;
   const std::vector<double> u = latin_hypercube_uniforms(groups, 9, draws, 1);
   std::vector<std::size_t> first_order;
   for (std::size_t g = 0; g < groups; ++g) {
@@ -164,10 +169,15 @@ TEST(Sampling, ALatinHypercubePutsOneDrawInEachStratumOfEveryGroup) {
     std::sort(strata.begin(), strata.end());
     for (std::size_t s = 0; s < draws; ++s) ASSERT_EQ(strata[s], s) << g;
   }
-  // Within its stratum a draw takes its own stream's number.
-  draw_stream stream(9, 17);
-  const double own = stream.next_uniform();
-  EXPECT_NEAR(u[17 * groups] * draws - std::floor(u[17 * groups] * draws), own, 1e-9);
+  // Within its stratum each draw takes its own stream's numbers, a group
+  // each, whichever piece of work it falls in.
+  for (std::size_t d = 0; d < draws; ++d) {
+    draw_stream stream(9, d);
+    for (std::size_t g = 0; g < groups; ++g) {
+      const double in_stratum = u[d * groups + g] * draws - std::floor(u[d * groups + g] * draws);
+      ASSERT_NEAR(in_stratum, stream.next_uniform(), 1e-9) << d << " " << g;
+    }
+  }
   EXPECT_EQ(latin_hypercube_uniforms(groups, 9, draws, 6), u);
   EXPECT_NE(latin_hypercube_uniforms(groups, 10, draws, 1), u);
 }
