@@ -516,7 +516,7 @@ inline const std::vector<broken_case>& broken_cases() {
            "Processing/project_areas.txt:2:1: warning: [GC305] production file name \"Onsite/onem_b.txt\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file would be \"Onsite/onemtotlxt\"; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production names come first in the list, put the onsite-emission names first [ghgtally]",
            // onsite_b read as production: its emissions taken as the energy produced.
            "Onsite/onem_a.txt:1:5: warning: [GC506] onsite CO2 per unit of energy produced is 71.39 g CO2/MJ over 2 years (the onsite emissions taken as tonnes), outside 0.05 to 50 g CO2/MJ, a plausibility band around the published upstream intensities: is the CO2 column in kg instead of t? [ghgtally]",
-           "Onsite/onem_a.txt:1:31: warning: [GC506] onsite N2O per unit of energy produced is 0.1763 g N2O/MJ over 2 years (the onsite emissions taken as tonnes), outside 1e-06 to 0.05 g N2O/MJ, a plausibility band around the published upstream intensities: is the N2O column in kg instead of t? [ghgtally]",
+           "Onsite/onem_a.txt:1:31: warning: [GC506] onsite N2O per unit of energy produced is 0.1763 g N2O/MJ over 2 years (the onsite emissions taken as tonnes), outside 1e-07 to 0.05 g N2O/MJ, a plausibility band around the published upstream intensities: is the N2O column in kg instead of t? [ghgtally]",
        }},
       {"TabInANumber",
        [](auto& ws) {
