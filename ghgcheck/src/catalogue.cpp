@@ -41,7 +41,7 @@ constexpr std::array<unit_slip, 5> gas_slips{{
 }};
 constexpr std::array<unit_slip, 6> coal_slips{{
     {"kg per short ton not multiplied by 0.907185", coal_rule},
-    {"kg per tonne (it takes 0.907185 twice, 0.822985)", coal_rule * coal_rule},
+    {"kg per tonne (it takes 0.907185 twice, 0.822985)", coal_rule* coal_rule},
     {"lb per short ton", 0.45359237 * coal_rule},
     {"t per short ton", 1000.0 * coal_rule},
     {"kg per MMBtu", 19.73 * coal_rule},

@@ -33,9 +33,9 @@ struct catalogue_entry {
   range_basis basis = range_basis::none;
   double low = 0.0;  // the range in `unit`, when basis is not none
   double high = 0.0;
-  std::string_view citation;  // short, for the findings: "EPA GHG Emission Factors Hub, 2024 edition"
-  std::string_view source;    // for the docs: the figures behind the range, or how the band is made
-  std::string_view checks;  // "GC503, GC504"
+  std::string_view citation;           // short, for the findings: "EPA GHG Emission Factors Hub, 2024 edition"
+  std::string_view source;             // for the docs: the figures behind the range, or how the band is made
+  std::string_view checks;             // "GC503, GC504"
   std::span<const unit_slip> slips{};  // the slips the checks name, most likely first
 };
 
