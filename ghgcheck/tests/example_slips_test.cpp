@@ -123,9 +123,9 @@ TEST(ExampleSlips, EachSlipIsFoundAndNamed) {
       {"distillate CO2 in t per barrel",
        [](auto& ws) { put(ws, "Processing/consemis_oils.txt", 1, 30, "  0.4288"); },
        {{"GC504", "Processing/consemis_oils.txt:1:30", "0.4288 looks like t per barrel, 10.21 kg per US gallon; "
-                                                      "this column is kg per US gallon, published range 4.05 to "
-                                                      "14.64 kg per US gallon (EPA GHG Emission Factors Hub, 2024 "
-                                                      "edition"}}},
+                                                       "this column is kg per US gallon, published range 4.05 to "
+                                                       "14.64 kg per US gallon (EPA GHG Emission Factors Hub, 2024 "
+                                                       "edition"}}},
       {"oil CO2 in kg/MMBtu, kg/L and lb/gal",
        [](auto& ws) {
          put(ws, "Processing/consemis_oils.txt", 1, 30, "   73.96");
@@ -150,7 +150,8 @@ TEST(ExampleSlips, LegitimateValuesAndSeriesPass) {
   const slip legitimate[] = {
       {"the example as it is", [](auto&) {}, {}},
       {"a heavy-oil field near 40 g CO2e/MJ",
-       [=](auto& ws) { change_annual(ws, onem, 0, [](int, double v) { return v * 4; }); }, {}},
+       [=](auto& ws) { change_annual(ws, onem, 0, [](int, double v) { return v * 4; }); },
+       {}},
       {"an electrified field near 0.1 g CO2e/MJ",
        [=](auto& ws) {
          for (std::size_t gas = 0; gas < 3; ++gas) change_annual(ws, onem, gas, [](int, double v) { return v / 100; });

@@ -236,7 +236,8 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
 }
 
 // The caveat on coal factors per short ton: not for the example's factors,
-// which are per tonne (how to read the page only says which unit they need);
+// which are per short ton x 0.907185 (how to read the page only says which
+// unit they need);
 // for the same table with the published per-short-ton values, in its note and
 // in how to read the page.
 TEST(CoalUnits, TheCaveatOnlyWhereTheFactorsLookPerShortTon) {
@@ -247,7 +248,9 @@ TEST(CoalUnits, TheCaveatOnlyWhereTheFactorsLookPerShortTon) {
   std::string page = ws.read("Report/index.html");
   EXPECT_EQ(page.find("id=\"coal-units\""), std::string::npos);
   EXPECT_EQ(page.find("10.2 % above tonnes"), std::string::npos);
-  EXPECT_NE(page.find("; the coal factors in kg per tonne, not per short ton. CO2e is"), std::string::npos);
+  EXPECT_NE(page.find("; the coal factors in kg per short ton &#215; 0.907185 (the published kg per short ton times "
+                      "0.907185). CO2e is"),
+            std::string::npos);
 
   ws.write("Processing/consemis_coal.txt",
            "Commercial                1.8   2016.      0.235      0.034\n"
