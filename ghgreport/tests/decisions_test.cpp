@@ -15,6 +15,7 @@
 
 #include "example_workspace.hpp"
 #include "fixtures.hpp"
+#include "ghgreport/metrics.hpp"
 #include "report_checks.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
@@ -202,7 +203,7 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,production_file,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
   const std::string metrics = ws.read("Report/metrics.csv");
   EXPECT_TRUE(metrics.starts_with("subproject,production_file,stage,year,metric,co2e_kt\r\n"));
-  EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + 4u * 4u * testsupport::example_years());
+  EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + 4u * ghgreport::metric_count * testsupport::example_years());
 
   // A unit with blanks: the page shows it as given, the CSV headers carry '_' for each blank.
   const auto spaced = testsupport::run_program("ghgreport", ws.root(), {"--unit", "kt  CO2e"});
