@@ -172,6 +172,10 @@ mutant series-ends-not-judged ghgcheck/src/plausibility.cpp \
   's|(at_end \&\& length == 1)|false|' ghgcheck_tests
 mutant series-spike-beyond-five-only ghgcheck/src/plausibility.cpp \
   's|if (v\[k\] >= series_ratio \* median\[k\]) off\[k\] = 1;|if (v[k] > series_ratio * median[k]) off[k] = 1;|' ghgcheck_tests
+mutant midstream-intensity-per-thousand-units ghgcheck/src/plausibility.cpp \
+  's|mass\[g\] \* kg_per_tonne / (output \* 1000.0)|mass[g] * kg_per_tonne / output|' ghgcheck_tests
+mutant onsite-gases-judged-only-as-co2e ghgcheck/src/plausibility.cpp \
+  's|if (!outside(intensity, e, 1.0)) continue;|continue;|' ghgcheck_tests
 mutant factor-range-without-margin ghgcheck/src/plausibility.cpp \
   's|!outside(v, e, published_margin)) return std::nullopt;|!outside(v, e, 1.0)) return std::nullopt;|' ghgcheck_tests
 mutant resource-shortage-as-a-finding ghgcheck/src/input_file.cpp \
