@@ -140,10 +140,11 @@ std::vector<finding> check_midstream_intensities(const ghgtally::overall_paramet
           "midstream " + std::string(gases[j.gas]) + " of " + std::string(fuels[f]) + " " + shortest(written) + " (" +
               mass_unit + ") over national output " + shortest(r.national_output) + " gives " + quote(j) + ", " +
               plain(factor) + " times " + (j.high ? "above" : "below") + " the band's centre (" +
-              std::string(e.citation) + "): is it in " +
-              (j.high ? (j.gas == 2 ? "tonnes instead of thousands of tonnes" : "thousands of tonnes instead of millions")
-                      : (j.gas == 2 ? "millions of tonnes instead of thousands" : "billions of tonnes instead of millions")) +
-              ", or its decimal point moved?",
+              std::string(e.citation) + "): " +
+              (j.high ? std::string("is it in ") +
+                            (j.gas == 2 ? "tonnes instead of thousands of tonnes" : "thousands of tonnes instead of millions") +
+                            ", or its decimal point moved?"
+                      : std::string("is its decimal point moved, or is it in another unit?")),
           program_scope::ghgtally));
     }
   }
