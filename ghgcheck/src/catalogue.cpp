@@ -139,9 +139,10 @@ const std::array<catalogue_entry, 39> entries{{
      "GC503, GC504", gas_slips},
     {"Processing/consemis_ngas.txt", "38-48", "natural gas CH4 factor", "tonnes per Mcf", published, 0.000001, 0.00001,
      hub_c2, "1 g/MMBtu (40 CFR 98 Table C-2) to about 5 g/MMBtu for residential and commercial use (EPA GHG Emission "
-     "Factors Hub, 2024 edition)", "GC503, GC504", gas_slips},
+     "Factors Hub, 2024 edition; the residential figure not checked here against its source)", "GC503, GC504", gas_slips},
     {"Processing/consemis_ngas.txt", "49-59", "natural gas N2O factor", "tonnes per Mcf", published, 0.0000001,
-     0.000001, hub_c2, "0.1 g/MMBtu (40 CFR 98 Table C-2) and up to 1 g/MMBtu in other uses", "GC503, GC504",
+     0.000001, hub_c2, "0.1 g/MMBtu (40 CFR 98 Table C-2) and up to 1 g/MMBtu in other uses (the upper figure not checked here "
+     "against its source)", "GC503, GC504",
      gas_slips},
     {"Processing/consemis_coal.txt", "23-29", "coal national consumption", "any, the same on every row", none, 0, 0, "",
      "only the rows' proportions count; the column must not sum to 0", "GC401", {}},
