@@ -46,9 +46,9 @@ mutant midstream-co2-folded ghgtally/src/midstream.cpp \
 mutant midstream-ch4-reciprocal ghgtally/src/midstream.cpp \
   's|(1000000.0f \* r.process_ch4) / denominator|(1000000.0f * r.process_ch4) * (1.0f / denominator)|' $tally
 mutant coal-factor-reciprocal ghgtally/src/factor_tables.cpp \
-  's|return factor / 0.907185f;|return factor * (1.0f / 0.907185f);|' $tally
+  's|return factor / coal_factor_divisor;|return factor * (1.0f / coal_factor_divisor);|' $tally
 mutant coal-factor-in-double ghgtally/src/factor_tables.cpp \
-  's|return factor / 0.907185f;|return static_cast<float>(factor / 0.907185);|' $tally
+  's|return factor / coal_factor_divisor;|return static_cast<float>(factor / 0.907185);|' $tally
 mutant share-reciprocal ghgtally/src/factor_tables.cpp \
   's|s = s / table.column_total;|s = s * (1.0f / table.column_total);|' $tally
 mutant term-share-and-kept-first ghgtally/src/accounting.cpp \
@@ -195,6 +195,18 @@ mutant writes-cross-pages-inside-records modelio/src/record_file.cpp \
   's|  if (left <= room) return left;|  return left;|' modelio_tests
 mutant stage-files-emptied-one-at-a-time ghgtally/src/stage_files.cpp \
   's|  for (auto& f : files.file) f.begin_writing();||' ghgtally_e2e_tests
+mutant series-zero-year-as-a-jump ghgcheck/src/plausibility.cpp \
+  's|if (!(x > 0.0) \|\| !std::isfinite(x)) continue;|if (!(x >= 0.0) \|\| !std::isfinite(x)) continue;|' ghgcheck_tests
+mutant series-ends-not-judged ghgcheck/src/plausibility.cpp \
+  's|(at_end \&\& length == 1)|false|' ghgcheck_tests
+mutant series-spike-beyond-five-only ghgcheck/src/plausibility.cpp \
+  's|if (v\[k\] >= series_ratio \* median\[k\]) off\[k\] = 1;|if (v[k] > series_ratio * median[k]) off[k] = 1;|' ghgcheck_tests
+mutant midstream-intensity-per-thousand-units ghgcheck/src/plausibility.cpp \
+  's|mass\[g\] \* kg_per_tonne / (output \* 1000.0)|mass[g] * kg_per_tonne / output|' ghgcheck_tests
+mutant onsite-gases-judged-only-as-co2e ghgcheck/src/plausibility.cpp \
+  's|if (!outside(intensity, e, 1.0)) continue;|continue;|' ghgcheck_tests
+mutant factor-range-without-margin ghgcheck/src/plausibility.cpp \
+  's|!outside(v, e, published_margin)) return std::nullopt;|!outside(v, e, 1.0)) return std::nullopt;|' ghgcheck_tests
 mutant resource-shortage-as-a-finding ghgcheck/src/input_file.cpp \
   's|    if (modelio::ran_out_of_resources(e.error_number())) throw;||' ghgtally_e2e_tests
 check="ghgcheck_tests ghgcheck_e2e_tests"

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "modelio/workspace_files.hpp"
 
@@ -25,6 +26,16 @@ std::string shortest(float value) {
   const auto [end, ec] = plain ? std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed)
                                : std::to_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc{} ? std::string(text.data(), end) : std::string("?");
+}
+
+std::string plain(double value) {
+  char text[32];
+  const double size = value < 0 ? -value : value;
+  if (size >= 1e4 && size < 1e15)
+    std::snprintf(text, sizeof text, "%.0f", value);
+  else
+    std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
 }
 
 }  // namespace detail

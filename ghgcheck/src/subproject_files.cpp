@@ -338,13 +338,12 @@ void check_years(course& c, const subproject& s, annual_file& production, annual
 void check_plausibility(course& c, const subproject& s, const annual_file& production, const annual_file& onsite) {
   const std::string prodname(s.prodfilename->trimmed());
   const std::string onemname(s.onemfilename->trimmed());
-  std::vector<finding> implausible =
-      check_year_jumps(production.records, modelio::production_record.names(), prodname);
+  std::vector<finding> implausible = check_series(production.records, modelio::production_record.names(), prodname);
   c.add(implausible);
   if (!c.checks_for(program_scope::ghgtally)) return;
-  implausible = check_year_jumps(onsite.records, modelio::onsite_record.names(), onemname);
-  if (auto f = check_onsite_intensity(production.records, onsite.records, onemname))
-    implausible.insert(implausible.begin(), std::move(*f));
+  implausible = check_onsite_intensity(production.records, onsite.records, onemname);
+  std::vector<finding> series = check_series(onsite.records, modelio::onsite_record.names(), onemname);
+  implausible.insert(implausible.end(), std::make_move_iterator(series.begin()), std::make_move_iterator(series.end()));
   c.add(implausible, program_scope::ghgtally);
 }
 

@@ -69,6 +69,9 @@ void check_midstream_parameters(course& c) {
   file.close();
   if (clean) c.midstream = read_again(at, found, [] { return ghgtally::read_overall_parameters(); });
   if (c.midstream) {
+    const std::array<int, 4> columns{column_of(layout, 0), column_of(layout, 1), column_of(layout, 2),
+                                     column_of(layout, 3)};
+    const std::vector<finding> intensities = check_midstream_intensities(*c.midstream, at.file, columns);
     for (std::size_t r = 0; r < fuel_names.size(); ++r) {
       const ghgtally::overall_record& rec = (*c.midstream)[r];
       const long line = static_cast<long>(r) + 1;
@@ -82,6 +85,8 @@ void check_midstream_parameters(course& c) {
                     "excluded share of " + std::string(fuel_names[r]) + " is " +
                         shortest(rec.excluded_share) + ", expected 0 to 1");
       }
+      for (const finding& f : intensities)
+        if (f.where.line == line) found.push_back(f);
     }
   }
   c.add(found, program_scope::ghgtally);

@@ -16,4 +16,8 @@ std::string counted(long n, std::string_view noun);
 // sizes a table holds: 1.5, 0.01021, 500000 (not 5e+05).
 std::string shortest(float value);
 
+// A figure of a range or an intensity to four significant digits, without
+// an exponent where a plain number is short: 0.01021, 24600000, 2.5e-09.
+std::string plain(double value);
+
 }  // namespace ghgcheck::detail

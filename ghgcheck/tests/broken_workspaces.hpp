@@ -500,7 +500,7 @@ inline const std::vector<broken_case>& broken_cases() {
                  "Residential              148.   10210    0.00138   0.000083\n");
        },
        {
-           "Processing/consemis_oils.txt:2:30: warning: [GC503] oil CO2 factor 0.01021 lies far outside 4 to 15 kg per US gallon for the fuels of the EPA GHG Emission Factors Hub (flagged below 0.4 or above 150): is its decimal point missing, or is it in another unit? [ghgtally]",
+           "Processing/consemis_oils.txt:2:30: warning: [GC503] oil CO2 factor 0.01021 lies far outside the published range for this column, 4.05 to 14.64 kg per US gallon (EPA GHG Emission Factors Hub, 2024 edition; flagged below 0.405 or above 146.4): is its decimal point missing, or is it in another unit? [ghgtally]",
            "Processing/consemis_oils.txt:2:33: error: [GC205] CO2 factor: \"10210\" has no decimal point, so F8.6 reads it as 0.01021 (6 implied decimals), where other lines of the file write a point in this field: write the value with its point [ghgtally]",
        }},
       {"FactorTableLongerThanItsCount",
@@ -535,6 +535,9 @@ inline const std::vector<broken_case>& broken_cases() {
            "Processing/numyears.txt:2:1: warning: [GC302] the file goes on past the 1 year count read (one per sub-project): both programs ignore 1 more line from here on; remove the lines, or list the sub-projects they are for",
            "Processing/project_areas.txt:1:1: warning: [GC303] onsite-emission file \"Onsite/onem_a.txt\" is paired with production file \"Onsite/onem_b.txt\" (Processing/project_areas.txt:2), but their names differ after the folder (\"a\" and \"b\"): are these the same sub-project? ghgtally pairs the two halves of the list in order; list the names in the same order in both halves [ghgtally]",
            "Processing/project_areas.txt:2:1: warning: [GC305] production file name \"Onsite/onem_b.txt\" has no '/' in column 11, so the stage tag in columns 12-15 lands inside a name: its total stage file would be \"Onsite/onemtotlxt\"; keep the folder in columns 1-11 (Production/prod_NAME.txt), or, if the production names come first in the list, put the onsite-emission names first [ghgtally]",
+           // onsite_b read as production: its emissions taken as the energy produced.
+           "Onsite/onem_a.txt:1:5: warning: [GC506] onsite CO2 per unit of energy produced is 71.39 g CO2/MJ over 2 years (the onsite emissions taken as tonnes), outside 0.05 to 50 g CO2/MJ, a plausibility band around the published upstream intensities: is the CO2 column in kg instead of t? [ghgtally]",
+           "Onsite/onem_a.txt:1:31: warning: [GC506] onsite N2O per unit of energy produced is 0.1763 g N2O/MJ over 2 years (the onsite emissions taken as tonnes), outside 1e-07 to 0.05 g N2O/MJ, a plausibility band around the published upstream intensities: is the N2O column in kg instead of t? [ghgtally]",
        }},
       {"TabInANumber",
        [](auto& ws) {
@@ -669,42 +672,47 @@ inline const std::vector<broken_case>& broken_cases() {
        {
            "Onsite/onem_b.txt:1:1: warning: [GC501] onsite CO2e per unit of energy produced is 11814 g CO2e/MJ over 2 years (the onsite emissions taken as tonnes), far outside 0.5 to 50 g CO2e/MJ for published upstream intensities of oil fields, gas supply and coal mining (flagged below 0.05 or above 500): are the onsite emissions in kg instead of t, or the production 1000 times too small? [ghgtally]",
        }},
-      {"ValuesTenTimesOffTheirNeighbours",
+      // Each year against its series: the running median of the five years
+      // nearest it, in logarithms.
+      {"ValuesFiveTimesOffTheirSeries",
        [](auto& ws) {
          replace(ws, "Processing/numyears.txt", "  4\n  2\n");
          replace(ws, "Production/prod_a.txt",
                  annual_line("2015", 1000, 20000, 3000) + annual_line("2016", 1100000, 21000, 3100) +
                      annual_line("2017", 1200, 2000, 3200) + annual_line("2018", 1300, 23000, 3300));
-         // Onsite: CO2 in 2016 is flagged, CH4 in 2017 at exactly 10 times is not, nor N2O in the last year.
+         // Onsite: CO2 in 2016 and CH4 in 2017 (exactly 10 times) are flagged,
+         // and N2O in the last year, which is judged like the others.
          replace(ws, "Onsite/onem_a.txt",
                  annual_line("2015", 400, 3, 1) + annual_line("2016", 39, 3, 1) + annual_line("2017", 420, 30, 1) +
                      annual_line("2018", 430, 3, 10));
        },
        {
-           "Production/prod_a.txt:2:5: warning: [GC502] oil produced: 1100000 in year \"2016\" is more than 10 times the years before and after it (1000 in \"2015\", 1200 in \"2017\"), where a year is expected within 10 times its neighbours: a digit too many or too few, or another unit?",
-           "Production/prod_a.txt:3:18: warning: [GC502] natural gas produced: 2000 in year \"2017\" is under 1/10 of the years before and after it (21000 in \"2016\", 23000 in \"2018\"), where a year is expected within 10 times its neighbours: a digit too many or too few, or another unit?",
-           "Onsite/onem_a.txt:2:5: warning: [GC502] onsite CO2: 39 in year \"2016\" is under 1/10 of the years before and after it (400 in \"2015\", 420 in \"2017\"), where a year is expected within 10 times its neighbours: a digit too many or too few, or another unit? [ghgtally]",
+           "Production/prod_a.txt:2:5: warning: [GC502] oil produced: 1100000 in year \"2016\" is 880.7 times the median of its series around it (1249, years \"2015\" to \"2018\"), where a year is expected within 5 times of it: a digit too many or too few, or another unit?",
+           "Production/prod_a.txt:3:18: warning: [GC502] natural gas produced: 2000 in year \"2017\" is 1/10.25 of the median of its series around it (20494, years \"2015\" to \"2018\"), where a year is expected within 5 times of it: a digit too many or too few, or another unit?",
+           "Onsite/onem_a.txt:2:5: warning: [GC502] onsite CO2: 39 in year \"2016\" is 1/10.51 of the median of its series around it (409.9, years \"2015\" to \"2018\"), where a year is expected within 5 times of it: a digit too many or too few, or another unit? [ghgtally]",
+           "Onsite/onem_a.txt:3:18: warning: [GC502] onsite CH4: 30 in year \"2017\" is 10 times the median of its series around it (3, years \"2015\" to \"2018\"), where a year is expected within 5 times of it: a digit too many or too few, or another unit? [ghgtally]",
+           "Onsite/onem_a.txt:4:31: warning: [GC502] onsite N2O: 10 in year \"2018\" is 10 times the median of its series around it (1, years \"2015\" to \"2018\"), where a year is expected within 5 times of it: a digit too many or too few, or another unit? [ghgtally]",
        }},
       {"OneRowFactorWithoutItsPoint",
        [](auto& ws) {
          replace(ws, "Processing/consemis_oils.txt", "Transportation          4975.    9080    0.00035   0.000220\n");
        },
        {
-           "Processing/consemis_oils.txt:1:30: warning: [GC503] oil CO2 factor 0.00908 lies far outside 4 to 15 kg per US gallon for the fuels of the EPA GHG Emission Factors Hub (flagged below 0.4 or above 150): is its decimal point missing, or is it in another unit? [ghgtally]",
+           "Processing/consemis_oils.txt:1:30: warning: [GC503] oil CO2 factor 0.00908 lies far outside the published range for this column, 4.05 to 14.64 kg per US gallon (EPA GHG Emission Factors Hub, 2024 edition; flagged below 0.405 or above 146.4): is its decimal point missing, or is it in another unit? [ghgtally]",
        }},
       {"GasFactorInGrams",
        [](auto& ws) {
          replace(ws, "Processing/consemis_ngas.txt", "Residential             4650. 0.05444 0.005168   .000000103\n");
        },
        {
-           "Processing/consemis_ngas.txt:1:38: warning: [GC503] natural gas CH4 factor 0.005168 lies far outside 1e-06 to 1e-05 tonnes per Mcf for the fuels of the EPA GHG Emission Factors Hub (flagged below 1e-07 or above 0.0001): is its decimal point missing, or is it in another unit? [ghgtally]",
+           "Processing/consemis_ngas.txt:1:38: warning: [GC503] natural gas CH4 factor 0.005168 looks like kg per Mcf (or t per MMcf), 5.168e-06 tonnes per Mcf; this column is tonnes per Mcf, published range 1e-06 to 1e-05 tonnes per Mcf (EPA GHG Emission Factors Hub, 2024 edition; 40 CFR 98 Table C-2; flagged below 1e-07 or above 0.0001) [ghgtally]",
        }},
       {"CoalFactorInTonnes",
        [](auto& ws) {
          replace(ws, "Processing/consemis_coal.txt", "Electric Power          637.9   1.885      0.220      0.032\n");
        },
        {
-           "Processing/consemis_coal.txt:1:30: warning: [GC503] coal CO2 factor 1.885 lies far outside 1300 to 3100 kg per short ton for the fuels of the EPA GHG Emission Factors Hub (flagged below 130 or above 31000): is its decimal point missing, or is it in another unit? [ghgtally]",
+           "Processing/consemis_coal.txt:1:30: warning: [GC503] coal CO2 factor 1.885 looks like t per short ton, 1710 kg per short ton x 0.907185; this column is kg per short ton x 0.907185, published range 1260 to 2557 kg per short ton x 0.907185 (EPA GHG Emission Factors Hub, 2024 edition; flagged below 126 or above 25574) [ghgtally]",
        }},
       // Values that would not print as numbers.
       {"HugeProduction",

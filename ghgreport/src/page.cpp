@@ -16,6 +16,7 @@
 #include "ghgreport/overview.hpp"
 #include "ghgreport/summary.hpp"
 #include "ghgreport/uncertainty_table.hpp"
+#include "ghgtally/factor_tables.hpp"
 #include "modelio/workspace.hpp"
 
 namespace ghgreport {
@@ -227,8 +228,15 @@ void append_stale_note(std::string& out, const page_inputs& in) {
 constexpr std::string_view coal_caveat =
     "; coal factors entered in kg per short ton give the coal part in short tons, 10.2 % above tonnes";
 // Said otherwise: whole-kilogram factors are only a sign, so the modeller is
-// still told, once and low on the page, which unit the coal table must have.
-constexpr std::string_view coal_unit_reminder = "; the coal factors in kg per tonne, not per short ton";
+// still told, once and low on the page, which unit the coal table must have:
+// the rule ghgtally's arithmetic follows, in its own words.
+std::string coal_unit_reminder() {
+  std::string unit(ghgtally::coal_factor_unit);
+  const std::string times = " x ";
+  if (const auto at = unit.find(times); at != std::string::npos) unit.replace(at, times.size(), " &#215; ");
+  return "; the coal factors in " + unit + " (the published kg per short ton times " +
+         std::string(ghgtally::coal_factor_multiplier_text) + ")";
+}
 
 void append_reading(std::string& out, const page_inputs& in) {
   out +=
@@ -239,7 +247,7 @@ void append_reading(std::string& out, const page_inputs& in) {
   out +=
       "</strong> (ghgreport is told so with <code>--unit</code>; the files themselves do not say), when the "
       "parameter and factor files hold the units of the table in docs/workspace.md (Units)";
-  out += in.coal_per_short_ton ? coal_caveat : coal_unit_reminder;
+  out += in.coal_per_short_ton ? std::string(coal_caveat) : coal_unit_reminder();
   out +=
       ". CO2e is "
       "CO2 + 25 &#215; CH4 + 298 &#215; N2O (IPCC AR4, 100 years), for each stage from its own three gases; "

@@ -15,6 +15,7 @@
 
 #include "example_workspace.hpp"
 #include "fixtures.hpp"
+#include "ghgreport/metrics.hpp"
 #include "report_checks.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
@@ -202,7 +203,7 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,production_file,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
   const std::string metrics = ws.read("Report/metrics.csv");
   EXPECT_TRUE(metrics.starts_with("subproject,production_file,stage,year,metric,co2e_kt\r\n"));
-  EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + std::size_t{4} * 4 * testsupport::example_years());
+  EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + std::size_t{4} * ghgreport::metric_count * testsupport::example_years());
 
   // A unit with blanks: the page shows it as given, the CSV headers carry '_' for each blank.
   const auto spaced = testsupport::run_program("ghgreport", ws.root(), {"--unit", "kt  CO2e"});
@@ -236,7 +237,8 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
 }
 
 // The caveat on coal factors per short ton: not for the example's factors,
-// which are per tonne (how to read the page only says which unit they need);
+// which are per short ton x 0.907185 (how to read the page only says which
+// unit they need);
 // for the same table with the published per-short-ton values, in its note and
 // in how to read the page.
 TEST(CoalUnits, TheCaveatOnlyWhereTheFactorsLookPerShortTon) {
@@ -247,7 +249,9 @@ TEST(CoalUnits, TheCaveatOnlyWhereTheFactorsLookPerShortTon) {
   std::string page = ws.read("Report/index.html");
   EXPECT_EQ(page.find("id=\"coal-units\""), std::string::npos);
   EXPECT_EQ(page.find("10.2 % above tonnes"), std::string::npos);
-  EXPECT_NE(page.find("; the coal factors in kg per tonne, not per short ton. CO2e is"), std::string::npos);
+  EXPECT_NE(page.find("; the coal factors in kg per short ton &#215; 0.907185 (the published kg per short ton times "
+                      "0.907185). CO2e is"),
+            std::string::npos);
 
   ws.write("Processing/consemis_coal.txt",
            "Commercial                1.8   2016.      0.235      0.034\n"

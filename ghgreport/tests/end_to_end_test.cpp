@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixtures.hpp"
+#include "ghgreport/metrics.hpp"
 #include "lock_holder.hpp"
 #include "report_checks.hpp"
 #include "example_workspace.hpp"
@@ -429,9 +430,9 @@ TEST(IncompleteResults, ASubprojectWithFewerYearsIsMarkedAndNotSummed) {
       EXPECT_EQ(reportchecks::overview_row(page, other).find("data-mark"), std::string::npos) << other;
     }
     // No sum of its years, nor of all sub-projects, passes for a total: 4
-    // gases x 4 stages in the summary, 4 metrics x 4 stages and the row of
+    // gases x 4 stages in the summary, each metric x 4 stages and the row of
     // all sub-projects in the metrics table.
-    EXPECT_EQ(occurrences(page, "not summed: incomplete"), 16u + 16u + 4u);
+    EXPECT_EQ(occurrences(page, "not summed: incomplete"), 16u + 5u * ghgreport::metric_count);
     EXPECT_EQ(page.find("The choice of metric changes the total"), std::string::npos);
     // The other sub-projects as before: their sums are on the page as in the clean one.
     for (std::size_t other = 1; other <= std::size(example); ++other) {

@@ -21,7 +21,7 @@ float convert_factor(fuel which, float factor) noexcept {
     case fuel::natural_gas: return factor;
     case fuel::coal: break;
   }
-  return factor / 0.907185f;
+  return factor / coal_factor_divisor;
 }
 
 std::string_view table_line(fuel which) noexcept {

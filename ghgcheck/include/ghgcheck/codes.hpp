@@ -68,8 +68,12 @@ inline constexpr finding_kind asterisks{"GC406", error, "a value that would be w
 inline constexpr finding_kind not_finite{"GC407", warning, "a value that would be written as Infinity or NaN"};
 // Plausibility: numbers that read as written but are very likely wrong.
 inline constexpr finding_kind onsite_intensity{"GC501", warning, "onsite CO2e per unit of energy far from published intensities"};
-inline constexpr finding_kind year_jump{"GC502", warning, "a value 10 times above or below both its neighbouring years"};
+inline constexpr finding_kind year_jump{"GC502", warning, "a year 5 times or more off the running median of its series"};
 inline constexpr finding_kind factor_out_of_range{"GC503", warning, "a factor far outside the published range for its unit"};
+inline constexpr finding_kind factor_off_range{"GC504", warning, "a factor outside the published range for its unit"};
+inline constexpr finding_kind midstream_intensity{"GC505", warning, "a national midstream intensity outside its plausibility band"};
+inline constexpr finding_kind onsite_gas_intensity{"GC506", warning, "one onsite gas per unit of energy outside its plausibility band"};
+inline constexpr finding_kind series_step{"GC507", warning, "a lasting step of 5 times or more between two years"};
 // Processing/accepted_findings.txt.
 inline constexpr finding_kind stale_acceptance{"GC601", warning, "an acceptance that matches no finding"};
 inline constexpr finding_kind error_not_acceptable{"GC602", warning, "an acceptance of an error, which stays an error"};
@@ -119,6 +123,10 @@ inline constexpr std::array all_kinds{
     kinds::onsite_intensity,
     kinds::year_jump,
     kinds::factor_out_of_range,
+    kinds::factor_off_range,
+    kinds::midstream_intensity,
+    kinds::onsite_gas_intensity,
+    kinds::series_step,
     kinds::stale_acceptance,
     kinds::error_not_acceptable,
     kinds::bad_acceptance,

@@ -33,9 +33,14 @@ struct climate_metric {
 };
 
 // The one table of metrics. The first is the stage files' own.
-inline constexpr std::array<climate_metric, 4> climate_metrics{{
+// AR5 gives CH4 without and with the CO2 its fossil carbon oxidises to (28
+// and 30); AR6 tabulates fossil CH4 apart (29.8 for 100 years). Each metric's
+// name says which CH4 it weighs.
+inline constexpr std::array<climate_metric, 5> climate_metrics{{
     {"AR4-GWP100", "AR4 100-year", 25.0, 298.0, "IPCC AR4 WG1, Table 2.14"},
-    {"AR5-GWP100", "AR5 100-year", 28.0, 265.0, "IPCC AR5 WG1, Table 8.7 (8.A.1)"},
+    {"AR5-GWP100", "AR5 100-year, non-fossil CH4", 28.0, 265.0, "IPCC AR5 WG1, Table 8.7 (8.A.1)"},
+    {"AR5-GWP100-fossil", "AR5 100-year, fossil CH4", 30.0, 265.0,
+     "IPCC AR5 WG1, Table 8.A.1 and its note on fossil CH4"},
     {"AR6-GWP100", "AR6 100-year, fossil CH4", 29.8, 273.0, "IPCC AR6 WG1, Table 7.15"},
     {"AR6-GWP20", "AR6 20-year, fossil CH4", 82.5, 273.0, "IPCC AR6 WG1, Table 7.15"},
 }};

@@ -50,8 +50,18 @@ void finish_factor_table(fuel which, factor_table& table) noexcept;
 float column_total_of(const factor_table& table) noexcept;
 
 // Factor value as read -> factor as the accounting uses it: oil's times 42,
-// natural gas's as it is, coal's divided by 0.907185.
+// natural gas's as it is, coal's divided by coal_factor_divisor.
 float convert_factor(fuel which, float factor) noexcept;
+
+// The coal-factor rule, said once for the checks' messages, the report page
+// and the docs: every coal factor is divided by this number (tonnes per
+// short ton) when it is read, so a factor gives coal results in tonnes only
+// when it is entered as the published kg per short ton times the same
+// number (coal_factor_unit). A factor per short ton as published gives short
+// tons, 1/0.907185 = 1.102 times the tonnes.
+inline constexpr float coal_factor_divisor = 0.907185f;
+inline constexpr std::string_view coal_factor_multiplier_text = "0.907185";
+inline constexpr std::string_view coal_factor_unit = "kg per short ton x 0.907185";
 
 // Divides value 1 of every row by its table's column total: oil, natural
 // gas, coal. A zero total gives infinities and NaN.
