@@ -97,8 +97,12 @@ struct run_context {
   std::span<const float> multipliers_of(std::size_t d) const noexcept {
     return {multipliers.data() + d * group_count, group_count};
   }
-  void count(std::uint64_t units) const noexcept {
-    if (progress != nullptr) progress->done.fetch_add(units, std::memory_order_relaxed);
+  // Called by the threads after each piece of work, so a stop asked takes
+  // effect within one piece (for_each_piece carries the exception out).
+  void count(std::uint64_t units) const {
+    if (progress == nullptr) return;
+    progress->done.fetch_add(units, std::memory_order_relaxed);
+    if (progress->stop.load(std::memory_order_relaxed)) throw run_stopped();
   }
 };
 
