@@ -8,7 +8,7 @@ import pandas as _pd
 
 from ._errors import InputError
 
-_WHOLE = _re.compile(r"-?[1-9][0-9]*|0")
+WHOLE_YEAR = _re.compile(r"-?[1-9][0-9]*|0")
 _LARGEST = float(_np.finfo(_np.float32).max)
 
 
@@ -63,7 +63,7 @@ def year_column(texts):
     written plainly ("2015", not "02015" nor " 15"), so that it is written
     back as the same text; otherwise the texts (a workspace may name a year
     "FY18")."""
-    if all(_WHOLE.fullmatch(t) for t in texts):
+    if all(WHOLE_YEAR.fullmatch(t) for t in texts):
         return _np.array([int(t) for t in texts], dtype=_np.int64)
     return _np.array(texts, dtype=object)
 

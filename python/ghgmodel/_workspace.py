@@ -17,7 +17,7 @@ from ._errors import InputError, ModelError, ModelWarning
 from ._frames import (ALL_TAG, EMISSION_UNITS, FUELS, PRODUCTION_UNITS, STAGES, UncertaintyResult, frame,
                       key_columns, stage_column, uncertainty_result, values_column)
 from ._groups import without_subproject
-from ._numbers import float32_column, year_column, year_texts
+from ._numbers import WHOLE_YEAR, float32_column, year_column, year_texts
 
 PathLike = Union[str, bytes, "_os.PathLike[str]", "_os.PathLike[bytes]"]
 
@@ -320,9 +320,10 @@ class Workspace:
     def _keys(self):
         return list(zip(self._tags(), map(str, self.subprojects["production_file"])))
 
-    def _years_are_numbers(self, inputs):
-        return all(isinstance(v, (int, _np.integer)) for frame_ in self.production.values()
-                   for v in frame_["year"].tolist()) if self.production else True
+    @staticmethod
+    def _years_are_numbers(inputs):
+        """Whether every year is a plain whole number, so that results give years as int64."""
+        return all(WHOLE_YEAR.fullmatch(t) for sub in inputs["subprojects"] for t in sub["production"]["year"])
 
     # --- The programs' computations ----------------------------------------
 

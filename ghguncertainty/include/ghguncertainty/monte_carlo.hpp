@@ -19,7 +19,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,6 +29,7 @@
 #include "ghguncertainty/drivers.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
+#include "ghguncertainty/parallel.hpp"
 #include "ghguncertainty/sampling.hpp"
 #include "ghguncertainty/statistics.hpp"
 #include "ghguncertainty/trend.hpp"
@@ -99,9 +99,6 @@ struct progress_counter {
   std::atomic<bool> stop{false};
 };
 
-struct run_stopped : std::exception {
-  const char* what() const noexcept override { return "the run was stopped"; }
-};
 
 std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::string_view base_year = {});
 
