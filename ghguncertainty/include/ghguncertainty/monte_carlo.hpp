@@ -99,7 +99,6 @@ struct progress_counter {
   std::atomic<bool> stop{false};
 };
 
-
 std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::string_view base_year = {});
 
 // The bytes a run of `draws` draws on `threads` threads holds at most, about:
