@@ -83,5 +83,6 @@ class CMakeBuild(build_ext):
         shutil.copyfile(os.path.join(built, names[0]), target)
 
 
-setup(version=project_version(), ext_modules=[Extension("ghgmodel._ghgmodel", sources=[])],
-      cmdclass={"build_ext": CMakeBuild})
+if __name__ == "__main__":  # as pip's build backend runs it; importing it only defines the above
+    setup(version=project_version(), ext_modules=[Extension("ghgmodel._ghgmodel", sources=[])],
+          cmdclass={"build_ext": CMakeBuild})
