@@ -180,3 +180,14 @@ def test_ctrl_c_stops_a_long_uncertainty_within_a_second(delay):
     finally:
         child.kill()
         child.wait()
+
+
+def test_a_progress_function_that_raises_stops_the_run():
+    def refuse(done, total):
+        raise RuntimeError("enough")
+
+    started = time.monotonic()
+    with pytest.raises(RuntimeError, match="enough"):
+        example().uncertainty(draws=2000000, threads=2, progress=refuse)
+    assert time.monotonic() - started < 5
+    assert len(example().uncertainty(draws=100).summary) == 152
