@@ -54,7 +54,12 @@ def read_workspace(path: PathLike = ".", strict: bool = False, warn: bool = True
     """
     ws = Workspace._from_inputs(_ghgmodel.read_workspace(_os.fsencode(path)), _os.fspath(path), strict)
     if warn:
-        _warn_of(check(path, "ghgtally"))
+        try:
+            found = check(path, "ghgtally")
+        except ModelError as e:
+            _warnings.warn("%s was not checked: %s" % (_os.fsdecode(path), e), ModelWarning, stacklevel=2)
+        else:
+            _warn_of(found)
     return ws
 
 
