@@ -40,7 +40,8 @@ void add_exceptions(py::module_& m) {
   for (const char* name : {"ModelError", "RecordError", "GroupsError", "FileAccessError", "MissingFileError",
                            "InputError", "ModelWarning"})
     m.attr(name) = errors.attr(name);
-  py::register_exception_translator([](std::exception_ptr p) {
+  // pybind11 hands the exception over by value.
+  py::register_exception_translator([](std::exception_ptr p) {  // NOLINT(performance-unnecessary-value-param)
     try {
       if (p) std::rethrow_exception(p);
     } catch (const modelio::model_error& e) {

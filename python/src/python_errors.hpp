@@ -28,8 +28,8 @@ class input_error : public std::invalid_argument {
 // A line of the groups' text refused, at `line` and `column` of `source` (the
 // file it was read from, or what the text was given as).
 struct groups_error : std::runtime_error {
-  groups_error(std::string message, std::string file, long at_line, int at_column, std::string why)
-      : std::runtime_error(std::move(message)),
+  groups_error(const std::string& message, std::string file, long at_line, int at_column, std::string why)
+      : std::runtime_error(message),
         source(std::move(file)),
         line(at_line),
         column(at_column),

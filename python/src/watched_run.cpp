@@ -44,8 +44,14 @@ class run_thread {
   ~run_thread() {
     if (!thread_.joinable()) return;
     counter_.stop = true;
-    const py::gil_scoped_release unlocked;
-    thread_.join();
+    try {
+      const py::gil_scoped_release unlocked;
+      thread_.join();
+    } catch (...) {
+      // join fails only for a thread that is not joinable, which was
+      // checked: nothing is left to do here (std::thread would end the
+      // process if it were still running).
+    }
   }
 
   // Waits up to `wait` without the GIL; whether the run has ended.
