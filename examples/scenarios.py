@@ -10,9 +10,9 @@ table of the total CO2e of every sub-project and year per scenario, and
 writes a plot of the yearly totals (with matplotlib, when it is installed:
 apt-get install python3-matplotlib).
 
-Needs the ghgmodel package: built by scripts/run_example.sh (then run with
-PYTHONPATH=build/programs/python /usr/bin/python3 examples/scenarios.py), or
-installed with the Debian package.
+Needs the ghgmodel package: installed with `pip install .` (or the Debian
+package), or built by scripts/run_example.sh (then run with
+PYTHONPATH=build/programs/python /usr/bin/python3 examples/scenarios.py).
 """
 
 import argparse
@@ -29,19 +29,22 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 def declined(ws, rate_percent):
     """A copy of the workspace whose production declines by `rate_percent` a year."""
     scenario = ws.copy()
-    keep = np.float32(1) - np.float32(rate_percent) / np.float32(100)
+    keep = 1 - rate_percent / 100
     for frame in scenario.production.values():
-        factors = keep ** np.arange(len(frame), dtype=np.float32)
+        # Computed in double; each value is rounded once to single precision
+        # when the accounting takes it, as a value read from a file would be.
+        factors = keep ** np.arange(len(frame))
         for fuel in ghgmodel.FUELS:
-            frame[fuel] = frame[fuel].to_numpy() * factors
+            frame[fuel] = frame[fuel] * factors
     return scenario
 
 
 def yearly_totals(ws):
-    """CO2e of the total stage per year over all sub-projects, in Mt (float64 sums)."""
+    """CO2e of the total stage per year over all sub-projects, in Mt (the
+    results are float64, so pandas sums them in double)."""
     total = ws.tally()
     total = total[total.stage == "total"]
-    return total.groupby("year", sort=True).co2e.sum(numeric_only=True).astype("float64") / 1e6
+    return total.groupby("year", sort=True).co2e.sum() / 1e6
 
 
 def main(argv=None):

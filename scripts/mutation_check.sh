@@ -260,6 +260,21 @@ mutant metrics-of-all-from-upstream ghgreport/src/metrics.cpp \
   's|by_subproject\[i\]\[static_cast<std::size_t>(modelio::stage::total)\]|by_subproject[i][1]|' ghgreport_tests
 mutant glance-largest-stage-first-only ghgreport/src/overview.cpp \
   's|if (g.stages\[k\] > g.stages\[g.largest_stage\]) g.largest_stage = k;|(void)k;|' ghgreport_tests
+# The Python package's: a test named pytest:FILE[::TEST] runs that pytest
+# case with the scratch build's package.
+py=pytest:python/tests
+mutant strict-float64-nan-refused python/ghgmodel/_numbers.py \
+  's#same = (single.astype(array.dtype) == array) | (_np.isnan(single) \& _np.isnan(array))#same = single.astype(array.dtype) == array#' \
+  "$py/test_pandas.py::test_strict_takes_only_single_precision_values"
+mutant results-left-float32 python/ghgmodel/_frames.py \
+  's|return _np.asarray(values, dtype=_np.float32).astype(_np.float64)|return _np.asarray(values, dtype=_np.float32)|' \
+  "$py/test_pandas.py"
+mutant ctrl-c-not-looked-for python/src/watched_run.cpp \
+  's|if (PyErr_CheckSignals() != 0) throw py::error_already_set();|(void)0;|' \
+  "$py/test_python_errors.py::test_ctrl_c_stops_a_long_uncertainty_within_a_second"
+mutant stop-not-asked-of-the-ranks ghguncertainty/src/monte_carlo.cpp \
+  's|basis(multipliers, group_count, thread_total, stop_of(counter)),|basis(multipliers, group_count, thread_total),|' \
+  "$py/test_python_errors.py::test_ctrl_c_stops_a_long_uncertainty_within_a_second"
 
 # --- the scratch copy ----------------------------------------------------------
 mkdir -p "$src"
@@ -272,13 +287,21 @@ export GHG_BIN_DIR=$build/bin GHG_SOURCE_DIR=$src
 # build TESTS...: builds the test executables (and the programs they run).
 build_tests() {
   local targets=()
-  for t in "$@"; do targets+=(--target "$t"); done
+  for t in "$@"; do
+    if [[ $t == pytest:* ]]; then targets+=(--target _ghgmodel --target ghgtally --target ghguncertainty)
+    else targets+=(--target "$t"); fi
+  done
   cmake --build "$build" -j "$jobs" "${targets[@]}" >"$scratch/build.log" 2>&1
 }
 # run_tests TESTS...: 0 when every one passes.
 run_tests() {
   for t in "$@"; do
-    (cd "$scratch" && timeout 300 "$build/bin/$t" --gtest_brief=1 >"$scratch/test.log" 2>&1) || return 1
+    if [[ $t == pytest:* ]]; then
+      (cd "$scratch" && PYTHONPATH=$build/python PYTHONDONTWRITEBYTECODE=1 timeout 300 \
+        /usr/bin/python3 -m pytest -q -x -p no:cacheprovider "$src/${t#pytest:}" >"$scratch/test.log" 2>&1) || return 1
+    else
+      (cd "$scratch" && timeout 300 "$build/bin/$t" --gtest_brief=1 >"$scratch/test.log" 2>&1) || return 1
+    fi
   done
 }
 

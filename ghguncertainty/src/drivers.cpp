@@ -54,7 +54,8 @@ fit regress(const square& among, const std::vector<double>& with, std::size_t dr
 
 }  // namespace
 
-driver_basis::driver_basis(const std::vector<float>& multipliers, std::size_t groups, unsigned threads)
+driver_basis::driver_basis(const std::vector<float>& multipliers, std::size_t groups, unsigned threads,
+                           const std::atomic<bool>* stop)
     : multipliers_(multipliers),
       groups_(groups),
       draws_(groups == 0 ? 0 : multipliers.size() / groups),
@@ -70,6 +71,7 @@ driver_basis::driver_basis(const std::vector<float>& multipliers, std::size_t gr
   for_each_piece(threads, groups, 1, [&](unsigned, std::size_t begin, std::size_t end) {
     std::vector<double> column(n);
     for (std::size_t g = begin; g < end; ++g) {
+      stop_if_asked(stop);
       for (std::size_t d = 0; d < n; ++d) column[d] = value(g)(d);
       ranks_[g] = ranks(column);
       double sum = 0.0;
@@ -83,6 +85,7 @@ driver_basis::driver_basis(const std::vector<float>& multipliers, std::size_t gr
   for_each_piece(threads, groups, 1, [&](unsigned, std::size_t begin, std::size_t end) {
     for (std::size_t g = begin; g < end; ++g)
       for (std::size_t h = 0; h <= g; ++h) {
+        if (h % 4 == 0) stop_if_asked(stop);
         const double c = g == h ? 1.0 : pearson(n, value(g), value(h));
         const double rc =
             g == h ? 1.0 : pearson(

@@ -29,20 +29,28 @@ std::size_t draws_per_piece(std::size_t draws, unsigned threads) noexcept {
   return std::clamp<std::size_t>(draws / (std::size_t{threads} * 8), 1, 64);
 }
 
+// What asks the run to stop (progress_counter::stop), when anything does.
+const std::atomic<bool>* stop_of(const progress_counter* progress) noexcept {
+  return progress != nullptr ? &progress->stop : nullptr;
+}
+
 // Every group's multiplier in every draw, draw by draw: multipliers[d * G + g].
-std::vector<float> all_multipliers(const std::vector<group>& groups, const run_settings& s, unsigned threads) {
+std::vector<float> all_multipliers(const std::vector<group>& groups, const run_settings& s, unsigned threads,
+                                   const progress_counter* progress) {
   const std::size_t g = groups.size();
   const auto n = static_cast<std::size_t>(s.draws);
   std::vector<float> out(n * g);
   if (s.sampling == sampling_method::latin_hypercube) {
     const std::vector<double> u = latin_hypercube_uniforms(g, s.seed, n, threads);
     for_each_piece(threads, n, 1024, [&](unsigned, std::size_t begin, std::size_t end) {
+      stop_if_asked(stop_of(progress));
       for (std::size_t d = begin; d < end; ++d)
         for (std::size_t k = 0; k < g; ++k) out[d * g + k] = static_cast<float>(multiplier(groups[k].spread, u[d * g + k]));
     });
     return out;
   }
   for_each_piece(threads, n, 1024, [&](unsigned, std::size_t begin, std::size_t end) {
+    stop_if_asked(stop_of(progress));
     std::vector<float> m;
     for (std::size_t d = begin; d < end; ++d) {
       draw_multipliers(groups, s.seed, d, m);
@@ -86,7 +94,7 @@ struct run_context {
         group_count(all_groups.size()),
         plan(plan_groups(all_groups, inputs.subprojects.size())),
         multipliers(std::move(m)),
-        basis(multipliers, group_count, thread_total),
+        basis(multipliers, group_count, thread_total, stop_of(counter)),
         ones(group_count, 1.0f),
         national(thread_total),
         cell_scratch(thread_total),
@@ -97,8 +105,12 @@ struct run_context {
   std::span<const float> multipliers_of(std::size_t d) const noexcept {
     return {multipliers.data() + d * group_count, group_count};
   }
-  void count(std::uint64_t units) const noexcept {
-    if (progress != nullptr) progress->done.fetch_add(units, std::memory_order_relaxed);
+  // Called by the threads after each piece of work, so a stop asked takes
+  // effect within one piece (for_each_piece carries the exception out).
+  void count(std::uint64_t units) const {
+    if (progress == nullptr) return;
+    progress->done.fetch_add(units, std::memory_order_relaxed);
+    stop_if_asked(stop_of(progress));
   }
 };
 
@@ -467,9 +479,12 @@ void run_monte_carlo(const workspace_inputs& in, const std::vector<group>& group
                      progress_counter* progress, monte_carlo_result& result,
                      const std::function<void(const subproject_result&)>& subproject_done) {
   const unsigned threads = thread_count(settings.threads);
-  std::vector<float> multipliers = all_multipliers(groups, settings, threads);
+  std::vector<float> multipliers = all_multipliers(groups, settings, threads, progress);
+  stop_if_asked(stop_of(progress));
   impose_correlations(multipliers, groups.size(), correlations, threads);
+  stop_if_asked(stop_of(progress));
   const run_context run(in, groups, std::move(multipliers), settings, threads, progress);
+  stop_if_asked(stop_of(progress));
 
   result = monte_carlo_result{};
   result.draws = settings.draws;

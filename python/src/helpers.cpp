@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 
 #include "ghgcheck/check.hpp"
 #include "ghguncertainty/command.hpp"
@@ -49,10 +51,30 @@ ghguncertainty::workspace_inputs uncertainty_inputs(const model_inputs& in) {
   return u;
 }
 
+// The parser's failure "FILE: line 3, column 16: CAUSE" with its line and
+// column as numbers, for Python; a failure of another form as it is.
+namespace {
+
+std::exception_ptr groups_error_of(const modelio::model_error& e) {
+  const std::string& cause = e.cause();
+  long line = 0;
+  int column = 0;
+  int used = 0;
+  if (std::sscanf(cause.c_str(), "line %ld, column %d: %n", &line, &column, &used) == 2 && used > 0)
+    return std::make_exception_ptr(groups_error(e.what(), e.place().file, line, column, cause.substr(static_cast<std::size_t>(used))));
+  return std::make_exception_ptr(e);
+}
+
+}  // namespace
+
 uncertainty_run plan_uncertainty(const model_inputs& in, const std::string& groups_text,
                                  const std::string& groups_file, const ghguncertainty::run_settings& settings) {
   uncertainty_run plan{uncertainty_inputs(in), {}, settings};
-  plan.setup = ghguncertainty::parse_uncertainty(groups_text, groups_file, plan.inputs.shape());
+  try {
+    plan.setup = ghguncertainty::parse_uncertainty(groups_text, groups_file, plan.inputs.shape());
+  } catch (const modelio::model_error& e) {
+    std::rethrow_exception(groups_error_of(e));
+  }
   if (const std::string problem = ghguncertainty::base_year_problem(plan.inputs, settings.base_year); !problem.empty())
     throw input_error(problem);
   const std::string too_much = ghguncertainty::memory_refusal(
@@ -65,9 +87,15 @@ uncertainty_run plan_uncertainty(const model_inputs& in, const std::string& grou
   return plan;
 }
 
-std::vector<result_file> uncertainty_run::run() const {
-  const ghguncertainty::monte_carlo_result result =
-      ghguncertainty::run_monte_carlo(inputs, setup.groups, setup.correlations, settings);
+ghguncertainty::monte_carlo_result uncertainty_run::draw(ghguncertainty::progress_counter* progress) const {
+  return ghguncertainty::run_monte_carlo(inputs, setup.groups, setup.correlations, settings, progress);
+}
+
+std::uint64_t uncertainty_run::work() const {
+  return ghguncertainty::work_units(inputs, settings.draws, settings.base_year);
+}
+
+std::vector<result_file> uncertainty_run::files(const ghguncertainty::monte_carlo_result& result) const {
   const unsigned threads = ghguncertainty::thread_count(settings.threads);
   std::string summary;
   ghguncertainty::uncertainty_csv(
@@ -84,6 +112,10 @@ ghguncertainty::run_settings uncertainty_settings(const std::vector<std::string>
     throw input_error(line.problem.empty() ? "options: only ghguncertainty's settings are taken" : line.problem);
   const ghguncertainty::arguments a = ghguncertainty::arguments_from(line);
   if (!a.problem.empty()) throw input_error(a.problem);
+  if (a.print_template)
+    throw input_error("template: uncertainty() runs the draws; the groups' template is what ghguncertainty "
+                      "--template prints");
+  if (a.progress) throw input_error("progress: uncertainty(progress=True) shows it");
   return a.settings;
 }
 

@@ -45,8 +45,12 @@ struct uncertainty_run {
   ghguncertainty::uncertainty_setup setup;
   ghguncertainty::run_settings settings;
 
-  // Every result file, in the order the program writes them.
-  std::vector<result_file> run() const;
+  // The draws and their summaries. `progress`, when given, counts the work
+  // done (of `work()` units) and can stop the run (run_stopped).
+  ghguncertainty::monte_carlo_result draw(ghguncertainty::progress_counter* progress = nullptr) const;
+  std::uint64_t work() const;
+  // Every result file of `result`, in the order the program writes them.
+  std::vector<result_file> files(const ghguncertainty::monte_carlo_result& result) const;
 };
 uncertainty_run plan_uncertainty(const model_inputs& in, const std::string& groups_text,
                                  const std::string& groups_file, const ghguncertainty::run_settings& settings);

@@ -9,8 +9,14 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <optional>
 #include <filesystem>
+#include <type_traits>
+#include <variant>
 
 #include "computations.hpp"
 #include "helpers.hpp"
@@ -20,6 +26,8 @@
 #include "modelio/records.hpp"
 #include "python_errors.hpp"
 #include "python_inputs.hpp"
+#include "uncertainty_tables.hpp"
+#include "watched_run.hpp"
 #include "write_inputs.hpp"
 
 namespace py = pybind11;
@@ -27,12 +35,28 @@ namespace py = pybind11;
 namespace ghgmodel {
 namespace {
 
+// Why `directory` cannot be entered, as an errno.
+int entry_errno(const std::string& directory) {
+  struct stat info {};
+  if (directory.find('\0') != std::string::npos) return ENOENT;
+  if (::stat(directory.c_str(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  return ::access(directory.c_str(), X_OK) != 0 ? errno : 0;
+}
+
 // Runs `body` in `directory`, failures naming their files as seen from
 // where Python runs ("ws/Production/x"), as the programs do with a DIR.
 template <class Body>
 auto in_directory(const std::string& directory, Body&& body) {
+  std::optional<modelio::working_directory> inside;
   try {
-    const modelio::working_directory inside(directory);
+    inside.emplace(directory);
+  } catch (const modelio::model_error& e) {
+    // The failure names no errno: found again, so that Python can tell a
+    // missing directory (FileNotFoundError) from another fault.
+    throw modelio::model_error(e.place(), e.cause(), entry_errno(directory));
+  }
+  try {
     return body();
   } catch (const modelio::model_error& e) {
     throw modelio::named_in_workspace(e, directory);
@@ -153,25 +177,77 @@ py::list check_of(const std::string& directory, const std::string& program, cons
   return out;
 }
 
-// ghguncertainty's result files, as (path, text) pairs. `options` are the
-// program's own (--draws 500 --seed 7 ...); `groups_text` is None when there
-// is no uncertainty file; `directory` names it in messages as the program would.
-py::list uncertainty_of(const py::dict& inputs, const py::object& groups_text, const std::string& directory,
-                        const std::vector<std::string>& options) {
+// The run that uncertainty() asks for. `options` are the program's own
+// (--draws 500 --seed 7 ...); `groups_text` is None when there is no
+// uncertainty file; `directory` names it in messages as the program would.
+// Text given in Python (`groups_given`) is named "groups" in messages.
+uncertainty_run uncertainty_plan(const py::dict& inputs, const py::object& groups_text, const std::string& directory,
+                                 const std::vector<std::string>& options, bool groups_given = false) {
   const ghguncertainty::run_settings settings = uncertainty_settings(options);
   const model_inputs in = from_python(inputs);
-  const std::string groups_file = modelio::in_workspace(directory, modelio::uncertainty_path);
+  const std::string groups_file =
+      groups_given ? std::string("groups") : modelio::in_workspace(directory, modelio::uncertainty_path);
   if (groups_text.is_none())
-    modelio::fail({groups_file}, "cannot open for reading: " + modelio::system_reason(ENOENT));
-  const uncertainty_run plan =
-      plan_uncertainty(in, text_from_python(groups_text, "uncertainty_text"), groups_file, settings);
+    modelio::fail({groups_file}, "cannot open for reading: " + modelio::system_reason(ENOENT), ENOENT);
+  return plan_uncertainty(in, text_from_python(groups_text, "uncertainty_text"), groups_file, settings);
+}
+
+// ghguncertainty's result files as (path, text) pairs, their very bytes.
+py::list uncertainty_files_of(const py::dict& inputs, const py::object& groups_text, const std::string& directory,
+                              const std::vector<std::string>& options) {
+  const uncertainty_run plan = uncertainty_plan(inputs, groups_text, directory, options);
+  const ghguncertainty::monte_carlo_result result = draw_watched(plan, py::none());
   std::vector<result_file> files;
   {
     const py::gil_scoped_release unlocked;
-    files = plan.run();
+    files = plan.files(result);
   }
   py::list out;
   for (const result_file& f : files) out.append(py::make_tuple(text_to_python(f.path), text_to_python(f.text)));
+  return out;
+}
+
+py::object column_to_python(const table_column& column) {
+  return std::visit(
+      [](const auto& values) -> py::object {
+        using value = typename std::decay_t<decltype(values)>::value_type;
+        if constexpr (std::is_same_v<value, std::string>) {
+          py::list out;
+          for (const std::string& v : values) out.append(text_to_python(v));
+          return py::object(std::move(out));
+        } else if constexpr (std::is_same_v<value, bool>) {
+          py::array_t<bool> out(static_cast<py::ssize_t>(values.size()));
+          bool* p = out.mutable_data();
+          for (const bool v : values) *p++ = v;
+          return py::object(std::move(out));
+        } else {
+          return array_of(values);
+        }
+      },
+      column);
+}
+
+// ghguncertainty's results as [(name, column names, {column: values})], the
+// tables of its three files; `report` as for draw_watched.
+py::list uncertainty_of(const py::dict& inputs, const py::object& groups_text, const std::string& directory,
+                        const std::vector<std::string>& options, const py::object& report, bool groups_given) {
+  const uncertainty_run plan = uncertainty_plan(inputs, groups_text, directory, options, groups_given);
+  const ghguncertainty::monte_carlo_result result = draw_watched(plan, report);
+  std::vector<result_table> tables;
+  {
+    const py::gil_scoped_release unlocked;
+    tables = uncertainty_tables(plan.inputs, plan.setup.groups, result);
+  }
+  py::list out;
+  for (const result_table& t : tables) {
+    py::dict columns;
+    py::list names;
+    for (std::size_t c = 0; c < t.columns.size(); ++c) {
+      names.append(t.column_names[c]);
+      columns[py::str(t.column_names[c])] = column_to_python(t.columns[c]);
+    }
+    out.append(py::make_tuple(t.name, names, columns));
+  }
   return out;
 }
 
@@ -203,6 +279,8 @@ PYBIND11_MODULE(_ghgmodel, m) {
   m.def("swap", &swap_of, py::arg("inputs"));
   m.def("check", &check_of, py::arg("directory"), py::arg("program"), py::arg("shown_in"));
   m.def("uncertainty", &uncertainty_of, py::arg("inputs"), py::arg("groups_text"), py::arg("directory"),
+        py::arg("options"), py::arg("report") = py::none(), py::arg("groups_given") = false);
+  m.def("uncertainty_files", &uncertainty_files_of, py::arg("inputs"), py::arg("groups_text"), py::arg("directory"),
         py::arg("options"));
   m.attr("UNCERTAINTY_FILE") = std::string(modelio::uncertainty_path);
   m.def("stage_line", &record_line<modelio::stage_format, float, float, float, float>, py::arg("year"),

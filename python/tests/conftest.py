@@ -64,23 +64,21 @@ def stage_lines(ws, tally):
     """The stage files' records for tally(), by file name, as ghgtally writes them."""
     import ghgmodel
 
-    files = dict(zip(ws.subprojects["name"], ws.subprojects["production_file"]))
     out = {}
     for row in tally.itertuples(index=False):
-        name = stage_file(files[row.subproject], row.stage)
+        name = stage_file(row.production_file, row.stage)
         out.setdefault(name, []).append(
-            ghgmodel._ghgmodel.stage_line(row.year, row.co2e, row.co2, row.ch4, row.n2o))
+            ghgmodel._ghgmodel.stage_line(str(row.year), row.co2e, row.co2, row.ch4, row.n2o))
     return out
 
 
 def substitute_lines(ws, swapped):
     import ghgmodel
 
-    files = dict(zip(ws.subprojects["name"], ws.subprojects["production_file"]))
     out = {}
     for row in swapped.itertuples(index=False):
-        out.setdefault(substitute_file(files[row.subproject]), []).append(
-            ghgmodel._ghgmodel.annual_line(row.year, row.oil, row.gas, row.coal))
+        out.setdefault(substitute_file(row.production_file), []).append(
+            ghgmodel._ghgmodel.annual_line(str(row.year), row.oil, row.gas, row.coal))
     return out
 
 
@@ -119,6 +117,48 @@ def reference_records(workdir, program):
     return ws.records
 
 
+def pytest_configure(config):
+    # The fixtures hold on purpose what ghgcheck calls errors; the tests of
+    # the warnings ask for them.
+    config.addinivalue_line("filterwarnings", "ignore::ghgmodel.ModelWarning")
+
+
+def result_csv(path):
+    """A result file of ghguncertainty read as uncertainty() types its
+    columns, without the tag column the files do not have."""
+    import pandas as pd
+
+    texts = ["subproject", "production_file", "stage", "year", "base_year", "group"]
+    frame = pd.read_csv(path, dtype={c: str for c in texts}, keep_default_na=False, na_values=["NaN"],
+                        float_precision="round_trip")
+    return frame
+
+
+def assert_same_result(got, path):
+    """A DataFrame of uncertainty() holds the values of the result file at ``path``."""
+    import pandas as pd
+
+    expected = result_csv(path)
+    assert list(got.columns) == [c for c in expected.columns[:1]] + ["tag"] + list(expected.columns[1:])
+    assert len(got) == len(expected)
+    for column in expected.columns:
+        g, e = got[column], expected[column]
+        if column == "subproject":
+            assert list(g) == [0 if v == "" else int(v) for v in e.astype(str)], column
+        elif column in ("stage", "year", "base_year"):
+            assert [("" if pd.isna(v) else str(v)) for v in g] == list(e), column
+        elif e.dtype.kind in "O":
+            assert list(g) == list(e), column
+        elif e.dtype == bool:
+            assert g.dtype == bool and list(g) == list(e), column
+        elif column in ("draws", "line") or column.endswith("non_finite"):
+            assert g.dtype == np.int64 and list(g) == list(e), column
+        else:
+            # The same doubles: what the file's shortest texts read back to.
+            assert g.dtype == np.float64, column
+            assert np.array_equal(g.to_numpy(), e.to_numpy(dtype=np.float64), equal_nan=True), column
+
+
 @pytest.fixture
 def example(tmp_path):
     """A scratch copy of the example workspace."""
@@ -129,7 +169,11 @@ def assert_same_frame(a, b, where):
     assert list(a.columns) == list(b.columns), where
     assert len(a) == len(b), where
     for column in a.columns:
-        if a[column].dtype == object:
+        if column == "year":
+            # Whole-number years are int64, others their text.
+            assert [str(v) for v in a[column]] == [str(v) for v in b[column]], (where, column)
+        elif a[column].dtype.kind in "Oi":
+            assert a[column].dtype == b[column].dtype, (where, column)
             assert list(a[column]) == list(b[column]), (where, column)
         else:
             assert b[column].dtype == np.float32, (where, column)
@@ -139,7 +183,7 @@ def assert_same_frame(a, b, where):
 def assert_same_inputs(a, b):
     """Every value (by its bits) and every text of two Workspaces."""
     assert list(a.subprojects.itertuples(index=False)) == list(b.subprojects.itertuples(index=False))
-    for name in a.subprojects["name"]:
+    for name in a.subprojects["tag"]:
         assert_same_frame(a.production[name], b.production[name], "production " + name)
         assert_same_frame(a.onsite[name], b.onsite[name], "onsite " + name)
     for fuel in a.factors:
@@ -156,11 +200,11 @@ def assert_same_inputs(a, b):
 
 def assert_reference_bits(ws, tally, workdir):
     """tally() has the bits the reference model gives for `workdir`."""
-    files = dict(zip(ws.subprojects["name"], ws.subprojects["production_file"]))
+    files = dict(zip(ws.subprojects["tag"], ws.subprojects["production_file"]))
     expected = reference_records(workdir, "ghgtally")
     assert len(expected) == 4 * len(files)
-    for (name, stage), rows in tally.groupby(["subproject", "stage"], sort=False):
+    for (name, stage), rows in tally.groupby(["tag", "stage"], sort=False, observed=True):
         records = expected[stage_file(files[name], stage)]
-        assert list(rows.year) == [r[0].rstrip() for r in records]
+        assert list(map(str, rows.year)) == [r[0].strip() for r in records]
         for i, gas in enumerate(["co2e", "co2", "ch4", "n2o"]):
             assert bits(rows[gas]) == bits([r[1 + i] for r in records]), (name, stage, gas)

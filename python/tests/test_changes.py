@@ -58,7 +58,7 @@ def drop_subproject_files():
 
 
 def drop_subproject(ws):
-    ws.subprojects = ws.subprojects[ws.subprojects.name != "perm"].reset_index(drop=True)
+    ws.remove_subproject("perm")
 
 
 def add_factor_row_file():
@@ -133,10 +133,12 @@ def test_a_change_in_python_is_the_same_change_in_the_files(tmp_path, monkeypatc
 
 
 def test_scaling_a_column_is_single_precision_arithmetic():
-    # The modeller's line: the column stays float32, each value rounded once.
+    # The modeller's line: the column stays float32, each value rounded once;
+    # the results are float64 holding float32 values.
     ws = ghgmodel.read_workspace(EXAMPLE)
     oil = ws.production["bakk"]["oil"].to_numpy().copy()
     ws.production["bakk"]["oil"] *= 0.95
     assert ws.production["bakk"]["oil"].dtype == np.float32
     assert (ws.production["bakk"]["oil"].to_numpy() == oil * f32(0.95)).all()
-    assert ws.tally().co2e.dtype == np.float32
+    co2e = ws.tally().co2e
+    assert co2e.dtype == np.float64 and (co2e.to_numpy().astype(np.float32).astype(np.float64) == co2e).all()

@@ -8,7 +8,7 @@ import pandas as pd
 import pytest
 
 import ghgmodel
-from conftest import EXAMPLE, copy_workspace, run_program
+from conftest import EXAMPLE, assert_same_result, copy_workspace, run_program
 from test_errors import replace_line
 
 
@@ -52,14 +52,17 @@ def test_check_of_the_inputs_sees_their_changes():
     assert (note.severity, note.code, note.accepted_reason) == ("note", warning.code, "a plant of its own")
 
 
-def results_of(directory):
-    """Every result file ghguncertainty wrote, by the name uncertainty() gives it."""
-    out = {}
-    for name in sorted(os.listdir(os.path.join(directory, "Report"))):
-        if name.startswith("uncertainty") and name.endswith(".csv"):
-            with open(os.path.join(directory, "Report", name), newline="") as f:
-                out[ghgmodel._result_name(name)] = ghgmodel._result_csv(f.read())
-    return out
+RESULT_FILES = {"summary": "Report/uncertainty.csv", "drivers": "Report/uncertainty-drivers.csv",
+                "trend": "Report/uncertainty-trend.csv"}
+
+
+def assert_same_results(result, directory):
+    """uncertainty()'s frames hold what ghguncertainty wrote in ``directory``."""
+    assert result._fields == tuple(RESULT_FILES)
+    assert sorted(n for n in os.listdir(os.path.join(directory, "Report")) if n.startswith("uncertainty")) == sorted(
+        os.path.basename(p) for p in RESULT_FILES.values())
+    for name, path in RESULT_FILES.items():
+        assert_same_result(getattr(result, name), os.path.join(directory, path))
 
 
 def test_uncertainty_is_ghguncertaintys_for_the_same_seed(tmp_path):
@@ -67,14 +70,11 @@ def test_uncertainty_is_ghguncertaintys_for_the_same_seed(tmp_path):
     run_program("ghguncertainty", ws, "--draws", "300", "--seed", "11", "--threads", "2")
     workspace = ghgmodel.read_workspace(ws)
     result = workspace.uncertainty(draws=300, seed=11, threads=3)
-    assert result._fields == ("summary", "drivers", "trend")
-    expected = results_of(ws)
-    assert sorted(expected) == sorted(result._fields)
-    for name in result._fields:
-        pd.testing.assert_frame_equal(getattr(result, name), expected[name], check_exact=True)
+    assert isinstance(result, ghgmodel.UncertaintyResult)
+    assert_same_results(result, ws)
     # The files' very bytes.
-    files = ghgmodel._ghgmodel.uncertainty(workspace._inputs(), workspace.uncertainty_text, ws,
-                                           ["--draws", "300", "--seed=11", "--threads", "1"])
+    files = ghgmodel._ghgmodel.uncertainty_files(workspace._inputs(), workspace.uncertainty_text, ws,
+                                                 ["--draws", "300", "--seed=11", "--threads", "1"])
     for path, text in files:
         with open(os.path.join(ws, path), newline="") as f:
             assert text == f.read()
@@ -93,14 +93,12 @@ def test_uncertainty_of_changed_inputs_and_groups(tmp_path):
         f.write(groups)
     run_program("ghguncertainty", str(out), "--draws", "200")
     result = ws.uncertainty(draws=200, groups=groups)
-    expected = results_of(str(out))
-    for name in result._fields:
-        pd.testing.assert_frame_equal(getattr(result, name), expected[name], check_exact=True)
+    assert_same_results(result, str(out))
     summary = result.summary
     # Every multiplier 1 is ghgtally's value.
     tally = ws.tally()
-    total = tally[(tally.stage == "total") & (tally.subproject == "bakk")]
-    bakk = summary[(summary.subproject == "1") & (summary.stage == "total") & ~summary.all_years]
+    total = tally[(tally.stage == "total") & (tally.tag == "bakk")]
+    bakk = summary[(summary.subproject == 1) & (summary.stage == "total") & ~summary.all_years]
     assert list(bakk.deterministic) == [float(v) for v in total.co2e]
 
 
@@ -111,10 +109,8 @@ def test_uncertainty_passes_the_programs_other_settings(tmp_path):
         f.write("correlate 9 10 0.7\n")
     options = ["--draws", "150", "--sampling", "lhs", "--base-year", "2017"]
     run_program("ghguncertainty", ws, *options)
-    result = ghgmodel.read_workspace(ws).uncertainty(draws=150, sampling="lhs", base_year="2017")
-    expected = results_of(ws)
-    for name in result._fields:
-        pd.testing.assert_frame_equal(getattr(result, name), expected[name], check_exact=True)
+    result = ghgmodel.read_workspace(ws).uncertainty(draws=150, sampling="lhs", base_year=2017)
+    assert_same_results(result, ws)
     # Without the correlation the draws differ.
     plain = ghgmodel.read_workspace(EXAMPLE).uncertainty(draws=150, sampling="lhs", base_year="2017")
     assert not plain.summary["mean"].equals(result.summary["mean"])

@@ -1,9 +1,11 @@
 """The package itself: its version is the project's, its functions print
 nothing (the programs' progress lines are theirs alone), and its
-computations let other Python threads run."""
+computations let other Python threads run; pip's build step names what
+it misses."""
 
 import os
 import re
+import sys
 import threading
 import time
 
@@ -49,3 +51,27 @@ def test_a_computation_lets_other_threads_run():
     worker.join()
     stalled = sum(b - a for a, b in zip(stamps, stamps[1:]) if b - a > 0.05)
     assert stalled < 0.5 * (stamps[-1] - stamps[0])
+
+
+def load_setup():
+    import importlib.util
+
+    spec = importlib.util.spec_from_file_location("ghg_setup", os.path.join(SOURCE, "setup.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def test_pip_builds_name_what_is_missing(monkeypatch):
+    setup = load_setup()
+    assert setup.project_version() == ghgmodel.__version__
+    assert setup.missing_tools() == []
+    monkeypatch.setattr(setup.shutil, "which", lambda name: None)
+    monkeypatch.setitem(sys.modules, "pandas", None)   # import pandas then fails
+    monkeypatch.setattr(setup, "debian_python", lambda: False)
+    missing = setup.missing_tools()
+    assert [m.split(" (")[0] for m in missing] == ["cmake 3.25 or later", "a C++20 compiler",
+                                                  "pandas for " + sys.executable]
+    assert not any("apt-get" in m for m in missing) and "pip install pandas" in missing[2]
+    monkeypatch.setattr(setup, "debian_python", lambda: True)
+    assert "apt-get install python3-pandas" in setup.missing_tools()[2]

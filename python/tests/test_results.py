@@ -32,13 +32,22 @@ def test_tally_has_the_reference_models_bits(sample):
 def test_tally_frame_shape():
     ws = ghgmodel.read_workspace(SAMPLES["example"][0])
     tally = ws.tally()
-    assert list(tally.columns) == ["subproject", "stage", "year", "co2e", "co2", "ch4", "n2o"]
-    assert all(tally[c].dtype == np.float32 for c in ["co2e", "co2", "ch4", "n2o"])
+    assert list(tally.columns) == ["subproject", "tag", "production_file", "stage", "year", "co2e", "co2", "ch4",
+                                   "n2o"]
+    assert all(tally[c].dtype == np.float64 for c in ["co2e", "co2", "ch4", "n2o"])
+    assert tally.year.dtype == np.int64 and tally.subproject.dtype == np.int64
+    assert tally.stage.dtype == ghgmodel.STAGE_TYPE and tally.stage.cat.ordered
+    assert tally.attrs["units"]["co2e"] == "t CO2e"
     # Sub-projects in file order, each stage's years in file order.
-    assert list(dict.fromkeys(tally.subproject)) == ["bakk", "perm", "pwdr"]
-    bakk = tally[tally.subproject == "bakk"]
+    assert list(dict.fromkeys(zip(tally.subproject, tally.tag, tally.production_file))) == [
+        (1, "bakk", "Production/prod_bakk.txt"), (2, "perm", "Production/prod_perm.txt"),
+        (3, "pwdr", "Production/prod_pwdr.txt")]
+    bakk = tally[tally.tag == "bakk"]
     assert list(dict.fromkeys(bakk.stage)) == list(ghgmodel.STAGES)
-    assert list(bakk[bakk.stage == "total"].year) == [str(y) for y in range(2015, 2027)]
+    assert list(bakk[bakk.stage == "total"].year) == list(range(2015, 2027))
+    # Years compare as numbers, stages group in their own order.
+    assert len(tally[tally.year >= 2020]) == 4 * (7 + 7 + 5)
+    assert list(tally.groupby("stage").size().index) == list(ghgmodel.STAGES)
 
 
 @pytest.mark.parametrize("sample", sorted(SAMPLES))
@@ -49,8 +58,8 @@ def test_swap_gives_fuelswaps_files_and_bits(sample):
     got = substitute_lines(ws, swapped)
     assert got == files_under(golden, got)
     expected = reference_records(workdir, "fuelswap")
-    files = dict(zip(ws.subprojects["name"], ws.subprojects["production_file"]))
-    for name, rows in swapped.groupby("subproject", sort=False):
+    files = dict(zip(ws.subprojects["tag"], ws.subprojects["production_file"]))
+    for name, rows in swapped.groupby("tag", sort=False):
         records = expected[substitute_file(files[name])]
         for i, fuel in enumerate(ghgmodel.FUELS):
             assert bits(rows[fuel]) == bits([r[1 + i] for r in records]), (name, fuel)

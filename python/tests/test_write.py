@@ -71,7 +71,7 @@ def test_tricky_values_round_trip(tmp_path):
 def test_the_programs_read_written_fractions_exactly(tmp_path):
     # Fractions that the programs' own F13.0 writer would round away.
     ws = ghgmodel.read_workspace(SAMPLES["small"][0])
-    name = ws.subprojects["name"][0]
+    name = ws.subprojects["tag"][0]
     ws.production[name]["oil"] = ws.production[name]["oil"] * f32(1.0000001) + f32(0.3)
     ws.onsite[name]["ch4"] += f32(0.123)
     out = str(tmp_path / "out")
@@ -130,7 +130,7 @@ def test_a_value_its_field_cannot_hold_is_refused_before_writing(tmp_path, edit,
 
 def test_counts_beyond_their_fields_are_refused(tmp_path):
     ws = ghgmodel.read_workspace(SAMPLES["small"][0])
-    name = ws.subprojects["name"][0]
+    name = ws.subprojects["tag"][0]
     for frames in (ws.production, ws.onsite):
         frames[name] = frames[name].iloc[[0] * 1000].reset_index(drop=True)
     with pytest.raises(ghgmodel.RecordError, match=r"numyears.txt: record 1, columns 1-3 \(number of years\): "

@@ -22,6 +22,7 @@
 // spread, has every measure 0 and is within the noise. Draws whose result
 // is not finite are left out.
 
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -47,7 +48,9 @@ struct driver_set {
 // ranks and correlations, computed once for every result of a run.
 class driver_basis {
  public:
-  driver_basis(const std::vector<float>& multipliers, std::size_t groups, unsigned threads);
+  // `stop`, when given and set, ends the construction with run_stopped.
+  driver_basis(const std::vector<float>& multipliers, std::size_t groups, unsigned threads,
+               const std::atomic<bool>* stop = nullptr);
 
   driver_set drivers_of(std::span<const double> result, const std::vector<bool>& reaches) const;
 

@@ -29,6 +29,7 @@
 #include "ghguncertainty/drivers.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
+#include "ghguncertainty/parallel.hpp"
 #include "ghguncertainty/sampling.hpp"
 #include "ghguncertainty/statistics.hpp"
 #include "ghguncertainty/trend.hpp"
@@ -88,10 +89,14 @@ struct monte_carlo_result {
 // at the end two per draw and year of the trend of all sub-projects.
 // `writing` is set by the driver once the run is summarized and its files
 // are being written.
+// `stop`, set from another thread (an embedding program's interruption),
+// ends the run at the next piece of work done: run_monte_carlo then throws
+// run_stopped, and the result is gone as after any failure.
 struct progress_counter {
   std::atomic<std::uint64_t> done{0};
   std::uint64_t total = 0;
   std::atomic<bool> writing{false};
+  std::atomic<bool> stop{false};
 };
 
 std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::string_view base_year = {});

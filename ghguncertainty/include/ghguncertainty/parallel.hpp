@@ -20,6 +20,17 @@
 
 namespace ghguncertainty {
 
+// Thrown by work asked to stop from another thread (an embedding program's
+// interruption), between two of its pieces.
+struct run_stopped : std::exception {
+  const char* what() const noexcept override { return "the run was stopped"; }
+};
+
+// Throws run_stopped once `stop` (when given) is set.
+inline void stop_if_asked(const std::atomic<bool>* stop) {
+  if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw run_stopped();
+}
+
 // The threads to use: `asked`, or every core when 0.
 unsigned thread_count(unsigned asked) noexcept;
 
