@@ -87,9 +87,9 @@ input_findings sort_findings(std::vector<ghgcheck::finding> findings, const work
   return out;
 }
 
-input_findings check_inputs(const workspace_stages& workspace) {
-  const ghgcheck::report checked =
-      ghgcheck::check_working_directory(modelio::default_pause_seconds, ghgcheck::program_scope::ghgtally);
+input_findings check_inputs(const workspace_stages& workspace, std::string_view directory) {
+  const ghgcheck::report checked = ghgcheck::check_working_directory(
+      modelio::default_pause_seconds, ghgcheck::program_scope::ghgtally, directory);
   return sort_findings(checked.findings(), workspace);
 }
 

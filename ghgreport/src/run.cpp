@@ -106,13 +106,10 @@ int report(std::string_view directory, modelio::console& out, const report_optio
     print_error("warning: sub-project " + std::to_string(sub.number) + " (" +
                 in_workspace(dir, sub.prodfilename.trimmed()) + "): " + incomplete_words(sub));
   }
-  const input_findings checked = check_inputs(workspace);
+  const input_findings checked = check_inputs(workspace, dir);
   in.findings = &checked;
   const std::optional<std::vector<float>> coal = read_coal_co2_factors();
   in.coal_per_short_ton = !coal || look_per_short_ton(*coal);
-  if (checked.all.marks())
-    print_error("warning: the inputs have " + count_words(checked.all) + ", marked on the page and listed in " +
-                in_workspace(dir, findings_name) + " (ghgcheck --program ghgtally tells the same)");
 
   // The band is current when ghguncertainty ran after ghgtally and after its
   // own input was last changed.
@@ -141,6 +138,13 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   }
   for (const report_file& f : files)
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(dir, f.path)));
+  // Said once the page and the list are written: a run that fails before
+  // (short of memory, a full disk) has marked nothing.
+  if (checked.all.marks()) {
+    out.flush();
+    print_error("warning: the inputs have " + count_words(checked.all) + ", marked on the page and listed in " +
+                in_workspace(dir, findings_name) + " (ghgcheck --program ghgtally tells the same)");
+  }
   return stale || incomplete || checked.all.marks() ? modelio::exit_findings : modelio::exit_success;
 }
 

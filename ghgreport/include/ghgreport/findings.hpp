@@ -76,8 +76,9 @@ struct input_findings {
 input_findings sort_findings(std::vector<ghgcheck::finding> findings, const workspace_stages& workspace);
 
 // Runs ghgcheck's checks for ghgtally in the working directory and sorts
-// what they find.
-input_findings check_inputs(const workspace_stages& workspace);
+// what they find; `directory` is the working directory as the command line
+// named it, which an acceptance's file may begin with.
+input_findings check_inputs(const workspace_stages& workspace, std::string_view directory = {});
 
 // The whole of Report/findings.csv.
 std::string findings_csv(const std::vector<ghgcheck::finding>& findings);
