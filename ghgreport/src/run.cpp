@@ -16,6 +16,7 @@
 #include "ghgreport/csv.hpp"
 #include "ghgreport/coal_units.hpp"
 #include "ghgreport/findings.hpp"
+#include "ghgreport/html_text.hpp"
 #include "ghgreport/freshness.hpp"
 #include "ghgreport/metrics.hpp"
 #include "ghgreport/page.hpp"
@@ -43,12 +44,28 @@ std::string current_directory(const std::string& fallback) {
   return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : fallback;
 }
 
+// The unit goes onto the page and into the CSV headers as given: text in
+// UTF-8 with no control character, C0, DEL or C1 (U+0080 to U+009F, which
+// UTF-8 writes as \xc2\x80 to \xc2\x9f).
+bool plain_text(std::string_view unit) noexcept {
+  for (std::size_t i = 0; i < unit.size();) {
+    const auto byte = static_cast<unsigned char>(unit[i]);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7f) return false;
+      ++i;
+      continue;
+    }
+    const std::size_t length = utf8_sequence(unit, i);
+    if (length == 0 || (byte == 0xc2 && static_cast<unsigned char>(unit[i + 1]) < 0xa0)) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::string unit_problem(std::string_view unit) {
-  bool control = false;
-  for (const char c : unit) control = control || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-  if (unit.empty() || unit.size() > most_unit_characters || control)
+  if (unit.empty() || unit.size() > most_unit_characters || !plain_text(unit))
     return "--unit \"" + modelio::printable(std::string(unit)) + "\": the unit must be 1 to " +
-           std::to_string(most_unit_characters) + " characters, none of them a control character";
+           std::to_string(most_unit_characters) + " characters of UTF-8 text, none of them a control character";
   return {};
 }
 
