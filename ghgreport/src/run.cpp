@@ -64,8 +64,8 @@ bool plain_text(std::string_view unit) noexcept {
 
 std::string unit_problem(std::string_view unit) {
   if (unit.empty() || unit.size() > most_unit_characters || !plain_text(unit))
-    return "--unit \"" + modelio::printable(std::string(unit)) + "\": the unit must be 1 to " +
-           std::to_string(most_unit_characters) + " characters of UTF-8 text, none of them a control character";
+    return "--unit \"" + modelio::printable(std::string(unit)) + "\": the unit must be UTF-8 text of 1 to " +
+           std::to_string(most_unit_characters) + " bytes, with no control character";
   return {};
 }
 

@@ -226,7 +226,7 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
     EXPECT_EQ(r2.status, 0) << unit << ": " << r2.err;
   }
 
-  const std::string rule = ": the unit must be 1 to 24 characters of UTF-8 text, none of them a control character";
+  const std::string rule = ": the unit must be UTF-8 text of 1 to 24 bytes, with no control character";
   const struct {
     std::vector<std::string> args;
     std::string message;
