@@ -142,12 +142,18 @@ bool accepts(const acceptance& a, const finding& f) {
          std::find(a.names.begin(), a.names.end(), f.where.file) != a.names.end();
 }
 
-// The entries of the file, or a finding for each line that is none.
-std::vector<acceptance> read_acceptances(input_file& file, std::string_view directory, std::vector<finding>& found) {
-  std::vector<acceptance> entries;
+// Each entry of the file handed to `apply` as it is read, and the findings
+// of each line (a line that is no entry, one that cannot be read) to
+// `pass_on` before the next, so that they stay in line order and a file of
+// a million such lines is not held twice.
+template <class Apply, class PassOn>
+void read_acceptances(input_file& file, std::string_view directory, std::vector<finding>& found, const Apply& apply,
+                      const PassOn& pass_on) {
   const std::string& name = file.name();
   std::string_view text;
-  while (file.next_line(text, found)) {
+  for (;;) {
+    pass_on(found);
+    if (!file.next_line(text, found)) break;
     const long line = file.line();
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     std::size_t pos = 0;
@@ -194,9 +200,10 @@ std::vector<acceptance> read_acceptances(input_file& file, std::string_view dire
       continue;
     }
     a.names = names_meant(a.file, directory);
-    entries.push_back(std::move(a));
+    pass_on(found);
+    apply(a);
   }
-  return entries;
+  pass_on(found);
 }
 
 }  // namespace
@@ -206,12 +213,15 @@ void apply_acceptances(report& r, std::string_view directory) {
   std::vector<finding> found;
   const location at{std::string(accepted_findings_path), 1, 1};
   input_file file(accepted_findings_path, "acceptance file", at, found, r);
-  const std::vector<acceptance> entries = read_acceptances(file, directory, found);
-  file.close();
-  std::vector<finding> stale;
-  for (const acceptance& a : entries) {
+  // What an entry may accept: the check's findings, not those of this file.
+  const std::size_t checked = r.findings().size();
+  const auto pass_on = [&](std::vector<finding>& some) {
+    for (finding& f : some) r.add(std::move(f));
+    some.clear();
+  };
+  const auto apply = [&](const acceptance& a) {
     bool matched = false;
-    for (std::size_t i = 0; i < r.findings().size(); ++i) {
+    for (std::size_t i = 0; i < checked; ++i) {
       if (!accepts(a, r.findings()[i])) continue;
       matched = true;
       r.accept(i, a.reason);
@@ -219,13 +229,14 @@ void apply_acceptances(report& r, std::string_view directory) {
     // A check for one program leaves out the other's findings: only a check
     // for all can tell that an entry matches nothing.
     if (!matched && r.program() == program_scope::both) {
-      add_finding(stale, kinds::stale_acceptance, location{at.file, a.line, 1},
-                  "accepts " + a.code + " at " + detail::quoted(where_text(a)) +
-                      ", but the check found no such finding: remove the line, or correct its code, file or line");
+      r.add(make_finding(kinds::stale_acceptance, location{at.file, a.line, 1},
+                         "accepts " + a.code + " at " + detail::quoted(where_text(a)) +
+                             ", but the check found no such finding: remove the line, or correct its code, file or "
+                             "line"));
     }
-  }
-  merge_by_line(found, std::move(stale));
-  for (finding& f : found) r.add(std::move(f));
+  };
+  read_acceptances(file, directory, found, apply, pass_on);
+  file.close();
 }
 
 }  // namespace ghgcheck::detail
