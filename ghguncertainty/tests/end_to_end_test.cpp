@@ -771,8 +771,9 @@ TEST_F(ExampleWorkspace, DrawsThatCannotFitInMemoryAreRefused) {
   EXPECT_FALSE(ws_.exists("Report/uncertainty.csv"));
 }
 
-// Hidden names in Report/ but the lock: temporaries, however they are named.
-std::vector<std::string> temporaries_in(const temp_workspace& ws) {
+// Hidden names in Report/ but the lock: temporaries, however they are named
+// (unused where the tests that need it are skipped).
+[[maybe_unused]] std::vector<std::string> temporaries_in(const temp_workspace& ws) {
   std::vector<std::string> hidden;
   for (const std::string& name : testsupport::names_in(ws.root() / "Report"))
     if (name.starts_with(".") && name != ".lock") hidden.push_back(name);
