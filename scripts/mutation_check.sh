@@ -233,7 +233,7 @@ mutant negative-stages-stacked-upwards ghgreport/src/chart.cpp \
 mutant negative-stages-each-from-zero ghgreport/src/chart.cpp \
   's|c.low\[k\] = below += value;|c.low[k] = value;|' ghgreport_tests
 mutant report-checks-for-both-programs ghgreport/src/findings.cpp \
-  's|ghgcheck::program_scope::ghgtally);|ghgcheck::program_scope::both);|' ghgreport_end_to_end_tests
+  's|ghgcheck::program_scope::ghgtally, directory);|ghgcheck::program_scope::both, directory);|' ghgreport_end_to_end_tests
 mutant report-list-line-off-by-one ghgreport/src/findings.cpp \
   's|line == n + i + 1;|line == n + i;|' ghgreport_tests
 mutant report-accepted-finding-as-warning ghgreport/src/findings.cpp \
@@ -258,6 +258,22 @@ mutant coal-one-whole-factor-enough ghgreport/src/coal_units.cpp \
   's|std::fabs(f - std::nearbyint(f)) > 0.0f) return false;|std::fabs(f - std::nearbyint(f)) > 0.0f) continue;|' ghgreport_tests
 mutant metrics-of-all-from-upstream ghgreport/src/metrics.cpp \
   's|by_subproject\[i\]\[static_cast<std::size_t>(modelio::stage::total)\]|by_subproject[i][1]|' ghgreport_tests
+mutant findings-shown-in-the-checks-order-alone ghgreport/src/findings.cpp \
+  's|if (rank(k) == r) shown.push_back(k);|if (r == 0) shown.push_back(k);|' ghgreport_tests
+mutant findings-table-unbounded ghgreport/src/page.cpp \
+  's|findings_shown(found.findings, listed, most_findings_listed)|findings_shown(found.findings, listed, listed.size())|' \
+  ghgreport_end_to_end_tests
+mutant unit-c1-controls-taken ghgreport/src/run.cpp \
+  's|(byte == 0xc2 \&\& static_cast<unsigned char>(unit\[i + 1\]) < 0xa0)|false|' ghgreport_end_to_end_tests
+mutant acceptance-column-ignored ghgcheck/src/acceptance.cpp \
+  's|(!a.file_column \|\| f.where.column == \*a.file_column)|true|' ghgcheck_e2e_tests
+mutant acceptance-directory-as-given-ignored ghgcheck/src/acceptance.cpp \
+  's|  if (!directory.empty()) {|  if (false) {|' ghgcheck_e2e_tests
+mutant acceptance-resolved-in-the-working-directory-alone ghgcheck/src/acceptance.cpp \
+  's|    if (base == base.parent_path()) break;|    break;|' ghgcheck_e2e_tests
+mutant summaries-scratch-thread-local ghguncertainty/src/statistics.cpp \
+  's|  return summarize_by_keys<float>(values, mean, mean_se, scratch.held());|  thread_local summary_scratch own; (void)scratch; return summarize_by_keys<float>(values, mean, mean_se, own.held());|' \
+  ghguncertainty_thread_exit_tests
 mutant glance-largest-stage-first-only ghgreport/src/overview.cpp \
   's|if (g.stages\[k\] > g.stages\[g.largest_stage\]) g.largest_stage = k;|(void)k;|' ghgreport_tests
 # The Python package's: a test named pytest:FILE[::TEST] runs that pytest

@@ -28,7 +28,7 @@ void estimate_pauses(detail::course& c) {
 
 }  // namespace
 
-report check_working_directory(int pause_seconds, program_scope program) {
+report check_working_directory(int pause_seconds, program_scope program, std::string_view directory) {
   report r(program);
   detail::course c(r, pause_seconds);
   r.pauses.seconds_per_pause = pause_seconds;
@@ -41,7 +41,7 @@ report check_working_directory(int pause_seconds, program_scope program) {
   detail::check_subprojects(c);
   detail::check_uncertainty_file(c);
   estimate_pauses(c);
-  detail::apply_acceptances(r);
+  detail::apply_acceptances(r, directory);
   return r;
 }
 

@@ -52,7 +52,7 @@ void check_uncertainty_file(course& c);
 
 // acceptance.cpp: the warnings of `r` that the acceptance file accepts
 // become notes; its faulty and stale entries are added as findings.
-void apply_acceptances(report& r);
+void apply_acceptances(report& r, std::string_view directory);
 
 // in_memory_runs.cpp. The values one year of a sub-project would write to
 // one of its outputs, when some of them would be written as asterisks,

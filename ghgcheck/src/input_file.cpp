@@ -173,6 +173,7 @@ input_file::rest input_file::read_rest() {
 }
 
 void merge_by_line(std::vector<finding>& found, std::vector<finding> later) {
+  if (later.empty()) return;
   std::vector<finding> merged;
   merged.reserve(found.size() + later.size());
   auto next = later.begin();

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-
-#include "modelio/workspace_files.hpp"
+#include <functional>
 
 #include "modelio/error.hpp"
+#include "modelio/workspace_files.hpp"
 #include "wording.hpp"
 
 namespace ghgcheck {
@@ -78,13 +78,37 @@ std::string duration(long seconds) {
 
 }  // namespace
 
+namespace {
+
+// What makes two findings one: their place, severity, program and message.
+std::size_t key_hash(const finding& f) noexcept {
+  std::size_t h = std::hash<std::string_view>{}(f.where.file);
+  const auto mix = [&](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15u + (h << 6) + (h >> 2); };
+  mix(std::hash<long>{}(f.where.line));
+  mix(std::hash<int>{}(f.where.column));
+  mix(f.level == severity::error ? 1u : 2u);
+  mix(static_cast<std::size_t>(f.concerns));
+  mix(std::hash<std::string_view>{}(f.message));
+  return h;
+}
+
+bool same_key(const finding& a, const finding& b) noexcept {
+  return a.where.file == b.where.file && a.where.line == b.where.line && a.where.column == b.where.column &&
+         (a.level == severity::error) == (b.level == severity::error) && a.concerns == b.concerns &&
+         a.message == b.message;
+}
+
+}  // namespace
+
 void report::add(finding f) {
   if (!checks_for(f.concerns)) return;
-  std::string key = f.where.file;
-  key += '\0' + std::to_string(f.where.line) + '\0' + std::to_string(f.where.column) + '\0' +
-         (f.level == severity::error ? 'e' : 'w') + static_cast<char>('0' + static_cast<int>(f.concerns)) +
-         f.message;
-  if (!seen_.insert(std::move(key)).second) return;
+  // The findings kept are the keys: the set holds their hashes and places,
+  // not a copy of their text (a file of a million findings held it twice).
+  const std::size_t h = key_hash(f);
+  const auto [first, last] = seen_.equal_range(h);
+  for (auto it = first; it != last; ++it)
+    if (same_key(findings_[it->second], f)) return;
+  seen_.emplace(h, findings_.size());
   if (f.level == severity::error)
     ++errors_;
   else

@@ -39,7 +39,7 @@ int run(modelio::run_io& io, const modelio::command_line& line) {
     prefix = line.directory;
     if (!prefix.ends_with('/')) prefix += '/';
   }
-  const report r = check_working_directory(pause.seconds, program);
+  const report r = check_working_directory(pause.seconds, program, line.directory_given ? line.directory : "");
   io.out.write(format_report(r, prefix));
   const bool warnings_count = !line.has(accept_warnings_option);
   return r.errors() > 0 || (warnings_count && r.warnings() > 0) ? modelio::exit_findings : modelio::exit_success;

@@ -7,6 +7,9 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "broken_workspaces.hpp"
 #include "example_workspace.hpp"
@@ -288,20 +291,78 @@ std::string with_severity(std::string line, const std::string& severity) {
   return line;
 }
 
-// An accepted warning is a note with its reason and stops nothing, with the
-// line given or for the whole file.
+// An accepted warning is a note with its reason and stops nothing. Its
+// entry names the file as the working directory does, or as ghgcheck
+// printed the location (pasted): behind the directory given on the command
+// line, by an absolute path or one relative to the working directory or a
+// folder above it, through a link to the working directory, with the line,
+// the line and column, or neither (every line), also with the location's
+// closing ':'. A check for ghgtally alone accepts the same. In each spelling
+// {ws} is the working directory's name and {abs} its absolute path; `from`
+// is where the check runs ("ws": in it, "parent": beside it, "link": in a
+// folder with a link "link" to it), `dir` the directory it is given.
 TEST(Acceptance, AnAcceptedWarningIsANoteAndStopsNothing) {
-  for (const char* place : {"Onsite/onem_b.txt:2", "Onsite/onem_b.txt"}) {
+  const struct {
+    const char* place;
+    const char* from;
+    const char* dir;  // none when empty
+    bool ghgtally_alone = false;
+  } cases[] = {
+      {"Onsite/onem_b.txt:2", "ws", ""},
+      {"Onsite/onem_b.txt", "ws", ""},
+      {"Onsite/onem_b.txt:2:1", "ws", ""},
+      {"Onsite/onem_b.txt:2:1:", "ws", ""},
+      {"./Onsite/onem_b.txt:2", "ws", ""},
+      {"../{ws}/Onsite/onem_b.txt:2:1", "ws", ""},
+      {"{abs}/Onsite/onem_b.txt:2:1", "ws", ""},
+      {"{ws}/Onsite/onem_b.txt:2:1:", "parent", "{ws}"},
+      {"{ws}/Onsite/onem_b.txt", "parent", "{ws}"},
+      {"./{ws}/Onsite/onem_b.txt:2:1", "parent", "./{ws}/"},
+      {"./{ws}/Onsite/onem_b.txt:2", "parent", "{ws}"},
+      {"{ws}/Onsite/onem_b.txt:2:1", "ws", ""},
+      {"{abs}/Onsite/onem_b.txt:2:1", "parent", "{abs}"},
+      {"link/Onsite/onem_b.txt:2:1", "link", "link"},
+      {"{abs}/../{ws}/Onsite/onem_b.txt:2", "link", "link"},
+      {"{ws}/Onsite/onem_b.txt:2:1", "parent", "{ws}", true},
+      {"../{ws}/Onsite/onem_b.txt", "ws", "", true},
+  };
+  for (const auto& c : cases) {
     temp_workspace ws(false);
+    temp_workspace beside(false);  // holds the link
     write_with_a_warning(ws);
-    ws.write("Processing/accepted_findings.txt", std::string("# looked at with the client\n\n") + "GC405  " + place +
+    fs::create_directory_symlink(ws.root(), beside.root() / "link");
+    const auto filled = [&](std::string text) {
+      for (const auto& [mark, value] :
+           {std::pair<std::string, std::string>{"{ws}", ws.root().filename().string()}, {"{abs}", ws.root().string()}})
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark))
+          text.replace(at, mark.size(), value);
+      return text;
+    };
+    const std::string place = filled(c.place);
+    const std::string dir = filled(c.dir);
+    SCOPED_TRACE(place + " from " + c.from + (dir.empty() ? "" : " with " + dir));
+    ws.write("Processing/accepted_findings.txt", "# looked at with the client\n\nGC405  " + place +
                                                      "   the 2017 survey stands in for 2016\n");
-    const auto r = run_program("ghgcheck", ws.root());
+    std::vector<std::string> args;
+    if (c.ghgtally_alone) args = {"--program", "ghgtally"};
+    if (!dir.empty()) args.push_back(dir);
+    const fs::path from = std::string_view(c.from) == "ws"       ? ws.root()
+                          : std::string_view(c.from) == "parent" ? ws.root().parent_path()
+                                                                 : beside.root();
+    const auto r = run_program("ghgcheck", from, args);
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, with_severity(years_differ, "note") + " (accepted: the 2017 survey stands in for 2016)\n" +
-                         "ghgcheck: note: fuelswap will pause 65 seconds (1 min 5 s) in all: 5 after the count "
-                         "line, 10 per sub-project and 10 per year\n"
-                         "ghgcheck: 0 errors, 0 warnings, 1 accepted, 13 files read, 2 sub-projects\n");
+    const std::string prefix = dir.empty() ? "" : dir.ends_with('/') ? dir
+                                                                     : dir + "/";
+    const std::string accepted =
+        prefix + with_severity(years_differ, "note") + " (accepted: the 2017 survey stands in for 2016)\n";
+    if (c.ghgtally_alone) {
+      EXPECT_EQ(r.out, accepted + "ghgcheck: 0 errors, 0 warnings, 1 accepted, 12 files read, 2 sub-projects\n");
+    } else {
+      EXPECT_EQ(r.out, accepted +
+                           "ghgcheck: note: fuelswap will pause 65 seconds (1 min 5 s) in all: 5 after the count "
+                           "line, 10 per sub-project and 10 per year\n"
+                           "ghgcheck: 0 errors, 0 warnings, 1 accepted, 13 files read, 2 sub-projects\n");
+    }
   }
 }
 
@@ -317,7 +378,11 @@ TEST(Acceptance, EntriesThatAcceptNothingAreWarnings) {
            "GC303 Onsite/onem_b.txt:2 the wrong code\n"
            "GC103 Production/prod_a.txt:2 the field is meant\n"
            "GC999 Onsite/onem_b.txt:2 no such code\n"
-           "GC405 Onsite/onem_b.txt:2\n");
+           "GC405 Onsite/onem_b.txt:2\n"
+           "GC405 Onsite/onem_b.txt:2:5 the wrong column\n"
+           "GC405 other/Onsite/onem_b.txt:2 another folder\n"
+           "GC405 ../Onsite/onem_b.txt:2 outside the working directory\n"
+           "GC405 Onsite/onem_b.txt:2:0 column 0\n");
   const auto r = run_program("ghgcheck", ws.root(), {"--accept-warnings"});
   EXPECT_EQ(r.status, 1);
   const std::string file = "Processing/accepted_findings.txt:";
@@ -335,6 +400,10 @@ TEST(Acceptance, EntriesThatAcceptNothingAreWarnings) {
                 file + "5:1: warning: [GC603] unknown code \"GC999\": the codes are listed in docs/ghgcheck.md",
                 file + "6:26: warning: [GC603] an acceptance needs a code, a file (FILE:LINE for one line of it) "
                        "and the reason: the reason is missing",
+                file + "7:1: warning: [GC601] accepts GC405 at \"Onsite/onem_b.txt:2:5\"" + stale,
+                file + "8:1: warning: [GC601] accepts GC405 at \"other/Onsite/onem_b.txt:2\"" + stale,
+                file + "9:1: warning: [GC601] accepts GC405 at \"../Onsite/onem_b.txt:2\"" + stale,
+                file + "10:7: warning: [GC603] column 0 of \"Onsite/onem_b.txt\": columns count from 1",
             }))
       << r.out;
 }

@@ -2,6 +2,7 @@
 
 #include "ghgreport/findings.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "ghgcheck/check.hpp"
@@ -67,6 +68,26 @@ finding_count input_findings::bearing_on(std::size_t i) const noexcept {
   return c;
 }
 
+std::vector<std::size_t> findings_shown(const std::vector<ghgcheck::finding>& findings,
+                                        const std::vector<std::size_t>& listed, std::size_t most) {
+  if (listed.size() <= most) return listed;
+  // 0 for an error, 1 for a warning, 2 for an accepted finding.
+  const auto rank = [&](std::size_t k) {
+    const ghgcheck::finding& f = findings[k];
+    return accepted(f) ? 2 : f.level == ghgcheck::severity::error ? 0
+                                                                  : 1;
+  };
+  std::vector<std::size_t> shown;
+  shown.reserve(most);
+  for (int r = 0; r < 3 && shown.size() < most; ++r)
+    for (const std::size_t k : listed) {
+      if (shown.size() == most) break;
+      if (rank(k) == r) shown.push_back(k);
+    }
+  std::sort(shown.begin(), shown.end());
+  return shown;
+}
+
 input_findings sort_findings(std::vector<ghgcheck::finding> findings, const workspace_stages& workspace) {
   input_findings out;
   const std::size_t n = workspace.subprojects.size();
@@ -87,15 +108,21 @@ input_findings sort_findings(std::vector<ghgcheck::finding> findings, const work
   return out;
 }
 
-input_findings check_inputs(const workspace_stages& workspace) {
-  const ghgcheck::report checked =
-      ghgcheck::check_working_directory(modelio::default_pause_seconds, ghgcheck::program_scope::ghgtally);
-  return sort_findings(checked.findings(), workspace);
+input_findings check_inputs(const workspace_stages& workspace, std::string_view directory) {
+  ghgcheck::report checked = ghgcheck::check_working_directory(modelio::default_pause_seconds,
+                                                               ghgcheck::program_scope::ghgtally, directory);
+  return sort_findings(checked.take_findings(), workspace);
 }
 
 std::string findings_csv(const std::vector<ghgcheck::finding>& findings) {
   std::string out(findings_csv_header);
   out += modelio::csv_row_end;
+  // About its size reserved ahead: grown by doubling, the text of a million
+  // findings took half as much again while it was copied.
+  std::size_t size = out.size();
+  for (const ghgcheck::finding& f : findings)
+    size += f.code.size() + f.where.file.size() + f.message.size() + f.accepted_reason.size() + 64;
+  out.reserve(size);
   for (const ghgcheck::finding& f : findings) {
     modelio::append_csv_field(out, f.code);
     out.push_back(',');

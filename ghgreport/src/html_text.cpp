@@ -23,8 +23,8 @@ void append_byte_escape(std::string& out, unsigned char byte) {
 
 bool continuation(unsigned char b) noexcept { return (b & 0xc0) == 0x80; }
 
-// Length of the well-formed UTF-8 sequence of two or more bytes at `i`, or 0:
-// no overlong forms, no surrogates, nothing above U+10FFFF.
+}  // namespace
+
 std::size_t utf8_sequence(std::string_view s, std::size_t i) noexcept {
   const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
   const std::size_t left = s.size() - i;
@@ -44,8 +44,6 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) noexcept {
   }
   return 0;
 }
-
-}  // namespace
 
 void append_escaped(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {

@@ -842,15 +842,46 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
   out += "</section>";
 }
 
-// A table of findings, by their positions in the list; with the
-// sub-projects each concerns when `with_concerns`.
+// What a table of findings leaves out, counted, when it shows only some.
+void append_findings_left_out(std::string& out, const input_findings& found, const std::vector<std::size_t>& listed,
+                              const std::vector<std::size_t>& shown) {
+  if (shown.size() == listed.size()) return;
+  finding_count left;
+  std::size_t s = 0;
+  for (const std::size_t k : listed) {
+    if (s < shown.size() && shown[s] == k) {
+      ++s;
+      continue;
+    }
+    left.add(found.findings[k]);
+  }
+  std::string kinds;
+  const auto add = [&](std::size_t n, std::string_view one, std::string_view many) {
+    if (n == 0) return;
+    if (!kinds.empty()) kinds += ", ";
+    kinds += plural(n, one, many);
+  };
+  add(left.errors, "error", "errors");
+  add(left.warnings, "warning", "warnings");
+  add(left.notes, "accepted finding", "accepted findings");
+  out += "<p>The table shows " + std::to_string(shown.size()) + " of these " + std::to_string(listed.size()) +
+         " findings, the errors first, then the warnings, then the accepted findings. The other " +
+         std::to_string(listed.size() - shown.size()) + " (" + kinds +
+         ") are listed in <code>findings.csv</code> beside this page, with every other finding.</p>";
+}
+
+// A table of findings, by their positions in the list, at most
+// most_findings_listed of them; with the sub-projects each concerns when
+// `with_concerns`.
 void append_finding_table(std::string& out, const page_inputs& in, const std::vector<std::size_t>& listed,
                           bool with_concerns) {
   const input_findings& found = *in.findings;
+  const std::vector<std::size_t> shown = findings_shown(found.findings, listed, most_findings_listed);
+  append_findings_left_out(out, found, listed, shown);
   out += "<div class=\"wide\"><table class=\"findings\"><thead><tr><th>Severity</th><th>Code</th><th>Where</th>";
   if (with_concerns) out += "<th>Concerns</th>";
   out += "<th>Finding</th></tr></thead><tbody>";
-  for (const std::size_t k : listed) {
+  for (const std::size_t k : shown) {
     const ghgcheck::finding& f = found.findings[k];
     const std::string_view severity = severity_word(f);
     out += "<tr><td class=\"";

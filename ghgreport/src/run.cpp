@@ -16,6 +16,7 @@
 #include "ghgreport/csv.hpp"
 #include "ghgreport/coal_units.hpp"
 #include "ghgreport/findings.hpp"
+#include "ghgreport/html_text.hpp"
 #include "ghgreport/freshness.hpp"
 #include "ghgreport/metrics.hpp"
 #include "ghgreport/page.hpp"
@@ -43,12 +44,28 @@ std::string current_directory(const std::string& fallback) {
   return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : fallback;
 }
 
+// The unit goes onto the page and into the CSV headers as given: text in
+// UTF-8 with no control character, C0, DEL or C1 (U+0080 to U+009F, which
+// UTF-8 writes as \xc2\x80 to \xc2\x9f).
+bool plain_text(std::string_view unit) noexcept {
+  for (std::size_t i = 0; i < unit.size();) {
+    const auto byte = static_cast<unsigned char>(unit[i]);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7f) return false;
+      ++i;
+      continue;
+    }
+    const std::size_t length = utf8_sequence(unit, i);
+    if (length == 0 || (byte == 0xc2 && static_cast<unsigned char>(unit[i + 1]) < 0xa0)) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::string unit_problem(std::string_view unit) {
-  bool control = false;
-  for (const char c : unit) control = control || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-  if (unit.empty() || unit.size() > most_unit_characters || control)
-    return "--unit \"" + modelio::printable(std::string(unit)) + "\": the unit must be 1 to " +
-           std::to_string(most_unit_characters) + " characters, none of them a control character";
+  if (unit.empty() || unit.size() > most_unit_characters || !plain_text(unit))
+    return "--unit \"" + modelio::printable(std::string(unit)) + "\": the unit must be UTF-8 text of 1 to " +
+           std::to_string(most_unit_characters) + " bytes, with no control character";
   return {};
 }
 
@@ -106,13 +123,10 @@ int report(std::string_view directory, modelio::console& out, const report_optio
     print_error("warning: sub-project " + std::to_string(sub.number) + " (" +
                 in_workspace(dir, sub.prodfilename.trimmed()) + "): " + incomplete_words(sub));
   }
-  const input_findings checked = check_inputs(workspace);
+  const input_findings checked = check_inputs(workspace, dir);
   in.findings = &checked;
   const std::optional<std::vector<float>> coal = read_coal_co2_factors();
   in.coal_per_short_ton = !coal || look_per_short_ton(*coal);
-  if (checked.all.marks())
-    print_error("warning: the inputs have " + count_words(checked.all) + ", marked on the page and listed in " +
-                in_workspace(dir, findings_name) + " (ghgcheck --program ghgtally tells the same)");
 
   // The band is current when ghguncertainty ran after ghgtally and after its
   // own input was last changed.
@@ -141,6 +155,13 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   }
   for (const report_file& f : files)
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(dir, f.path)));
+  // Said once the page and the list are written: a run that fails before
+  // (short of memory, a full disk) has marked nothing.
+  if (checked.all.marks()) {
+    out.flush();
+    print_error("warning: the inputs have " + count_words(checked.all) + ", marked on the page and listed in " +
+                in_workspace(dir, findings_name) + " (ghgcheck --program ghgtally tells the same)");
+  }
   return stale || incomplete || checked.all.marks() ? modelio::exit_findings : modelio::exit_success;
 }
 

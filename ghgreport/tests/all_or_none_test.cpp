@@ -40,6 +40,15 @@ const failing_case cases[] = {
        ws.make_dir("Report/index.html/inside");
      },
      RLIM_INFINITY, 2, "ghgreport: Report/index.html: cannot replace the file: Is a directory\n"},
+    // With findings to mark: the line that says they are marked on the page
+    // and listed in Report/findings.csv comes only once those are written.
+    {"PageIsADirectoryWithFindingsToMark",
+     [](auto& ws) {
+       ws.write("Processing/accepted_findings.txt", "not an acceptance\n");
+       fs::remove(ws.root() / "Report/index.html");
+       ws.make_dir("Report/index.html/inside");
+     },
+     RLIM_INFINITY, 2, "ghgreport: Report/index.html: cannot replace the file: Is a directory\n"},
     // SIGXFSZ would end the run at once and leave the temporaries behind.
     {"FileSizeLimit", [](auto&) {}, 4096, 2, "ghgreport: Report/"},
     // A stage file with no line feed is refused after a few MiB.

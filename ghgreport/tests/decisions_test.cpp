@@ -221,12 +221,26 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   EXPECT_EQ(occurrences(page, "<details><summary>"), 3u);
   EXPECT_EQ(page.find("<details open"), std::string::npos);
 
+  // Letters beyond ASCII are text (U+00B5, U+00A0 just above the C1 controls).
+  for (const char* unit : {"\xc2\xb5g", "k\xc2\xa0t"}) {
+    const auto r2 = testsupport::run_program("ghgreport", ws.root(), {"--unit", unit});
+    EXPECT_EQ(r2.status, 0) << unit << ": " << r2.err;
+  }
+
+  const std::string rule = ": the unit must be UTF-8 text of 1 to 24 bytes, with no control character";
   const struct {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   } bad[] = {
-      {{"--unit", ""}, "--unit \"\": the unit must be 1 to 24 characters, none of them a control character"},
-      {{"--unit=k\tt"}, "--unit \"k\\tt\": the unit must be 1 to 24 characters, none of them a control character"},
+      {{"--unit", ""}, "--unit \"\"" + rule},
+      {{"--unit=k\tt"}, "--unit \"k\\tt\"" + rule},
+      {{"--unit=k\x7ft"}, "--unit \"k\\x7ft\"" + rule},
+      {{"--unit", "k\xc2\x85t"}, "--unit \"k\\xc2\\x85t\"" + rule},       // C1: NEL
+      {{"--unit", "\xc2\x9f"}, "--unit \"\\xc2\\x9f\"" + rule},           // C1's last
+      {{"--unit", "k\xfft"}, "--unit \"k\\xfft\"" + rule},                // no UTF-8 byte
+      {{"--unit", "kt\xc3"}, "--unit \"kt\\xc3\"" + rule},                // a sequence cut short
+      {{"--unit", "\xc0\xaf"}, "--unit \"\\xc0\\xaf\"" + rule},           // an overlong '/'
+      {{"--unit", "\xed\xa0\x80"}, "--unit \"\\xed\\xa0\\x80\"" + rule},  // a surrogate
       {{"--unit"}, "--unit needs a value (--unit TEXT)"},
   };
   for (const auto& c : bad) {

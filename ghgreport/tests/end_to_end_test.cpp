@@ -5,18 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
+#include "example_workspace.hpp"
 #include "fixtures.hpp"
+#include "ghgreport/findings.hpp"
 #include "ghgreport/metrics.hpp"
 #include "lock_holder.hpp"
 #include "report_checks.hpp"
-#include "example_workspace.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
 
@@ -444,6 +446,56 @@ TEST(IncompleteResults, ASubprojectWithFewerYearsIsMarkedAndNotSummed) {
       EXPECT_NE(page.find(sentence, page.find(marker)), std::string::npos) << sentence;
     }
   }
+}
+
+// An acceptance file of many lines that are none: the page lists at most
+// so many findings in a table and counts the rest, and findings.csv has
+// them all.
+TEST(ManyFindings, ThePageListsSomeAndCountsTheRestFindingsCsvHasAll) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  const std::size_t lines = ghgreport::most_findings_listed + 57;
+  std::string garbage;
+  for (std::size_t i = 0; i < lines; ++i) garbage += "zz" + std::to_string(i) + "\n";
+  ws.write("Processing/accepted_findings.txt", garbage);
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ghgreport: warning: the inputs have " + std::to_string(lines) +
+                       " warnings, marked on the page and listed in Report/findings.csv (ghgcheck --program ghgtally "
+                       "tells the same)\n");
+  EXPECT_EQ(reportchecks::lines_of(ws.read("Report/findings.csv")).size(), lines + 1);
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  const std::string section = page.substr(page.find("<section id=\"findings\">"));
+  EXPECT_EQ(reportchecks::occurrences(section, "<tr><td class=\"warning\">"), ghgreport::most_findings_listed);
+  EXPECT_NE(section.find("<p>The table shows 200 of these 257 findings, the errors first, then the warnings, then "
+                         "the accepted findings. The other 57 (57 warnings) are listed in <code>findings.csv</code> "
+                         "beside this page, with every other finding.</p>"),
+            std::string::npos);
+  // The first lines' findings are shown, the last ones' not.
+  EXPECT_NE(section.find("Processing/accepted_findings.txt:200:"), std::string::npos);
+  EXPECT_EQ(section.find("Processing/accepted_findings.txt:201:"), std::string::npos);
+}
+
+// A hundred thousand such lines: the memory of the run stays a small
+// multiple of the findings' own (it took twice this limit when the page
+// listed every one and their texts were held twice over).
+TEST(ManyFindings, AHundredThousandRunWithinALimitOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#else
+  temp_workspace ws(false);
+  ws.copy_from(testsupport::source_dir() / "examples/workspace");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  std::string garbage;
+  for (int i = 0; i < 100000; ++i) garbage += "zz" + std::to_string(i) + "\n";
+  ws.write("Processing/accepted_findings.txt", garbage);
+  testsupport::child_process run("ghgreport", ws.root(), ws.root() / "err.txt", {.memory_limit = rlim_t{120} << 20});
+  EXPECT_EQ(run.wait(), 1) << ws.read("err.txt");
+  EXPECT_EQ(reportchecks::lines_of(ws.read("Report/findings.csv")).size(), 100001u);
+  EXPECT_LT(fs::file_size(ws.root() / "Report/index.html"), std::uintmax_t{1} << 20);
+#endif
 }
 
 // ghgtally itself stopped by a record it cannot read, in a fresh copy: the

@@ -95,4 +95,35 @@ TEST(Findings, CsvHasEveryFindingQuotedWhereItMustBe) {
   EXPECT_EQ(ghgreport::findings_csv({}), "code,severity,file,line,column,message\r\n");
 }
 
+// A table shows at most so many findings: the errors first, then the
+// warnings, then the accepted ones, each in the check's order, and those
+// shown in the check's order again.
+TEST(Findings, ATableShowsTheErrorsFirstThenTheWarningsThenTheAccepted) {
+  ghgcheck::finding note = at("Production/prod_a.txt", 1);
+  note.accepted_reason = "meant";
+  const std::vector<ghgcheck::finding> findings{at("a", 1), note, at("b", 1, severity::error), at("c", 1),
+                                                at("d", 1, severity::error), note, at("e", 1)};
+  const std::vector<std::size_t> every{0, 1, 2, 3, 4, 5, 6};
+  const struct {
+    std::vector<std::size_t> listed;
+    std::size_t most;
+    std::vector<std::size_t> shown;
+  } cases[] = {
+      {every, 7, every},
+      {every, 100, every},
+      {every, 1, {2}},
+      {every, 2, {2, 4}},
+      {every, 3, {0, 2, 4}},
+      {every, 5, {0, 2, 3, 4, 6}},
+      {every, 6, {0, 1, 2, 3, 4, 6}},
+      {{1, 3, 5}, 2, {1, 3}},
+      {{1, 5, 6}, 1, {6}},
+      {{}, 3, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.listed.size() << " listed, at most " << c.most);
+    EXPECT_EQ(ghgreport::findings_shown(findings, c.listed, c.most), c.shown);
+  }
+}
+
 }  // namespace

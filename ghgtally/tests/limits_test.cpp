@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,6 +154,21 @@ TEST(GhgtallyLimits, OutOfOpenFilesEveryProgramCannotRun) {
                                         " at once; raise it, to 1024 say, and run again; nothing is wrong with the "
                                         "working directory)\n");
     }
+  }
+  // ghguncertainty holds more at once later: with 6 descriptors the last of
+  // its three result files cannot be begun, with 7 the lock of Report/.
+  for (const auto& [limit, message] :
+       {std::pair<rlim_t, std::string>{6, "Report/uncertainty-trend.csv: cannot write"},
+        std::pair<rlim_t, std::string>{7, "Report/.lock: cannot open the lock file"}}) {
+    SCOPED_TRACE("ghguncertainty with " + std::to_string(limit) + " descriptors");
+    child_process run("ghguncertainty", ws.root(), ws.root() / "err.txt",
+                      {.args = {"--draws", "20", "--threads", "1"}, .open_files_limit = limit});
+    EXPECT_EQ(run.wait(), 2);
+    EXPECT_EQ(ws.read("err.txt"), "ghguncertainty: " + message +
+                                      ": Too many open files (the run ran out of open files: ulimit -n allows " +
+                                      std::to_string(limit) +
+                                      " at once; raise it, to 1024 say, and run again; nothing is wrong with the "
+                                      "working directory)\n");
   }
 }
 

@@ -60,8 +60,8 @@ std::vector<float> all_multipliers(const std::vector<group>& groups, const run_s
   return out;
 }
 
-cell_result summary_of(std::span<double> draws, double deterministic) {
-  return {summarize(draws), deterministic};
+cell_result summary_of(std::span<double> draws, double deterministic, summary_scratch& scratch) {
+  return {summarize(draws, scratch), deterministic};
 }
 
 // What every sub-project's draws share: the inputs, each draw's
@@ -82,6 +82,7 @@ struct run_context {
   mutable std::vector<national_draw> national;             // per thread
   mutable std::vector<std::vector<float>> cell_scratch;    // per thread
   mutable std::vector<std::vector<double>> trend_scratch;  // per thread
+  mutable std::vector<summary_scratch> summaries;          // per thread
 
   run_context(const workspace_inputs& inputs, const std::vector<group>& all_groups, std::vector<float> m,
               const run_settings& s, unsigned thread_total, progress_counter* counter)
@@ -98,7 +99,8 @@ struct run_context {
         ones(group_count, 1.0f),
         national(thread_total),
         cell_scratch(thread_total),
-        trend_scratch(thread_total) {
+        trend_scratch(thread_total),
+        summaries(thread_total) {
     prepare_national(in, groups, plan, ones, deterministic_national);
   }
 
@@ -232,7 +234,7 @@ void summarize_block(const run_context& run, const subproject_draws& sub, unsign
     const std::span<float> draws(values.data() + c * n, n);
     squares_sum squares(moments.mean[c]);
     squares.sum = moments.squares[c];
-    out.stages[s].years[y] = {summarize(draws, moments.mean[c], squares.standard_error(n)),
+    out.stages[s].years[y] = {summarize(draws, moments.mean[c], squares.standard_error(n), run.summaries[worker]),
                               static_cast<double>(sub.exact[s * sub.years() + y])};
   }
   run.count(n * width);
@@ -261,7 +263,8 @@ void trend_of_years(const run_context& run, const subproject_draws& sub, std::sp
   };
   for (std::size_t i = begin; i < end; ++i) {
     const std::size_t y = from + i;
-    out.trend[y - base - 1] = trend_of(run.draws, base, y, totals, deterministic, run.trend_scratch[worker]);
+    out.trend[y - base - 1] =
+        trend_of(run.draws, base, y, totals, deterministic, run.trend_scratch[worker], run.summaries[worker]);
   }
   run.count(2 * run.draws * (end - begin));
 }
@@ -282,10 +285,10 @@ std::array<double, stage_count> deterministic_sums(const subproject_draws& sub, 
 }
 
 // Stage s's sum over the years: its summary and its drivers (each ranks every draw).
-void summarize_sum(const run_context& run, const subproject_draws& sub, std::size_t s, double deterministic,
-                   subproject_result& out) {
+void summarize_sum(const run_context& run, const subproject_draws& sub, unsigned worker, std::size_t s,
+                   double deterministic, subproject_result& out) {
   std::vector<double> copy = sub.sums[s];
-  out.stages[s].all_years = summary_of(copy, deterministic);
+  out.stages[s].all_years = summary_of(copy, deterministic, run.summaries[worker]);
   out.drivers[s] = run.basis.drivers_of(sub.sums[s], sub.reach.reaches);
 }
 
@@ -306,7 +309,7 @@ void summarize_stretch(const run_context& run, const subproject_draws& sub, std:
   for_each_piece(run.threads, sums + trend_pieces + blocks, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
     for (std::size_t t = begin; t < end; ++t) {
       if (t < sums) {
-        summarize_sum(run, sub, t, (*sums_of_last)[t], out);
+        summarize_sum(run, sub, worker, t, (*sums_of_last)[t], out);
       } else if (t < sums + trend_pieces) {
         const std::size_t first = (t - sums) * trend_piece;
         trend_of_years(run, sub, deterministic, worker, first, std::min(trend_years, first + trend_piece), out);
@@ -400,15 +403,15 @@ void summarize_all_subprojects(const run_context& run, running_totals& totals, m
     for_each_piece(run.threads, result.all_trend.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i)
         result.all_trend[i] = trend_of(run.draws, *base, *base + 1 + i, by_year, totals.by_year_deterministic,
-                                       run.trend_scratch[worker]);
+                                       run.trend_scratch[worker], run.summaries[worker]);
       run.count(2 * run.draws * (end - begin));
     });
   }
   const std::vector<bool> every_group(run.group_count, true);
-  for_each_piece(run.threads, stage_count, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+  for_each_piece(run.threads, stage_count, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
     for (std::size_t s = begin; s < end; ++s) {
       std::vector<double> copy = totals.sums[s];
-      result.all[s] = summary_of(copy, totals.deterministic_sums[s]);
+      result.all[s] = summary_of(copy, totals.deterministic_sums[s], run.summaries[worker]);
       result.all_drivers[s] = run.basis.drivers_of(totals.sums[s], every_group);
     }
   });

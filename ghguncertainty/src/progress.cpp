@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "modelio/write_all.hpp"
 
@@ -55,7 +56,16 @@ progress_bar::~progress_bar() {
   if (terminal_) modelio::write_all(fd_, "\n");
 }
 
-void progress_bar::show() {
+// Out of memory for its line, the bar skips a repaint: it must not end the
+// run from its own thread, and the run says itself what ran out.
+void progress_bar::show() noexcept {
+  try {
+    paint();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void progress_bar::paint() {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
   const std::string line = progress_line(counter_.done.load(), counter_.total, elapsed.count(), counter_.writing.load());
   if (terminal_) {

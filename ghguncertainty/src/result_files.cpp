@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -254,13 +255,19 @@ void trend_rows_from(std::size_t first, const workspace_inputs& in, const monte_
 // removing them at the end would otherwise free their pages on the calling
 // thread, with every thread waiting. (A hint: their content stays.) Only
 // plain files: a link is replaced, not what it points to, and opening a
-// FIFO or a device could wait or do something.
+// FIFO or a device could wait or do something. The names are copied into a
+// buffer of its own: on the writer's thread, a failed allocation would end
+// the process.
+constexpr std::size_t longest_result_path = 63;
+static_assert(std::ranges::all_of(result_paths, [](std::string_view p) { return p.size() <= longest_result_path; }));
+
 void drop_replaced_from_page_cache() noexcept {
   for (const std::string_view path : result_paths) {
-    const std::string name(path);
+    std::array<char, longest_result_path + 1> name{};
+    std::copy(path.begin(), path.end(), name.begin());
     struct stat info {};
-    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (::lstat(name.data(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const int fd = ::open(name.data(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ::close(fd);

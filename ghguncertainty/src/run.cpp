@@ -47,6 +47,13 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     return modelio::exit_cannot_run;
   }
 
+  {
+    // What a run killed outright (or aborted) left beside the result files
+    // goes before this run begins its own there, so that it goes also when
+    // this run cannot finish either, short of memory say.
+    const modelio::folder_lock clearing = modelio::hold_report_folder(out, a.directory, result_paths);
+  }
+
   std::vector<std::string> warnings;
   progress_counter counter;
   counter.total = work_units(in, a.settings.draws, a.settings.base_year);

@@ -70,24 +70,6 @@ interval_positions binomial_interval(std::uint64_t n, double p) {
   return out;
 }
 
-// One interval per draw count and point, kept by each thread for every
-// cell it summarizes (a cache shared by the threads had them wait on its
-// lock three times a cell).
-interval_positions cached_interval(std::uint64_t n, double p) {
-  struct entry {
-    std::uint64_t n;
-    double p;
-    interval_positions positions;
-  };
-  thread_local std::vector<entry> cache;
-  for (const entry& e : cache)
-    if (e.n == n && !(e.p < p) && !(p < e.p)) return e.positions;
-  const interval_positions found = binomial_interval(n, p);
-  if (cache.size() >= 64) cache.clear();
-  cache.push_back({n, p, found});
-  return found;
-}
-
 // The order statistics of a cell's draws, found without sorting them. Each
 // value has a key, an unsigned integer that orders as the value does (-0 just
 // below +0, every NaN above +infinity as one key). A histogram finds the
@@ -268,8 +250,7 @@ struct parts_of_ranks {
 // few places found are then handed to their parts.
 template <class Key, class BucketOf>
 void gather_wanted(parts_of_ranks<Key>& wanted, std::span<const Key> keys, const BucketOf& bucket_of,
-                   std::span<Key> spare) {
-  thread_local std::vector<std::uint32_t> found;
+                   std::span<Key> spare, std::vector<std::uint32_t>& found) {
   found.resize(keys.size() + 1);
   std::size_t count = 0;
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -284,13 +265,13 @@ void gather_wanted(parts_of_ranks<Key>& wanted, std::span<const Key> keys, const
 
 template <class Key>
 void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std::span<const std::size_t> ranks,
-                 std::span<Key> out);
+                 std::span<Key> out, std::vector<std::uint32_t>& found);
 
 // Each wanted bucket, gathered into `gathered`, looked into with the same
 // part of `spare` as its spare.
 template <class Key>
 void select_in_parts(const parts_of_ranks<Key>& wanted, std::span<Key> gathered, std::span<Key> spare,
-                     std::span<const std::size_t> ranks, std::span<Key> out) {
+                     std::span<const std::size_t> ranks, std::span<Key> out, std::vector<std::uint32_t>& found) {
   std::size_t i = 0;
   for (std::size_t d = 0; d < wanted.distinct; ++d) {
     const part<Key>& p = wanted.parts[d];
@@ -298,17 +279,18 @@ void select_in_parts(const parts_of_ranks<Key>& wanted, std::span<Key> gathered,
     std::size_t m = 0;
     for (; i + m < ranks.size() && ranks[i + m] < p.below + p.size; ++m) within[m] = ranks[i + m] - p.below;
     select_keys<Key>(gathered.subspan(p.at, p.size), spare.subspan(p.at, p.size), p.lo, p.hi,
-                     std::span(within.data(), m), out.subspan(i, m));
+                     std::span(within.data(), m), out.subspan(i, m), found);
     i += m;
   }
 }
 
 // out[i] = the key of rank ranks[i] among `keys` (reordered), ranks
 // ascending; lo and hi the least and the greatest key. `spare` holds as many
-// keys as `keys`: the wanted buckets are gathered there.
+// keys as `keys`: the wanted buckets are gathered there; `found` is space
+// for the places of their keys.
 template <class Key>
 void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std::span<const std::size_t> ranks,
-                 std::span<Key> out) {
+                 std::span<Key> out, std::vector<std::uint32_t>& found) {
   if (keys.size() <= 48) {
     // Most wanted buckets hold a key or a few: sorted in place, without the
     // general sort's set-up, which took longer than the sorting itself.
@@ -339,8 +321,8 @@ void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std:
   for (const Key k : keys) ++count[static_cast<std::size_t>((k - lo) >> shift)];
   parts_of_ranks<Key> wanted(std::span(count.data(), buckets), ranks);
   gather_wanted<Key>(
-      wanted, keys, [&](std::size_t i) { return static_cast<std::size_t>((keys[i] - lo) >> shift); }, spare);
-  select_in_parts<Key>(wanted, spare, keys, ranks, out);
+      wanted, keys, [&](std::size_t i) { return static_cast<std::size_t>((keys[i] - lo) >> shift); }, spare, found);
+  select_in_parts<Key>(wanted, spare, keys, ranks, out, found);
 }
 
 // Each value's bucket, b = min(B - 1, trunc((v - lo) * scale)): every step
@@ -371,7 +353,8 @@ __attribute__((target("avx2"))) void buckets_avx2(const T* values, std::uint16_t
 template <class T>
 bool select_by_value(std::span<const T> values, T lo, T hi, std::span<key_of_t<T>> keys,
                      std::span<key_of_t<T>> spare, std::span<std::uint16_t> buckets,
-                     std::span<const std::size_t> ranks, std::span<key_of_t<T>> out) {
+                     std::span<const std::size_t> ranks, std::span<key_of_t<T>> out,
+                     std::vector<std::uint32_t>& found) {
   using Key = key_of_t<T>;
   const T extent = hi - lo;
   if (!(extent > T{0}) || !std::isfinite(extent)) return false;
@@ -390,8 +373,8 @@ bool select_by_value(std::span<const T> values, T lo, T hi, std::span<key_of_t<T
   for (const std::uint16_t b : buckets) ++count[b];
   parts_of_ranks<Key> wanted(std::span(count.data(), bucket_count), ranks);
   gather_wanted<Key>(
-      wanted, keys, [&](std::size_t i) { return static_cast<std::size_t>(buckets[i]); }, spare);
-  select_in_parts<Key>(wanted, spare, keys, ranks, out);
+      wanted, keys, [&](std::size_t i) { return static_cast<std::size_t>(buckets[i]); }, spare, found);
+  select_in_parts<Key>(wanted, spare, keys, ranks, out, found);
   return true;
 }
 
@@ -433,7 +416,29 @@ struct rank_plan {
   std::array<figure, 3> figures;
 };
 
-rank_plan plan_ranks(std::size_t n) {
+// One interval per draw count and point, and one plan (the last worked
+// out), kept from one summary to the next by the scratch of the thread
+// that summarizes (a cache shared by the threads had them wait on its lock
+// three times a cell).
+struct interval_cache {
+  struct entry {
+    std::uint64_t n;
+    double p;
+    interval_positions positions;
+  };
+  std::vector<entry> entries;
+
+  interval_positions of(std::uint64_t n, double p) {
+    for (const entry& e : entries)
+      if (e.n == n && !(e.p < p) && !(p < e.p)) return e.positions;
+    const interval_positions found = binomial_interval(n, p);
+    if (entries.size() >= 64) entries.clear();
+    entries.push_back({n, p, found});
+    return found;
+  }
+};
+
+rank_plan plan_ranks(std::size_t n, interval_cache& intervals) {
   constexpr double points[3] = {0.025, 0.5, 0.975};
   rank_plan plan;
   plan.n = n;
@@ -442,7 +447,7 @@ rank_plan plan_ranks(std::size_t n) {
   interval_positions positions[3];
   for (int i = 0; i < 3; ++i) {
     const auto lo = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * points[i]));
-    positions[i] = cached_interval(n, points[i]);
+    positions[i] = intervals.of(n, points[i]);
     all[count++] = lo;
     if (lo + 1 < n) all[count++] = lo + 1;
     if (positions[i].low >= 0) all[count++] = static_cast<std::size_t>(positions[i].low);
@@ -469,25 +474,51 @@ rank_plan plan_ranks(std::size_t n) {
   return plan;
 }
 
-// The cells of a run mostly share one draw count: the last plan is kept.
-const rank_plan& plan_for(std::size_t n) {
-  thread_local rank_plan last;
-  if (last.n != n) last = plan_ranks(n);
-  return last;
-}
+}  // namespace
+
+struct summary_scratch::space {
+  interval_cache intervals;
+  rank_plan last_plan;  // the cells of a run mostly share one draw count
+  std::vector<std::uint32_t> keys32, spare32;
+  std::vector<std::uint64_t> keys64, spare64;
+  std::vector<std::uint16_t> buckets;
+  std::vector<std::uint32_t> found;
+
+  const rank_plan& plan_for(std::size_t n) {
+    if (last_plan.n != n) last_plan = plan_ranks(n, intervals);
+    return last_plan;
+  }
+  template <class Key>
+  std::vector<Key>& keys() noexcept {
+    if constexpr (sizeof(Key) == 4) return keys32;
+    else return keys64;
+  }
+  template <class Key>
+  std::vector<Key>& spare() noexcept {
+    if constexpr (sizeof(Key) == 4) return spare32;
+    else return spare64;
+  }
+};
+
+summary_scratch::summary_scratch() : space_(std::make_unique<space>()) {}
+summary_scratch::~summary_scratch() = default;
+summary_scratch::summary_scratch(summary_scratch&&) noexcept = default;
+summary_scratch& summary_scratch::operator=(summary_scratch&&) noexcept = default;
+
+namespace {
 
 template <class T>
-spread_summary summarize_by_keys(std::span<T> values, double mean, double mean_se) {
+spread_summary summarize_by_keys(std::span<T> values, double mean, double mean_se, summary_scratch::space& scratch) {
   using Key = key_of_t<T>;
   const std::size_t n = values.size();
   spread_summary s;
   s.mean = mean;
   s.mean_se = mean_se;
-  const rank_plan& plan = plan_for(n);
+  const rank_plan& plan = scratch.plan_for(n);
 
-  thread_local std::vector<Key> keys;
-  thread_local std::vector<Key> spare;
-  thread_local std::vector<std::uint16_t> buckets;
+  std::vector<Key>& keys = scratch.keys<Key>();
+  std::vector<Key>& spare = scratch.spare<Key>();
+  std::vector<std::uint16_t>& buckets = scratch.buckets;
   keys.resize(n);
   spare.resize(n);
   buckets.resize(n);
@@ -500,8 +531,9 @@ spread_summary summarize_by_keys(std::span<T> values, double mean, double mean_s
   const std::span<Key> wanted_keys(found.data(), plan.wanted);
   if (!by_value<T>(n, range) ||
       !select_by_value<T>(draws, value_of_key(range.lo), value_of_key(range.hi), all_keys, std::span(spare.data(), n),
-                          std::span(buckets.data(), n), wanted_ranks, wanted_keys))
-    select_keys<Key>(all_keys, std::span(spare.data(), n), range.lo, range.hi, wanted_ranks, wanted_keys);
+                          std::span(buckets.data(), n), wanted_ranks, wanted_keys, scratch.found))
+    select_keys<Key>(all_keys, std::span(spare.data(), n), range.lo, range.hi, wanted_ranks, wanted_keys,
+                     scratch.found);
   const auto at = [&](int place) { return static_cast<double>(value_of_key(found[static_cast<std::size_t>(place)])); };
 
   double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
@@ -529,17 +561,30 @@ interval_positions order_statistic_interval(std::uint64_t n, double p) { return 
 
 spread_summary summarize(std::span<float> values) { return summarize(values, mean_of<float>(values)); }
 spread_summary summarize(std::span<float> values, double mean) {
-  return summarize_by_keys<float>(values, mean, standard_error_of<float>(values, mean));
+  summary_scratch scratch;
+  return summarize_by_keys<float>(values, mean, standard_error_of<float>(values, mean), scratch.held());
 }
 spread_summary summarize(std::span<float> values, double mean, double mean_se) {
-  return summarize_by_keys<float>(values, mean, mean_se);
+  summary_scratch scratch;
+  return summarize(values, mean, mean_se, scratch);
 }
 spread_summary summarize(std::span<double> values, double mean, double mean_se) {
-  return summarize_by_keys<double>(values, mean, mean_se);
+  summary_scratch scratch;
+  return summarize(values, mean, mean_se, scratch);
 }
 spread_summary summarize(std::span<double> values) {
+  summary_scratch scratch;
+  return summarize(values, scratch);
+}
+spread_summary summarize(std::span<float> values, double mean, double mean_se, summary_scratch& scratch) {
+  return summarize_by_keys<float>(values, mean, mean_se, scratch.held());
+}
+spread_summary summarize(std::span<double> values, double mean, double mean_se, summary_scratch& scratch) {
+  return summarize_by_keys<double>(values, mean, mean_se, scratch.held());
+}
+spread_summary summarize(std::span<double> values, summary_scratch& scratch) {
   const double mean = mean_of<double>(values);
-  return summarize_by_keys<double>(values, mean, standard_error_of<double>(values, mean));
+  return summarize_by_keys<double>(values, mean, standard_error_of<double>(values, mean), scratch.held());
 }
 
 std::vector<double> ranks(std::span<const double> values) {

@@ -16,8 +16,10 @@
 #include <future>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "child_process.hpp"
 #include "file_size_limit.hpp"
 #include "lock_holder.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
@@ -767,6 +769,68 @@ TEST_F(ExampleWorkspace, DrawsThatCannotFitInMemoryAreRefused) {
   EXPECT_NE(r.err.find("of the " + std::to_string(physical) + " bytes"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_FALSE(ws_.exists("Report/uncertainty.csv"));
+}
+
+// Hidden names in Report/ but the lock: temporaries, however they are named
+// (unused where the tests that need it are skipped).
+[[maybe_unused]] std::vector<std::string> temporaries_in(const temp_workspace& ws) {
+  std::vector<std::string> hidden;
+  for (const std::string& name : testsupport::names_in(ws.root() / "Report"))
+    if (name.starts_with(".") && name != ".lock") hidden.push_back(name);
+  return hidden;
+}
+
+// Under an address-space limit (`ulimit -v`) a run on many threads runs out
+// at one place or another: in a worker thread's first allocation, in a
+// thread's stack, in the C library's memory of a thread. Each limit of the
+// sweep ends the run whole or with status 2 and the one line that names the
+// limit, never an abort, and leaves no temporary in Report/.
+TEST_F(ExampleWorkspace, OutOfMemoryOnManyThreadsIsStatusTwoNamingTheLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#else
+  int out_of_memory = 0;
+  for (rlim_t mib = 600; mib <= 1300; mib += 25) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    testsupport::child_process run("ghguncertainty", ws_.root(), ws_.root() / "err.txt",
+                                   {.args = {"--draws", "100000", "--threads", "15"}, .memory_limit = mib << 20});
+    const int status = run.wait();
+    const std::string err = ws_.read("err.txt");
+    ASSERT_TRUE(status == 0 || status == 2) << status << ": " << err;
+    EXPECT_EQ(temporaries_in(ws_), std::vector<std::string>{});
+    if (status == 0) continue;
+    ++out_of_memory;
+    EXPECT_TRUE(err.starts_with("ghguncertainty: ")) << err;
+    EXPECT_NE(err.find("ulimit -v allows " + std::to_string(mib) + " MiB"), std::string::npos) << err;
+    EXPECT_TRUE(err.ends_with("; nothing is wrong with the working directory)\n")) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+  EXPECT_GT(out_of_memory, 0);
+#endif
+}
+
+// What a run killed outright left in Report/ is removed by the next run
+// before its draws: also when that run cannot finish either.
+TEST_F(ExampleWorkspace, WhatADeadRunLeftIsRemovedAlsoByARunThatFails) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#else
+  {
+    testsupport::child_process run("ghguncertainty", ws_.root(), ws_.root() / "err.txt",
+                                   {.args = {"--draws", "1000000", "--threads", "2"}});
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!ws_.exists("Report") || temporaries_in(ws_).empty()) && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    run.send(SIGKILL);
+    ASSERT_EQ(run.wait(), 128 + SIGKILL);
+  }
+  ASSERT_FALSE(temporaries_in(ws_).empty());
+  testsupport::child_process next("ghguncertainty", ws_.root(), ws_.root() / "err.txt",
+                                  {.args = {"--draws", "1000000", "--threads", "1"}, .memory_limit = rlim_t{64} << 20});
+  EXPECT_EQ(next.wait(), 2);
+  EXPECT_TRUE(ws_.read("err.txt").starts_with("ghguncertainty: the run ran out of memory")) << ws_.read("err.txt");
+  EXPECT_EQ(temporaries_in(ws_), std::vector<std::string>{});
+#endif
 }
 
 struct failure_case {

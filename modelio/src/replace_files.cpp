@@ -187,7 +187,7 @@ struct file_replacement::file {
   }
 
   [[noreturn]] void fail_on(int error_number) const {
-    fail({target}, "cannot write: " + system_reason(error_number));
+    fail({target}, "cannot write: " + system_reason(error_number), error_number);
   }
 
   void write_out(std::string_view bytes) {

@@ -60,7 +60,10 @@ folder_lock lock_file(std::string_view path, const std::function<void(long holde
   folder_lock lock;
   // Never truncated on open: the holder's number is in it.
   lock.fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-  if (lock.fd_ < 0) fail({name}, "cannot open the lock file: " + system_reason(errno));
+  if (lock.fd_ < 0) {
+    const int e = errno;
+    fail({name}, "cannot open the lock file: " + system_reason(e), e);
+  }
   struct stat info {};
   if (::fstat(lock.fd_, &info) != 0 || !S_ISREG(info.st_mode)) fail({name}, "the lock file is not a regular file");
   const auto give_up_at = std::chrono::steady_clock::now() + patience;

@@ -10,7 +10,7 @@
 namespace ghgcheck {
 
 // The hand-written list of warnings a modeller has looked at and accepts,
-// one a line: CODE FILE[:LINE] REASON ('#' begins a comment line).
+// one a line: CODE FILE[:LINE[:COLUMN]] REASON ('#' begins a comment line).
 inline constexpr std::string_view accepted_findings_path = "Processing/accepted_findings.txt";
 
 // Checks the current directory as the working directory of both programs.
@@ -23,8 +23,10 @@ inline constexpr std::string_view accepted_findings_path = "Processing/accepted_
 // For one program alone (`program`), the files and outputs only the other
 // one uses are left alone, and its findings are left out. Last, the
 // warnings that accepted_findings_path accepts become notes, and its entries
-// that accept nothing or an error are warnings.
+// that accept nothing or an error are warnings. `directory` is the working
+// directory as the command line named it, which an entry's file may begin
+// with, as the check's locations do when printed (empty when none was given).
 report check_working_directory(int pause_seconds = modelio::default_pause_seconds,
-                               program_scope program = program_scope::both);
+                               program_scope program = program_scope::both, std::string_view directory = {});
 
 }  // namespace ghgcheck

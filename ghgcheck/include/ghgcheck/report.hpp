@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -116,6 +116,13 @@ class report {
   }
 
   const std::vector<finding>& findings() const noexcept { return findings_; }
+  // The findings handed over, for a caller that keeps them beyond the
+  // report (a copy of a million findings is a few hundred MB); the report
+  // keeps its counts, and no findings.
+  std::vector<finding> take_findings() noexcept {
+    seen_.clear();
+    return std::move(findings_);
+  }
   // The errors, the warnings not accepted, and the warnings accepted.
   int errors() const noexcept { return errors_; }
   int warnings() const noexcept { return warnings_; }
@@ -138,7 +145,7 @@ class report {
  private:
   program_scope program_ = program_scope::both;
   std::vector<finding> findings_;
-  std::unordered_set<std::string> seen_;
+  std::unordered_multimap<std::size_t, std::size_t> seen_;  // a finding's key's hash, its place in findings_
   int errors_ = 0;
   int warnings_ = 0;
   int accepted_ = 0;

@@ -72,12 +72,23 @@ struct input_findings {
   finding_count bearing_on(std::size_t i) const noexcept;
 };
 
+// The most findings a table of the page lists; Report/findings.csv has them all.
+inline constexpr std::size_t most_findings_listed = 200;
+
+// The findings of `listed` (positions in `findings`, ascending) that a table
+// shows when there are more than `most`: the errors first, then the
+// warnings, then the accepted findings, each in the check's order, up to
+// `most`; given back in the check's order. All of them when they fit.
+std::vector<std::size_t> findings_shown(const std::vector<ghgcheck::finding>& findings,
+                                        const std::vector<std::size_t>& listed, std::size_t most);
+
 // The findings sorted to the sub-projects of `workspace`.
 input_findings sort_findings(std::vector<ghgcheck::finding> findings, const workspace_stages& workspace);
 
 // Runs ghgcheck's checks for ghgtally in the working directory and sorts
-// what they find.
-input_findings check_inputs(const workspace_stages& workspace);
+// what they find; `directory` is the working directory as the command line
+// named it, which an acceptance's file may begin with.
+input_findings check_inputs(const workspace_stages& workspace, std::string_view directory = {});
 
 // The whole of Report/findings.csv.
 std::string findings_csv(const std::vector<ghgcheck::finding>& findings);

@@ -3,6 +3,7 @@
 // directory, so every piece of user data goes through append_escaped, both in
 // element content and in attribute values.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ namespace ghgreport {
 void append_escaped(std::string& out, std::string_view text);
 
 std::string escaped(std::string_view text);
+
+// Length of the well-formed UTF-8 sequence of two or more bytes at `i` of
+// `s`, or 0: no overlong forms, no surrogates, nothing above U+10FFFF.
+//   ("caf\xc3\xa9", 3) -> 2   ("\xc0\xaf", 0) -> 0   ("a", 0) -> 0
+std::size_t utf8_sequence(std::string_view s, std::size_t i) noexcept;
 
 // A figure as the page's tables show it: in millions of the unit to three
 // significant digits (number_text.hpp), the whole value with its unit in a

@@ -29,7 +29,8 @@ class progress_bar {
   ~progress_bar();
 
  private:
-  void show();
+  void show() noexcept;
+  void paint();
 
   const progress_counter& counter_;
   int fd_;

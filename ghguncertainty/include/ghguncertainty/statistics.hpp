@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -97,6 +98,32 @@ struct squares_sum {
 // summarize with the mean and its standard error already formed.
 spread_summary summarize(std::span<float> values, double mean, double mean_se);
 spread_summary summarize(std::span<double> values, double mean, double mean_se);
+
+// What summarize keeps from one call to the next: its buffers, and the
+// ranks and intervals it worked out for a draw count. A thread that
+// summarizes many cells holds one of its own, in its worker's state; what
+// it holds never changes a figure. Not a thread_local: a worker thread's
+// first use of one registers its destructor with the C library, which
+// aborts the process when that registration finds no memory.
+class summary_scratch {
+ public:
+  struct space;
+
+  summary_scratch();
+  ~summary_scratch();
+  summary_scratch(summary_scratch&&) noexcept;
+  summary_scratch& operator=(summary_scratch&&) noexcept;
+
+  space& held() noexcept { return *space_; }
+
+ private:
+  std::unique_ptr<space> space_;
+};
+
+// The same summaries with the caller's scratch.
+spread_summary summarize(std::span<double> values, summary_scratch& scratch);
+spread_summary summarize(std::span<float> values, double mean, double mean_se, summary_scratch& scratch);
+spread_summary summarize(std::span<double> values, double mean, double mean_se, summary_scratch& scratch);
 
 // The ranks of `values` from 1 to N, ties given their average rank.
 std::vector<double> ranks(std::span<const double> values);

@@ -51,10 +51,12 @@ struct combined_years {
 combined_years combine_years(const workspace_inputs& in);
 
 // The trend of year y against `base`, from per-draw totals given year by
-// year: totals(d, y) for draw d and year y. `scratch` holds 2 x draws values.
+// year: totals(d, y) for draw d and year y. `scratch` holds 2 x draws values,
+// `summaries` is the summaries' own (statistics.hpp).
 template <class Totals>
 trend_result trend_of(std::size_t draws, std::size_t base, std::size_t y, const Totals& totals,
-                      std::span<const double> deterministic, std::vector<double>& scratch) {
+                      std::span<const double> deterministic, std::vector<double>& scratch,
+                      summary_scratch& summaries) {
   scratch.resize(2 * draws);
   const std::span<double> change(scratch.data(), draws);
   const std::span<double> percent(scratch.data() + draws, draws);
@@ -83,8 +85,8 @@ trend_result trend_of(std::size_t draws, std::size_t base, std::size_t y, const 
   t.year = y;
   t.deterministic_change = deterministic[y] - deterministic[base];
   t.deterministic_percent = 100.0 * t.deterministic_change / deterministic[base];
-  t.change = summarize(change, change_squares.mean, change_squares.standard_error(draws));
-  t.percent = summarize(percent, percent_squares.mean, percent_squares.standard_error(draws));
+  t.change = summarize(change, change_squares.mean, change_squares.standard_error(draws), summaries);
+  t.percent = summarize(percent, percent_squares.mean, percent_squares.standard_error(draws), summaries);
   return t;
 }
 
