@@ -212,12 +212,19 @@ inline constexpr std::string_view trend_csv_header =
     "percent_p2.5_high,percent_p50,percent_p50_low,percent_p50_high,percent_p97.5,percent_p97.5_low,"
     "percent_p97.5_high";
 
+// What the last runs of ghgtally and of ghguncertainty read, by the digests
+// of the files' contents, and whether they finished (modelio/run_manifest.hpp).
+// ghgreport compares them with the files as they are now.
+inline constexpr std::string_view ghgtally_manifest_path = "Report/ghgtally-manifest.txt";
+inline constexpr std::string_view uncertainty_manifest_path = "Report/uncertainty-manifest.txt";
+
 constexpr bool in_report_folder(std::string_view path) noexcept {
   return path.size() > report_folder.size() + 1 && path.starts_with(report_folder) &&
          path[report_folder.size()] == '/';
 }
 static_assert(in_report_folder(uncertainty_csv_path) && in_report_folder(drivers_csv_path) &&
-              in_report_folder(trend_csv_path) && in_report_folder(report_lock_path));
+              in_report_folder(trend_csv_path) && in_report_folder(report_lock_path) &&
+              in_report_folder(ghgtally_manifest_path) && in_report_folder(uncertainty_manifest_path));
 
 // --- fuelswap's pauses -----------------------------------------------------
 
