@@ -140,8 +140,8 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
     in_report.push_back(e.path().filename());
   std::sort(in_report.begin(), in_report.end());
   EXPECT_EQ(in_report,
-            (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "notes.txt",
-                                      "stages.csv"}));  // no temporary left
+            (std::vector<std::string>{".lock", "findings.csv", "ghgtally-manifest.txt", "index.html", "metrics.csv",
+                                      "notes.txt", "stages.csv"}));  // no temporary left
 
   // The same report when the directory is named from elsewhere; the lines name it as given.
   const std::string csv = ws_.read("Report/stages.csv");
@@ -182,8 +182,8 @@ TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheReportIsRemoved) {
   EXPECT_EQ(r.out, " Removed 3 files left in Report by a run that was stopped: .stages.csv.old." + gone +
                        ".0, .findings.csv.Qw34Er, .index.html.Ab12Cd\n" + wrote_all);
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
-            (std::vector<std::string>{".lock", ".uncertainty.csv.Xy12Zz", "findings.csv", "index.html", "metrics.csv",
-                                      "stages.csv"}));
+            (std::vector<std::string>{".lock", ".uncertainty.csv.Xy12Zz", "findings.csv", "ghgtally-manifest.txt",
+                                      "index.html", "metrics.csv", "stages.csv"}));
 }
 
 // Values that are not numbers, user text that needs quoting and escaping,
@@ -348,7 +348,9 @@ TEST(BrokenInputs, MissingOrUnreadableControlFilesAreStatusTwoAndNothingWritten)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "ghgreport: " + (c.by_argument ? name : std::string()) + c.message + "\n");
-    EXPECT_FALSE(ws.exists("Report"));
+    // Nothing but what ghgtally keeps there.
+    for (const char* file : {"stages.csv", "metrics.csv", "findings.csv", "index.html"})
+      EXPECT_FALSE(ws.exists(std::string("Report/") + file)) << file;
   }
 }
 
@@ -564,11 +566,14 @@ TEST(CannotRun, BadArgumentsAndAnUnwritableReportAreStatusTwo) {
        "no/such/dir: cannot enter the working directory: No such file or directory"},
       {"Report is a file",
        {},
-       [&] { ws.write("Report", "a file\n"); },
+       [&] {
+         fs::remove_all(ws.root() / "Report");
+         ws.write("Report", "a file\n");
+       },
        "Report: cannot make the report folder: something that is not a folder has its name"},
       {"standard output full",
        {},
-       [&] { fs::remove_all(ws.root() / "Report"); },
+       [&] { fs::remove(ws.root() / "Report"); },
        "standard output: cannot write a console line: No space left on device",
        " >/dev/full"},
       {"a folder where the CSV goes",

@@ -129,7 +129,7 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   const auto r = uncertainty({"--draws", "64", "--threads", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                   "Report/uncertainty-trend.csv\n");
+                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
   EXPECT_EQ(r.err, "");
 
   const std::string text = ws_.read("Report/uncertainty.csv");
@@ -334,7 +334,7 @@ TEST_F(ExampleWorkspace, TwoRunsAtOnceLeaveTheFilesOfOneOfThem) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.starts_with(waiting)) << r.out;
     EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                                "Report/uncertainty-trend.csv\n"))
+                                "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n"))
         << r.out;
   }
   const std::pair<std::string, std::string> left{ws_.read("Report/uncertainty.csv"),
@@ -355,11 +355,11 @@ TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheResultsIsRemoved) {
   EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: .uncertainty.csv.Ab12Cd, "
                    ".uncertainty-drivers.csv.old." + gone + ".0\n"
                    " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                   "Report/uncertainty-trend.csv\n");
+                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
   // clang-format on
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
-            (std::vector<std::string>{".index.html.Xy12Zz", ".lock", "uncertainty-drivers.csv", "uncertainty-trend.csv",
-                                      "uncertainty.csv"}));
+            (std::vector<std::string>{".index.html.Xy12Zz", ".lock", "uncertainty-drivers.csv",
+                                      "uncertainty-manifest.txt", "uncertainty-trend.csv", "uncertainty.csv"}));
 }
 
 TEST_F(ExampleWorkspace, TheTemplateIsAWorkingFile) {
@@ -558,7 +558,7 @@ TEST(OneInput, AWarningWhenTheRangeIsNotYetStable) {
   write_one_input_workspace(ws, "onsite co2 normal 10");
   auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "400"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty-trend.csv\n")) << r.out;
+  EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n")) << r.out;
   const std::string start =
       "ghguncertainty: warning: sub-project 1 (Production/prod_a.txt): the 95 % range of the total over the years "
       "is not yet stable at 400 draws: the confidence interval of its ";
@@ -659,7 +659,7 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
   auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                   "Report/uncertainty-trend.csv\n");
+                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
   csv_table t = read_table(ws.read("Report/uncertainty-trend.csv"));
   ASSERT_EQ(t.header, read_csv(std::string(modelio::trend_csv_header) + "\r\n")[0]);
   ASSERT_EQ(t.rows.size(), 4u);  // 2021 and 2022 of the sub-project, then of all
