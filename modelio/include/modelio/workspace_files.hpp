@@ -115,7 +115,7 @@ constexpr const record_fields<5>& midstream_record_of(fuel which) noexcept {
 // The files every sub-project's results depend on, in the order ghgtally
 // reads them; each sub-project's production and onsite-emission files follow.
 inline constexpr std::array<std::string_view, 7> ghgtally_shared_inputs{
-    fuel_parameters_path,          overall_parameters_path,          factor_table_of(fuel::oil).path,
+    fuel_parameters_path, overall_parameters_path, factor_table_of(fuel::oil).path,
     factor_table_of(fuel::natural_gas).path, factor_table_of(fuel::coal).path, project_areas_path,
     numyears_path};
 
