@@ -2,6 +2,7 @@
 
 #include "ghgreport/findings.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "ghgcheck/check.hpp"
@@ -65,6 +66,21 @@ finding_count input_findings::bearing_on(std::size_t i) const noexcept {
   finding_count c = shared;
   if (i < by_subproject.size()) c += by_subproject[i];
   return c;
+}
+
+std::string input_findings::first_error_of(std::size_t i) const {
+  const auto place = [&](std::size_t k) {
+    const ghgcheck::finding& f = findings[k];
+    return f.where.line > 0 ? f.where.file + ":" + std::to_string(f.where.line) : f.where.file;
+  };
+  const auto is_error = [&](std::size_t k) {
+    return findings[k].level == ghgcheck::severity::error && findings[k].accepted_reason.empty();
+  };
+  for (std::size_t k = 0; k < findings.size(); ++k)
+    if (is_error(k) && std::find(concerns[k].begin(), concerns[k].end(), i) != concerns[k].end()) return place(k);
+  for (std::size_t k = 0; k < findings.size(); ++k)
+    if (is_error(k) && in_shared_file[k]) return place(k);
+  return {};
 }
 
 input_findings sort_findings(std::vector<ghgcheck::finding> findings, const workspace_stages& workspace) {

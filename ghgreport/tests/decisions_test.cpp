@@ -41,9 +41,10 @@ std::string section_of(const std::string& page, int k) {
   return page.substr(start, page.find("</section>", start) - start);
 }
 
-// The example after ghgtally, every input two hours old and every stage file
-// one hour old (or, on_one_tick, every input on the stage files' own tick, to
-// the nanosecond); then one case moves some times.
+// The example after ghgtally, its run manifest gone (results of an earlier
+// version), every input two hours old and every stage file one hour old
+// (or, on_one_tick, every input on the stage files' own tick, to the
+// nanosecond); then one case moves some times.
 TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
   const std::time_t now = std::time(nullptr);
   const std::time_t inputs = now - 7200;
@@ -106,6 +107,8 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
     temp_workspace ws;
     ws.copy_from(testsupport::example_dir());
     ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+    // Results of a version that wrote no run manifest: the dates decide.
+    fs::remove_all(ws.root() / "Report");
     for (const auto& entry : fs::recursive_directory_iterator(ws.root())) {
       if (!entry.is_regular_file()) continue;
       const fs::path relative = fs::relative(entry.path(), ws.root());
@@ -149,6 +152,9 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
     // table, once in the metrics table and once in its section.
     EXPECT_EQ(occurrences(page, "results older than their inputs: run ghgtally again"),
               c.stale.empty() ? 0u : 1u + 3u * c.stale.size());
+    // The page says what decided.
+    EXPECT_NE(page.find("<p class=\"note\" id=\"by-dates\">No record of what ghgtally read is there"),
+              std::string::npos);
   }
 }
 
@@ -281,10 +287,8 @@ class Band : public ::testing::Test {
               fixtures::uncertainty_csv({{"Production/prod_a.txt", {"2015", "2016", "2017"}},
                                          {"Production/prod_b.txt", {"2030"}}}));
     ws_.write("Report/uncertainty-drivers.csv",
-              "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n"
-              "1,Production/prod_a.txt,false,total,production oil normal 10,1,0.84,0.7\r\n"
-              "1,Production/prod_a.txt,false,total,onsite CH4 lognormal 50,2,-0.3,0.1\r\n"
-              ",,true,total,production oil normal 10,1,0.5,0.4\r\n");
+              fixtures::drivers_csv({"Production/prod_a.txt", "Production/prod_b.txt"},
+                                    {{0.84, 0.7, -0.3, 0.1}, {}, {0.5, 0.4, 0.1, 0.01}}));
   }
   void results_at(std::time_t when) const {
     set_time(ws_, "Report/uncertainty.csv", when);
@@ -365,16 +369,26 @@ TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
   EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span>"), std::string::npos);
 }
 
-TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
+// Without their run manifest (results of an earlier version) the dates
+// decide: results older than the stage files are said to be out of date
+// where the ranges would be, and none of them is drawn.
+TEST_F(Band, ResultsOlderThanTheStageFilesAreSaidToBeStaleAndLeftOff) {
   results_at(std::time(nullptr) - 3600);
   const auto r = testsupport::run_program("ghgreport", ws_.root());
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("ghgreport: warning: uncertainty results older than their inputs: run ghguncertainty "
+                                "again (Report/uncertainty.csv is older than Production/"))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("); no uncertainty results are shown\n")) << r.err;
   const std::string page = ws_.read("Report/index.html");
   EXPECT_EQ(page.find("95 %"), std::string::npos);
   EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
-  EXPECT_EQ(page.find("uncertainty"), std::string::npos);
   EXPECT_EQ(page.find("data-series=\"range\""), std::string::npos);
+  EXPECT_NE(page.find("<section id=\"uncertainty\"><h2>Uncertainty</h2><p class=\"note warning\" "
+                      "id=\"uncertainty-left-off\"><strong>No ranges are shown: uncertainty results older than their "
+                      "inputs: run ghguncertainty again (Report/uncertainty.csv is older than Production/"),
+            std::string::npos);
+  EXPECT_NE(page.find("so they are judged by the files' dates."), std::string::npos);
   EXPECT_NE(reportchecks::overview_row(page, 1).find("data-series=\"total\""), std::string::npos);
 }
 
@@ -382,9 +396,7 @@ TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
 // no ranking of them is shown.
 TEST_F(Band, NoRankingWhenNoInputMovesTheTotal) {
   ws_.write("Report/uncertainty-drivers.csv",
-            "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n"
-            "1,Production/prod_a.txt,false,total,production oil normal 10,1,0,0\r\n"
-            "1,Production/prod_a.txt,false,total,onsite CH4 lognormal 50,2,0,0\r\n");
+            fixtures::drivers_csv({"Production/prod_a.txt", "Production/prod_b.txt"}, {}));
   results_at(std::time(nullptr) + 60);
   const auto r = testsupport::run_program("ghgreport", ws_.root());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -400,11 +412,13 @@ TEST_F(Band, NothingOfItWhenTheUncertaintyFileChangedSince) {
   ws_.write("Processing/uncertainty.txt", "production oil all normal 10\n");
   set_time(ws_, "Processing/uncertainty.txt", std::time(nullptr) + 120);
   const auto r = testsupport::run_program("ghgreport", ws_.root());
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ghgreport: warning: uncertainty results older than their inputs: run ghguncertainty again "
+                   "(Report/uncertainty.csv is older than Processing/uncertainty.txt); no uncertainty results are "
+                   "shown\n");
   const std::string page = ws_.read("Report/index.html");
   EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
-  EXPECT_EQ(page.find("uncertainty"), std::string::npos);
+  EXPECT_NE(page.find("id=\"uncertainty-left-off\""), std::string::npos);
 }
 
 // Stage files, Processing/uncertainty.txt and ghguncertainty's results on
@@ -424,7 +438,8 @@ TEST_F(Band, OnTheStageFilesTickTheResultsAreCurrent) {
       {"everything on one tick", {}, true, true},
       {"a stage file a nanosecond later", {{"Production/dnst_b.txt", 1}}, false, false},
       {"the groups a nanosecond later", {{"Processing/uncertainty.txt", 1}}, false, false},
-      {"the drivers a nanosecond earlier", {{"Report/uncertainty-drivers.csv", -1}}, true, false},
+      // From an earlier run than the band: the set is not one.
+      {"the drivers a nanosecond earlier", {{"Report/uncertainty-drivers.csv", -1}}, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -432,17 +447,18 @@ TEST_F(Band, OnTheStageFilesTickTheResultsAreCurrent) {
       if (entry.is_regular_file()) set_time(ws_, fs::relative(entry.path(), ws_.root()), second, tick);
     for (const auto& [file, by] : c.moved) set_time(ws_, file, second, tick + by);
     const auto r = testsupport::run_program("ghgreport", ws_.root());
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, c.band ? 0 : 1) << r.err;
+    EXPECT_EQ(r.err.empty(), c.band) << r.err;
     const std::string page = ws_.read("Report/index.html");
     EXPECT_EQ(page.find("data-series=\"band\"") != std::string::npos, c.band);
+    EXPECT_EQ(page.find("id=\"uncertainty-left-off\"") == std::string::npos, c.band);
     EXPECT_EQ(page.find("What drives the spread") != std::string::npos, c.drivers);
   }
 }
 
 // A year's range that no single-precision total can have would stretch the
-// axis to infinity: a warning, and the page without the band.
-TEST_F(Band, AValueNoFloatCanHoldIsAWarningAndThePageGoesOnWithoutIt) {
+// axis to infinity: a warning, exit 1, and the page without the results.
+TEST_F(Band, AValueNoFloatCanHoldIsMarkedAndThePageGoesOnWithoutIt) {
   for (const auto& [from, to, line, cause] :
        {std::tuple{",2016,false,1000,0,201,101,201,301,", ",2016,false,1000,0,201,101,201,1.7e308,", 3,
                    "p97.5 \"1.7e308\""},
@@ -455,10 +471,11 @@ TEST_F(Band, AValueNoFloatCanHoldIsAWarningAndThePageGoesOnWithoutIt) {
     ws_.write("Report/uncertainty.csv", text);
     results_at(std::time(nullptr) + 60);
     const auto r = testsupport::run_program("ghgreport", ws_.root());
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, wrote_all);
     EXPECT_EQ(r.err, "ghgreport: warning: Report/uncertainty.csv: line " + std::to_string(line) + ": " + cause +
-                         " is beyond the range of a single-precision value; no uncertainty band is drawn\n");
+                         " is beyond the range of a single-precision value (run ghguncertainty again); no "
+                         "uncertainty results are shown\n");
     EXPECT_EQ(ws_.read("Report/index.html").find("data-series=\"band\""), std::string::npos);
   }
 }
@@ -471,7 +488,11 @@ TEST_F(Band, TheInventoryTableWithTheTrend) {
             "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,"
             "change_deterministic,change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,"
             "percent_deterministic,percent_mean,percent_p2.5,percent_p50,percent_p97.5\r\n"
-            "1,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n");
+            "1,Production/prod_a.txt,false,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
+            "1,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
+            ",,true,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
+            ",,true,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
+            ",,true,2015,2030,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n");
   results_at(std::time(nullptr) + 60);
   set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) + 60);
   auto r = testsupport::run_program("ghgreport", ws_.root());
@@ -484,42 +505,51 @@ TEST_F(Band, TheInventoryTableWithTheTrend) {
             std::string::npos);
   // Upstream's range (1 to 3 in the fixture) under its own cell.
   EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"1 t\">0.00000100</span> to <span title=\"3 t\">0.00000300</span></span>"), std::string::npos);
-  // A trend file older than the stage files is not shown, the rest is.
+  // A trend file older than the stage files is of an earlier run: the set
+  // is not one, and none of it is shown.
   set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) - 3600);
   r = testsupport::run_program("ghgreport", ws_.root());
-  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
   page = ws_.read("Report/index.html");
   EXPECT_EQ(page.find("<td>2015 to 2017: -4.0 %</td>"), std::string::npos);
-  EXPECT_NE(page.find("<section id=\"uncertainty\">"), std::string::npos);
+  EXPECT_NE(page.find("<section id=\"uncertainty\"><h2>Uncertainty</h2><p class=\"note warning\" "
+                      "id=\"uncertainty-left-off\"><strong>No ranges are shown: uncertainty results older than "
+                      "their inputs: run ghguncertainty again (Report/uncertainty-trend.csv is older than "),
+            std::string::npos);
 }
 
-TEST_F(Band, AMalformedFileIsAWarningAndThePageGoesOnWithoutIt) {
+// The files are used as one set or not at all: a malformed one is marked
+// (exit 1), and the page goes on without any of them.
+TEST_F(Band, AMalformedFileIsMarkedAndThePageGoesOnWithoutTheSet) {
   std::string text = ws_.read("Report/uncertainty.csv");
   text.replace(text.find("total,2016,false,1000,0,201,"), 28, "total,2016,false,1000,0,2x1,");
   ws_.write("Report/uncertainty.csv", text);
   ws_.write("Report/uncertainty-drivers.csv", "subproject,production_file,group\r\n");
   results_at(std::time(nullptr) + 60);
   auto r = testsupport::run_program("ghgreport", ws_.root());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, wrote_all);
   EXPECT_EQ(r.err,
-            "ghgreport: warning: Report/uncertainty.csv: line 3: mean \"2x1\" is not a number; no uncertainty band is "
-            "drawn\n");
+            "ghgreport: warning: Report/uncertainty.csv: line 3: mean \"2x1\" is not a number (run ghguncertainty "
+            "again); no uncertainty results are shown\n");
   EXPECT_EQ(ws_.read("Report/index.html").find("95 %"), std::string::npos);
 
-  // A good band with a broken drivers file: the band, and a warning for the drivers.
+  // A good band with a broken drivers file: neither.
   ws_.write("Report/uncertainty.csv",
             fixtures::uncertainty_csv({{"Production/prod_a.txt", {"2015", "2016", "2017"}},
                                        {"Production/prod_b.txt", {"2030"}}}));
   results_at(std::time(nullptr) + 60);
   r = testsupport::run_program("ghgreport", ws_.root());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "ghgreport: warning: Report/uncertainty-drivers.csv: line 1: the header has no column all_subprojects; no "
-            "drivers are listed\n");
+            "ghgreport: warning: Report/uncertainty-drivers.csv: line 1: the header has no column all_subprojects "
+            "(run ghguncertainty again); no uncertainty results are shown\n");
   const std::string page = ws_.read("Report/index.html");
-  EXPECT_NE(page.find("data-series=\"band\""), std::string::npos);
+  EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
   EXPECT_EQ(page.find("What drives the spread"), std::string::npos);
+  EXPECT_NE(page.find("No ranges are shown: Report/uncertainty-drivers.csv: line 1: the header has no column "
+                      "all_subprojects (run ghguncertainty again).</strong>"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -449,7 +449,9 @@ TEST(IncompleteResults, ASubprojectWithFewerYearsIsMarkedAndNotSummed) {
 
 // ghgtally itself stopped by a record it cannot read, in a fresh copy: the
 // sub-project it stopped in holds the years before it, the one after it
-// none, and the checks name the record.
+// none, and the checks name the record, which the mark says to fix (running
+// ghgtally again would stop there again). Its run manifest says it did not
+// finish, so the dates decide, and the page says so.
 TEST(IncompleteResults, AStoppedRunIsReportedWithMarks) {
   temp_workspace ws;
   ws.copy_from(testsupport::source_dir() / "examples/workspace");
@@ -461,12 +463,13 @@ TEST(IncompleteResults, AStoppedRunIsReportedWithMarks) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, wrote_all);
   EXPECT_EQ(r.err,
-            "ghgreport: warning: sub-project 2 (Production/prod_perm.txt): incomplete: 4 of 12 years, run ghgtally "
-            "again\n"
+            "ghgreport: warning: sub-project 2 (Production/prod_perm.txt): incomplete: 4 of 12 years, fix the input "
+            "(Production/prod_perm.txt:5) and run ghgtally again\n"
             "ghgreport: warning: sub-project 3 (Production/prod_pwdr.txt): incomplete: 0 of 10 years, run ghgtally "
             "again\n"
             "ghgreport: warning: the inputs have 1 error, marked on the page and listed in Report/findings.csv "
             "(ghgcheck --program ghgtally tells the same)\n");
+  EXPECT_NE(ws.read("Report/ghgtally-manifest.txt").find("\nstate running\n"), std::string::npos);
   const auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_NE(findings[1].find(",error,Production/prod_perm.txt,5,5,\"oil produced: "), std::string::npos)
@@ -475,6 +478,13 @@ TEST(IncompleteResults, AStoppedRunIsReportedWithMarks) {
   EXPECT_EQ(reportchecks::xml_problem(page), "");
   EXPECT_NE(page.find("Do not rely on these figures yet: the input files have 1 error."), std::string::npos);
   EXPECT_NE(page.find("<a class=\"stale\" href=\"#subproject-2-findings\">inputs: 1 error</a>"), std::string::npos);
+  EXPECT_NE(page.find("<strong>incomplete: 4 of 12 years, fix the input (Production/prod_perm.txt:5) and run ghgtally "
+                      "again</strong>"),
+            std::string::npos);
+  EXPECT_NE(page.find("The record of what ghgtally read cannot be used (Report/ghgtally-manifest.txt: the last "
+                      "ghgtally run did not finish), so whether the results are current is judged by the files' "
+                      "dates"),
+            std::string::npos);
   // Sub-project 1's bar stands unmarked at the top; 2's says why it is marked.
   EXPECT_EQ(reportchecks::overview_row(page, 1).find("data-mark"), std::string::npos);
   EXPECT_NE(reportchecks::overview_row(page, 1).find("data-series=\"total\""), std::string::npos);
