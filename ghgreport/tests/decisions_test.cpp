@@ -158,6 +158,160 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
   }
 }
 
+// The issue's slip: a bad Processing/overall_parameters.txt run through
+// ghgtally, then the good file put back with its old date (as cp -p, tar x
+// and rsync -a do). The run manifest holds what ghgtally read, so every
+// sub-project is stale and the file is named, whatever the dates; and once
+// the results are the inputs', newer dates alone stale nothing.
+TEST(StaleResults, AnInputPutBackWithAnOldDateIsStaleByItsContent) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  const std::time_t old_date = std::time(nullptr) - 7200;
+  const std::string good = ws.read("Processing/overall_parameters.txt");
+  std::string bad = good;
+  bad.replace(bad.find("178.9"), 5, "178,9");  // a decimal comma
+  ws.write("Processing/overall_parameters.txt", bad);
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ws.write("Processing/overall_parameters.txt", good);
+  set_time(ws, "Processing/overall_parameters.txt", old_date);
+
+  auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1);
+  std::string err;
+  for (const char* sub : {"1 (Production/prod_bakk.txt)", "2 (Production/prod_perm.txt)", "3 (Production/prod_pwdr.txt)"})
+    err += std::string("ghgreport: warning: sub-project ") + sub +
+           ": results computed from other inputs than these: run ghgtally again (Processing/overall_parameters.txt "
+           "has changed since ghgtally read it)\n";
+  EXPECT_EQ(r.err, err);
+  std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  EXPECT_NE(page.find("<p class=\"note warning\" id=\"stale\"><strong>Some results computed from other inputs than "
+                      "these: run ghgtally again.</strong>"),
+            std::string::npos);
+  EXPECT_NE(section_of(page, 2).find("<code>Processing/overall_parameters.txt</code> has changed since ghgtally read "
+                                     "it"),
+            std::string::npos);
+  EXPECT_NE(reportchecks::overview_row(page, 2).find(">Computed from other inputs</text>"), std::string::npos);
+  EXPECT_EQ(page.find("id=\"by-dates\""), std::string::npos);
+
+  // Run again over the good file; then every input newer than every stage
+  // file, its content the same: current.
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  for (const auto& entry : fs::recursive_directory_iterator(ws.root()))
+    if (entry.is_regular_file()) set_time(ws, fs::relative(entry.path(), ws.root()), old_date);
+  for (const char* input : {"Processing/overall_parameters.txt", "Onsite/onem_perm.txt", "Production/prod_bakk.txt"})
+    set_time(ws, input, std::time(nullptr) + 60);
+  r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  // A sub-project's own file edited, and one gone: those sub-projects alone.
+  std::string onsite = ws.read("Onsite/onem_perm.txt");
+  onsite.replace(onsite.find('1'), 1, "2");
+  ws.write("Onsite/onem_perm.txt", onsite);
+  set_time(ws, "Onsite/onem_perm.txt", old_date);
+  fs::remove(ws.root() / "Production/prod_pwdr.txt");
+  r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with(
+      "ghgreport: warning: sub-project 2 (Production/prod_perm.txt): results computed from other inputs than these: "
+      "run ghgtally again (Onsite/onem_perm.txt has changed since ghgtally read it)\n"
+      "ghgreport: warning: sub-project 3 (Production/prod_pwdr.txt): results computed from other inputs than these: "
+      "run ghgtally again (Production/prod_pwdr.txt is missing: the stage files are from an earlier run)\n"))
+      << r.err;
+  page = ws.read("Report/index.html");
+  EXPECT_EQ(section_of(page, 1).find("run ghgtally again"), std::string::npos);
+}
+
+// ghguncertainty's results judged by their run manifest: an input changed
+// since (an edit, then ghgtally again, as the issue found), the groups
+// changed with their old date, and files of two runs side by side are each
+// said where the ranges would be, marked, and drawn nowhere.
+TEST(UncertaintyResults, StaleOrMixedSetsAreSaidMarkedAndLeftOff) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  const auto uncertainty = [&](const char* seed, const char* draws) {
+    const auto u = testsupport::run_program("ghguncertainty", ws.root(), {"--seed", seed, "--draws", draws});
+    ASSERT_EQ(u.status, 0) << u.err;
+  };
+  uncertainty("1", "200");
+  const auto left_off = [&](const std::string& why) {
+    const auto r = testsupport::run_program("ghgreport", ws.root());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ghgreport: warning: " + why + "; no uncertainty results are shown\n");
+    const std::string page = ws.read("Report/index.html");
+    EXPECT_EQ(reportchecks::xml_problem(page), "");
+    EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
+    EXPECT_EQ(page.find("data-series=\"range\""), std::string::npos);
+    std::string in_html = why;
+    for (std::size_t at = in_html.find('\''); at != std::string::npos; at = in_html.find('\'', at))
+      in_html.replace(at, 1, "&#39;");
+    EXPECT_NE(page.find("id=\"uncertainty-left-off\"><strong>No ranges are shown: " + in_html + ".</strong></p>"),
+              std::string::npos)
+        << page.substr(page.find("uncertainty-left-off"), 400);
+  };
+  {
+    const auto r = testsupport::run_program("ghgreport", ws.root());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ws.read("Report/index.html").find("data-series=\"band\""), std::string::npos);
+  }
+
+  // An edit and ghgtally again: the stage files are current, the ranges not.
+  const std::string onsite = ws.read("Onsite/onem_bakk.txt");
+  std::string edited = onsite;
+  edited.replace(edited.find("1905000."), 8, "1905001.");
+  ws.write("Onsite/onem_bakk.txt", edited);
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  left_off("uncertainty results computed from other inputs than these: run ghguncertainty again "
+           "(Onsite/onem_bakk.txt has changed since ghguncertainty read it)");
+  ws.write("Onsite/onem_bakk.txt", onsite);
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+
+  // The groups changed, their date put back.
+  const std::string groups = ws.read("Processing/uncertainty.txt");
+  ws.write("Processing/uncertainty.txt", groups + "factor gas co2 normal 3\n");
+  set_time(ws, "Processing/uncertainty.txt", std::time(nullptr) - 7200);
+  left_off("uncertainty results computed from other inputs than these: run ghguncertainty again "
+           "(Processing/uncertainty.txt has changed since ghguncertainty read it)");
+  ws.write("Processing/uncertainty.txt", groups);
+
+  // The trend of one run beside the other files of another (seed, draws).
+  const std::string trend_of_seed_1 = ws.read("Report/uncertainty-trend.csv");
+  uncertainty("2", "300");
+  ws.write("Report/uncertainty-trend.csv", trend_of_seed_1);
+  left_off("ghguncertainty's result files do not belong together: run ghguncertainty again "
+           "(Report/uncertainty-trend.csv is not the file that run wrote, by Report/uncertainty-manifest.txt)");
+
+  // Results of a version without the manifest, rows reversed: the dates let
+  // them through, the rows' order does not.
+  uncertainty("2", "300");
+  fs::remove(ws.root() / "Report/uncertainty-manifest.txt");
+  std::string trend = ws.read("Report/uncertainty-trend.csv");
+  const std::size_t body = trend.find("\r\n") + 2;
+  std::vector<std::string> rows;
+  for (std::size_t at = body; at < trend.size();) {
+    const std::size_t end = trend.find("\r\n", at) + 2;
+    rows.push_back(trend.substr(at, end - at));
+    at = end;
+  }
+  std::string reversed = trend.substr(0, body);
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) reversed += *row;
+  ws.write("Report/uncertainty-trend.csv", reversed);
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ghgreport: warning: Report/uncertainty-trend.csv: line 2: a row of all sub-projects, "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(": rows are out of order, twice or missing (run ghguncertainty again); no uncertainty "
+                       "results are shown\n"),
+            std::string::npos)
+      << r.err;
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
+  EXPECT_NE(page.find("so they are judged by the files' dates."), std::string::npos);
+}
+
 // A national output of zero for natural gas: every midstream value, and so
 // every total, is Infinity; upstream and downstream still hold numbers.
 TEST(StageWithoutValues, TheOtherStagesAreDrawnAndSummedWithWhatIsLeftOut) {
