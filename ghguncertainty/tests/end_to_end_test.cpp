@@ -24,6 +24,8 @@
 #include "ghguncertainty/run.hpp"
 #include "modelio/error.hpp"
 #include "modelio/fields.hpp"
+#include "modelio/run_manifest.hpp"
+#include "modelio/sha256.hpp"
 #include "modelio/workspace_files.hpp"
 #include "example_workspace.hpp"
 #include "run_binary.hpp"
@@ -121,6 +123,39 @@ class ExampleWorkspace : public ::testing::Test {
   }
   temp_workspace ws_{false};
 };
+
+// The run manifest: the settings that decide the results, the digest of
+// every file read, and those of the three files, which tie them to the run;
+// the recorded settings at other threads give the same bytes.
+TEST_F(ExampleWorkspace, TheManifestRecordsTheRunAndTiesItsFiles) {
+  ASSERT_EQ(uncertainty({"--draws", "300", "--seed", "7", "--sampling", "lhs", "--threads", "3"}).status, 0);
+  const std::string first = ws_.read("Report/uncertainty-manifest.txt");
+  const auto reading = modelio::parse_manifest(first);
+  ASSERT_TRUE(reading.manifest) << reading.problem;
+  const modelio::run_manifest& m = *reading.manifest;
+  EXPECT_EQ(m.program, "ghguncertainty");
+  EXPECT_TRUE(m.complete);
+  EXPECT_EQ(m.settings, (std::vector<std::pair<std::string, std::string>>{
+                            {"draws", "300"}, {"seed", "7"}, {"sampling", "lhs"}, {"base_year", ""}}));
+  // ghgtally's inputs for the three sub-projects (7 + 2 x 3), then the groups.
+  ASSERT_EQ(m.inputs.size(), 14u);
+  EXPECT_EQ(m.inputs.front().path, "Processing/fuel_parameters.txt");
+  EXPECT_EQ(m.inputs[7].path, "Production/prod_bakk.txt");
+  EXPECT_EQ(m.inputs.back().path, "Processing/uncertainty.txt");
+  for (const modelio::recorded_file& f : m.inputs) EXPECT_EQ(f.digest, modelio::sha256_hex(ws_.read(f.path))) << f.path;
+  ASSERT_EQ(m.outputs.size(), 3u);
+  for (const modelio::recorded_file& f : m.outputs) EXPECT_EQ(f.digest, modelio::sha256_hex(ws_.read(f.path))) << f.path;
+  EXPECT_EQ(m.outputs[2].path, "Report/uncertainty-trend.csv");
+  // Again with the settings recorded, on one thread: the same manifest.
+  ASSERT_EQ(uncertainty({"--draws", "300", "--seed", "7", "--sampling", "lhs", "--threads", "1"}).status, 0);
+  EXPECT_EQ(ws_.read("Report/uncertainty-manifest.txt"), first);
+  // Another seed: other results, other digests.
+  ASSERT_EQ(uncertainty({"--draws", "300", "--seed", "8", "--sampling", "lhs"}).status, 0);
+  const auto other = modelio::parse_manifest(ws_.read("Report/uncertainty-manifest.txt"));
+  ASSERT_TRUE(other.manifest);
+  EXPECT_NE(other.manifest->outputs[0].digest, m.outputs[0].digest);
+  EXPECT_EQ(other.manifest->inputs.back().digest, m.inputs.back().digest);
+}
 
 TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   ws_.write("Processing/uncertainty.txt", zero_ranges);
