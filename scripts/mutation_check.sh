@@ -204,6 +204,18 @@ mutant metrics-of-all-from-upstream ghgreport/src/metrics.cpp \
   's|by_subproject\[i\]\[static_cast<std::size_t>(modelio::stage::total)\]|by_subproject[i][1]|' ghgreport_tests
 mutant glance-largest-stage-first-only ghgreport/src/overview.cpp \
   's|if (g.stages\[k\] > g.stages\[g.largest_stage\]) g.largest_stage = k;|(void)k;|' ghgreport_tests
+mutant digest-rotation-off-by-one modelio/src/sha256.cpp \
+  's|std::rotr(v\[4\], 25)|std::rotr(v[4], 24)|' modelio_tests
+mutant stale-by-dates-only ghgreport/src/freshness.cpp \
+  's|if (!modelio::same_content(recorded->digest, now)) return|if (false) return|' ghgreport_end_to_end_tests
+mutant manifest-complete-from-the-start ghgtally/src/manifest.cpp \
+  's|m.complete = false;|m.complete = true;|' ghgtally_e2e_tests
+mutant uncertainty-set-not-tied ghgreport/src/uncertainty.cpp \
+  's|modelio::same_content(recorded->digest, modelio::sha256_hex(texts\[f\].text))|true|' ghgreport_end_to_end_tests
+mutant trend-rows-years-not-compared ghgreport/src/uncertainty.cpp \
+  's/ || found.year != want.year)/)/' ghgreport_tests
+mutant drivers-rows-first-pair-unchecked ghgreport/src/uncertainty.cpp \
+  's|if (in_block > 0 \&\& \*share > last_share)|if (in_block > 1 \&\& *share > last_share)|' ghgreport_tests
 
 # --- the scratch copy ----------------------------------------------------------
 mkdir -p "$src"
