@@ -119,7 +119,7 @@ unc=ghguncertainty_tests
 mutant result-writer-rewrites-from-the-first ghguncertainty/src/result_files.cpp \
   's|_rows_from(written_, in_, r, draws_,|_rows_from(0, in_, r, draws_,|' $unc
 mutant result-writer-trend-rows-into-the-table ghguncertainty/src/result_files.cpp \
-  's|      files_.write_to(trend_file_, text);|      files_.write_to(cells_file_, text);|' $unc
+  's|      write_file(trend_file_, text);|      write_file(cells_file_, text);|' $unc
 mutant result-writer-failure-untold-by-finish ghguncertainty/src/result_files.cpp \
   's|^  if (failure_) std::rethrow_exception(failure_);$|  (void)0;|' $unc
 mutant result-writer-failure-untold-by-the-next ghguncertainty/src/result_files.cpp \

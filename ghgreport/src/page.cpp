@@ -216,7 +216,8 @@ void append_sources(std::string& out, const page_inputs& in) {
   }
 }
 
-// Beside the alarms: which sub-projects' results are older than their inputs.
+// Beside the alarms: which sub-projects' results are older than their
+// inputs, or, by the run manifest, not from their inputs as they are now.
 void append_stale_note(std::string& out, const page_inputs& in) {
   const workspace_stages& ws = in.workspace;
   std::vector<int> stale;
@@ -226,31 +227,22 @@ void append_stale_note(std::string& out, const page_inputs& in) {
     stale.push_back(ws.subprojects[i].number);
     by_content = by_content || stale_words(*in.stale[i]) == changed_inputs_words;
   }
-  if (!stale.empty() && by_content) {
-    out += "<p class=\"note warning\" id=\"stale\"><strong>Some ";
-    out += changed_inputs_words;
-    out += ".</strong> The stage files of ";
-    out += stale.size() == 1 ? "sub-project " : "sub-projects ";
-    for (std::size_t i = 0; i < stale.size(); ++i) {
-      if (i > 0) out += i + 1 == stale.size() ? " and " : ", ";
-      out += "<a href=\"#subproject-" + std::to_string(stale[i]) + "\">" + std::to_string(stale[i]) + "</a>";
-    }
-    out +=
-        " were not computed from the files as they are now (";
+  if (stale.empty()) return;
+  out += "<p class=\"note warning\" id=\"stale\"><strong>Some ";
+  out += by_content ? changed_inputs_words : stale_results_words;
+  out += ".</strong> The stage files of ";
+  out += stale.size() == 1 ? "sub-project " : "sub-projects ";
+  for (std::size_t i = 0; i < stale.size(); ++i) {
+    if (i > 0) out += i + 1 == stale.size() ? " and " : ", ";
+    out += "<a href=\"#subproject-" + std::to_string(stale[i]) + "\">" + std::to_string(stale[i]) + "</a>";
+  }
+  if (by_content) {
+    out += " were not computed from the files as they are now (";
     code(out, modelio::ghgtally_manifest_path);
     out += " records what ghgtally read), so the figures below may not be what the inputs give now.</p>";
-  } else if (!stale.empty()) {
-    out += "<p class=\"note warning\" id=\"stale\"><strong>Some ";
-    out += stale_results_words;
-    out += ".</strong> The stage files of ";
-    out += stale.size() == 1 ? "sub-project " : "sub-projects ";
-    for (std::size_t i = 0; i < stale.size(); ++i) {
-      if (i > 0) out += i + 1 == stale.size() ? " and " : ", ";
-      out += "<a href=\"#subproject-" + std::to_string(stale[i]) + "\">" + std::to_string(stale[i]) + "</a>";
-    }
-    out +=
-        " are older than files they are computed from, so the figures below may not be what the inputs give "
-        "now.</p>";
+  } else {
+    out += " are older than files they are computed from, so the figures below may not be what the inputs give "
+           "now.</p>";
   }
 }
 

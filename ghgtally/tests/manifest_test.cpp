@@ -33,8 +33,8 @@ TEST(GhgtallyManifest, EveryFileReadByItsDigestOnceTheRunHasFinished) {
   EXPECT_TRUE(m.outputs.empty());
   const std::vector<std::string> read{
       "Processing/fuel_parameters.txt", "Processing/overall_parameters.txt", "Processing/consemis_oils.txt",
-      "Processing/consemis_ngas.txt",   "Processing/consemis_coal.txt",      "Processing/project_areas.txt",
-      "Processing/numyears.txt",        "Pr/xxxxxxxxprod_a.txt",             "On/a.txt",
+      "Processing/consemis_ngas.txt", "Processing/consemis_coal.txt", "Processing/project_areas.txt",
+      "Processing/numyears.txt", "Pr/xxxxxxxxprod_a.txt", "On/a.txt",
       "Pr/xxxxxxxxprod_b.txt"};
   ASSERT_EQ(m.inputs.size(), read.size());
   for (std::size_t i = 0; i < read.size(); ++i) {

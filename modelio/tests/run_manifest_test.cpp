@@ -27,16 +27,24 @@ TEST(Sha256, PublishedVectorsAndPaddingBoundaries) {
       {std::string(65, 'x'), "9537c5fdf120482f7d58d25e9ed583f52c02b4e304ea814db1633ad565aed7e9"},
       {std::string(119, 'x'), "000b48d4edf0fa7bee3c6236ecd2785baa5db4eeb8bb54341b029e0d9fa5fb0c"},
   };
-  for (const auto& [message, digest] : cases) {
-    EXPECT_EQ(modelio::sha256_hex(message), digest) << message.size() << " bytes";
-    // Fed in uneven pieces: the same digest.
-    modelio::sha256 h;
-    for (std::size_t at = 0; at < message.size(); at += 7) h.update(std::string_view(message).substr(at, 7));
-    EXPECT_EQ(h.hex_digest(), digest) << message.size() << " bytes in pieces";
+  for (const auto& [message, digest] : cases) EXPECT_EQ(modelio::sha256_hex(message), digest) << message.size();
+  // Each copy that runs here, the message whole, in uneven pieces (some
+  // blocks straight from the bytes, some gathered), and a million "a": many
+  // blocks, and a length beyond 2^16 bits.
+  for (const auto kernel : {modelio::sha256_kernel::plain, modelio::sha256_kernel::sha_extensions}) {
+    if (!modelio::sha256_kernel_runs_here(kernel)) continue;
+    SCOPED_TRACE(static_cast<int>(kernel));
+    for (const auto& [message, digest] : cases) {
+      for (const std::size_t piece : {message.size() + 1, std::size_t{7}, std::size_t{70}}) {
+        modelio::sha256 h(kernel);
+        for (std::size_t at = 0; at < message.size(); at += piece) h.update(std::string_view(message).substr(at, piece));
+        EXPECT_EQ(h.hex_digest(), digest) << message.size() << " bytes in pieces of " << piece;
+      }
+    }
+    modelio::sha256 h(kernel);
+    h.update(std::string(1'000'000, 'a'));
+    EXPECT_EQ(h.hex_digest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
   }
-  // A million "a": many blocks, and a length beyond 2^16 bits.
-  EXPECT_EQ(modelio::sha256_hex(std::string(1'000'000, 'a')),
-            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 TEST(RunManifest, WrittenAndReadBack) {
