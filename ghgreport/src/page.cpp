@@ -297,7 +297,12 @@ void append_reading(std::string& out, const page_inputs& in) {
     out +=
         "<li>The 95 % range is the span from the 2.5th to the 97.5th percentile of the Monte Carlo draws that "
         "ghguncertainty made (<code>uncertainty.csv</code> beside this page). Each sub-project's chart draws "
-        "it as a grey band around the total, the chart at the top as a whisker.</li>\n";
+        "it as a grey band around the total, the chart at the top as a whisker." +
+        std::string(in.uncertainty_by_dates
+                        ? " These results have no run manifest (<code>Report/uncertainty-manifest.txt</code>: they are "
+                          "of an earlier version of ghguncertainty), so they are taken as current by the files' dates."
+                        : "") +
+        "</li>\n";
   out += "</ul></section>";
 }
 

@@ -254,7 +254,9 @@ TEST(UncertaintyResults, StaleOrMixedSetsAreSaidMarkedAndLeftOff) {
   {
     const auto r = testsupport::run_program("ghgreport", ws.root());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(ws.read("Report/index.html").find("data-series=\"band\""), std::string::npos);
+    const std::string page = ws.read("Report/index.html");
+    EXPECT_NE(page.find("data-series=\"band\""), std::string::npos);
+    EXPECT_EQ(page.find("by the files' dates"), std::string::npos);  // by content, on both counts
   }
 
   // An edit and ghgtally again: the stage files are current, the ranges not.
@@ -484,6 +486,8 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
                       "title=\"9,000 t\">0.00900</span>), 75 % of it from sub-project"),
             std::string::npos);
   for (int k = 1; k <= 2; ++k) EXPECT_NE(reportchecks::overview_row(page, k).find("data-series=\"range\""), std::string::npos) << k;
+  // Results without a run manifest: the page says the dates let them through.
+  EXPECT_NE(page.find("so they are taken as current by the files' dates.</li>"), std::string::npos);
 }
 
 // A band whose end is NaN has no range: the page says so instead of "NaN to NaN".
