@@ -158,7 +158,7 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
   }
 }
 
-// The issue's slip: a bad Processing/overall_parameters.txt run through
+// A slip found in use: a bad Processing/overall_parameters.txt run through
 // ghgtally, then the good file put back with its old date (as cp -p, tar x
 // and rsync -a do). The run manifest holds what ghgtally read, so every
 // sub-project is stale and the file is named, whatever the dates; and once
@@ -224,7 +224,7 @@ TEST(StaleResults, AnInputPutBackWithAnOldDateIsStaleByItsContent) {
 }
 
 // ghguncertainty's results judged by their run manifest: an input changed
-// since (an edit, then ghgtally again, as the issue found), the groups
+// since (an edit, then ghgtally again), the groups
 // changed with their old date, and files of two runs side by side are each
 // said where the ranges would be, marked, and drawn nowhere.
 TEST(UncertaintyResults, StaleOrMixedSetsAreSaidMarkedAndLeftOff) {
