@@ -131,17 +131,6 @@ stage_freshness judge_stage_files(const workspace_stages& workspace) {
   return out;
 }
 
-std::optional<file_time> newest_stage_file(const workspace_stages& workspace) {
-  std::optional<file_time> newest;
-  for (const subproject_stages& sub : workspace.subprojects) {
-    for (const stage_series& series : sub.stages) {
-      const auto t = modified_at(series.filename.trimmed());
-      if (t && (!newest || *t > *newest)) newest = t;
-    }
-  }
-  return newest;
-}
-
 std::vector<std::string> stage_files_and_inputs(const workspace_stages& workspace) {
   std::vector<std::string> paths(modelio::ghgtally_shared_inputs.begin(), modelio::ghgtally_shared_inputs.end());
   for (const subproject_stages& sub : workspace.subprojects) {

@@ -83,11 +83,8 @@ struct stage_freshness {
 };
 stage_freshness judge_stage_files(const workspace_stages& workspace);
 
-// The newest of all stage files, for telling whether a later program's
-// results were made from them; none when no stage file can be looked at.
-std::optional<file_time> newest_stage_file(const workspace_stages& workspace);
-
-// Every stage file and every file ghgtally read for them, for the same by dates.
+// Every stage file and every file ghgtally read for them: by dates, a later
+// program's results were made from them when at least as new as each.
 std::vector<std::string> stage_files_and_inputs(const workspace_stages& workspace);
 
 }  // namespace ghgreport
