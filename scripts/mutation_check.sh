@@ -129,7 +129,7 @@ unc=ghguncertainty_tests
 mutant result-writer-rewrites-from-the-first ghguncertainty/src/result_files.cpp \
   's|_rows_from(written_, in_, r, draws_,|_rows_from(0, in_, r, draws_,|' $unc
 mutant result-writer-trend-rows-into-the-table ghguncertainty/src/result_files.cpp \
-  's|      files_.write_to(trend_file_, text);|      files_.write_to(cells_file_, text);|' $unc
+  's|      write_file(trend_file_, text);|      write_file(cells_file_, text);|' $unc
 mutant result-writer-failure-untold-by-finish ghguncertainty/src/result_files.cpp \
   's|^  if (failure_) std::rethrow_exception(failure_);$|  (void)0;|' $unc
 mutant result-writer-failure-untold-by-the-next ghguncertainty/src/result_files.cpp \
@@ -276,6 +276,18 @@ mutant summaries-scratch-thread-local ghguncertainty/src/statistics.cpp \
   ghguncertainty_thread_exit_tests
 mutant glance-largest-stage-first-only ghgreport/src/overview.cpp \
   's|if (g.stages\[k\] > g.stages\[g.largest_stage\]) g.largest_stage = k;|(void)k;|' ghgreport_tests
+mutant digest-rotation-off-by-one modelio/src/sha256.cpp \
+  's|std::rotr(v\[4\], 25)|std::rotr(v[4], 24)|' modelio_tests
+mutant stale-by-dates-only ghgreport/src/freshness.cpp \
+  's|if (!modelio::same_content(recorded->digest, now)) return|if (false) return|' ghgreport_end_to_end_tests
+mutant manifest-complete-from-the-start ghgtally/src/manifest.cpp \
+  's|m.complete = false;|m.complete = true;|' ghgtally_e2e_tests
+mutant uncertainty-set-not-tied ghgreport/src/uncertainty.cpp \
+  's|modelio::same_content(recorded->digest, modelio::sha256_hex(texts\[f\].text))|true|' ghgreport_end_to_end_tests
+mutant trend-rows-years-not-compared ghgreport/src/uncertainty.cpp \
+  's/ || found.year != want.year)/)/' ghgreport_tests
+mutant drivers-rows-first-pair-unchecked ghgreport/src/uncertainty.cpp \
+  's|if (in_block > 0 \&\& \*share > last_share)|if (in_block > 1 \&\& *share > last_share)|' ghgreport_tests
 # The Python package's: a test named pytest:FILE[::TEST] runs that pytest
 # case with the scratch build's package.
 py=pytest:python/tests

@@ -32,16 +32,28 @@ current directory when none is given) and writes
 The sub-projects and their years come from Processing/fuel_parameters.txt,
 Processing/project_areas.txt and Processing/numyears.txt, read as ghgtally
 reads them. Report/ is made when missing; only these four files are
-replaced. When Report/uncertainty.csv (from ghguncertainty) is at least as
-new as the stage files, the page shows each total's 95 % range too.
+replaced.
+
+Whether results are current is judged by content: Report/ghgtally-manifest.txt
+and Report/uncertainty-manifest.txt, which ghgtally and ghguncertainty write,
+hold the SHA-256 digest of every file each run read. Results whose inputs now
+hold other bytes are stale, whatever the files' dates. Without a manifest
+(results of an earlier version, or a ghgtally run that did not finish) the
+dates decide, and the page says so: the stage files must be at least as new
+as their inputs, and ghguncertainty's files at least as new as the stage
+files, their inputs and Processing/uncertainty.txt. The page shows each
+total's 95 % range only when ghguncertainty's results are current and its
+three files are one run's, by its manifest, with every row in its place.
 
 Exit status: 0 the report was written and nothing in it is marked; 1 it was
 written with marks: the checks find errors or warnings in the inputs, or some
 sub-project's stage files hold fewer years than numyears.txt asks (the run
-stopped) or are older than their inputs (run ghgtally again); 2 nothing was
-written: a control file is missing or unreadable, no stage file is there (has
-ghgtally been run?), or ghgreport could not run (bad arguments, DIR cannot be
-entered, Report/ cannot be written).
+stopped) or are not from their inputs as they are now (run ghgtally again),
+or ghguncertainty's results are there but stale or not one run's whole set
+(run ghguncertainty again; the page says why where the ranges would be); 2
+nothing was written: a control file is missing or unreadable, no stage file
+is there (has ghgtally been run?), or ghgreport could not run (bad
+arguments, DIR cannot be entered, Report/ cannot be written).
 
 Options:
   --unit TEXT  the mass unit of the onsite-emission files, which all results

@@ -88,6 +88,21 @@ std::vector<std::size_t> findings_shown(const std::vector<ghgcheck::finding>& fi
   return shown;
 }
 
+std::string input_findings::first_error_of(std::size_t i) const {
+  const auto place = [&](std::size_t k) {
+    const ghgcheck::finding& f = findings[k];
+    return f.where.line > 0 ? f.where.file + ":" + std::to_string(f.where.line) : f.where.file;
+  };
+  const auto is_error = [&](std::size_t k) {
+    return findings[k].level == ghgcheck::severity::error && findings[k].accepted_reason.empty();
+  };
+  for (std::size_t k = 0; k < findings.size(); ++k)
+    if (is_error(k) && std::find(concerns[k].begin(), concerns[k].end(), i) != concerns[k].end()) return place(k);
+  for (std::size_t k = 0; k < findings.size(); ++k)
+    if (is_error(k) && in_shared_file[k]) return place(k);
+  return {};
+}
+
 input_findings sort_findings(std::vector<ghgcheck::finding> findings, const workspace_stages& workspace) {
   input_findings out;
   const std::size_t n = workspace.subprojects.size();

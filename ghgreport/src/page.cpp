@@ -194,6 +194,20 @@ void append_sources(std::string& out, const page_inputs& in) {
     code(out, modelio::project_areas_path);
     out += ".</p>";
   }
+  if (in.stale_by_dates) {
+    out += "<p class=\"note\" id=\"by-dates\">";
+    if (in.manifest_problem.empty()) {
+      out += "No record of what ghgtally read is there (";
+      code(out, modelio::ghgtally_manifest_path);
+      out += ", which ghgtally writes with its results: these are of an earlier version)";
+    } else {
+      out += "The record of what ghgtally read cannot be used (";
+      append_escaped(out, in.manifest_problem);
+      out += ")";
+    }
+    out += ", so whether the results are current is judged by the files' dates: an input put back with an old "
+           "date is not noticed. Run ghgtally again to have the results judged by the files' contents.</p>";
+  }
   if (in.coal_per_short_ton) {
     out += "<p class=\"note warning\" id=\"coal-units\">The coal factors of ";
     code(out, modelio::factor_table_of(modelio::fuel::coal).path);
@@ -203,25 +217,49 @@ void append_sources(std::string& out, const page_inputs& in) {
   }
 }
 
-// Beside the alarms: which sub-projects' results are older than their inputs.
+// Beside the alarms: which sub-projects' results are older than their
+// inputs, or, by the run manifest, not from their inputs as they are now.
 void append_stale_note(std::string& out, const page_inputs& in) {
   const workspace_stages& ws = in.workspace;
   std::vector<int> stale;
-  for (std::size_t i = 0; i < in.stale.size(); ++i)
-    if (in.stale[i]) stale.push_back(ws.subprojects[i].number);
-  if (!stale.empty()) {
-    out += "<p class=\"note warning\" id=\"stale\"><strong>Some ";
-    out += stale_results_words;
-    out += ".</strong> The stage files of ";
-    out += stale.size() == 1 ? "sub-project " : "sub-projects ";
-    for (std::size_t i = 0; i < stale.size(); ++i) {
-      if (i > 0) out += i + 1 == stale.size() ? " and " : ", ";
-      out += "<a href=\"#subproject-" + std::to_string(stale[i]) + "\">" + std::to_string(stale[i]) + "</a>";
-    }
-    out +=
-        " are older than files they are computed from, so the figures below may not be what the inputs give "
-        "now.</p>";
+  bool by_content = false;
+  for (std::size_t i = 0; i < in.stale.size(); ++i) {
+    if (!in.stale[i]) continue;
+    stale.push_back(ws.subprojects[i].number);
+    by_content = by_content || stale_words(*in.stale[i]) == changed_inputs_words;
   }
+  if (stale.empty()) return;
+  out += "<p class=\"note warning\" id=\"stale\"><strong>Some ";
+  out += by_content ? changed_inputs_words : stale_results_words;
+  out += ".</strong> The stage files of ";
+  out += stale.size() == 1 ? "sub-project " : "sub-projects ";
+  for (std::size_t i = 0; i < stale.size(); ++i) {
+    if (i > 0) out += i + 1 == stale.size() ? " and " : ", ";
+    out += "<a href=\"#subproject-" + std::to_string(stale[i]) + "\">" + std::to_string(stale[i]) + "</a>";
+  }
+  if (by_content) {
+    out += " were not computed from the files as they are now (";
+    code(out, modelio::ghgtally_manifest_path);
+    out += " records what ghgtally read), so the figures below may not be what the inputs give now.</p>";
+  } else {
+    out += " are older than files they are computed from, so the figures below may not be what the inputs give "
+           "now.</p>";
+  }
+}
+
+// Where the ranges would be, when ghguncertainty's results are there but not
+// shown: why, and what to do.
+void append_uncertainty_left_off(std::string& out, const page_inputs& in) {
+  out += "<section id=\"uncertainty\"><h2>Uncertainty</h2><p class=\"note warning\" id=\"uncertainty-left-off\">"
+         "<strong>No ranges are shown: ";
+  append_escaped(out, in.uncertainty_left_off);
+  out += ".</strong>";
+  if (in.uncertainty_by_dates) {
+    out += " The results have no run manifest (";
+    code(out, modelio::uncertainty_manifest_path);
+    out += ", which ghguncertainty writes with them), so they are judged by the files' dates.";
+  }
+  out += "</p></section>";
 }
 
 // Said where coal factors look as if entered per short ton.
@@ -267,7 +305,12 @@ void append_reading(std::string& out, const page_inputs& in) {
     out +=
         "<li>The 95 % range is the span from the 2.5th to the 97.5th percentile of the Monte Carlo draws that "
         "ghguncertainty made (<code>uncertainty.csv</code> beside this page). Each sub-project's chart draws "
-        "it as a grey band around the total, the chart at the top as a whisker.</li>\n";
+        "it as a grey band around the total, the chart at the top as a whisker." +
+        std::string(in.uncertainty_by_dates
+                        ? " These results have no run manifest (<code>Report/uncertainty-manifest.txt</code>: they are "
+                          "of an earlier version of ghguncertainty), so they are taken as current by the files' dates."
+                        : "") +
+        "</li>\n";
   out += "</ul></section>";
 }
 
@@ -349,13 +392,19 @@ std::string inputs_mark(const page_inputs& in, std::size_t i) {
   return c.marks() ? "inputs: " + count_words(c) : std::string();
 }
 
+// "incomplete: ..., fix the input (...) and run ghgtally again" where an
+// input error stops the run.
+std::string incomplete_mark(const page_inputs& in, std::size_t i) {
+  return incomplete_words(in.workspace.subprojects[i], in.findings != nullptr ? in.findings->first_error_of(i) : "");
+}
+
 // The marks under a sub-project's name in the tables.
 void append_marks(std::string& out, const page_inputs& in, std::size_t i) {
   const subproject_stages& sub = in.workspace.subprojects[i];
-  if (sub.incomplete()) out += "<span class=\"stale\">" + incomplete_words(sub) + "</span>";
+  if (sub.incomplete()) out += "<span class=\"stale\">" + incomplete_mark(in, i) + "</span>";
   if (is_stale(in, i)) {
     out += "<span class=\"stale\">";
-    out += stale_results_words;
+    out += stale_words(*in.stale[i]);
     out += "</span>";
   }
   if (const std::string inputs = inputs_mark(in, i); !inputs.empty())
@@ -373,7 +422,9 @@ std::string chart_mark(const page_inputs& in, std::size_t i) {
   const finding_count inputs = bearing_on(in, i);
   if (inputs.errors > 0) parts.push_back("inputs: " + plural(inputs.errors, "error", "errors"));
   else if (inputs.warnings > 0) parts.push_back("inputs: " + plural(inputs.warnings, "warning", "warnings"));
-  if (is_stale(in, i)) parts.emplace_back("older than its inputs");
+  if (is_stale(in, i))
+    parts.emplace_back(stale_words(*in.stale[i]) == stale_results_words ? "older than its inputs"
+                                                                        : "computed from other inputs");
   std::string mark;
   for (const std::string& part : parts) mark += (mark.empty() ? "" : "; ") + part;
   if (!mark.empty()) mark.front() = static_cast<char>(mark.front() - 'a' + 'A');
@@ -973,9 +1024,10 @@ void append_subproject_findings(std::string& out, const page_inputs& in, std::si
 }
 
 // The note of a sub-project whose stage files hold fewer years than asked.
-void append_incomplete_note(std::string& out, const subproject_stages& sub) {
+void append_incomplete_note(std::string& out, const page_inputs& in, std::size_t i) {
+  const subproject_stages& sub = in.workspace.subprojects[i];
   if (!sub.incomplete()) return;
-  out += "<div class=\"note warning\"><p><strong>" + incomplete_words(sub) + "</strong>: the stage files hold " +
+  out += "<div class=\"note warning\"><p><strong>" + incomplete_mark(in, i) + "</strong>: the stage files hold " +
          std::to_string(sub.year_count()) + " of the " + std::to_string(std::max<std::int32_t>(sub.asked_years, 0)) +
          " years that ";
   code(out, modelio::numyears_path);
@@ -1026,11 +1078,19 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
   if (is_stale(in, i)) {
     const stale_results& stale = *in.stale[i];
     out += "<p class=\"note warning\"><strong>";
-    out += stale_results_words;
+    out += stale_words(stale);
     out += "</strong>: ";
     if (stale.input_missing) {
       code(out, stale.newest_input);
       out += " is missing, so these stage files come from an earlier run.</p>";
+    } else if (stale.cause == stale_cause::changed) {
+      code(out, stale.newest_input);
+      out += " has changed since ghgtally read it (";
+      code(out, modelio::ghgtally_manifest_path);
+      out += " holds the digest of what it read), whatever its date.</p>";
+    } else if (stale.cause == stale_cause::not_recorded) {
+      code(out, stale.newest_input);
+      out += " is not among the files the last ghgtally run read.</p>";
     } else {
       code(out, stale.oldest_stage);
       out += " was written before ";
@@ -1038,7 +1098,7 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
       out += " last changed.</p>";
     }
   }
-  append_incomplete_note(out, sub);
+  append_incomplete_note(out, in, i);
   append_subproject_findings(out, in, i);
   out += "<p>" + years_phrase(sub) + ".";
   if (sub.year_count() > 0 && !sub.incomplete()) {
@@ -1114,7 +1174,11 @@ std::string report_page(const page_inputs& in) {
   append_sources(out, in);
   out += "</header>";
   append_summary(out, in, summaries);
-  if (in.uncertainty != nullptr) append_uncertainty_table(out, ws, *in.uncertainty, in.unit);
+  if (in.uncertainty != nullptr) {
+    append_uncertainty_table(out, ws, *in.uncertainty, in.unit);
+  } else if (!in.uncertainty_left_off.empty()) {
+    append_uncertainty_left_off(out, in);
+  }
   append_metrics(out, in, metric_totals, compare_metrics(ws, metric_totals));
   append_findings(out, in);
   for (std::size_t i = 0; i < ws.subprojects.size(); ++i) {

@@ -101,44 +101,48 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   }
 
   page_inputs in{workspace, "", options.unit};
-  in.stale = find_stale_results(workspace);
+  const auto named = [&](std::string_view path) { return in_workspace(dir, path); };
+  stage_freshness freshness = judge_stage_files(workspace);
+  in.stale = std::move(freshness.stale);
+  in.stale_by_dates = freshness.by_dates;
+  in.manifest_problem = freshness.manifest_problem;
   bool stale = false;
   for (std::size_t i = 0; i < in.stale.size(); ++i) {
     if (!in.stale[i]) continue;
     stale = true;
     const subproject_stages& sub = workspace.subprojects[i];
     print_error("warning: sub-project " + std::to_string(sub.number) + " (" +
-                in_workspace(dir, sub.prodfilename.trimmed()) + "): " + std::string(stale_results_words) + " (" +
-                (in.stale[i]->input_missing
-                     ? in_workspace(dir, in.stale[i]->newest_input) + " is missing: the stage files are from an "
-                                                                      "earlier run"
-                     : in_workspace(dir, in.stale[i]->oldest_stage) + " is older than " +
-                           in_workspace(dir, in.stale[i]->newest_input)) +
-                ")");
-  }
-  bool incomplete = false;
-  for (const subproject_stages& sub : workspace.subprojects) {
-    if (!sub.incomplete()) continue;
-    incomplete = true;
-    print_error("warning: sub-project " + std::to_string(sub.number) + " (" +
-                in_workspace(dir, sub.prodfilename.trimmed()) + "): " + incomplete_words(sub));
+                in_workspace(dir, sub.prodfilename.trimmed()) + "): " + std::string(stale_words(*in.stale[i])) +
+                " (" + stale_detail(*in.stale[i], named) + ")");
   }
   const input_findings checked = check_inputs(workspace, dir);
+  bool incomplete = false;
+  for (std::size_t i = 0; i < workspace.subprojects.size(); ++i) {
+    const subproject_stages& sub = workspace.subprojects[i];
+    if (!sub.incomplete()) continue;
+    incomplete = true;
+    const std::string error = checked.first_error_of(i);
+    print_error("warning: sub-project " + std::to_string(sub.number) + " (" +
+                in_workspace(dir, sub.prodfilename.trimmed()) +
+                "): " + incomplete_words(sub, error.empty() ? error : in_workspace(dir, error)));
+  }
   in.findings = &checked;
   const std::optional<std::vector<float>> coal = read_coal_co2_factors();
   in.coal_per_short_ton = !coal || look_per_short_ton(*coal);
 
-  // The band is current when ghguncertainty ran after ghgtally and after its
-  // own input was last changed.
-  std::optional<file_time> band_made_after = newest_stage_file(workspace);
-  if (const auto groups = modified_at(modelio::uncertainty_path); groups && (!band_made_after || *groups > *band_made_after))
-    band_made_after = groups;
+  // Without its manifest, ghguncertainty's results are current when they
+  // are as new as the stage files, what those were computed from, and the
+  // groups.
+  std::vector<std::string> band_made_from = stage_files_and_inputs(workspace);
+  band_made_from.emplace_back(modelio::uncertainty_path);
   // From reading ghguncertainty's files to replacing its own, Report/ is
   // this run's alone.
   const modelio::folder_lock report_lock = hold_report_folder(out, dir);
-  const uncertainty_files spread = read_uncertainty_files(workspace, band_made_after);
-  for (const std::string& w : spread.warnings) print_error("warning: " + in_workspace(dir, w));
+  const uncertainty_files spread = read_uncertainty_files(workspace, band_made_from, named);
+  if (!spread.warning.empty()) print_error("warning: " + spread.warning);
   if (spread.results) in.uncertainty = &*spread.results;
+  in.uncertainty_left_off = spread.left_off;
+  in.uncertainty_by_dates = spread.by_dates;
 
   const std::string label = current_directory(dir);
   in.workspace_label = label;
@@ -162,7 +166,8 @@ int report(std::string_view directory, modelio::console& out, const report_optio
     print_error("warning: the inputs have " + count_words(checked.all) + ", marked on the page and listed in " +
                 in_workspace(dir, findings_name) + " (ghgcheck --program ghgtally tells the same)");
   }
-  return stale || incomplete || checked.all.marks() ? modelio::exit_findings : modelio::exit_success;
+  return stale || incomplete || checked.all.marks() || !spread.left_off.empty() ? modelio::exit_findings
+                                                                                : modelio::exit_success;
 }
 
 int run(modelio::run_io& io, const modelio::command_line& line) {

@@ -173,9 +173,11 @@ workspace_stages read_workspace_stages() {
   return workspace;
 }
 
-std::string incomplete_words(const subproject_stages& sub) {
-  return "incomplete: " + std::to_string(sub.year_count()) + " of " +
-         std::to_string(std::max<std::int32_t>(sub.asked_years, 0)) + " years, run ghgtally again";
+std::string incomplete_words(const subproject_stages& sub, std::string_view input_error) {
+  std::string words = "incomplete: " + std::to_string(sub.year_count()) + " of " +
+                      std::to_string(std::max<std::int32_t>(sub.asked_years, 0)) + " years, ";
+  if (!input_error.empty()) words += "fix the input (" + std::string(input_error) + ") and ";
+  return words + "run ghgtally again";
 }
 
 }  // namespace ghgreport

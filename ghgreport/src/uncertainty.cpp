@@ -6,11 +6,14 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <span>
 
 #include "ghgreport/csv.hpp"
 #include "modelio/error.hpp"
+#include "modelio/run_manifest.hpp"
+#include "modelio/sha256.hpp"
 #include "modelio/whole_file.hpp"
 
 namespace ghgreport {
@@ -261,6 +264,38 @@ std::optional<file_problem> named_subproject(std::size_t line, const std::string
 
 }  // namespace
 
+namespace {
+
+// "sub-project 2" or "all sub-projects"
+std::string owner_words(std::size_t k, std::size_t n) {
+  return k == n ? std::string("all sub-projects") : "sub-project " + std::to_string(k + 1);
+}
+
+// A row's owner: the 0-based sub-project, or the sub-project count for the
+// rows of all; with the line's problem when it names neither rightly.
+std::optional<file_problem> owner_of(const csv_record& r, const std::string& number, const std::string& production,
+                                     const std::string& all, const workspace_stages& workspace, std::size_t& owner) {
+  if (all == "true") {
+    if (!number.empty()) return problem_at(r.line, "a sub-project on a row for all sub-projects");
+    if (!production.empty()) return problem_at(r.line, "a production file on a row for all sub-projects");
+    owner = workspace.subprojects.size();
+    return std::nullopt;
+  }
+  if (all != "false") return problem_at(r.line, "all_subprojects " + quoted(all) + " is not true or false");
+  std::size_t k = 0;
+  if (auto p = named_subproject(r.line, number, production, workspace, k)) return p;
+  owner = k - 1;
+  return std::nullopt;
+}
+
+std::vector<std::string> years_of(const subproject_stages& sub) {
+  std::vector<std::string> years;
+  for (const stage_year& y : sub[modelio::stage::total].years) years.emplace_back(trimmed(y.year.view()));
+  return years;
+}
+
+}  // namespace
+
 std::optional<file_problem> parse_drivers(std::string_view text, const workspace_stages& workspace,
                                           uncertainty_results& results) {
   constexpr std::array<std::string_view, 7> names{"subproject", "production_file", "all_subprojects", "stage",
@@ -268,40 +303,81 @@ std::optional<file_problem> parse_drivers(std::string_view text, const workspace
   const csv_text csv = parse_csv(text);
   columns cols;
   if (auto p = find_columns(csv, names, cols)) return p;
-  std::vector<std::vector<spread_driver>> by_subproject(workspace.subprojects.size());
+  const std::size_t n = workspace.subprojects.size();
+  std::vector<std::vector<spread_driver>> by_subproject(n);
   std::vector<spread_driver> of_all;
+  // The rows come in blocks, one per sub-project and then all of them, and
+  // stage in order, each block one row per group, largest share first.
+  std::size_t block = 0;          // owner * 4 + stage of the rows being read
+  std::size_t in_block = 0;       // rows read of it
+  std::size_t groups = 0;         // rows of the first block: every block has as many
+  std::vector<std::string> seen;  // the groups of the block so far
+  double last_share = 0.0;
+  const std::size_t blocks = (n + 1) * modelio::stages.size();
+  const auto block_words = [&](std::size_t b) {
+    return owner_words(b / modelio::stages.size(), n) + ", " +
+           std::string(stage_name(modelio::stages[b % modelio::stages.size()]));
+  };
+  std::size_t last_line = 1;
   for (std::size_t i = 1; i < csv.records.size(); ++i) {
     const csv_record& r = csv.records[i];
+    last_line = r.line;
     if (auto p = width_problem(r, cols)) return p;
     const auto field = [&](std::size_t column) -> const std::string& { return r.fields[cols.at[column]]; };
-    const std::string& all = field(2);
-    if (all != "true" && all != "false") return problem_at(r.line, "all_subprojects " + quoted(all) + " is not true or false");
-    std::vector<spread_driver>* target = nullptr;
-    if (all == "true") {
-      if (!field(0).empty()) return problem_at(r.line, "a sub-project on a row for all sub-projects");
-      if (!field(1).empty()) return problem_at(r.line, "a production file on a row for all sub-projects");
-      target = &of_all;
-    } else {
-      std::size_t k = 0;
-      if (auto p = named_subproject(r.line, field(0), field(1), workspace, k)) return p;
-      target = &by_subproject[k - 1];
-    }
+    std::size_t owner = 0;
+    if (auto p = owner_of(r, field(0), field(1), field(2), workspace, owner)) return p;
     const std::string& stage = field(3);
-    const bool known_stage = std::any_of(modelio::stages.begin(), modelio::stages.end(),
-                                         [&](modelio::stage s) { return stage == stage_name(s); });
-    if (!known_stage)
+    const auto known = std::find_if(modelio::stages.begin(), modelio::stages.end(),
+                                    [&](modelio::stage s) { return stage == stage_name(s); });
+    if (known == modelio::stages.end())
       return problem_at(r.line, "stage " + quoted(stage) + " is not total, upstream, midstream or downstream");
+    const std::size_t row_block = owner * modelio::stages.size() + static_cast<std::size_t>(known - modelio::stages.begin());
+    const bool first_row = i == 1;
+    if (!first_row && row_block != block) {
+      // The next block begins: the last one must be whole.
+      if (block == 0 && groups == 0) groups = in_block;
+      if (in_block != groups)
+        return problem_at(r.line, "a row of " + block_words(row_block) + " after " + std::to_string(in_block) +
+                                      " rows of " + block_words(block) + " where each block has " +
+                                      std::to_string(groups) + ": rows are missing");
+      if (row_block != block + 1)
+        return problem_at(r.line, "a row of " + block_words(row_block) + " where the rows of " +
+                                      block_words(block + 1) + " come next: the rows are out of order");
+      block = row_block;
+      in_block = 0;
+      seen.clear();
+    } else if (first_row && row_block != 0) {
+      return problem_at(r.line, "a row of " + block_words(row_block) + " where the rows of " + block_words(0) +
+                                    " come first: the rows are out of order");
+    }
     spread_driver d;
     d.group = field(4);
     if (d.group.empty()) return problem_at(r.line, "no group named");
+    if (std::find(seen.begin(), seen.end(), d.group) != seen.end())
+      return problem_at(r.line, "group " + quoted(d.group) + " a second time for " + block_words(block));
     const auto rho = number_of(field(5));
     const auto share = number_of(field(6));
     if (!rho) return problem_at(r.line, "rank_correlation " + quoted(field(5)) + " is not a number");
     if (!share) return problem_at(r.line, "variance_share " + quoted(field(6)) + " is not a number");
+    if (in_block > 0 && *share > last_share)
+      return problem_at(r.line, "variance_share " + quoted(field(6)) + " above the row before's for " +
+                                    block_words(block) + ": the rows are out of order (largest first)");
+    if (block > 0 && in_block == groups)
+      return problem_at(r.line, "more rows for " + block_words(block) + " than the " + std::to_string(groups) +
+                                    " of each block");
+    seen.push_back(d.group);
+    last_share = *share;
+    ++in_block;
     d.rank_correlation = *rho;
     d.variance_share = *share;
     // The page lists what drives the total.
-    if (stage == stage_name(modelio::stage::total)) target->push_back(std::move(d));
+    if (*known == modelio::stage::total) (owner == n ? of_all : by_subproject[owner]).push_back(std::move(d));
+  }
+  if (csv.records.size() > 1) {
+    if (block == 0 && groups == 0) groups = in_block;
+    if (block + 1 != blocks || in_block != groups)
+      return problem_at(last_line + 1, "the file ends before the rows of " +
+                                           block_words(in_block != groups ? block : block + 1) + ": rows are missing");
   }
   for (std::size_t k = 0; k < by_subproject.size(); ++k) results.subprojects[k].drivers = std::move(by_subproject[k]);
   results.drivers_of_all = std::move(of_all);
@@ -317,21 +393,65 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
   const csv_text csv = parse_csv(text);
   columns cols;
   if (auto p = find_columns(csv, names, cols)) return p;
-  std::vector<std::vector<spread_trend>> by_subproject(workspace.subprojects.size());
-  std::vector<spread_trend> of_all;
+  const std::size_t n = workspace.subprojects.size();
+  // The base year the run was given, as the rows tell it: one for all
+  // rows, or, where they differ, each sub-project's first year (the run
+  // was given none).
+  std::string base;
   for (std::size_t i = 1; i < csv.records.size(); ++i) {
     const csv_record& r = csv.records[i];
     if (auto p = width_problem(r, cols)) return p;
-    const auto field = [&](std::size_t column) -> const std::string& { return r.fields[cols.at[column]]; };
-    std::vector<spread_trend>* target = &of_all;
-    const std::string& all = field(2);
-    if (all == "false") {
-      std::size_t k = 0;
-      if (auto p = named_subproject(r.line, field(0), field(1), workspace, k)) return p;
-      target = &by_subproject[k - 1];
-    } else if (all != "true" || !field(0).empty() || !field(1).empty()) {
-      return problem_at(r.line, "all_subprojects " + quoted(all) + " with sub-project " + quoted(field(0)));
+    const std::string& b = r.fields[cols.at[3]];
+    if (i == 1) base = b;
+    else if (b != base) base.clear();
+  }
+  // The rows the stage files call for: each sub-project's years after its
+  // base year, then those of all sub-projects' years together, in the order
+  // they first appear.
+  struct expected_row {
+    std::size_t owner;
+    std::string base_year;
+    std::string year;
+  };
+  std::vector<expected_row> expected;
+  std::vector<std::string> all_years;
+  const auto add_rows = [&](std::size_t owner, const std::vector<std::string>& years) {
+    std::size_t at = 0;
+    if (!base.empty()) {
+      const auto found = std::find(years.begin(), years.end(), base);
+      if (found == years.end()) return;
+      at = static_cast<std::size_t>(found - years.begin());
     }
+    for (std::size_t y = at + 1; y < years.size(); ++y) expected.push_back({owner, years[at], years[y]});
+  };
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::vector<std::string> years = years_of(workspace.subprojects[k]);
+    for (const std::string& y : years)
+      if (std::find(all_years.begin(), all_years.end(), y) == all_years.end()) all_years.push_back(y);
+    add_rows(k, years);
+  }
+  add_rows(n, all_years);
+  const auto row_words = [&](const expected_row& e) {
+    return owner_words(e.owner, n) + ", " + quoted(e.base_year) + " to " + quoted(e.year);
+  };
+
+  std::vector<std::vector<spread_trend>> by_subproject(n);
+  std::vector<spread_trend> of_all;
+  std::size_t next = 0;
+  for (std::size_t i = 1; i < csv.records.size(); ++i) {
+    const csv_record& r = csv.records[i];
+    const auto field = [&](std::size_t column) -> const std::string& { return r.fields[cols.at[column]]; };
+    if (field(2) != "false" && (field(2) != "true" || !field(0).empty() || !field(1).empty()))
+      return problem_at(r.line, "all_subprojects " + quoted(field(2)) + " with sub-project " + quoted(field(0)));
+    std::size_t owner = 0;
+    if (auto p = owner_of(r, field(0), field(1), field(2), workspace, owner)) return p;
+    const expected_row found{owner, field(3), field(4)};
+    if (next == expected.size())
+      return problem_at(r.line, "a row of " + row_words(found) + " after the last one the stage files call for");
+    const expected_row& want = expected[next++];
+    if (found.owner != want.owner || found.base_year != want.base_year || found.year != want.year)
+      return problem_at(r.line, "a row of " + row_words(found) + " where the stage files call for " +
+                                    row_words(want) + ": rows are out of order, twice or missing");
     spread_trend t;
     t.base_year = field(3);
     t.year = field(4);
@@ -342,66 +462,136 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
       if (!number) return problem_at(r.line, std::string(names[5 + v]) + " " + quoted(field(5 + v)) + " is not a number");
       *values[v] = *number;
     }
-    target->push_back(std::move(t));
+    (owner == n ? of_all : by_subproject[owner]).push_back(std::move(t));
   }
+  if (next < expected.size() && csv.records.size() > 1)
+    return problem_at(csv.records.back().line + 1,
+                      "the file ends before the row of " + row_words(expected[next]) + ": rows are missing");
   for (std::size_t k = 0; k < by_subproject.size(); ++k) results.subprojects[k].trend = std::move(by_subproject[k]);
   results.trend_of_all = std::move(of_all);
   results.has_trend = true;
   return std::nullopt;
 }
 
-uncertainty_files read_uncertainty_files(const workspace_stages& workspace,
-                                         const std::optional<file_time>& stage_files) {
+namespace {
+
+// What the results were judged by, and the first reason not to show them.
+struct set_judgement {
+  std::string why;  // empty: the set may be shown
+  bool by_dates = false;
+};
+
+// Files named in a reason: as ghgreport's warnings name them, or as the page does.
+using namer = std::function<std::string(std::string_view)>;
+
+// The files ghguncertainty reads now, as ghgtally reads them, and its groups.
+std::vector<std::string> uncertainty_sources(const workspace_stages& workspace) {
+  std::vector<std::string> paths(modelio::ghgtally_shared_inputs.begin(), modelio::ghgtally_shared_inputs.end());
+  for (const subproject_stages& sub : workspace.subprojects) {
+    paths.emplace_back(sub.prodfilename.trimmed());
+    paths.emplace_back(sub.onemfilename.trimmed());
+  }
+  paths.emplace_back(modelio::uncertainty_path);
+  return paths;
+}
+
+}  // namespace
+
+uncertainty_files read_uncertainty_files(const workspace_stages& workspace, const std::vector<std::string>& made_from,
+                                         const std::function<std::string(std::string_view)>& name) {
   uncertainty_files out;
-  const auto is_current = [&](std::string_view path) {
-    const auto t = modified_at(path);
-    return t && (!stage_files || *t >= *stage_files);
-  };
-  if (!is_current(uncertainty_csv_path)) return out;
-  const auto warn = [&](std::string_view path, std::size_t line, const std::string& cause, std::string_view effect) {
-    std::string w(path);
-    if (line > 0) w += ": line " + std::to_string(line);
-    w += ": " + cause + "; " + std::string(effect);
-    out.warnings.push_back(std::move(w));
-  };
-  const modelio::whole_file file = modelio::read_whole_file(uncertainty_csv_path, largest_file);
-  if (!file.present) return out;
-  if (!file.problem.empty()) {
-    warn(uncertainty_csv_path, 0, file.problem, "no uncertainty band is drawn");
+  const std::array<std::string_view, 3> result_files{uncertainty_csv_path, drivers_csv_path, trend_csv_path};
+  const modelio::manifest_reading manifest = modelio::read_manifest(modelio::uncertainty_manifest_path);
+  std::array<modelio::whole_file, 3> texts;
+  for (std::size_t f = 0; f < texts.size(); ++f) texts[f] = modelio::read_whole_file(result_files[f], largest_file);
+  if (!texts[0].present && !manifest.present) return out;
+
+  // The reason, named both ways: for the warning and for the page.
+  const auto left_off = [&](const std::function<std::string(const namer&)>& why) {
+    out.warning = why(name) + "; no uncertainty results are shown";
+    out.left_off = why([](std::string_view p) { return std::string(p); });
     return out;
-  }
-  spread_reading reading = parse_uncertainty(file.text, workspace);
-  if (reading.problem) {
-    warn(uncertainty_csv_path, reading.problem->line, reading.problem->cause, "no uncertainty band is drawn");
-    return out;
-  }
-  if (is_current(drivers_csv_path)) {
-    const modelio::whole_file drivers = modelio::read_whole_file(drivers_csv_path, largest_file);
-    if (drivers.present && !drivers.problem.empty()) {
-      warn(drivers_csv_path, 0, drivers.problem, "no drivers are listed");
-    } else if (drivers.present) {
-      uncertainty_results with_drivers = reading.results;
-      if (const auto p = parse_drivers(drivers.text, workspace, with_drivers)) {
-        warn(drivers_csv_path, p->line, p->cause, "no drivers are listed");
-      } else {
-        reading.results = std::move(with_drivers);
-      }
+  };
+  constexpr std::string_view again = ": run ghguncertainty again";
+
+  if (manifest.present) {
+    if (!manifest.manifest || manifest.manifest->program != "ghguncertainty" || !manifest.manifest->complete) {
+      const std::string problem = !manifest.manifest ? manifest.problem
+                                  : manifest.manifest->program != "ghguncertainty"
+                                      ? "written by " + manifest.manifest->program + ", not ghguncertainty"
+                                      : "the run did not finish";
+      return left_off([&](const namer& n) {
+        return "ghguncertainty's run manifest cannot be used" + std::string(again) + " (" +
+               n(modelio::uncertainty_manifest_path) + ": " + problem + ")";
+      });
+    }
+    const modelio::run_manifest& m = *manifest.manifest;
+    for (const std::string& path : uncertainty_sources(workspace)) {
+      const modelio::recorded_file* recorded = m.input(path);
+      const std::string now = modelio::digest_of_file(path);
+      std::string what;
+      if (now.empty()) what = " is missing";
+      else if (recorded == nullptr) what = " is not among the files ghguncertainty read";
+      else if (!modelio::same_content(recorded->digest, now)) what = " has changed since ghguncertainty read it";
+      if (what.empty()) continue;
+      return left_off([&](const namer& n) {
+        return "uncertainty results computed from other inputs than these" + std::string(again) + " (" + n(path) +
+               what + ")";
+      });
+    }
+    for (std::size_t f = 0; f < texts.size(); ++f) {
+      const modelio::recorded_file* recorded = m.output(result_files[f]);
+      const bool ours = recorded != nullptr && texts[f].present && texts[f].problem.empty() &&
+                        modelio::same_content(recorded->digest, modelio::sha256_hex(texts[f].text));
+      if (ours) continue;
+      const std::string_view what = !texts[f].present ? " is missing" : " is not the file that run wrote";
+      return left_off([&](const namer& n) {
+        return "ghguncertainty's result files do not belong together" + std::string(again) + " (" +
+               n(result_files[f]) + std::string(what) + ", by " + n(modelio::uncertainty_manifest_path) + ")";
+      });
+    }
+  } else {
+    // No manifest (results of an earlier version): each file must be at
+    // least as new as everything the results depend on.
+    out.by_dates = true;
+    std::optional<std::pair<std::string, file_time>> newest;
+    for (const std::string& path : made_from)
+      if (const auto t = modified_at(path); t && (!newest || *t > newest->second)) newest.emplace(path, *t);
+    for (std::size_t f = 0; f < texts.size(); ++f) {
+      if (!texts[f].present) continue;
+      const auto t = modified_at(result_files[f]);
+      if (t && newest && *t >= newest->second) continue;
+      return left_off([&](const namer& n) {
+        return "uncertainty results older than their inputs" + std::string(again) + " (" + n(result_files[f]) +
+               (newest ? " is older than " + n(newest->first) : std::string(" cannot be looked at")) + ")";
+      });
     }
   }
-  if (is_current(trend_csv_path)) {
-    const modelio::whole_file trend = modelio::read_whole_file(trend_csv_path, largest_file);
-    if (trend.present && !trend.problem.empty()) {
-      warn(trend_csv_path, 0, trend.problem, "no trend is shown");
-    } else if (trend.present) {
-      uncertainty_results with_trend = reading.results;
-      if (const auto p = parse_trend(trend.text, workspace, with_trend)) {
-        warn(trend_csv_path, p->line, p->cause, "no trend is shown");
-      } else {
-        reading.results = std::move(with_trend);
-      }
+
+  // Each file read strictly against the stage files.
+  uncertainty_results results;
+  for (std::size_t f = 0; f < texts.size(); ++f) {
+    if (!texts[f].present) continue;
+    std::optional<file_problem> problem;
+    if (!texts[f].problem.empty()) {
+      problem = file_problem{0, texts[f].problem};
+    } else if (f == 0) {
+      spread_reading reading = parse_uncertainty(texts[f].text, workspace);
+      problem = std::move(reading.problem);
+      if (!problem) results = std::move(reading.results);
+    } else if (f == 1) {
+      problem = parse_drivers(texts[f].text, workspace, results);
+    } else {
+      problem = parse_trend(texts[f].text, workspace, results);
     }
+    if (!problem) continue;
+    return left_off([&](const namer& n) {
+      std::string w = n(result_files[f]);
+      if (problem->line > 0) w += ": line " + std::to_string(problem->line);
+      return w + ": " + problem->cause + " (run ghguncertainty again)";
+    });
   }
-  out.results = std::move(reading.results);
+  out.results = std::move(results);
   return out;
 }
 

@@ -72,7 +72,7 @@ TEST_P(ReportAllOrNone, OldFilesStayAndNoTemporaryIsLeft) {
   c.prepare(ws);
   auto before = names_in(ws.root() / "Report");
   // A run that got to writing took the report folder's lock, whose file stays.
-  if (c.gets_to_writing) before.insert(before.begin(), ".lock");
+  if (c.gets_to_writing && (before.empty() || before.front() != ".lock")) before.insert(before.begin(), ".lock");
   testsupport::child_process run("ghgreport", ws.root(), ws.root() / "err.txt", {.file_size_limit = c.file_size_limit});
   EXPECT_EQ(run.wait(), c.status);
   const std::string err = ws.read("err.txt");

@@ -42,9 +42,10 @@ std::string section_of(const std::string& page, int k) {
   return page.substr(start, page.find("</section>", start) - start);
 }
 
-// The example after ghgtally, every input two hours old and every stage file
-// one hour old (or, on_one_tick, every input on the stage files' own tick, to
-// the nanosecond); then one case moves some times.
+// The example after ghgtally, its run manifest gone (results of an earlier
+// version), every input two hours old and every stage file one hour old
+// (or, on_one_tick, every input on the stage files' own tick, to the
+// nanosecond); then one case moves some times.
 TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
   const std::time_t now = std::time(nullptr);
   const std::time_t inputs = now - 7200;
@@ -107,6 +108,8 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
     temp_workspace ws;
     ws.copy_from(testsupport::example_dir());
     ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+    // Results of a version that wrote no run manifest: the dates decide.
+    fs::remove_all(ws.root() / "Report");
     for (const auto& entry : fs::recursive_directory_iterator(ws.root())) {
       if (!entry.is_regular_file()) continue;
       const fs::path relative = fs::relative(entry.path(), ws.root());
@@ -150,7 +153,166 @@ TEST(StaleResults, AStageFileOlderThanAnInputItComesFromIsMarkedAndWarned) {
     // table, once in the metrics table and once in its section.
     EXPECT_EQ(occurrences(page, "results older than their inputs: run ghgtally again"),
               c.stale.empty() ? 0u : 1u + 3u * c.stale.size());
+    // The page says what decided.
+    EXPECT_NE(page.find("<p class=\"note\" id=\"by-dates\">No record of what ghgtally read is there"),
+              std::string::npos);
   }
+}
+
+// A slip found in use: a bad Processing/overall_parameters.txt run through
+// ghgtally, then the good file put back with its old date (as cp -p, tar x
+// and rsync -a do). The run manifest holds what ghgtally read, so every
+// sub-project is stale and the file is named, whatever the dates; and once
+// the results are the inputs', newer dates alone stale nothing.
+TEST(StaleResults, AnInputPutBackWithAnOldDateIsStaleByItsContent) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  const std::time_t old_date = std::time(nullptr) - 7200;
+  const std::string good = ws.read("Processing/overall_parameters.txt");
+  std::string bad = good;
+  bad.replace(bad.find("178.9"), 5, "178,9");  // a decimal comma
+  ws.write("Processing/overall_parameters.txt", bad);
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ws.write("Processing/overall_parameters.txt", good);
+  set_time(ws, "Processing/overall_parameters.txt", old_date);
+
+  auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1);
+  std::string err;
+  for (const char* sub : {"1 (Production/prod_bakk.txt)", "2 (Production/prod_perm.txt)", "3 (Production/prod_pwdr.txt)"})
+    err += std::string("ghgreport: warning: sub-project ") + sub +
+           ": results computed from other inputs than these: run ghgtally again (Processing/overall_parameters.txt "
+           "has changed since ghgtally read it)\n";
+  EXPECT_EQ(r.err, err);
+  std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  EXPECT_NE(page.find("<p class=\"note warning\" id=\"stale\"><strong>Some results computed from other inputs than "
+                      "these: run ghgtally again.</strong>"),
+            std::string::npos);
+  EXPECT_NE(section_of(page, 2).find("<code>Processing/overall_parameters.txt</code> has changed since ghgtally read "
+                                     "it"),
+            std::string::npos);
+  EXPECT_NE(reportchecks::overview_row(page, 2).find(">Computed from other inputs</text>"), std::string::npos);
+  EXPECT_EQ(page.find("id=\"by-dates\""), std::string::npos);
+
+  // Run again over the good file; then every input newer than every stage
+  // file, its content the same: current.
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  for (const auto& entry : fs::recursive_directory_iterator(ws.root()))
+    if (entry.is_regular_file()) set_time(ws, fs::relative(entry.path(), ws.root()), old_date);
+  for (const char* input : {"Processing/overall_parameters.txt", "Onsite/onem_perm.txt", "Production/prod_bakk.txt"})
+    set_time(ws, input, std::time(nullptr) + 60);
+  r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  // A sub-project's own file edited, and one gone: those sub-projects alone.
+  std::string onsite = ws.read("Onsite/onem_perm.txt");
+  onsite.replace(onsite.find('1'), 1, "2");
+  ws.write("Onsite/onem_perm.txt", onsite);
+  set_time(ws, "Onsite/onem_perm.txt", old_date);
+  fs::remove(ws.root() / "Production/prod_pwdr.txt");
+  r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with(
+      "ghgreport: warning: sub-project 2 (Production/prod_perm.txt): results computed from other inputs than these: "
+      "run ghgtally again (Onsite/onem_perm.txt has changed since ghgtally read it)\n"
+      "ghgreport: warning: sub-project 3 (Production/prod_pwdr.txt): results computed from other inputs than these: "
+      "run ghgtally again (Production/prod_pwdr.txt is missing: the stage files are from an earlier run)\n"))
+      << r.err;
+  page = ws.read("Report/index.html");
+  EXPECT_EQ(section_of(page, 1).find("run ghgtally again"), std::string::npos);
+}
+
+// ghguncertainty's results judged by their run manifest: an input changed
+// since (an edit, then ghgtally again), the groups
+// changed with their old date, and files of two runs side by side are each
+// said where the ranges would be, marked, and drawn nowhere.
+TEST(UncertaintyResults, StaleOrMixedSetsAreSaidMarkedAndLeftOff) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  const auto uncertainty = [&](const char* seed, const char* draws) {
+    const auto u = testsupport::run_program("ghguncertainty", ws.root(), {"--seed", seed, "--draws", draws});
+    ASSERT_EQ(u.status, 0) << u.err;
+  };
+  uncertainty("1", "200");
+  const auto left_off = [&](const std::string& why) {
+    const auto r = testsupport::run_program("ghgreport", ws.root());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ghgreport: warning: " + why + "; no uncertainty results are shown\n");
+    const std::string page = ws.read("Report/index.html");
+    EXPECT_EQ(reportchecks::xml_problem(page), "");
+    EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
+    EXPECT_EQ(page.find("data-series=\"range\""), std::string::npos);
+    std::string in_html = why;
+    for (std::size_t at = in_html.find('\''); at != std::string::npos; at = in_html.find('\'', at))
+      in_html.replace(at, 1, "&#39;");
+    EXPECT_NE(page.find("id=\"uncertainty-left-off\"><strong>No ranges are shown: " + in_html + ".</strong></p>"),
+              std::string::npos)
+        << page.substr(page.find("uncertainty-left-off"), 400);
+  };
+  {
+    const auto r = testsupport::run_program("ghgreport", ws.root());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = ws.read("Report/index.html");
+    EXPECT_NE(page.find("data-series=\"band\""), std::string::npos);
+    EXPECT_EQ(page.find("by the files' dates"), std::string::npos);  // by content, on both counts
+  }
+
+  // An edit and ghgtally again: the stage files are current, the ranges not.
+  const std::string onsite = ws.read("Onsite/onem_bakk.txt");
+  std::string edited = onsite;
+  edited.replace(edited.find("1905000."), 8, "1905001.");
+  ws.write("Onsite/onem_bakk.txt", edited);
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  left_off("uncertainty results computed from other inputs than these: run ghguncertainty again "
+           "(Onsite/onem_bakk.txt has changed since ghguncertainty read it)");
+  ws.write("Onsite/onem_bakk.txt", onsite);
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+
+  // The groups changed, their date put back.
+  const std::string groups = ws.read("Processing/uncertainty.txt");
+  ws.write("Processing/uncertainty.txt", groups + "factor gas co2 normal 3\n");
+  set_time(ws, "Processing/uncertainty.txt", std::time(nullptr) - 7200);
+  left_off("uncertainty results computed from other inputs than these: run ghguncertainty again "
+           "(Processing/uncertainty.txt has changed since ghguncertainty read it)");
+  ws.write("Processing/uncertainty.txt", groups);
+
+  // The trend of one run beside the other files of another (seed, draws).
+  const std::string trend_of_seed_1 = ws.read("Report/uncertainty-trend.csv");
+  uncertainty("2", "300");
+  ws.write("Report/uncertainty-trend.csv", trend_of_seed_1);
+  left_off("ghguncertainty's result files do not belong together: run ghguncertainty again "
+           "(Report/uncertainty-trend.csv is not the file that run wrote, by Report/uncertainty-manifest.txt)");
+
+  // Results of a version without the manifest, rows reversed: the dates let
+  // them through, the rows' order does not.
+  uncertainty("2", "300");
+  fs::remove(ws.root() / "Report/uncertainty-manifest.txt");
+  std::string trend = ws.read("Report/uncertainty-trend.csv");
+  const std::size_t body = trend.find("\r\n") + 2;
+  std::vector<std::string> rows;
+  for (std::size_t at = body; at < trend.size();) {
+    const std::size_t end = trend.find("\r\n", at) + 2;
+    rows.push_back(trend.substr(at, end - at));
+    at = end;
+  }
+  std::string reversed = trend.substr(0, body);
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) reversed += *row;
+  ws.write("Report/uncertainty-trend.csv", reversed);
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ghgreport: warning: Report/uncertainty-trend.csv: line 2: a row of all sub-projects, "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(": rows are out of order, twice or missing (run ghguncertainty again); no uncertainty "
+                       "results are shown\n"),
+            std::string::npos)
+      << r.err;
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
+  EXPECT_NE(page.find("so they are judged by the files' dates."), std::string::npos);
 }
 
 // A national output of zero for natural gas: every midstream value, and so
@@ -299,10 +461,8 @@ class Band : public ::testing::Test {
               fixtures::uncertainty_csv({{"Production/prod_a.txt", {"2015", "2016", "2017"}},
                                          {"Production/prod_b.txt", {"2030"}}}));
     ws_.write("Report/uncertainty-drivers.csv",
-              "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n"
-              "1,Production/prod_a.txt,false,total,production oil normal 10,1,0.84,0.7\r\n"
-              "1,Production/prod_a.txt,false,total,onsite CH4 lognormal 50,2,-0.3,0.1\r\n"
-              ",,true,total,production oil normal 10,1,0.5,0.4\r\n");
+              fixtures::drivers_csv({"Production/prod_a.txt", "Production/prod_b.txt"},
+                                    {{0.84, 0.7, -0.3, 0.1}, {}, {0.5, 0.4, 0.1, 0.01}}));
   }
   void results_at(std::time_t when) const {
     set_time(ws_, "Report/uncertainty.csv", when);
@@ -344,6 +504,8 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
                       "title=\"9,000 t\">0.00900</span>), 75 % of it from sub-project"),
             std::string::npos);
   for (int k = 1; k <= 2; ++k) EXPECT_NE(reportchecks::overview_row(page, k).find("data-series=\"range\""), std::string::npos) << k;
+  // Results without a run manifest: the page says the dates let them through.
+  EXPECT_NE(page.find("so they are taken as current by the files' dates.</li>"), std::string::npos);
 }
 
 // A band whose end is NaN has no range: the page says so instead of "NaN to NaN".
@@ -383,16 +545,26 @@ TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
   EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span>"), std::string::npos);
 }
 
-TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
+// Without their run manifest (results of an earlier version) the dates
+// decide: results older than the stage files are said to be out of date
+// where the ranges would be, and none of them is drawn.
+TEST_F(Band, ResultsOlderThanTheStageFilesAreSaidToBeStaleAndLeftOff) {
   results_at(std::time(nullptr) - 3600);
   const auto r = testsupport::run_program("ghgreport", ws_.root());
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("ghgreport: warning: uncertainty results older than their inputs: run ghguncertainty "
+                                "again (Report/uncertainty.csv is older than Production/"))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("); no uncertainty results are shown\n")) << r.err;
   const std::string page = ws_.read("Report/index.html");
   EXPECT_EQ(page.find("95 %"), std::string::npos);
   EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
-  EXPECT_EQ(page.find("uncertainty"), std::string::npos);
   EXPECT_EQ(page.find("data-series=\"range\""), std::string::npos);
+  EXPECT_NE(page.find("<section id=\"uncertainty\"><h2>Uncertainty</h2><p class=\"note warning\" "
+                      "id=\"uncertainty-left-off\"><strong>No ranges are shown: uncertainty results older than their "
+                      "inputs: run ghguncertainty again (Report/uncertainty.csv is older than Production/"),
+            std::string::npos);
+  EXPECT_NE(page.find("so they are judged by the files' dates."), std::string::npos);
   EXPECT_NE(reportchecks::overview_row(page, 1).find("data-series=\"total\""), std::string::npos);
 }
 
@@ -400,9 +572,7 @@ TEST_F(Band, NothingOfItWhenTheResultsAreOlderThanTheStageFiles) {
 // no ranking of them is shown.
 TEST_F(Band, NoRankingWhenNoInputMovesTheTotal) {
   ws_.write("Report/uncertainty-drivers.csv",
-            "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n"
-            "1,Production/prod_a.txt,false,total,production oil normal 10,1,0,0\r\n"
-            "1,Production/prod_a.txt,false,total,onsite CH4 lognormal 50,2,0,0\r\n");
+            fixtures::drivers_csv({"Production/prod_a.txt", "Production/prod_b.txt"}, {}));
   results_at(std::time(nullptr) + 60);
   const auto r = testsupport::run_program("ghgreport", ws_.root());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -418,11 +588,13 @@ TEST_F(Band, NothingOfItWhenTheUncertaintyFileChangedSince) {
   ws_.write("Processing/uncertainty.txt", "production oil all normal 10\n");
   set_time(ws_, "Processing/uncertainty.txt", std::time(nullptr) + 120);
   const auto r = testsupport::run_program("ghgreport", ws_.root());
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ghgreport: warning: uncertainty results older than their inputs: run ghguncertainty again "
+                   "(Report/uncertainty.csv is older than Processing/uncertainty.txt); no uncertainty results are "
+                   "shown\n");
   const std::string page = ws_.read("Report/index.html");
   EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
-  EXPECT_EQ(page.find("uncertainty"), std::string::npos);
+  EXPECT_NE(page.find("id=\"uncertainty-left-off\""), std::string::npos);
 }
 
 // Stage files, Processing/uncertainty.txt and ghguncertainty's results on
@@ -442,7 +614,8 @@ TEST_F(Band, OnTheStageFilesTickTheResultsAreCurrent) {
       {"everything on one tick", {}, true, true},
       {"a stage file a nanosecond later", {{"Production/dnst_b.txt", 1}}, false, false},
       {"the groups a nanosecond later", {{"Processing/uncertainty.txt", 1}}, false, false},
-      {"the drivers a nanosecond earlier", {{"Report/uncertainty-drivers.csv", -1}}, true, false},
+      // From an earlier run than the band: the set is not one.
+      {"the drivers a nanosecond earlier", {{"Report/uncertainty-drivers.csv", -1}}, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -450,17 +623,18 @@ TEST_F(Band, OnTheStageFilesTickTheResultsAreCurrent) {
       if (entry.is_regular_file()) set_time(ws_, fs::relative(entry.path(), ws_.root()), second, tick);
     for (const auto& [file, by] : c.moved) set_time(ws_, file, second, tick + by);
     const auto r = testsupport::run_program("ghgreport", ws_.root());
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, c.band ? 0 : 1) << r.err;
+    EXPECT_EQ(r.err.empty(), c.band) << r.err;
     const std::string page = ws_.read("Report/index.html");
     EXPECT_EQ(page.find("data-series=\"band\"") != std::string::npos, c.band);
+    EXPECT_EQ(page.find("id=\"uncertainty-left-off\"") == std::string::npos, c.band);
     EXPECT_EQ(page.find("What drives the spread") != std::string::npos, c.drivers);
   }
 }
 
 // A year's range that no single-precision total can have would stretch the
-// axis to infinity: a warning, and the page without the band.
-TEST_F(Band, AValueNoFloatCanHoldIsAWarningAndThePageGoesOnWithoutIt) {
+// axis to infinity: a warning, exit 1, and the page without the results.
+TEST_F(Band, AValueNoFloatCanHoldIsMarkedAndThePageGoesOnWithoutIt) {
   for (const auto& [from, to, line, cause] :
        {std::tuple{",2016,false,1000,0,201,101,201,301,", ",2016,false,1000,0,201,101,201,1.7e308,", 3,
                    "p97.5 \"1.7e308\""},
@@ -473,10 +647,11 @@ TEST_F(Band, AValueNoFloatCanHoldIsAWarningAndThePageGoesOnWithoutIt) {
     ws_.write("Report/uncertainty.csv", text);
     results_at(std::time(nullptr) + 60);
     const auto r = testsupport::run_program("ghgreport", ws_.root());
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, wrote_all);
     EXPECT_EQ(r.err, "ghgreport: warning: Report/uncertainty.csv: line " + std::to_string(line) + ": " + cause +
-                         " is beyond the range of a single-precision value; no uncertainty band is drawn\n");
+                         " is beyond the range of a single-precision value (run ghguncertainty again); no "
+                         "uncertainty results are shown\n");
     EXPECT_EQ(ws_.read("Report/index.html").find("data-series=\"band\""), std::string::npos);
   }
 }
@@ -489,7 +664,11 @@ TEST_F(Band, TheInventoryTableWithTheTrend) {
             "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,"
             "change_deterministic,change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,"
             "percent_deterministic,percent_mean,percent_p2.5,percent_p50,percent_p97.5\r\n"
-            "1,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n");
+            "1,Production/prod_a.txt,false,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
+            "1,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
+            ",,true,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
+            ",,true,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
+            ",,true,2015,2030,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n");
   results_at(std::time(nullptr) + 60);
   set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) + 60);
   auto r = testsupport::run_program("ghgreport", ws_.root());
@@ -502,42 +681,51 @@ TEST_F(Band, TheInventoryTableWithTheTrend) {
             std::string::npos);
   // Upstream's range (1 to 3 in the fixture) under its own cell.
   EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"1 t\">0.00000100</span> to <span title=\"3 t\">0.00000300</span></span>"), std::string::npos);
-  // A trend file older than the stage files is not shown, the rest is.
+  // A trend file older than the stage files is of an earlier run: the set
+  // is not one, and none of it is shown.
   set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) - 3600);
   r = testsupport::run_program("ghgreport", ws_.root());
-  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
   page = ws_.read("Report/index.html");
   EXPECT_EQ(page.find("<td>2015 to 2017: -4.0 %</td>"), std::string::npos);
-  EXPECT_NE(page.find("<section id=\"uncertainty\">"), std::string::npos);
+  EXPECT_NE(page.find("<section id=\"uncertainty\"><h2>Uncertainty</h2><p class=\"note warning\" "
+                      "id=\"uncertainty-left-off\"><strong>No ranges are shown: uncertainty results older than "
+                      "their inputs: run ghguncertainty again (Report/uncertainty-trend.csv is older than "),
+            std::string::npos);
 }
 
-TEST_F(Band, AMalformedFileIsAWarningAndThePageGoesOnWithoutIt) {
+// The files are used as one set or not at all: a malformed one is marked
+// (exit 1), and the page goes on without any of them.
+TEST_F(Band, AMalformedFileIsMarkedAndThePageGoesOnWithoutTheSet) {
   std::string text = ws_.read("Report/uncertainty.csv");
   text.replace(text.find("total,2016,false,1000,0,201,"), 28, "total,2016,false,1000,0,2x1,");
   ws_.write("Report/uncertainty.csv", text);
   ws_.write("Report/uncertainty-drivers.csv", "subproject,production_file,group\r\n");
   results_at(std::time(nullptr) + 60);
   auto r = testsupport::run_program("ghgreport", ws_.root());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, wrote_all);
   EXPECT_EQ(r.err,
-            "ghgreport: warning: Report/uncertainty.csv: line 3: mean \"2x1\" is not a number; no uncertainty band is "
-            "drawn\n");
+            "ghgreport: warning: Report/uncertainty.csv: line 3: mean \"2x1\" is not a number (run ghguncertainty "
+            "again); no uncertainty results are shown\n");
   EXPECT_EQ(ws_.read("Report/index.html").find("95 %"), std::string::npos);
 
-  // A good band with a broken drivers file: the band, and a warning for the drivers.
+  // A good band with a broken drivers file: neither.
   ws_.write("Report/uncertainty.csv",
             fixtures::uncertainty_csv({{"Production/prod_a.txt", {"2015", "2016", "2017"}},
                                        {"Production/prod_b.txt", {"2030"}}}));
   results_at(std::time(nullptr) + 60);
   r = testsupport::run_program("ghgreport", ws_.root());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "ghgreport: warning: Report/uncertainty-drivers.csv: line 1: the header has no column all_subprojects; no "
-            "drivers are listed\n");
+            "ghgreport: warning: Report/uncertainty-drivers.csv: line 1: the header has no column all_subprojects "
+            "(run ghguncertainty again); no uncertainty results are shown\n");
   const std::string page = ws_.read("Report/index.html");
-  EXPECT_NE(page.find("data-series=\"band\""), std::string::npos);
+  EXPECT_EQ(page.find("data-series=\"band\""), std::string::npos);
   EXPECT_EQ(page.find("What drives the spread"), std::string::npos);
+  EXPECT_NE(page.find("No ranges are shown: Report/uncertainty-drivers.csv: line 1: the header has no column "
+                      "all_subprojects (run ghguncertainty again).</strong>"),
+            std::string::npos);
 }
 
 }  // namespace

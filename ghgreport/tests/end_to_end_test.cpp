@@ -143,8 +143,8 @@ TEST_F(ExampleWorkspace, ReplacesOnlyItsOwnThreeFilesAndChangesNothingElse) {
     in_report.push_back(e.path().filename());
   std::sort(in_report.begin(), in_report.end());
   EXPECT_EQ(in_report,
-            (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "notes.txt",
-                                      "stages.csv"}));  // no temporary left
+            (std::vector<std::string>{".lock", "findings.csv", "ghgtally-manifest.txt", "index.html", "metrics.csv",
+                                      "notes.txt", "stages.csv"}));  // no temporary left
 
   // The same report when the directory is named from elsewhere; the lines name it as given.
   const std::string csv = ws_.read("Report/stages.csv");
@@ -185,8 +185,8 @@ TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheReportIsRemoved) {
   EXPECT_EQ(r.out, " Removed 3 files left in Report by a run that was stopped: .stages.csv.old." + gone +
                        ".0, .findings.csv.Qw34Er, .index.html.Ab12Cd\n" + wrote_all);
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
-            (std::vector<std::string>{".lock", ".uncertainty.csv.Xy12Zz", "findings.csv", "index.html", "metrics.csv",
-                                      "stages.csv"}));
+            (std::vector<std::string>{".lock", ".uncertainty.csv.Xy12Zz", "findings.csv", "ghgtally-manifest.txt",
+                                      "index.html", "metrics.csv", "stages.csv"}));
 }
 
 // Values that are not numbers, user text that needs quoting and escaping,
@@ -351,7 +351,9 @@ TEST(BrokenInputs, MissingOrUnreadableControlFilesAreStatusTwoAndNothingWritten)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "ghgreport: " + (c.by_argument ? name : std::string()) + c.message + "\n");
-    EXPECT_FALSE(ws.exists("Report"));
+    // Nothing but what ghgtally keeps there.
+    for (const char* file : {"stages.csv", "metrics.csv", "findings.csv", "index.html"})
+      EXPECT_FALSE(ws.exists(std::string("Report/") + file)) << file;
   }
 }
 
@@ -500,7 +502,9 @@ TEST(ManyFindings, AHundredThousandRunWithinALimitOfMemory) {
 
 // ghgtally itself stopped by a record it cannot read, in a fresh copy: the
 // sub-project it stopped in holds the years before it, the one after it
-// none, and the checks name the record.
+// none, and the checks name the record, which the mark says to fix (running
+// ghgtally again would stop there again). Its run manifest says it did not
+// finish, so the dates decide, and the page says so.
 TEST(IncompleteResults, AStoppedRunIsReportedWithMarks) {
   temp_workspace ws;
   ws.copy_from(testsupport::source_dir() / "examples/workspace");
@@ -512,12 +516,13 @@ TEST(IncompleteResults, AStoppedRunIsReportedWithMarks) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, wrote_all);
   EXPECT_EQ(r.err,
-            "ghgreport: warning: sub-project 2 (Production/prod_perm.txt): incomplete: 4 of 12 years, run ghgtally "
-            "again\n"
+            "ghgreport: warning: sub-project 2 (Production/prod_perm.txt): incomplete: 4 of 12 years, fix the input "
+            "(Production/prod_perm.txt:5) and run ghgtally again\n"
             "ghgreport: warning: sub-project 3 (Production/prod_pwdr.txt): incomplete: 0 of 10 years, run ghgtally "
             "again\n"
             "ghgreport: warning: the inputs have 1 error, marked on the page and listed in Report/findings.csv "
             "(ghgcheck --program ghgtally tells the same)\n");
+  EXPECT_NE(ws.read("Report/ghgtally-manifest.txt").find("\nstate running\n"), std::string::npos);
   const auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_NE(findings[1].find(",error,Production/prod_perm.txt,5,5,\"oil produced: "), std::string::npos)
@@ -526,6 +531,13 @@ TEST(IncompleteResults, AStoppedRunIsReportedWithMarks) {
   EXPECT_EQ(reportchecks::xml_problem(page), "");
   EXPECT_NE(page.find("Do not rely on these figures yet: the input files have 1 error."), std::string::npos);
   EXPECT_NE(page.find("<a class=\"stale\" href=\"#subproject-2-findings\">inputs: 1 error</a>"), std::string::npos);
+  EXPECT_NE(page.find("<strong>incomplete: 4 of 12 years, fix the input (Production/prod_perm.txt:5) and run ghgtally "
+                      "again</strong>"),
+            std::string::npos);
+  EXPECT_NE(page.find("The record of what ghgtally read cannot be used (Report/ghgtally-manifest.txt: the last "
+                      "ghgtally run did not finish), so whether the results are current is judged by the files' "
+                      "dates"),
+            std::string::npos);
   // Sub-project 1's bar stands unmarked at the top; 2's says why it is marked.
   EXPECT_EQ(reportchecks::overview_row(page, 1).find("data-mark"), std::string::npos);
   EXPECT_NE(reportchecks::overview_row(page, 1).find("data-series=\"total\""), std::string::npos);
@@ -617,11 +629,14 @@ TEST(CannotRun, BadArgumentsAndAnUnwritableReportAreStatusTwo) {
        "no/such/dir: cannot enter the working directory: No such file or directory"},
       {"Report is a file",
        {},
-       [&] { ws.write("Report", "a file\n"); },
+       [&] {
+         fs::remove_all(ws.root() / "Report");
+         ws.write("Report", "a file\n");
+       },
        "Report: cannot make the report folder: something that is not a folder has its name"},
       {"standard output full",
        {},
-       [&] { fs::remove_all(ws.root() / "Report"); },
+       [&] { fs::remove(ws.root() / "Report"); },
        "standard output: cannot write a console line: No space left on device",
        " >/dev/full"},
       {"a folder where the CSV goes",

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,6 +164,34 @@ inline std::string uncertainty_csv(const std::vector<spread_subproject>& subs) {
   }
   for (const char* stage : {"total", "upstream", "midstream", "downstream"})
     out += spread_row("", "", stage, "", 7000, 8000, 9000);
+  return out;
+}
+
+// The rank correlation and variance share of two groups, largest share first.
+struct two_drivers {
+  double rho1 = 0, share1 = 0, rho2 = 0, share2 = 0;
+};
+
+// A whole Report/uncertainty-drivers.csv: for each production file, then
+// for all, every stage, the groups "production oil normal 10" and "onsite
+// CH4 lognormal 50"; `totals` (one per sub-project, then all) for the total
+// stage, 0 for the others.
+inline std::string drivers_csv(const std::vector<std::string>& productions, const std::vector<two_drivers>& totals) {
+  std::string out = "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n";
+  const auto number = [](double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+  };
+  for (std::size_t k = 0; k <= productions.size(); ++k) {
+    const bool all = k == productions.size();
+    const std::string owner = all ? ",,true," : std::to_string(k + 1) + "," + productions[k] + ",false,";
+    for (const char* stage : {"total", "upstream", "midstream", "downstream"}) {
+      const two_drivers d = std::string_view(stage) == "total" && k < totals.size() ? totals[k] : two_drivers{};
+      out += owner + stage + ",production oil normal 10,1," + number(d.rho1) + "," + number(d.share1) + "\r\n";
+      out += owner + stage + ",onsite CH4 lognormal 50,2," + number(d.rho2) + "," + number(d.share2) + "\r\n";
+    }
+  }
   return out;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "fixtures.hpp"
@@ -172,18 +174,66 @@ TEST(DriversFile, RowsBySubprojectInFileOrderAndBrokenOnes) {
   auto results = ghgreport::parse_uncertainty(good_file(), ws).results;
   const std::string header =
       "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n";
-  const std::string good = header +
-                           "1,Production/prod_a.txt,false,total,production oil normal 10,3,0.84,0.7\r\n"
-                           "1,Production/prod_a.txt,false,total,onsite CH4 lognormal 50,5,-0.3,0.1\r\n"
-                           "1,Production/prod_a.txt,false,upstream,onsite CH4 lognormal 50,5,0.9,0.8\r\n"
-                           ",,true,total,production oil normal 10,3,0.5,0.4\r\n";
+  // Every sub-project and then all, each stage, the two groups largest share first.
+  const std::string good = fixtures::drivers_csv({"Production/prod_a.txt", "Production/prod_b.txt"},
+                                                 {{0.84, 0.7, -0.3, 0.1}, {}, {0.5, 0.4, 0.2, 0.05}});
   ASSERT_FALSE(ghgreport::parse_drivers(good, ws, results).has_value());
   EXPECT_TRUE(results.has_drivers);
   ASSERT_EQ(results.subprojects[0].drivers.size(), 2u);  // the total's only
   EXPECT_EQ(results.subprojects[0].drivers[1].group, "onsite CH4 lognormal 50");
   EXPECT_EQ(results.subprojects[0].drivers[1].rank_correlation, -0.3);
-  EXPECT_TRUE(results.subprojects[1].drivers.empty());
-  ASSERT_EQ(results.drivers_of_all.size(), 1u);
+  EXPECT_EQ(results.subprojects[1].drivers.size(), 2u);
+  ASSERT_EQ(results.drivers_of_all.size(), 2u);
+
+  // Rows out of order, twice or missing: the file is not one run's.
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      out.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return out;
+  };
+  const auto joined = [](const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) text += row + "\r\n";
+    return text;
+  };
+  const std::vector<std::string> rows = lines(good);  // header, then 3 x 4 x 2 rows
+  const struct {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> edit;
+    std::size_t line;
+    std::string cause;
+  } unordered[] = {
+      {"a block's two rows swapped (the smaller share first)", [](auto& r) { std::swap(r[1], r[2]); }, 3,
+       "variance_share \"0.7\" above the row before's for sub-project 1, total: the rows are out of order "
+       "(largest first)"},
+      {"a row twice", [](auto& r) { r[2] = r[1]; }, 3,
+       "group \"production oil normal 10\" a second time for sub-project 1, total"},
+      {"every row reversed", [](auto& r) { std::reverse(r.begin() + 1, r.end()); }, 2,
+       "a row of all sub-projects, downstream where the rows of sub-project 1, total come first: the rows are out "
+       "of order"},
+      {"the rows of all sub-projects missing", [](auto& r) { r.resize(1 + 2 * 4 * 2); }, 18,
+       "the file ends before the rows of all sub-projects, total: rows are missing"},
+      {"a block of one row", [](auto& r) { r.erase(r.begin() + 4); }, 5,
+       "a row of sub-project 1, midstream after 1 rows of sub-project 1, upstream where each block has 2: rows "
+       "are missing"},
+      {"a block skipped", [](auto& r) { r.erase(r.begin() + 3, r.begin() + 5); }, 4,
+       "a row of sub-project 1, midstream where the rows of sub-project 1, upstream come next: the rows are out "
+       "of order"},
+  };
+  for (const auto& c : unordered) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> edited = rows;
+    c.edit(edited);
+    auto fresh = ghgreport::parse_uncertainty(good_file(), ws).results;
+    const auto p = ghgreport::parse_drivers(joined(edited), ws, fresh);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->line, c.line);
+    EXPECT_EQ(p->cause, c.cause);
+  }
 
   const struct {
     std::string row;
@@ -253,6 +303,38 @@ TEST(TrendFile, RowsBySubprojectAndOfAllAndBrokenOnes) {
     const auto p = ghgreport::parse_trend(trend_header + c.row + "\r\n", ws, fresh);
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->line, 2u);
+    EXPECT_EQ(p->cause, c.cause);
+  }
+  // Rows out of order, twice or missing, against the rows the stage files
+  // call for: they would put another change under a year's name.
+  const std::string rows = good_trend().substr(trend_header.size());
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < rows.size();) {
+    const std::size_t end = rows.find("\r\n", at);
+    lines.push_back(rows.substr(at, end - at + 2));
+    at = end + 2;
+  }
+  const struct {
+    const char* what;
+    std::vector<std::size_t> order;  // of the good rows
+    std::size_t line;
+    std::string cause;
+  } unordered[] = {
+      {"the sub-project's rows reversed", {1, 0, 2, 3, 4}, 2, "a row of sub-project 1, \"2015\" to \"2017\" where the stage files call for sub-project 1, \"2015\" to "
+                                                              "\"2016\": rows are out of order, twice or missing"},
+      {"a row twice", {0, 0, 1, 2, 3, 4}, 3, "a row of sub-project 1, \"2015\" to \"2016\" where the stage files call for sub-project 1, \"2015\" to "
+                                             "\"2017\": rows are out of order, twice or missing"},
+      {"without the rows of all sub-projects", {0, 1}, 4, "the file ends before the row of all sub-projects, \"2015\" to \"2016\": rows are missing"},
+      {"a row after the last", {0, 1, 2, 3, 4, 4}, 7, "a row of all sub-projects, \"2015\" to \"2030\" after the last one the stage files call for"},
+  };
+  for (const auto& c : unordered) {
+    SCOPED_TRACE(c.what);
+    std::string text = trend_header;
+    for (const std::size_t i : c.order) text += lines[i];
+    auto fresh = ghgreport::parse_uncertainty(good_file(), ws).results;
+    const auto p = ghgreport::parse_trend(text, ws, fresh);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->line, c.line);
     EXPECT_EQ(p->cause, c.cause);
   }
 }

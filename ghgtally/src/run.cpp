@@ -2,6 +2,7 @@
 
 #include "ghgtally/accounting.hpp"
 #include "ghgtally/factor_tables.hpp"
+#include "ghgtally/manifest.hpp"
 #include "ghgtally/midstream.hpp"
 #include "ghgtally/stage_files.hpp"
 #include "modelio/output_clashes.hpp"
@@ -34,7 +35,7 @@ void run_subproject(std::size_t k, const modelio::text24& prodfilename, const mo
 
 }  // namespace
 
-int run(modelio::run_io& io) {
+int run(modelio::run_io& io, std::string_view directory) {
   modelio::console& out = io.out;
   const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
   national_data national;
@@ -56,8 +57,14 @@ int run(modelio::run_io& io) {
   const modelio::project_areas areas = modelio::read_project_areas(count.n, count.odd);
   modelio::refuse_output_clashes(modelio::ghgtally_files(areas), out.descriptor());
   const national_tables tables = national.tables();
+  // From here on the stage files change: until the last is closed the
+  // manifest says the run has not finished.
+  modelio::run_manifest manifest = running_manifest(areas);
+  record_manifest(manifest, out, directory);
   for (std::size_t i = 0; i < areas.prodfilename.size(); ++i)
     run_subproject(i + 1, areas.prodfilename[i], areas.onemfilename[i], areas.numyears[i], tables, out);
+  manifest.complete = true;
+  record_manifest(manifest, out, directory);
   return 0;
 }
 

@@ -58,11 +58,10 @@ TEST(GhgtallyLimits, AFileSizeLimitIsAFailedWriteNotADeath) {
 }
 
 // A file size limit of 0 (`ulimit -f 0`, or a disk with no room) lets no
-// record through. The file that failed and the other three of its
-// sub-project are all left empty, none with an earlier run's records beside
-// this run's, none holding an earlier run's records as if they were this
-// run's; a sub-project the run never reached keeps its files as they were.
-TEST(GhgtallyLimits, AFirstRecordThatCannotBeWrittenLeavesItsSubprojectEmpty) {
+// byte through: the run manifest, written before the first stage file is
+// opened, cannot be, and the run stops there with every stage file as it
+// was, none holding an earlier run's records beside this run's.
+TEST(GhgtallyLimits, AFileSizeLimitOfZeroStopsTheRunBeforeAnyStageFile) {
   temp_workspace ws(false);
   ghgtest::write_mini_workspace(ws, ghgtest::subprojects_a_and_b(3));
   const std::string earlier = "an earlier run's record\n";
@@ -80,14 +79,11 @@ TEST(GhgtallyLimits, AFirstRecordThatCannotBeWrittenLeavesItsSubprojectEmpty) {
   const ssize_t n = ::read(reader, message.data(), message.size());
   ::close(reader);
   message.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  EXPECT_EQ(message,
-            "ghgtally: Pr/xxxxxxxxtotl_a.txt: record 1: cannot write: File too large; the other output files open "
-            "hold Pr/xxxxxxxxupst_a.txt none written, Pr/xxxxxxxxmdst_a.txt none written, Pr/xxxxxxxxdnst_a.txt "
-            "none written\n");
-  for (const char* tag : {"totl", "upst", "mdst", "dnst"}) {
-    EXPECT_EQ(ws.read(std::string("Pr/xxxxxxxx") + tag + "_a.txt"), "") << tag;
-    EXPECT_EQ(ws.read(std::string("Pr/xxxxxxxx") + tag + "_b.txt"), earlier) << tag;
-  }
+  EXPECT_EQ(message, "ghgtally: Report/ghgtally-manifest.txt: cannot write: File too large\n");
+  for (const char* sub : {"a", "b"})
+    for (const char* tag : {"totl", "upst", "mdst", "dnst"})
+      EXPECT_EQ(ws.read(std::string("Pr/xxxxxxxx") + tag + "_" + sub + ".txt"), earlier) << tag << sub;
+  EXPECT_FALSE(ws.exists("Report/ghgtally-manifest.txt"));
 }
 
 // Interrupted at random moments of a real run (49 sub-projects of 999 years,

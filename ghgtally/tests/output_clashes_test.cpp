@@ -82,6 +82,23 @@ const clash_case cases[] = {
      "Pr/xxxxxxxxdnst_b.txt: the downstream stage file of sub-project 2 is also the substitution rate table "
      "Processing/substitution_rates.txt, which fuelswap reads: writing it would destroy it; nothing has been "
      "written"},
+    // The run manifests: ghgtally's is its output too, ghguncertainty's ghgreport reads.
+    {"RunManifestIsAnOnsiteFileThroughALinkedReportFolder",
+     [](auto& ws) {
+       fs::rename(ws.root() / "On/a.txt", ws.root() / "On/ghgtally-manifest.txt");
+       fs::create_directory_symlink("On", ws.root() / "Report");
+       list(ws, "On/ghgtally-manifest.txt\nOn/b.txt\nPr/xxxxxxxxprod_a.txt\nPr/xxxxxxxxprod_b.txt\n");
+     },
+     "Report/ghgtally-manifest.txt: ghgtally's run manifest is also the onsite-emission file of sub-project 1 "
+     "On/ghgtally-manifest.txt, which this run reads: writing it would destroy it; nothing has been written"},
+    {"StageFileLinkedToTheUncertaintyManifest",
+     [](auto& ws) {
+       ws.write("Report/uncertainty-manifest.txt", "ghgmodel run manifest 1\n");
+       fs::create_symlink("../Report/uncertainty-manifest.txt", ws.root() / "Pr/xxxxxxxxmdst_a.txt");
+     },
+     "Pr/xxxxxxxxmdst_a.txt: the midstream stage file of sub-project 1 is also ghguncertainty's run manifest "
+     "Report/uncertainty-manifest.txt, which ghgreport reads: writing it would destroy it; nothing has been "
+     "written"},
     // Standard output is held against every file of the run, before the first console line.
     {"StandardOutputAppendedToAProductionFile", [](auto&) {},
      "Pr/xxxxxxxxprod_b.txt: the production file of sub-project 2, which this run reads, is also standard output: "

@@ -31,6 +31,10 @@ their distributions, and writes
   DIR/Report/uncertainty-trend.csv    the change of total CO2e from the base
                                       year to each later year: mean and 95 %
                                       range, absolute and in per cent
+  DIR/Report/uncertainty-manifest.txt the run's settings (draws, seed,
+                                      sampling, base year) and the SHA-256
+                                      digests of every file it read and of the
+                                      three files above, which ghgreport checks
 
 Nothing else is written; the stage files are not touched.
 

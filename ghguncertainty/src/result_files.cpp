@@ -18,6 +18,7 @@
 
 #include "ghguncertainty/parallel.hpp"
 #include "modelio/csv_text.hpp"
+#include "modelio/program.hpp"
 #include "modelio/replace_files.hpp"
 #include "modelio/workspace_files.hpp"
 
@@ -311,8 +312,8 @@ result_writer::result_writer(const workspace_inputs& in, std::uint64_t draws, bo
   cells_file_ = files_.begin_ahead(uncertainty_csv_path);
   drivers_file_ = files_.begin_ahead(drivers_csv_path);
   trend_file_ = files_.begin_ahead(trend_csv_path);
-  files_.write_to(cells_file_, header_of(uncertainty_csv_header));
-  files_.write_to(trend_file_, header_of(trend_csv_header));
+  write_file(cells_file_, header_of(uncertainty_csv_header));
+  write_file(trend_file_, header_of(trend_csv_header));
   if (write_ahead) writer_ = std::thread([this] { write_ahead_loop(); });
 }
 
@@ -344,10 +345,10 @@ void result_writer::write_ahead_loop() {
     try {
       text.clear();
       append_subproject_cells(text, in_, k, r, draws_);
-      files_.write_to(cells_file_, text);
+      write_file(cells_file_, text);
       text.clear();
       append_subproject_trend(text, in_, k, r, draws_);
-      files_.write_to(trend_file_, text);
+      write_file(trend_file_, text);
     } catch (...) {
       hold.lock();
       failure_ = std::current_exception();
@@ -367,23 +368,37 @@ void result_writer::subproject_done(const subproject_result& r) {
   changed_.notify_all();
 }
 
-void result_writer::finish(const std::vector<group>& groups, const monte_carlo_result& r, unsigned threads) {
+void result_writer::write_file(std::size_t file, std::string_view bytes) {
+  digests_.at(file).update(bytes);
+  files_.write_to(file, bytes);
+}
+
+void result_writer::finish(const std::vector<group>& groups, const monte_carlo_result& r, unsigned threads,
+                           modelio::run_manifest manifest) {
   stop_writer();
   if (failure_) std::rethrow_exception(failure_);
   // What the writer has not reached, formed on the threads.
   const auto write_to = [this](std::size_t file) {
-    return [this, file](std::string_view rows) { files_.write_to(file, rows); };
+    return [this, file](std::string_view rows) { write_file(file, rows); };
   };
   cell_rows_from(written_, in_, r, draws_, write_to(cells_file_), threads);
-  files_.write_to(drivers_file_, drivers_csv(in_, groups, r));
+  write_file(drivers_file_, drivers_csv(in_, groups, r));
   trend_rows_from(written_, in_, r, draws_, write_to(trend_file_), threads);
+  for (const auto& [path, file] : {std::pair{uncertainty_csv_path, cells_file_}, std::pair{drivers_csv_path, drivers_file_},
+                                   std::pair{trend_csv_path, trend_file_}})
+    manifest.outputs.push_back({std::string(path), digests_.at(file).hex_digest()});
+  manifest.program = "ghguncertainty";
+  manifest.version = modelio::program_version();
+  manifest.complete = true;
+  files_.begin(modelio::uncertainty_manifest_path);
+  files_.write(modelio::manifest_text(manifest));
   files_.put_in_place();
 }
 
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r,
-                        unsigned threads) {
+                        unsigned threads, modelio::run_manifest manifest) {
   result_writer files(in, r.draws, false);
-  files.finish(groups, r, threads);
+  files.finish(groups, r, threads, std::move(manifest));
 }
 
 }  // namespace ghguncertainty

@@ -10,6 +10,7 @@
 #include "ghguncertainty/convergence.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
+#include "ghguncertainty/manifest.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/parallel.hpp"
 #include "ghguncertainty/progress.hpp"
@@ -29,6 +30,8 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
   const workspace_inputs in = read_workspace();
   if (in.count.odd) modelio::console_line(out, modelio::odd_count_error);
   const uncertainty_setup setup = read_uncertainty(in.shape());
+  // The files as they were just read, for the manifest written with the results.
+  modelio::run_manifest manifest = uncertainty_manifest(in, a.settings);
   if (const std::string problem = base_year_problem(in, a.settings.base_year); !problem.empty()) {
     out.flush();
     modelio::report_failure(command.program, problem);
@@ -74,7 +77,7 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     {
       // Report/ is this run's alone while it replaces its files there.
       const modelio::folder_lock report_lock = modelio::hold_report_folder(out, a.directory, result_paths);
-      files.finish(groups, result, threads);
+      files.finish(groups, result, threads, std::move(manifest));
     }
     counter.writing = false;  // the bar's last line: 100 % and nothing left
   }

@@ -26,6 +26,8 @@
 #include "ghguncertainty/run.hpp"
 #include "modelio/error.hpp"
 #include "modelio/fields.hpp"
+#include "modelio/run_manifest.hpp"
+#include "modelio/sha256.hpp"
 #include "modelio/workspace_files.hpp"
 #include "example_workspace.hpp"
 #include "run_binary.hpp"
@@ -124,6 +126,39 @@ class ExampleWorkspace : public ::testing::Test {
   temp_workspace ws_{false};
 };
 
+// The run manifest: the settings that decide the results, the digest of
+// every file read, and those of the three files, which tie them to the run;
+// the recorded settings at other threads give the same bytes.
+TEST_F(ExampleWorkspace, TheManifestRecordsTheRunAndTiesItsFiles) {
+  ASSERT_EQ(uncertainty({"--draws", "300", "--seed", "7", "--sampling", "lhs", "--threads", "3"}).status, 0);
+  const std::string first = ws_.read("Report/uncertainty-manifest.txt");
+  const auto reading = modelio::parse_manifest(first);
+  ASSERT_TRUE(reading.manifest) << reading.problem;
+  const modelio::run_manifest& m = *reading.manifest;
+  EXPECT_EQ(m.program, "ghguncertainty");
+  EXPECT_TRUE(m.complete);
+  EXPECT_EQ(m.settings, (std::vector<std::pair<std::string, std::string>>{
+                            {"draws", "300"}, {"seed", "7"}, {"sampling", "lhs"}, {"base_year", ""}}));
+  // ghgtally's inputs for the three sub-projects (7 + 2 x 3), then the groups.
+  ASSERT_EQ(m.inputs.size(), 14u);
+  EXPECT_EQ(m.inputs.front().path, "Processing/fuel_parameters.txt");
+  EXPECT_EQ(m.inputs[7].path, "Production/prod_bakk.txt");
+  EXPECT_EQ(m.inputs.back().path, "Processing/uncertainty.txt");
+  for (const modelio::recorded_file& f : m.inputs) EXPECT_EQ(f.digest, modelio::sha256_hex(ws_.read(f.path))) << f.path;
+  ASSERT_EQ(m.outputs.size(), 3u);
+  for (const modelio::recorded_file& f : m.outputs) EXPECT_EQ(f.digest, modelio::sha256_hex(ws_.read(f.path))) << f.path;
+  EXPECT_EQ(m.outputs[2].path, "Report/uncertainty-trend.csv");
+  // Again with the settings recorded, on one thread: the same manifest.
+  ASSERT_EQ(uncertainty({"--draws", "300", "--seed", "7", "--sampling", "lhs", "--threads", "1"}).status, 0);
+  EXPECT_EQ(ws_.read("Report/uncertainty-manifest.txt"), first);
+  // Another seed: other results, other digests.
+  ASSERT_EQ(uncertainty({"--draws", "300", "--seed", "8", "--sampling", "lhs"}).status, 0);
+  const auto other = modelio::parse_manifest(ws_.read("Report/uncertainty-manifest.txt"));
+  ASSERT_TRUE(other.manifest);
+  EXPECT_NE(other.manifest->outputs[0].digest, m.outputs[0].digest);
+  EXPECT_EQ(other.manifest->inputs.back().digest, m.inputs.back().digest);
+}
+
 TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   ws_.write("Processing/uncertainty.txt", zero_ranges);
   const auto tally = testsupport::run_program("ghgtally", ws_.root());
@@ -131,7 +166,7 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   const auto r = uncertainty({"--draws", "64", "--threads", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                   "Report/uncertainty-trend.csv\n");
+                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
   EXPECT_EQ(r.err, "");
 
   const std::string text = ws_.read("Report/uncertainty.csv");
@@ -336,7 +371,7 @@ TEST_F(ExampleWorkspace, TwoRunsAtOnceLeaveTheFilesOfOneOfThem) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.starts_with(waiting)) << r.out;
     EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                                "Report/uncertainty-trend.csv\n"))
+                                "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n"))
         << r.out;
   }
   const std::pair<std::string, std::string> left{ws_.read("Report/uncertainty.csv"),
@@ -357,11 +392,11 @@ TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheResultsIsRemoved) {
   EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: .uncertainty.csv.Ab12Cd, "
                    ".uncertainty-drivers.csv.old." + gone + ".0\n"
                    " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                   "Report/uncertainty-trend.csv\n");
+                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
   // clang-format on
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
-            (std::vector<std::string>{".index.html.Xy12Zz", ".lock", "uncertainty-drivers.csv", "uncertainty-trend.csv",
-                                      "uncertainty.csv"}));
+            (std::vector<std::string>{".index.html.Xy12Zz", ".lock", "uncertainty-drivers.csv",
+                                      "uncertainty-manifest.txt", "uncertainty-trend.csv", "uncertainty.csv"}));
 }
 
 TEST_F(ExampleWorkspace, TheTemplateIsAWorkingFile) {
@@ -560,7 +595,7 @@ TEST(OneInput, AWarningWhenTheRangeIsNotYetStable) {
   write_one_input_workspace(ws, "onsite co2 normal 10");
   auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "400"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty-trend.csv\n")) << r.out;
+  EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n")) << r.out;
   const std::string start =
       "ghguncertainty: warning: sub-project 1 (Production/prod_a.txt): the 95 % range of the total over the years "
       "is not yet stable at 400 draws: the confidence interval of its ";
@@ -661,7 +696,7 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
   auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                   "Report/uncertainty-trend.csv\n");
+                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
   csv_table t = read_table(ws.read("Report/uncertainty-trend.csv"));
   ASSERT_EQ(t.header, read_csv(std::string(modelio::trend_csv_header) + "\r\n")[0]);
   ASSERT_EQ(t.rows.size(), 4u);  // 2021 and 2022 of the sub-project, then of all

@@ -117,6 +117,13 @@ void add_control_files(run_files& files, std::string_view program) {
   add_read(files, uncertainty_csv_path, "the uncertainty results", "ghgreport");
   add_read(files, drivers_csv_path, "the uncertainty drivers", "ghgreport");
   add_read(files, trend_csv_path, "the uncertainty trends", "ghgreport");
+  add_read(files, uncertainty_manifest_path, "ghguncertainty's run manifest", "ghgreport");
+  // ghgtally's own output, and what ghgreport reads for the others.
+  if (program == "ghgtally") {
+    files.outputs.push_back({std::string(ghgtally_manifest_path), "ghgtally's run manifest", {}});
+  } else {
+    add_read(files, ghgtally_manifest_path, "ghgtally's run manifest", "ghgreport");
+  }
 }
 
 std::string stage_role(stage st, std::size_t k) {
@@ -183,6 +190,9 @@ std::optional<output_clash> find_output_clash(const run_files& files, int consol
     inputs.push_back(keys_of(s.inputs));
     outputs.push_back(keys_of(s.outputs));
   }
+  // The run's own outputs, as those of one more sub-project without inputs.
+  inputs.emplace_back();
+  outputs.push_back(keys_of(files.outputs));
   const keyed console = console_key(console_fd);
 
   for (std::size_t k = 0; k < outputs.size(); ++k) {
@@ -241,6 +251,7 @@ std::optional<console_clash> find_console_clash(const run_files& files, int cons
     if (const planned_file* f = first_of(s.inputs)) return console_clash{*f, false};
     if (const planned_file* f = first_of(s.outputs)) return console_clash{*f, true};
   }
+  if (const planned_file* f = first_of(files.outputs)) return console_clash{*f, true};
   return std::nullopt;
 }
 

@@ -70,6 +70,10 @@ struct input_findings {
 
   // What bears on sub-project i: its own findings and the shared ones.
   finding_count bearing_on(std::size_t i) const noexcept;
+  // "Production/prod_a.txt:5": where the first error that bears on
+  // sub-project i is (its own first, then a shared one), which stops a run
+  // of ghgtally; empty when none does.
+  std::string first_error_of(std::size_t i) const;
 };
 
 // The most findings a table of the page lists; Report/findings.csv has them all.

@@ -51,8 +51,17 @@ struct page_inputs {
   // By sub-project, set where its results are older than their inputs;
   // empty when not looked at.
   std::vector<std::optional<stale_results>> stale{};
+  // Judged by dates, for want of ghgtally's run manifest; and what was wrong
+  // with the manifest, when one is there (freshness.hpp).
+  bool stale_by_dates = false;
+  std::string_view manifest_problem{};
   const uncertainty_results* uncertainty = nullptr;  // when current
-  const input_findings* findings = nullptr;          // when the inputs were checked
+  // When ghguncertainty's results are there but not shown: why, said where
+  // the ranges would be ("... run ghguncertainty again"); and whether they
+  // were judged by dates, for want of its run manifest.
+  std::string_view uncertainty_left_off{};
+  bool uncertainty_by_dates = false;
+  const input_findings* findings = nullptr;  // when the inputs were checked
   // The coal factors look as if entered per short ton, or could not be read
   // (coal_units.hpp): the page says what that does to the coal part.
   bool coal_per_short_ton = true;

@@ -111,8 +111,11 @@ struct subproject_stages {
   }
 };
 
-// "incomplete: 4 of 10 years, run ghgtally again"
-std::string incomplete_words(const subproject_stages& subproject);
+// "incomplete: 4 of 10 years, run ghgtally again"; with the place of an
+// input error that stops the run (findings.hpp), which running it again does
+// not cure:
+//   "incomplete: 4 of 10 years, fix the input (Production/prod_a.txt:5) and run ghgtally again"
+std::string incomplete_words(const subproject_stages& subproject, std::string_view input_error = {});
 
 struct workspace_stages {
   std::int16_t numfiles = 0;

@@ -12,18 +12,19 @@
 // its sub-project, production file and year empty.
 // Report/uncertainty-drivers.csv, by name too:
 //   subproject,production_file,all_subprojects,stage,group,...,rank_correlation,variance_share
-// rows per sub-project, then of all, each stage's largest |rank_correlation|
-// first; the page uses the total's.
+// rows per sub-project, then of all, for each stage one row per group (the
+// same groups in every block), largest variance_share first; the page uses
+// the total's.
 // Numbers are doubles as text, or NaN, Infinity, -Infinity.
 //
-// The files are used only when they are at least as new as every stage file
-// (else they belong to earlier results, and the page says nothing of them).
-// They are read strictly against the working directory: the sub-projects,
-// production files and years must be those of the stage files. A file that
-// breaks a rule gives one warning naming the file and line, and is not used.
+// The files are read strictly against the working directory: the
+// sub-projects, production files and years must be those of the stage
+// files, every row in its place, once. They are used as one set, or not at
+// all (read_uncertainty_files).
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -112,19 +113,32 @@ std::optional<file_problem> parse_drivers(std::string_view text, const workspace
                                           uncertainty_results& results);
 // Fills the trends of `results` from Report/uncertainty-trend.csv's text:
 //   subproject,production_file,all_subprojects,base_year,year,...,change_deterministic,...,change_p2.5,...
-// rows per sub-project, then of all, each year after the base year.
+// rows per sub-project, then of all, each year after the base year: every
+// sub-project's years after its base year, then all sub-projects' years in
+// the order they first appear after theirs.
 std::optional<file_problem> parse_trend(std::string_view text, const workspace_stages& workspace,
                                         uncertainty_results& results);
 
-// Both files from Report/, when present and not older than `stage_files` (the
-// newest of the stage files and Processing/uncertainty.txt, as the run gives it):
-// the results, and a warning line for each file that could not be used
-//   "Report/uncertainty.csv: line 7: ... ; no uncertainty band is drawn"
+// The three files from Report/ as one set, when uncertainty.csv or the run
+// manifest is there. With Report/uncertainty-manifest.txt: used only when
+// every file ghguncertainty reads (ghgtally's inputs and
+// Processing/uncertainty.txt) has the content the manifest records, and the
+// three files are the ones it records, by their digests. Without it (results
+// of an earlier version): only when each file present is at least as new as
+// every file of `made_from` (the stage files, their inputs and the groups).
+// Then each file is read strictly; a problem anywhere, and the whole set is
+// left off, with why: for the page where the ranges would be,
+//   "uncertainty results older than their inputs: run ghguncertainty again
+//    (Report/uncertainty.csv is older than Production/totl_a.txt)"
+// and for a warning line, with the files named by `name`, ending in
+// "; no uncertainty results are shown".
 struct uncertainty_files {
   std::optional<uncertainty_results> results;
-  std::vector<std::string> warnings;
+  std::string left_off;  // empty unless the files are there but not used
+  std::string warning;
+  bool by_dates = false;  // judged by dates, for want of the manifest
 };
-uncertainty_files read_uncertainty_files(const workspace_stages& workspace,
-                                         const std::optional<file_time>& stage_files);
+uncertainty_files read_uncertainty_files(const workspace_stages& workspace, const std::vector<std::string>& made_from,
+                                         const std::function<std::string(std::string_view)>& name);
 
 }  // namespace ghgreport

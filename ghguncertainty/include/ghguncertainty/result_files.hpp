@@ -44,6 +44,8 @@
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
 #include "modelio/replace_files.hpp"
+#include "modelio/run_manifest.hpp"
+#include "modelio/sha256.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
@@ -58,8 +60,10 @@ using modelio::uncertainty_csv_header;
 using modelio::uncertainty_csv_path;
 
 // Every file the run replaces, for the removal of what a killed run left
-// beside them (modelio/report_lock.hpp).
-inline constexpr std::array<std::string_view, 3> result_paths{uncertainty_csv_path, drivers_csv_path, trend_csv_path};
+// beside them (modelio/report_lock.hpp): the three result files and the run
+// manifest that ties them together (manifest.hpp).
+inline constexpr std::array<std::string_view, 4> result_paths{uncertainty_csv_path, drivers_csv_path, trend_csv_path,
+                                                              modelio::uncertainty_manifest_path};
 
 // Numbers and fields are written in the forms of modelio/csv_text.hpp.
 
@@ -81,7 +85,8 @@ std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, u
 // a thread of its own forms and writes each sub-project's rows as soon as
 // its result is complete, while the draws of the next go on; `finish`
 // forms on the threads what it has not reached, adds the rows of all
-// sub-projects and the drivers, and replaces the three files, all or none.
+// sub-projects and the drivers, and replaces the three files and the run
+// manifest (with the three files' digests added), all or none.
 // The bytes are those of the functions above, written ahead or not. A run
 // that ends before `finish` (a failure, an interruption) leaves no file but
 // Report/ itself. The temporaries are begun ahead also without
@@ -102,16 +107,20 @@ class result_writer {
   // For the run's result, whose sub-projects were all handed to
   // subproject_done (or, without write_ahead, none or all of them); with the
   // folder's lock held (modelio/report_lock.hpp).
-  void finish(const std::vector<group>& groups, const monte_carlo_result& r, unsigned threads);
+  void finish(const std::vector<group>& groups, const monte_carlo_result& r, unsigned threads,
+              modelio::run_manifest manifest = {});
 
  private:
   void write_ahead_loop();
   void stop_writer() noexcept;
+  // Appends to one of the three files, its digest kept up with the bytes.
+  void write_file(std::size_t file, std::string_view bytes);
 
   const workspace_inputs& in_;
   const std::string draws_;
   modelio::file_replacement files_;
   std::size_t cells_file_ = 0, drivers_file_ = 0, trend_file_ = 0;
+  std::array<modelio::sha256, 3> digests_;  // by file number: written by one thread at a time
   std::mutex lock_;
   std::condition_variable changed_;
   std::vector<const subproject_result*> done_;  // under lock_, as are the three below
@@ -123,6 +132,6 @@ class result_writer {
 
 // The whole of result_writer at once, for a result at hand.
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups,
-                        const monte_carlo_result& r, unsigned threads = 1);
+                        const monte_carlo_result& r, unsigned threads = 1, modelio::run_manifest manifest = {});
 
 }  // namespace ghguncertainty

@@ -52,6 +52,9 @@ struct run_files {
   // files other programs read.
   std::vector<planned_file> reads;
   std::vector<subproject_files> subprojects;
+  // The run's own files, of no sub-project (ghgtally's run manifest),
+  // checked after the sub-projects' outputs against everything else.
+  std::vector<planned_file> outputs;
 };
 
 // What ghgtally and fuelswap read and write, sub-project by sub-project,
@@ -67,7 +70,7 @@ enum class clash_kind : std::uint8_t {
 };
 
 struct output_clash {
-  std::size_t subproject = 0;  // 0-based, of `output`
+  std::size_t subproject = 0;  // 0-based, of `output`; the sub-project count for the run's own outputs
   planned_file output;
   planned_file other;
   clash_kind kind = clash_kind::output;

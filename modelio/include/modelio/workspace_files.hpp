@@ -112,6 +112,13 @@ constexpr const record_fields<5>& midstream_record_of(fuel which) noexcept {
   return coal_midstream_record;
 }
 
+// The files every sub-project's results depend on, in the order ghgtally
+// reads them; each sub-project's production and onsite-emission files follow.
+inline constexpr std::array<std::string_view, 7> ghgtally_shared_inputs{
+    fuel_parameters_path, overall_parameters_path, factor_table_of(fuel::oil).path,
+    factor_table_of(fuel::natural_gas).path, factor_table_of(fuel::coal).path, project_areas_path,
+    numyears_path};
+
 // --- ghgtally's outputs: four stage files per sub-project -----------------
 
 enum class stage : std::uint8_t {
@@ -212,12 +219,19 @@ inline constexpr std::string_view trend_csv_header =
     "percent_p2.5_high,percent_p50,percent_p50_low,percent_p50_high,percent_p97.5,percent_p97.5_low,"
     "percent_p97.5_high";
 
+// What the last runs of ghgtally and of ghguncertainty read, by the digests
+// of the files' contents, and whether they finished (modelio/run_manifest.hpp).
+// ghgreport compares them with the files as they are now.
+inline constexpr std::string_view ghgtally_manifest_path = "Report/ghgtally-manifest.txt";
+inline constexpr std::string_view uncertainty_manifest_path = "Report/uncertainty-manifest.txt";
+
 constexpr bool in_report_folder(std::string_view path) noexcept {
   return path.size() > report_folder.size() + 1 && path.starts_with(report_folder) &&
          path[report_folder.size()] == '/';
 }
 static_assert(in_report_folder(uncertainty_csv_path) && in_report_folder(drivers_csv_path) &&
-              in_report_folder(trend_csv_path) && in_report_folder(report_lock_path));
+              in_report_folder(trend_csv_path) && in_report_folder(report_lock_path) &&
+              in_report_folder(ghgtally_manifest_path) && in_report_folder(uncertainty_manifest_path));
 
 // --- fuelswap's pauses -----------------------------------------------------
 

@@ -1,0 +1,29 @@
+// ghguncertainty's run manifest.
+
+#include "ghguncertainty/manifest.hpp"
+
+#include <string>
+#include <vector>
+
+#include "modelio/workspace_files.hpp"
+
+namespace ghguncertainty {
+
+modelio::run_manifest uncertainty_manifest(const workspace_inputs& in, const run_settings& settings) {
+  modelio::run_manifest m;
+  m.settings = {{"draws", std::to_string(settings.draws)},
+                {"seed", std::to_string(settings.seed)},
+                {"sampling", settings.sampling == sampling_method::latin_hypercube ? "lhs" : "plain"},
+                {"base_year", settings.base_year}};
+  std::vector<std::string> paths;
+  for (const std::string_view path : modelio::ghgtally_shared_inputs) paths.emplace_back(path);
+  for (const subproject_inputs& sub : in.subprojects) {
+    paths.emplace_back(sub.prodfilename.trimmed());
+    paths.emplace_back(sub.onemfilename.trimmed());
+  }
+  paths.emplace_back(modelio::uncertainty_path);
+  m.inputs = modelio::digests_of_files(paths);
+  return m;
+}
+
+}  // namespace ghguncertainty
