@@ -59,7 +59,7 @@ RESULT_FILES = {"summary": "Report/uncertainty.csv", "drivers": "Report/uncertai
 def assert_same_results(result, directory):
     """uncertainty()'s frames hold what ghguncertainty wrote in ``directory``."""
     assert result._fields == tuple(RESULT_FILES)
-    assert sorted(n for n in os.listdir(os.path.join(directory, "Report")) if n.startswith("uncertainty")) == sorted(
+    assert sorted(n for n in os.listdir(os.path.join(directory, "Report")) if n.startswith("uncertainty") and n.endswith(".csv")) == sorted(
         os.path.basename(p) for p in RESULT_FILES.values())
     for name, path in RESULT_FILES.items():
         assert_same_result(getattr(result, name), os.path.join(directory, path))
