@@ -3,6 +3,7 @@
 // broken inputs.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -170,20 +171,87 @@ TEST_F(ExampleWorkspace, ARunWaitsForAnotherThatHoldsTheReportFolder) {
 }
 
 // A run killed outright left temporaries beside the report's files: the next
-// run removes those of its own files, and says so.
+// run removes those of its own files, and says so; a user's files of like
+// names, and a link named like a temporary, stay.
 TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheReportIsRemoved) {
   const std::string gone = std::to_string(testsupport::ended_process());
-  ws_.write("Report/.index.html.Ab12Cd", "half a page");
-  ws_.write("Report/.stages.csv.old." + gone + ".0", "an old CSV");
-  ws_.write("Report/.uncertainty.csv.Xy12Zz", "ghguncertainty's");
-  ws_.write("Report/.findings.csv.Qw34Er", "half a list");
+  const auto temporary = [&](std::string_view leaf, std::string_view end) {
+    return "." + std::string(leaf) + ".ghgreport-" + gone + "-0123456789abcdef" + std::string(end);
+  };
+  ws_.write("Report/" + temporary("index.html", ".new"), "half a page");
+  ws_.write("Report/" + temporary("stages.csv", ".old"), "an old CSV");
+  ws_.write("Report/" + temporary("findings.csv", ".new"), "half a list");
+  const std::string theirs = ".uncertainty.csv.ghguncertainty-" + gone + "-0123456789abcdef.new";
+  ws_.write("Report/" + theirs, "ghguncertainty's");
+  const std::vector<std::string> users{".index.html.backup", ".index.html.backup1", ".stages.csv.before",
+                                       ".index.html.Ab12Cd"};
+  for (const std::string& name : users) ws_.write("Report/" + name, "a user's " + name);
+  ws_.write("notes.txt", "a user's notes");
+  fs::create_symlink("../notes.txt", ws_.root() / "Report" / temporary("metrics.csv", ".new"));
   const auto r = report();
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, " Removed 3 files left in Report by a run that was stopped: .stages.csv.old." + gone +
-                       ".0, .findings.csv.Qw34Er, .index.html.Ab12Cd\n" + wrote_all);
+  EXPECT_EQ(r.out, " Removed 3 files left in Report by a run that was stopped: " + temporary("stages.csv", ".old") +
+                       ", " + temporary("findings.csv", ".new") + ", " + temporary("index.html", ".new") + "\n" +
+                       wrote_all);
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
-            (std::vector<std::string>{".lock", ".uncertainty.csv.Xy12Zz", "findings.csv", "index.html", "metrics.csv",
-                                      "stages.csv"}));
+            (std::vector<std::string>{".index.html.Ab12Cd", ".index.html.backup", ".index.html.backup1", ".lock",
+                                      temporary("metrics.csv", ".new"), ".stages.csv.before", theirs, "findings.csv",
+                                      "index.html", "metrics.csv", "stages.csv"}));
+  for (const std::string& name : users) EXPECT_EQ(ws_.read("Report/" + name), "a user's " + name);
+  EXPECT_EQ(ws_.read("notes.txt"), "a user's notes");
+}
+
+// A report replacement killed outright between its renames left the journal
+// and the old files' second names: the next run of any program (here
+// ghgtally, which does not otherwise touch Report/) puts the old files back
+// and says so; one whose journal says committed is completed.
+TEST_F(ExampleWorkspace, AReplacementKilledBetweenItsRenamesIsSettledByTheNextRunOfAnyProgram) {
+  ASSERT_EQ(report().status, 0);
+  const std::string old_csv = ws_.read("Report/stages.csv");
+  const std::string gone = std::to_string(testsupport::ended_process());
+  const std::string mark = "ghgreport-" + gone + "-0123456789abcdef";
+  // As the killed run left it: stages.csv new, its old file under a second
+  // name; metrics.csv not yet renamed over.
+  fs::create_hard_link(ws_.root() / "Report/stages.csv", ws_.root() / ("Report/.stages.csv." + mark + ".old"));
+  ws_.write("Report/.new-stages", "new stages\n");
+  fs::rename(ws_.root() / "Report/.new-stages", ws_.root() / "Report/stages.csv");
+  ws_.write("Report/.metrics.csv." + mark + ".new", "new metrics\n");
+  struct stat fresh {};
+  ASSERT_EQ(::stat((ws_.root() / "Report/stages.csv").c_str(), &fresh), 0);
+  struct stat metrics_new {};
+  ASSERT_EQ(::stat((ws_.root() / ("Report/.metrics.csv." + mark + ".new")).c_str(), &metrics_new), 0);
+  const auto line = [&](const char* target, const struct stat& s, const char* kept, const char* temporary) {
+    return std::string("file\t") + target + "\t" + temporary + "\t" + kept + "\t1\t" + std::to_string(s.st_dev) +
+           "\t" + std::to_string(s.st_ino) + "\n";
+  };
+  const std::string journal = "ghgmodel replacement journal 1\n" +
+                              line("Report/stages.csv", fresh, ("Report/.stages.csv." + mark + ".old").c_str(),
+                                   ("Report/.stages.csv." + mark + ".new").c_str()) +
+                              line("Report/metrics.csv", metrics_new, "",
+                                   ("Report/.metrics.csv." + mark + ".new").c_str());
+  ws_.write("Report/." + mark + ".journal", journal);
+  const auto r = testsupport::run_program("ghgtally", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "ghgtally: Rolled back the replacement of 2 files that a run stopped outright (process " + gone +
+                       ") had begun: Report/stages.csv, Report/metrics.csv are as they were\n");
+  EXPECT_EQ(ws_.read("Report/stages.csv"), old_csv);
+  EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
+            (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "stages.csv"}));
+
+  // Committed: the new files stay, the second names go.
+  fs::create_hard_link(ws_.root() / "Report/stages.csv", ws_.root() / ("Report/.metrics.csv." + mark + ".old"));
+  ASSERT_EQ(::stat((ws_.root() / "Report/metrics.csv").c_str(), &fresh), 0);
+  ws_.write("Report/." + mark + ".journal",
+            "ghgmodel replacement journal 1\n" +
+                line("Report/metrics.csv", fresh, ("Report/.metrics.csv." + mark + ".old").c_str(),
+                     ("Report/.metrics.csv." + mark + ".new").c_str()) +
+                "committed\n");
+  const auto again = report();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "ghgreport: Completed the replacement of 1 file that a run stopped outright (process " + gone +
+                           ") had begun: Report/metrics.csv is new\n");
+  EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
+            (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "stages.csv"}));
 }
 
 // Values that are not numbers, user text that needs quoting and escaping,

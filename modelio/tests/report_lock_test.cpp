@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "lock_holder.hpp"
 #include "modelio/error.hpp"
+#include "modelio/file_system.hpp"
 #include "modelio/replace_files.hpp"
 #include "temp_workspace.hpp"
 
@@ -21,26 +25,41 @@ namespace {
 using testsupport::names_in;
 using testsupport::temp_workspace;
 
-TEST(StaleTemporaries, OnlyTheTargetsOwnNamesOfProcessesThatAreGone) {
+// A temporary's name: ".NAME.PROGRAM-PID-RANDOM.new" or ".old".
+std::string temporary(std::string_view leaf, std::string_view program, const std::string& pid,
+                      std::string_view end = ".new") {
+  return "." + std::string(leaf) + "." + std::string(program) + "-" + pid + "-0123456789abcdef" + std::string(end);
+}
+
+TEST(StaleTemporaries, OnlyTheTargetsOwnTemporariesOfProcessesThatAreGone) {
   temp_workspace ws;
   const std::string gone = std::to_string(testsupport::ended_process());
   const std::string alive = std::to_string(::getpid());
+  const std::string other_users = std::to_string(testsupport::ended_process());
   const struct {
     std::string name;
     bool removed;
   } cases[] = {
-      {".index.html.Ab12Cd", true},              // a temporary being written
-      {".index.html.old." + gone + ".0", true},  // an old file kept by a process that is gone
-      {".stages.csv.old." + gone + ".12", true},
-      {".index.html.part." + gone + ".3", true},    // a temporary begun ahead by a process that is gone
-      {".index.html.old." + alive + ".0", false},   // its process may still use it
-      {".index.html.part." + alive + ".0", false},  // still being written
-      {".index.html.Ab12C", false},                 // not six characters
-      {".index.html.Ab-2Cd", false},                // not letters and digits
-      {".index.html.old.x.0", false},
-      {".index.html.old." + gone, false},
-      {".notes.txt.Ab12Cd", false},        // not a target's
-      {".uncertainty.csv.Ab12Cd", false},  // another program's
+      {temporary("index.html", "ghgreport", gone), true},          // a new file being written
+      {temporary("stages.csv", "ghgreport", gone, ".old"), true},  // an old file's second name
+      {temporary("index.html", "ghguncertainty", gone), true},
+      {temporary("index.html", "ghgmodel", gone, ".old"), true},
+      {temporary("index.html", "ghgreport", alive), false},        // its process may still use it
+      {temporary("index.html", "ghgreport", other_users), false},  // a live process of another user
+      {temporary("index.html", "someprog", gone), false},          // not a program of this system
+      {temporary("index.html", "ghgreport", gone, ".tmp"), false},
+      {".index.html.ghgreport-" + gone + "-0123456789abcde.new", false},  // fifteen digits
+      {".index.html.ghgreport-" + gone + "-0123456789ABCDEF.new", false},
+      {".index.html.ghgreport--0123456789abcdef.new", false},
+      {temporary("notes.txt", "ghgreport", gone), false},  // not a target's
+      {temporary("uncertainty.csv", "ghgreport", gone), false},
+      // A user's own files, whatever they look like.
+      {".index.html.backup", false},
+      {".index.html.backup1", false},
+      {".stages.csv.before", false},
+      {".index.html.Ab12Cd", false},
+      {".index.html.part." + gone + ".3", false},
+      {".index.html.old." + gone + ".0", false},
       {"index.html", false},
       {"notes.txt", false},
   };
@@ -50,12 +69,31 @@ TEST(StaleTemporaries, OnlyTheTargetsOwnNamesOfProcessesThatAreGone) {
     ws.write("Report/" + c.name, "x");
     (c.removed ? removed : kept).push_back(c.name);
   }
-  ws.make_dir("Report/.stages.csv.Zz99Yy");  // a folder is never removed
-  kept.push_back(".stages.csv.Zz99Yy");
+  // Neither a folder nor a symbolic link of such a name is removed (nor
+  // what the link leads to).
+  ws.make_dir("Report/" + temporary("stages.csv", "ghgreport", gone));
+  kept.push_back(temporary("stages.csv", "ghgreport", gone));
+  ws.write("mine.txt", "a user's file");
+  std::filesystem::create_symlink("../mine.txt", ws.root() / "Report" / temporary("index.html", "ghgtally", gone));
+  kept.push_back(temporary("index.html", "ghgtally", gone));
+  // The system's answer for another user's process: it is there, but not
+  // ours to signal.
+  const modelio::file_system_calls saved = modelio::file_system;
+  static pid_t others;
+  others = static_cast<pid_t>(std::stol(other_users));
+  modelio::file_system.kill = [](pid_t pid, int signal_number) {
+    if (pid == others) {
+      errno = EPERM;
+      return -1;
+    }
+    return ::kill(pid, signal_number);
+  };
   const std::string_view targets[] = {"Report/stages.csv", "Report/index.html"};
   std::vector<std::string> reported = modelio::remove_stale_temporaries(targets);
+  modelio::file_system = saved;
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(names_in(ws.root() / "Report"), kept);
+  EXPECT_EQ(ws.read("mine.txt"), "a user's file");
   for (auto& r : removed) r = "Report/" + r;
   std::sort(removed.begin(), removed.end());
   std::sort(reported.begin(), reported.end());
@@ -64,7 +102,8 @@ TEST(StaleTemporaries, OnlyTheTargetsOwnNamesOfProcessesThatAreGone) {
 
 TEST(ReportLock, ASecondRunWaitsThenSaysPlainlyWhoHoldsIt) {
   temp_workspace ws;
-  ws.write("Report/.index.html.Ab12Cd", "left by a killed run");
+  const std::string left = temporary("index.html", "ghgreport", std::to_string(testsupport::ended_process()));
+  ws.write("Report/" + left, "left by a killed run");
   testsupport::lock_holder other(ws.root() / "Report/.lock");
   const std::string_view targets[] = {"Report/index.html"};
   modelio::console out;
@@ -77,13 +116,13 @@ TEST(ReportLock, ASecondRunWaitsThenSaysPlainlyWhoHoldsIt) {
   }
   EXPECT_EQ(out.captured(),
             " Waiting for another run (process " + std::to_string(::getpid()) + ") to finish with ws/Report\n");
-  EXPECT_TRUE(ws.exists("Report/.index.html.Ab12Cd"));  // not while another run may be writing it
+  EXPECT_TRUE(ws.exists("Report/" + left));  // not while another run may be writing it
 
   other.release();
   modelio::console after;
   const modelio::folder_lock lock = modelio::hold_report_folder(after, "ws", targets, std::chrono::milliseconds(200));
   EXPECT_TRUE(lock.held());
-  EXPECT_EQ(after.captured(), " Removed 1 file left in ws/Report by a run that was stopped: .index.html.Ab12Cd\n");
+  EXPECT_EQ(after.captured(), " Removed 1 file left in ws/Report by a run that was stopped: " + left + "\n");
   EXPECT_EQ(names_in(ws.root() / "Report"), (std::vector<std::string>{".lock"}));
   EXPECT_EQ(ws.read("Report/.lock"), std::to_string(::getpid()) + "\n");
 }

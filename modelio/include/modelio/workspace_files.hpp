@@ -189,6 +189,10 @@ inline constexpr std::string_view report_folder = "Report";
 // process number.
 inline constexpr std::string_view report_lock_path = "Report/.lock";
 
+// The hand-written list of warnings a modeller has looked at and accepts,
+// one a line, which ghgcheck and ghgreport read.
+inline constexpr std::string_view accepted_findings_path = "Processing/accepted_findings.txt";
+
 // ghguncertainty's groups of uncertain inputs, one per line.
 inline constexpr std::string_view uncertainty_path = "Processing/uncertainty.txt";
 
