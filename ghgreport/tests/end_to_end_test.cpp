@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <cctype>
 #include <future>
 #include <string>
 #include <vector>
@@ -253,6 +255,133 @@ TEST_F(ExampleWorkspace, AReplacementKilledBetweenItsRenamesIsSettledByTheNextRu
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
             (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "stages.csv"}));
 }
+
+// The lock of Report/ is never a file of the run's data: a lock that is a
+// link, or has another name, or a file of the run that leads to the lock,
+// is refused (status 2) before anything is written, and every file stays
+// as it was, the lock's own bytes included.
+struct lock_case {
+  const char* name;
+  std::function<void(const temp_workspace&)> damage;
+  const char* last_line;  // of standard error
+};
+
+void PrintTo(const lock_case& c, std::ostream* os) { *os << c.name; }
+
+std::map<std::string, std::string> regular_files(const temp_workspace& ws) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(ws.root()))
+    if (fs::is_regular_file(e.symlink_status())) files[e.path().string()] = temp_workspace::read_file(e.path());
+  return files;
+}
+
+const std::string another_name =
+    "ghgreport: Report/.lock: the lock file has another name (a hard link to it): it must be a file of its own "
+    "(remove it and run again); nothing has been changed\n";
+
+const lock_case lock_cases[] = {
+    {"HardLinkOfAProductionFile",
+     [](auto& ws) { fs::create_hard_link(ws.root() / "Production/prod_bakk.txt", ws.root() / "Report/.lock"); },
+     another_name.c_str()},
+    {"HardLinkOfTheAcceptanceFile",
+     [](auto& ws) {
+       ws.write("Processing/accepted_findings.txt", "# nothing accepted yet\n");
+       fs::create_hard_link(ws.root() / "Processing/accepted_findings.txt", ws.root() / "Report/.lock");
+     },
+     another_name.c_str()},
+    {"HardLinkOfTheYearCounts",
+     [](auto& ws) { fs::create_hard_link(ws.root() / "Processing/numyears.txt", ws.root() / "Report/.lock"); },
+     another_name.c_str()},
+    {"SymbolicLinkToAStageFile",
+     [](auto& ws) { fs::create_symlink("../Production/totl_bakk.txt", ws.root() / "Report/.lock"); },
+     "ghgreport: Report/.lock: the lock file is a symbolic link: it must be a file of its own (remove it and run "
+     "again); nothing has been changed\n"},
+    {"StageFileLinkedToTheLock",
+     [](auto& ws) {
+       ws.write("Report/.lock", "4711\n");
+       fs::rename(ws.root() / "Production/upst_perm.txt", ws.root() / "Report/.lock");
+       fs::create_symlink("../Report/.lock", ws.root() / "Production/upst_perm.txt");
+     },
+     "ghgreport: Production/upst_perm.txt: the upstream stage file of sub-project 2 is the lock file Report/.lock, "
+     "which a run that holds it writes its process number into: nothing has been changed\n"},
+};
+
+class ReportLockIsNeverData : public ::testing::TestWithParam<lock_case> {};
+
+TEST_P(ReportLockIsNeverData, RefusedWithEveryFileAsItWas) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ws.make_dir("Report");
+  GetParam().damage(ws);
+  const auto before = regular_files(ws);
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.err.ends_with(GetParam().last_line)) << r.err;
+  EXPECT_EQ(regular_files(ws), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportLockIsNeverData, ::testing::ValuesIn(lock_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Standard output is never a file that a program reads: each program
+// refuses it (status 2) before its first console line, and the file is as
+// it was.
+struct console_case {
+  const char* program;
+  const char* file;
+  const char* message;  // without "PROGRAM: FILE: "
+};
+
+void PrintTo(const console_case& c, std::ostream* os) { *os << c.program << " >> " << c.file; }
+
+const console_case console_cases[] = {
+    {"ghgtally", "Processing/accepted_findings.txt",
+     "the acceptance file, which ghgcheck reads, is also standard output"},
+    {"fuelswap", "Processing/accepted_findings.txt",
+     "the acceptance file, which ghgcheck reads, is also standard output"},
+    {"ghgcheck", "Processing/accepted_findings.txt",
+     "the acceptance file, which this run reads, is also standard output"},
+    {"ghgreport", "Processing/accepted_findings.txt",
+     "the acceptance file, which ghgcheck reads, is also standard output"},
+    {"ghgreport", "Processing/uncertainty.txt",
+     "the uncertainty group file, which ghguncertainty reads, is also standard output"},
+    {"ghgreport", "Production/totl_pwdr.txt",
+     "the total stage file of sub-project 3, which this run reads, is also standard output"},
+    {"ghgreport", "Report/uncertainty.csv", "the uncertainty results, which this run reads, is also standard output"},
+    {"ghguncertainty", "Processing/uncertainty.txt",
+     "the uncertainty group file, which this run reads, is also standard output"},
+    {"ghguncertainty", "Report/.lock",
+     "the lock file of the report folder, which ghgreport reads, is also standard output"},
+    {"ghgcheck", "Production/prod_perm.txt",
+     "the production file of sub-project 2, which ghgtally reads, is also standard output"},
+};
+
+class StandardOutputNeverAnInput : public ::testing::TestWithParam<console_case> {};
+
+TEST_P(StandardOutputNeverAnInput, RefusedBeforeTheFirstConsoleLine) {
+  const console_case& c = GetParam();
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ws.make_dir("Input/Substitutes");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "10"}).status, 0);
+  ws.write("Processing/accepted_findings.txt", "# nothing accepted yet\n");
+  const auto before = regular_files(ws);
+  const auto r = testsupport::run_program(c.program, ws.root(), {}, " >>" + std::string(c.file));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, std::string(c.program) + ": " + c.file + ": " + c.message +
+                       ": the console lines would be written into it; nothing has been written\n");
+  EXPECT_EQ(regular_files(ws), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandardOutputNeverAnInput, ::testing::ValuesIn(console_cases),
+                         [](const auto& p) {
+                           std::string name = std::string(p.param.program) + "_" + p.param.file;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 // Values that are not numbers, user text that needs quoting and escaping,
 // and a sub-project without years, in stage files written by hand.

@@ -870,6 +870,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "ghguncertainty: ws/Production/prod_pwdr.txt: the production file of sub-project 3 is the lock "
                      "file Report/.lock, which a run that holds it writes its process number into: nothing has been "
                      "changed\n"},
+        failure_case{"file_list_names_the_lock",
+                     [](const temp_workspace& p) {
+                       p.write("ws/Report/.lock", "4711\n");
+                       std::string list = p.read("ws/Processing/project_areas.txt");
+                       const std::string from = "Production/prod_bakk.txt";
+                       list.replace(list.find(from), from.size(), "Report/.lock");
+                       p.write("ws/Processing/project_areas.txt", list);
+                     },
+                     in_ws,
+                     "ghguncertainty: ws/Report/.lock: the production file of sub-project 1 is the lock file "
+                     "Report/.lock, which a run that holds it writes its process number into: nothing has been "
+                     "changed\n"},
         failure_case{"lock_cannot_be_opened",
                      [](const temp_workspace& p) { p.make_dir("ws/Report/.lock"); },
                      {"ws", "--draws", "2000000", "--progress"},

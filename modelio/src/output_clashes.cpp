@@ -117,7 +117,7 @@ void add_control_files(run_files& files, std::string_view program) {
   add_read(files, uncertainty_path, "the uncertainty group file", reader("ghguncertainty"));
   add_read(files, accepted_findings_path, "the acceptance file", reader("ghgcheck"));
   // Never data: a run that holds it writes its process number there.
-  add_read(files, report_lock_path, "the lock file of the report folder", reader("ghgreport"));
+  add_read(files, report_lock_path, lock_file_role, reader("ghgreport"));
   add_read(files, uncertainty_csv_path, "the uncertainty results", reader("ghgreport"));
   add_read(files, drivers_csv_path, "the uncertainty drivers", reader("ghgreport"));
   add_read(files, trend_csv_path, "the uncertainty trends", reader("ghgreport"));

@@ -31,7 +31,7 @@ namespace {
 
 // The programs of the system, and the Python package's "ghgmodel": only
 // their temporaries are taken for temporaries.
-constexpr std::array<std::string_view, 6> owners{"ghgtally",  "fuelswap",       "ghgcheck",
+constexpr std::array<std::string_view, 6> owners{"ghgtally", "fuelswap", "ghgcheck",
                                                  "ghgreport", "ghguncertainty", "ghgmodel"};
 constexpr std::size_t random_digits = 16;
 constexpr std::string_view journal_header = "ghgmodel replacement journal 1";

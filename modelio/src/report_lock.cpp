@@ -99,7 +99,7 @@ void check_lock(int fd, const std::string& name, const run_files& files) {
   const auto refuse_if_lock = [&](const planned_file& f) {
     struct stat info {};
     if (f.name.empty() || ::stat(f.name.c_str(), &info) != 0 || info.st_dev != lock.st_dev ||
-        info.st_ino != lock.st_ino || f.name == name)
+        info.st_ino != lock.st_ino || f.role == lock_file_role)
       return;
     fail({f.name}, f.role + " is the lock file " + name +
                        ", which a run that holds it writes its process number into: nothing has been changed");

@@ -4,12 +4,15 @@
 #include "modelio/report_lock.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -125,6 +128,72 @@ TEST(ReportLock, ASecondRunWaitsThenSaysPlainlyWhoHoldsIt) {
   EXPECT_EQ(after.captured(), " Removed 1 file left in ws/Report by a run that was stopped: " + left + "\n");
   EXPECT_EQ(names_in(ws.root() / "Report"), (std::vector<std::string>{".lock"}));
   EXPECT_EQ(ws.read("Report/.lock"), std::to_string(::getpid()) + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A holder that is not a run of this system (here the test itself, which
+// writes no number into the file) is named as the system names it, never
+// by the number an earlier run left there.
+TEST(ReportLock, AHolderThatIsNotARunIsNotTakenForTheLastRun) {
+  temp_workspace ws;
+  const std::string earlier = std::to_string(testsupport::ended_process());
+  ws.write("Report/.lock", earlier + "\n");
+  const int fd = ::open("Report/.lock", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const std::string holder = "another process (process " + std::to_string(::getpid()) + ")";
+  const std::string_view targets[] = {"Report/index.html"};
+  modelio::console out;
+  try {
+    modelio::hold_report_folder(out, "ws", targets, std::chrono::milliseconds(200));
+    ADD_FAILURE() << "the lock was taken";
+  } catch (const modelio::model_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Report/.lock: held by " + holder + " for more than 1 s; try again when it has ended");
+  }
+  EXPECT_EQ(out.captured(), " Waiting for " + holder + " to finish with ws/Report\n");
+  ::close(fd);
+  EXPECT_EQ(ws.read("Report/.lock"), earlier + "\n");
+}
+
+// The lock file is checked before anything is written into it: a link, or
+// a file with a second name, is refused and left as it was.
+TEST(ReportLock, ALockFileThatIsALinkOrHasAnotherNameIsRefused) {
+  temp_workspace ws;
+  ws.write("Production/prod_a.txt", "2015 data\n");
+  const struct {
+    std::function<void()> make;
+    std::string message;
+  } cases[] = {
+      {[&] { std::filesystem::create_hard_link("Production/prod_a.txt", "Report/.lock"); },
+       "Report/.lock: the lock file has another name (a hard link to it): it must be a file of its own (remove it "
+       "and run again); nothing has been changed"},
+      {[&] { std::filesystem::create_symlink("../Production/prod_a.txt", "Report/.lock"); },
+       "Report/.lock: the lock file is a symbolic link: it must be a file of its own (remove it and run again); "
+       "nothing has been changed"},
+      {[&] { std::filesystem::create_symlink("../Production/missing.txt", "Report/.lock"); },
+       "Report/.lock: the lock file is a symbolic link: it must be a file of its own (remove it and run again); "
+       "nothing has been changed"},
+  };
+  const std::string_view targets[] = {"Report/index.html"};
+  for (const auto& c : cases) {
+    ws.make_dir("Report");
+    c.make();
+    modelio::console out;
+    try {
+      modelio::hold_report_folder(out, "ws", targets, std::chrono::milliseconds(200));
+      ADD_FAILURE() << "the lock was taken";
+    } catch (const modelio::model_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_THROW(modelio::check_lock_file("Report/.lock", {}), modelio::model_error);
+    EXPECT_EQ(ws.read("Production/prod_a.txt"), "2015 data\n");
+    EXPECT_FALSE(ws.exists("Production/missing.txt"));
+    std::filesystem::remove_all("Report");
+  }
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ struct run_files {
 run_files ghgtally_files(const project_areas& areas);
 run_files fuelswap_files(const project_areas& areas);
 
+// The role of Report/.lock among the files that programs read.
+inline constexpr std::string_view lock_file_role = "the lock file of the report folder";
+
 // Every file of the working directory that some program reads: the control
 // and parameter files, the acceptance file, the report folder's lock and
 // ghguncertainty's results, and each sub-project's production,
