@@ -254,6 +254,28 @@ TEST_F(ExampleWorkspace, AReplacementKilledBetweenItsRenamesIsSettledByTheNextRu
                            ") had begun: Report/metrics.csv is new\n");
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
             (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "stages.csv"}));
+
+  // The Python package's replacement of a hand-written file, in Processing/,
+  // is settled the same way (here by ghgcheck).
+  const std::string py = "ghgmodel-" + gone + "-0123456789abcdef";
+  const std::string old_groups = ws_.read("Processing/uncertainty.txt");
+  const std::string kept = "Processing/.uncertainty.txt." + py + ".old";
+  fs::create_hard_link(ws_.root() / "Processing/uncertainty.txt", ws_.root() / kept);
+  ws_.write("Processing/.new-groups", "oil production normal 1\n");
+  fs::rename(ws_.root() / "Processing/.new-groups", ws_.root() / "Processing/uncertainty.txt");
+  ASSERT_EQ(::stat((ws_.root() / "Processing/uncertainty.txt").c_str(), &fresh), 0);
+  ws_.write("Processing/." + py + ".journal",
+            "ghgmodel replacement journal 1\n" +
+                line("Processing/uncertainty.txt", fresh, kept.c_str(),
+                     ("Processing/.uncertainty.txt." + py + ".new").c_str()));
+  const auto check = testsupport::run_program("ghgcheck", ws_.root());
+  EXPECT_TRUE(check.err.starts_with("ghgcheck: Rolled back the replacement of 1 file that a run stopped outright "
+                                    "(process " +
+                                    gone + ") had begun: Processing/uncertainty.txt is as it was\n"))
+      << check.err;
+  EXPECT_EQ(ws_.read("Processing/uncertainty.txt"), old_groups);
+  for (const std::string& name : testsupport::names_in(ws_.root() / "Processing"))
+    EXPECT_FALSE(name.starts_with(".")) << name;
 }
 
 // The lock of Report/ is never a file of the run's data: a lock that is a

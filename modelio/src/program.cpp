@@ -157,9 +157,9 @@ int run_program(const command_spec& command, std::span<const std::string_view> a
     int status = exit_success;
     if (command.takes_directory) {
       const working_directory entered(line.directory);
-      // A replacement of report files that a run killed outright left
-      // unfinished is settled by the next run, whichever program it is.
-      recover_report_folder(command.program);
+      // A replacement of files that a run killed outright left unfinished
+      // is settled by the next run, whichever program it is.
+      recover_unfinished_replacements(command.program);
       status = body(io, line);
     } else {
       status = body(io, line);

@@ -221,16 +221,25 @@ folder_lock hold_report_folder(console& out, std::string_view directory, std::sp
   return lock;
 }
 
-void recover_report_folder(std::string_view program) {
-  struct stat info {};
-  if (::stat(std::string(report_folder).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
-  bool unfinished = false;
-  if (DIR* dir = ::opendir(std::string(report_folder).c_str())) {
-    while (const dirent* entry = ::readdir(dir))
-      unfinished = unfinished || detail::journal_process(entry->d_name).has_value();
+namespace {
+
+bool holds_a_journal(std::string_view folder) {
+  bool found = false;
+  if (DIR* dir = ::opendir(std::string(folder).c_str())) {
+    while (const dirent* entry = ::readdir(dir)) found = found || detail::journal_process(entry->d_name).has_value();
     ::closedir(dir);
   }
-  if (!unfinished) return;
+  return found;
+}
+
+}  // namespace
+
+void recover_unfinished_replacements(std::string_view program) {
+  // The Python package's replacements of the hand-written files: nothing
+  // locks Processing/, and a journal is taken by one run alone.
+  if (holds_a_journal(processing_folder))
+    for (const std::string& line : recover_replacements(processing_folder)) report_failure(program, line);
+  if (!holds_a_journal(report_folder)) return;
   // Only when the folder is free at once: a run that holds it settles the
   // set itself when it takes the lock.
   const std::string name(report_lock_path);

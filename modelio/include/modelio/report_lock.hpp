@@ -80,9 +80,10 @@ folder_lock hold_report_folder(console& out, std::string_view directory, std::sp
                                std::chrono::milliseconds patience = report_lock_patience);
 
 // For a run of any program as it starts: when Report/ holds a journal of an
-// unfinished replacement and its lock is free at once, settles it, with a
-// line on standard error for each set ("PROGRAM: Rolled back ..."). Changes
-// nothing otherwise.
-void recover_report_folder(std::string_view program);
+// unfinished replacement and its lock is free at once, settles it, and so
+// a journal in Processing/ (the Python package's replacements of the
+// hand-written files), with a line on standard error for each set
+// ("PROGRAM: Rolled back ..."). Changes nothing otherwise.
+void recover_unfinished_replacements(std::string_view program);
 
 }  // namespace modelio

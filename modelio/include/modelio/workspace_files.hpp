@@ -19,6 +19,9 @@ namespace modelio {
 
 // --- Control files, read by both programs ---------------------------------
 
+// The folder of the control and parameter files.
+inline constexpr std::string_view processing_folder = "Processing";
+
 // Four (i2) counts: rows of the oil, natural gas and coal factor tables,
 // then the number of file names in the file list.
 inline constexpr std::string_view fuel_parameters_path = "Processing/fuel_parameters.txt";
