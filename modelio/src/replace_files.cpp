@@ -3,15 +3,11 @@
 
 #include "modelio/replace_files.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <utility>
 #include <vector>
 

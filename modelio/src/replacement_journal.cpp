@@ -153,6 +153,13 @@ std::optional<journal> read_journal(const std::string& path) {
   return parse_journal(f.text);
 }
 
+bool cut_short_before_any_file(const std::string& path) {
+  if (!regular_file(path)) return false;
+  const whole_file f = read_whole_file(path, journal_header.size() + 1);
+  const std::string whole = std::string(journal_header) + "\n";
+  return f.present && f.problem.empty() && f.text.size() < whole.size() && whole.starts_with(f.text);
+}
+
 std::string listed(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
@@ -295,7 +302,12 @@ std::vector<std::string> recover_replacements(std::string_view folder_name) {
     if (!pid || !process_gone(*pid)) continue;
     const std::string path = in_folder(folder, name);
     const std::optional<journal> j = read_journal(path);
-    if (!j) continue;
+    if (!j) {
+      // Killed while it wrote the first line: no file was renamed yet, and
+      // the journal names none.
+      if (cut_short_before_any_file(path)) (void)file_system.unlink(path.c_str());
+      continue;
+    }
     // Taken over under a name of this process, so that no second run that
     // finds it at the same time settles it too.
     const std::string mine = in_folder(folder, "." + new_mark() + std::string(journal_suffix));

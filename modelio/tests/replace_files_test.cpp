@@ -18,6 +18,7 @@
 #include "modelio/file_system.hpp"
 #include "modelio/interruption.hpp"
 #include "modelio/replace_files.hpp"
+#include "lock_holder.hpp"
 #include "temp_workspace.hpp"
 
 namespace {
@@ -62,6 +63,7 @@ class ReplaceFiles : public ::testing::Test {
   const modelio::file_system_calls saved = modelio::file_system;
   void TearDown() override {
     modelio::file_system = saved;
+    modelio::set_replacement_owner("ghgmodel", "");
     refused_target = nullptr;
   }
 };
@@ -168,19 +170,21 @@ TEST_F(ReplaceFiles, ARollbackThatFailsNamesEveryFileLeftNewOrAsItWas) {
   ws.write("out/c.txt", "old c");
   modelio::file_system.rename = refusing_rename_and_restore;
   refused_target = "out/c.txt";
+  // The files named as the user named the working directory ("ws").
+  modelio::set_replacement_owner("ghgreport", "ws");
   const modelio::file_content files[] = {
       {"out/a.txt", "new a"}, {"out/n.txt", "new n"}, {"out/b.txt", "new b"}, {"out/c.txt", "new c"}};
   const std::string pid = std::to_string(::getpid());
-  const std::string kept = "out/\\.([ab])\\.txt\\.ghgmodel-" + pid + "-[0-9a-f]{16}\\.old";
+  const std::string kept = "ws/out/\\.([ab])\\.txt\\.ghgreport-" + pid + "-[0-9a-f]{16}\\.old";
   const std::string message = failure_of([&] { modelio::replace_files(files); });
   EXPECT_TRUE(std::regex_match(message, std::regex("out/c\\.txt: cannot replace the file: Input/output error; left new: "
-                                                   "out/a\\.txt \\(the old file is " +
+                                                   "ws/out/a\\.txt \\(the old file is " +
                                                    kept +
-                                                   "; putting it back failed: Input/output error\\), out/b\\.txt "
+                                                   "; putting it back failed: Input/output error\\), ws/out/b\\.txt "
                                                    "\\(the old file is " +
                                                    kept +
                                                    "; putting it back failed: Input/output error\\); as they were: "
-                                                   "out/n\\.txt, out/c\\.txt")))
+                                                   "ws/out/n\\.txt, ws/out/c\\.txt")))
       << message;
   EXPECT_EQ(ws.read("out/a.txt"), "new a");
   EXPECT_EQ(ws.read("out/c.txt"), "old c");
@@ -192,6 +196,7 @@ TEST_F(ReplaceFiles, ARollbackThatFailsNamesEveryFileLeftNewOrAsItWas) {
     }
   }
 
+  modelio::set_replacement_owner("ghgmodel", "");
   // The next run puts them back, once renames work again.
   modelio::file_system = saved;
   EXPECT_TRUE(modelio::recover_replacements("out").empty());  // this process still lives
@@ -396,4 +401,13 @@ TEST(ReplaceFilesDeathTest, AJournalOfALiveProcessIsLeftAlone) {
   modelio::file_system = saved;
   EXPECT_EQ(modelio::recover_replacements(out).size(), 1u);
   set.expect_whole(false, 1);
+
+  // A journal cut short in its first line names no file and goes; one that
+  // is not a journal of this system is not this system's to remove.
+  const std::string gone = std::to_string(testsupport::ended_process());
+  set.ws.write("out/.ghgreport-" + gone + "-0123456789abcdef.journal", "ghgmodel repl");
+  set.ws.write("out/.ghgreport-" + gone + "-00000000ffffffff.journal", "a user's notes\n");
+  EXPECT_TRUE(modelio::recover_replacements(out).empty());
+  EXPECT_EQ(names_in(set.ws.root() / "out"),
+            (std::vector<std::string>{".ghgreport-" + gone + "-00000000ffffffff.journal", "a.txt", "b.txt"}));
 }
