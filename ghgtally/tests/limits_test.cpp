@@ -128,8 +128,7 @@ TEST(GhgtallyLimits, AnInterruptedRunLeavesWholeRecordsOnly) {
 // Out of open files (`ulimit -n`) every program stops as one that could not
 // run (status 2), also ghgcheck, which would otherwise take the refused open
 // for a fault of the working directory; the message says what ran out and
-// what to do. With 4 descriptors the first input cannot be opened (for
-// ghguncertainty the lock of Report/, checked before any work), with 5 the
+// what to do. With 4 descriptors the first input cannot be opened, with 5 the
 // year counts, opened while the file names are open. (The sanitizers, built
 // together with the address sanitizer, need descriptors of their own to check
 // an object's type, and report a false fault without them.)
@@ -147,10 +146,8 @@ TEST(GhgtallyLimits, OutOfOpenFilesEveryProgramCannotRun) {
       child_process run(program, ws.root(), ws.root() / "err.txt",
                         {.open_files_limit = limit, .environment = {{"FUELSWAP_PAUSE_SECONDS", "0"}}});
       EXPECT_EQ(run.wait(), 2);
-      const bool lock_first = limit == 4 && program == "ghguncertainty";
-      EXPECT_EQ(ws.read("err.txt"), program + ": " + (lock_first ? "Report/.lock" : file) +
-                                        (lock_first ? ": cannot open the lock file" : ": cannot open for reading") +
-                                        ": Too many open files (the run ran out of open "
+      EXPECT_EQ(ws.read("err.txt"), program + ": " + file +
+                                        ": cannot open for reading: Too many open files (the run ran out of open "
                                         "files: ulimit -n allows " +
                                         std::to_string(limit) +
                                         " at once; raise it, to 1024 say, and run again; nothing is wrong with the "

@@ -75,12 +75,14 @@ std::string holder_words(int fd) {
   return "another run";
 }
 
-// The lock file opened for locking, made when missing; never truncated on
-// open (the holder's number is in it), never through a link.
-int open_lock(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+// The lock file opened for locking, made when missing (or, not to be made,
+// -1 when it is missing); never truncated on open (the holder's number is
+// in it), never through a link.
+int open_lock(const std::string& name, bool make = true) {
+  const int fd = ::open(name.c_str(), O_RDWR | (make ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd >= 0) return fd;
   const int e = errno;
+  if (!make && e == ENOENT) return -1;
   struct stat info {};
   if (e == ELOOP && ::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
     fail({name}, "the lock file is a symbolic link: it must be a file of its own (remove it and run again); nothing "
@@ -144,8 +146,10 @@ folder_lock::~folder_lock() {
 
 void check_lock_file(std::string_view path, const run_files& files) {
   const std::string name(path);
-  const descriptor fd(open_lock(name));
-  check_lock(fd.get(), name, files);
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0) return;  // not there (yet): nothing to refuse
+  const descriptor fd(open_lock(name, false));
+  if (fd.get() >= 0) check_lock(fd.get(), name, files);
 }
 
 folder_lock lock_file(std::string_view path, const std::function<void(std::string_view holder)>& on_wait,
@@ -182,7 +186,6 @@ folder_lock lock_file(std::string_view path, const std::function<void(std::strin
 }
 
 void check_report_lock() {
-  make_folder(report_folder, "report folder");
   check_lock_file(report_lock_path, workspace_files_quietly(detail::temporary_owner()));
 }
 

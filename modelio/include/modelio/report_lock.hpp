@@ -65,11 +65,12 @@ class folder_lock {
 folder_lock lock_file(std::string_view path, const std::function<void(std::string_view holder)>& on_wait,
                       std::chrono::milliseconds patience, const run_files& files = {});
 
-// The same checks without taking the lock, for a run to find a lock it
-// could not use before it does any work.
+// The same checks of a lock file that is there, without taking the lock
+// (and without making it), for a run to find a lock it could not use
+// before it does any work.
 void check_lock_file(std::string_view path, const run_files& files);
-// Makes Report/ when missing and checks its lock against every file of the
-// working directory (modelio::workspace_files_quietly).
+// Checks Report/'s lock so against every file of the working directory
+// (modelio::workspace_files_quietly).
 void check_report_lock();
 
 // Makes Report/ when missing, takes its lock, settles what a run killed
