@@ -298,7 +298,14 @@ void file_replacement::put_in_place() {
   // A signal that came during the last rename has taken the set (and rolls
   // it back before the process ends).
   if (!s.phase.compare_exchange_strong(phase, detail::committed)) return;
-  if (detail::write_commit(s.journal) == 0) s.commit_written.store(true);
+  if (detail::write_commit(s.journal) == 0) {
+    s.commit_written.store(true);
+  } else {
+    // A journal that cannot say committed goes first: the next run would
+    // roll back a set whose old files are going. The second names left by
+    // a kill from here on are mere temporaries.
+    (void)file_system.unlink(s.journal);
+  }
   for (const auto& f : files_)
     if (!f->kept.empty()) (void)file_system.unlink(f->kept.c_str());
   (void)file_system.unlink(s.journal);
