@@ -177,7 +177,8 @@ mutant replacement-not-put-back-on-interruption modelio/src/replacement_set.cpp 
 # The set still counted as renaming while the old files' second names go:
 # a signal then puts back those it still finds, and the set is mixed.
 mutant replacement-committed-after-the-removals modelio/src/replace_files.cpp \
-  's|if (!s.phase.compare_exchange_strong(phase, detail::committed)) return;|(void)phase;|' modelio_tests
+  's|if (!s.phase.compare_exchange_strong(phase, detail::committed)) return;|(void)phase;|' modelio_tests \
+  ghgreport_end_to_end_tests
 mutant journal-commit-ignored modelio/src/replacement_journal.cpp \
   's|    if (j->committed) {|    if (false) {|' modelio_tests ghgreport_end_to_end_tests
 mutant temporary-of-a-live-process-of-another-user-removed modelio/src/replacement_journal.cpp \
