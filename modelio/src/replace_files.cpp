@@ -257,14 +257,24 @@ void file_replacement::put_in_place() {
   for (const auto& f : files_) f->keep_old();
   write_journal();
   replacement_set& s = *set_;
+  s.renamer.store(static_cast<long>(::gettid()));
   s.phase.store(detail::renaming);
   for (std::size_t i = 0; i < files_.size(); ++i) {
     file& f = *files_[i];
-    if (file_system.rename(f.path.c_str(), f.target.c_str()) == 0) {
+    s.rename_under_way.store(1);
+    if (s.phase.load() != detail::renaming) {
+      // A signal handled on another thread has taken the set: it puts the
+      // old files back and ends the process.
+      s.rename_under_way.store(0);
+      for (;;) ::pause();
+    }
+    const int renamed = file_system.rename(f.path.c_str(), f.target.c_str());
+    const int e = errno;
+    s.rename_under_way.store(0);
+    if (renamed == 0) {
       f.member.temporary[0] = '\0';
       continue;
     }
-    const int e = errno;
     int phase = detail::renaming;
     s.phase.compare_exchange_strong(phase, detail::rolling_back);
     // Put back what can be; should that fail too, say which files are new

@@ -5,6 +5,7 @@
 #include "replacement_set.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -124,8 +125,13 @@ void settle_sets_on_interruption(const char* program, std::size_t program_length
     replacement_set* s = slot.load();
     if (s == nullptr) continue;
     int phase = renaming;
-    // Between the renames: this handler, not the run, decides, and rolls back.
-    if (s->phase.compare_exchange_strong(phase, rolling_back)) phase = rolling_back;
+    // Between the renames: this handler, not the run, decides, and rolls back
+    // (once a rename of another thread, under way, has ended).
+    if (s->phase.compare_exchange_strong(phase, rolling_back)) {
+      phase = rolling_back;
+      if (s->renamer.load() != static_cast<long>(::gettid()))
+        while (s->rename_under_way.load() != 0) ::sched_yield();
+    }
     switch (phase) {
       case writing: abandon(*s); break;
       case committed: finish_committed(*s); break;

@@ -57,6 +57,12 @@ enum set_phase : int {
 
 struct replacement_set {
   std::atomic<int> phase{writing};
+  // The thread that renames, and whether a rename of it is under way: a
+  // handler that runs on another thread (ghguncertainty's progress bar)
+  // waits for that rename to end before it rolls back, and the renaming
+  // thread starts no rename once the handler has taken the set.
+  std::atomic<long> renamer{0};
+  std::atomic<int> rename_under_way{0};
   std::atomic<set_member*> first{nullptr};
   char journal[name_room] = {};  // "" until it is made
   std::atomic<bool> journal_made{false};
