@@ -218,12 +218,44 @@ mutant left-shifted-line-with-its-year-misread ghgcheck/src/number_survey.cpp \
   's|bool misread = shift > 0 \&\& l.has_year;|bool misread = l.has_year;|' $check
 mutant number-run-past-its-field-misread ghgcheck/src/number_survey.cpp \
   's|warn(shift_kind(n.written != n.value), l.line, n.token_first,|warn(shift_kind(off > 0 \|\| n.written != n.value), l.line, n.token_first,|' $check
-mutant replacement-not-rolled-back modelio/src/replace_files.cpp \
-  's|const std::string why = j < i ? old\[j\].restore() : std::string();|const std::string why;|' modelio_tests
-mutant temporaries-left-on-interruption modelio/src/interruption.cpp \
-  's|if (r.state.load() == 2) ::unlink(r.path);|(void)r;|' modelio_tests
-mutant replacement-not-put-back-on-interruption modelio/src/interruption.cpp \
-  's|if (r.state.load() == 2) put_back(r);|(void)r;|' modelio_tests
+mutant replacement-old-file-not-put-back modelio/src/replacement_set.cpp \
+  's|if (file_system.rename(kept, target) != 0) failure = errno != 0 ? errno : EIO;|(void)kept;|' modelio_tests
+mutant temporaries-left-on-interruption modelio/src/replacement_set.cpp \
+  's|case writing: abandon(\*s); break;|case writing: break;|' modelio_tests
+mutant replacement-not-put-back-on-interruption modelio/src/replacement_set.cpp \
+  's|default: roll_back(\*s, program, program_length); break;|default: break;|' modelio_tests
+# The set still counted as renaming while the old files' second names go:
+# a signal then puts back those it still finds, and the set is mixed.
+mutant replacement-committed-after-the-removals modelio/src/replace_files.cpp \
+  's|if (!s.phase.compare_exchange_strong(phase, detail::committed)) return;|(void)phase;|' modelio_tests \
+  ghgreport_end_to_end_tests
+mutant journal-commit-ignored modelio/src/replacement_journal.cpp \
+  's|    if (j->committed) {|    if (false) {|' modelio_tests ghgreport_end_to_end_tests
+mutant temporary-of-a-live-process-of-another-user-removed modelio/src/replacement_journal.cpp \
+  's|file_system.kill(static_cast<pid_t>(pid), 0) != 0 \&\& errno == ESRCH;|file_system.kill(static_cast<pid_t>(pid), 0) != 0;|' \
+  modelio_tests
+mutant link-named-like-a-temporary-removed modelio/src/replacement_journal.cpp \
+  's|return ::lstat(path.c_str(), \&info) == 0 \&\& S_ISREG(info.st_mode);|return ::stat(path.c_str(), \&info) == 0 \&\& S_ISREG(info.st_mode);|' \
+  modelio_tests ghgreport_end_to_end_tests
+mutant temporary-of-any-target-removed modelio/src/replacement_journal.cpp \
+  's|if (!leaf.empty() \&\& name.substr(1) != leaf) return std::nullopt;|(void)leaf;|' modelio_tests
+mutant lock-with-another-name-taken modelio/src/report_lock.cpp \
+  's|  if (lock.st_nlink > 1)$|  if (false)|' modelio_tests ghgreport_end_to_end_tests ghguncertainty_e2e_tests
+mutant lock-that-is-a-file-read-taken modelio/src/report_lock.cpp \
+  's|  for (const planned_file\& f : files.reads) refuse_if_lock(f);|  (void)files;|' \
+  ghgreport_end_to_end_tests ghguncertainty_e2e_tests
+mutant lock-holder-named-from-the-file modelio/src/report_lock.cpp \
+  's|if (holder > 0) return "another process (process " + std::to_string(holder) + ")";|if (holder > 0) return "another run (process " + std::to_string(written) + ")";|' \
+  modelio_tests
+mutant acceptance-file-unprotected modelio/src/output_clashes.cpp \
+  's|  add_read(files, accepted_findings_path, "the acceptance file", reader("ghgcheck"));||' \
+  ghgtally_e2e_tests fuelswap_tests ghgreport_end_to_end_tests
+mutant outputs-through-one-link-only modelio/src/output_clashes.cpp \
+  's|for (int followed = 0; followed < most_links_followed; ++followed) {|for (int followed = 0; followed < 1; ++followed) {|' \
+  ghgtally_e2e_tests
+mutant outputs-of-one-subproject-not-compared modelio/src/output_clashes.cpp \
+  's|for (std::size_t p = 0; p < (j == k ? o : outputs\[j\].size()); ++p)|for (std::size_t p = 0; p < (j == k ? 0 : outputs[j].size()); ++p)|' \
+  ghgtally_e2e_tests
 mutant stage-record-length-unchecked modelio/src/records.cpp \
   's|if (reading.exact_width \&\& |if (false \&\& |' ghgreport_tests
 mutant band-scaled-by-one-end ghgreport/src/chart.cpp \

@@ -150,6 +150,16 @@ const failure_case cases[] = {
      count_line_2,
      {},
      {"prod_a.txt"}},
+    // The acceptance file, which ghgcheck and ghgreport read, by a hard link.
+    {"OutputHardLinkedToTheAcceptanceFile",
+     [](auto& ws) {
+       ws.write("Processing/accepted_findings.txt", "# nothing accepted yet\n");
+       fs::create_hard_link(ws.root() / "Processing/accepted_findings.txt", ws.root() / "Input/Substitutes/prod_a.txt");
+     },
+     "Input/Substitutes/prod_a.txt: the substituted-production file of sub-project 1 is also the acceptance file "
+     "Processing/accepted_findings.txt, which ghgcheck reads: writing it would destroy it; nothing has been written",
+     count_line_2,
+     {{"prod_a.txt", "# nothing accepted yet\n"}}},
     {"OutputLinkedToTheYearCounts",
      [](auto& ws) { fs::create_symlink("../../Processing/numyears.txt", ws.root() / "Input/Substitutes/prod_b.txt"); },
      "Input/Substitutes/prod_b.txt: the substituted-production file of sub-project 2 is also the year-count file "

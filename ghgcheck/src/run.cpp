@@ -6,6 +6,7 @@
 
 #include "ghgcheck/check.hpp"
 #include "ghgcheck/command.hpp"
+#include "modelio/output_clashes.hpp"
 #include "modelio/program.hpp"
 #include "modelio/workspace.hpp"
 
@@ -38,6 +39,13 @@ int run(modelio::run_io& io, const modelio::command_line& line) {
   if (line.directory_given) {
     prefix = line.directory;
     if (!prefix.ends_with('/')) prefix += '/';
+  }
+  // Standard output is never a file of the working directory: the console
+  // lines would be written into it.
+  try {
+    modelio::refuse_console_clashes(command.program, io.out.descriptor());
+  } catch (const modelio::model_error& e) {
+    throw modelio::named_in_workspace(e, line.directory);
   }
   const report r = check_working_directory(pause.seconds, program, line.directory_given ? line.directory : "");
   io.out.write(format_report(r, prefix));

@@ -24,6 +24,7 @@
 #include "ghgreport/stage_data.hpp"
 #include "ghgreport/uncertainty.hpp"
 #include "modelio/error.hpp"
+#include "modelio/output_clashes.hpp"
 #include "modelio/program.hpp"
 #include "modelio/report_lock.hpp"
 #include "modelio/workspace_files.hpp"
@@ -81,6 +82,13 @@ modelio::folder_lock hold_report_folder(modelio::console& out, const std::string
 
 int report(std::string_view directory, modelio::console& out, const report_options& options) {
   const std::string dir(directory);
+  // Standard output is never a file of the working directory (the page's
+  // inputs among them): the console lines would be written into it.
+  try {
+    modelio::refuse_console_clashes(command.program, out.descriptor());
+  } catch (const modelio::model_error& e) {
+    throw named_in_workspace(e, dir);
+  }
 
   workspace_stages workspace;
   try {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -90,5 +91,85 @@ TEST_P(ReportAllOrNone, OldFilesStayAndNoTemporaryIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportAllOrNone, ::testing::ValuesIn(cases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The real programs stopped right after each rename and each removal in
+// Report/ (a preloaded library raises the signal): SIGTERM leaves every
+// result file new or every one as it was, and no hidden file but the lock;
+// SIGKILL leaves what the next run of any program settles the same way.
+struct replaced_set {
+  const char* program;
+  std::vector<std::string> args;
+  std::vector<std::string> files;  // in Report/
+};
+
+void PrintTo(const replaced_set& c, std::ostream* os) { *os << c.program; }
+
+const replaced_set replaced_sets[] = {
+    {"ghgreport", {}, {"stages.csv", "metrics.csv", "findings.csv", "index.html"}},
+    {"ghguncertainty", {"--draws", "20"}, {"uncertainty.csv", "uncertainty-drivers.csv", "uncertainty-trend.csv"}},
+};
+
+class SignalledReplacement : public ::testing::TestWithParam<replaced_set> {};
+
+TEST_P(SignalledReplacement, EveryFileNewOrEveryOneAsItWas) {
+  const replaced_set& c = GetParam();
+  temp_workspace ws(false);
+  ws.copy_from(testsupport::example_dir());
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ASSERT_EQ(testsupport::run_program(c.program, ws.root(), c.args).status, 0);
+  const auto set_old = [&] {
+    for (const std::string& f : c.files) ws.write("Report/" + f, "old\n");
+  };
+  // "new" for all, "old" for none, "mixed" otherwise.
+  const auto state = [&] {
+    std::size_t old = 0;
+    for (const std::string& f : c.files) old += ws.read("Report/" + f) == "old\n" ? 1u : 0u;
+    return old == 0 ? "new" : old == c.files.size() ? "old"
+                                                    : "mixed";
+  };
+  std::vector<std::string> settled{".lock"};
+  for (const std::string& f : c.files) settled.push_back(f);
+  std::sort(settled.begin(), settled.end());
+  const std::string preload = (testsupport::binary_dir() / "signal_after_calls.so").string();
+  for (const int signal_number : {SIGTERM, SIGKILL}) {
+    bool reached_the_end = false;
+    std::size_t stopped = 0;
+    for (int after = 0; after < 40 && !reached_the_end; ++after) {
+      SCOPED_TRACE(std::string(c.program) + ": signal " + std::to_string(signal_number) + " after call " +
+                   std::to_string(after));
+      set_old();
+      testsupport::child_process run(c.program, ws.root(), ws.root() / "err.txt",
+                                     {.args = c.args,
+                                      .environment = {{"LD_PRELOAD", preload},
+                                                      {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                      {"GHG_SIGNAL_AFTER_CALLS", std::to_string(after)},
+                                                      {"GHG_SIGNAL_PATHS", "Report/"},
+                                                      {"GHG_SIGNAL_NUMBER", std::to_string(signal_number)}}});
+      const int status = run.wait();
+      reached_the_end = status == 0;
+      if (!reached_the_end) {
+        ASSERT_EQ(status, 128 + signal_number) << ws.read("err.txt");
+        ++stopped;
+      }
+      if (signal_number == SIGKILL) {
+        // The next run of any program settles what the killed one left.
+        ASSERT_EQ(testsupport::run_program("ghgcheck", ws.root()).status < 2, true);
+      }
+      EXPECT_NE(std::string(state()), "mixed");
+      EXPECT_EQ(names_in(ws.root() / "Report"), settled);
+    }
+    EXPECT_TRUE(reached_the_end);
+    // At least each file's rename and its old file's second name removed,
+    // and the journal (a set may hold more files than these).
+    EXPECT_GE(stopped, 2 * c.files.size() + 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SignalledReplacement, ::testing::ValuesIn(replaced_sets),
+                         [](const auto& p) { return std::string(p.param.program); });
 
 }  // namespace

@@ -3,11 +3,14 @@
 // broken inputs.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <cctype>
 #include <future>
 #include <string>
 #include <vector>
@@ -173,21 +176,237 @@ TEST_F(ExampleWorkspace, ARunWaitsForAnotherThatHoldsTheReportFolder) {
 }
 
 // A run killed outright left temporaries beside the report's files: the next
-// run removes those of its own files, and says so.
+// run removes those of its own files, and says so; a user's files of like
+// names, and a link named like a temporary, stay.
 TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheReportIsRemoved) {
   const std::string gone = std::to_string(testsupport::ended_process());
-  ws_.write("Report/.index.html.Ab12Cd", "half a page");
-  ws_.write("Report/.stages.csv.old." + gone + ".0", "an old CSV");
-  ws_.write("Report/.uncertainty.csv.Xy12Zz", "ghguncertainty's");
-  ws_.write("Report/.findings.csv.Qw34Er", "half a list");
+  const auto temporary = [&](std::string_view leaf, std::string_view end) {
+    return "." + std::string(leaf) + ".ghgreport-" + gone + "-0123456789abcdef" + std::string(end);
+  };
+  ws_.write("Report/" + temporary("index.html", ".new"), "half a page");
+  ws_.write("Report/" + temporary("stages.csv", ".old"), "an old CSV");
+  ws_.write("Report/" + temporary("findings.csv", ".new"), "half a list");
+  const std::string theirs = ".uncertainty.csv.ghguncertainty-" + gone + "-0123456789abcdef.new";
+  ws_.write("Report/" + theirs, "ghguncertainty's");
+  const std::vector<std::string> users{".index.html.backup", ".index.html.backup1", ".stages.csv.before",
+                                       ".index.html.Ab12Cd"};
+  for (const std::string& name : users) ws_.write("Report/" + name, "a user's " + name);
+  ws_.write("notes.txt", "a user's notes");
+  fs::create_symlink("../notes.txt", ws_.root() / "Report" / temporary("metrics.csv", ".new"));
   const auto r = report();
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, " Removed 3 files left in Report by a run that was stopped: .stages.csv.old." + gone +
-                       ".0, .findings.csv.Qw34Er, .index.html.Ab12Cd\n" + wrote_all);
+  EXPECT_EQ(r.out, " Removed 3 files left in Report by a run that was stopped: " + temporary("stages.csv", ".old") +
+                       ", " + temporary("findings.csv", ".new") + ", " + temporary("index.html", ".new") + "\n" +
+                       wrote_all);
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
-            (std::vector<std::string>{".lock", ".uncertainty.csv.Xy12Zz", "findings.csv", "ghgtally-manifest.txt",
+            (std::vector<std::string>{".index.html.Ab12Cd", ".index.html.backup", ".index.html.backup1", ".lock",
+                                      temporary("metrics.csv", ".new"), ".stages.csv.before", theirs, "findings.csv",
                                       "index.html", "metrics.csv", "stages.csv"}));
+  for (const std::string& name : users) EXPECT_EQ(ws_.read("Report/" + name), "a user's " + name);
+  EXPECT_EQ(ws_.read("notes.txt"), "a user's notes");
 }
+
+// A report replacement killed outright between its renames left the journal
+// and the old files' second names: the next run of any program (here
+// ghgtally, which does not otherwise touch Report/) puts the old files back
+// and says so; one whose journal says committed is completed.
+TEST_F(ExampleWorkspace, AReplacementKilledBetweenItsRenamesIsSettledByTheNextRunOfAnyProgram) {
+  ASSERT_EQ(report().status, 0);
+  const std::string old_csv = ws_.read("Report/stages.csv");
+  const std::string gone = std::to_string(testsupport::ended_process());
+  const std::string mark = "ghgreport-" + gone + "-0123456789abcdef";
+  // As the killed run left it: stages.csv new, its old file under a second
+  // name; metrics.csv not yet renamed over.
+  fs::create_hard_link(ws_.root() / "Report/stages.csv", ws_.root() / ("Report/.stages.csv." + mark + ".old"));
+  ws_.write("Report/.new-stages", "new stages\n");
+  fs::rename(ws_.root() / "Report/.new-stages", ws_.root() / "Report/stages.csv");
+  ws_.write("Report/.metrics.csv." + mark + ".new", "new metrics\n");
+  struct stat fresh {};
+  ASSERT_EQ(::stat((ws_.root() / "Report/stages.csv").c_str(), &fresh), 0);
+  struct stat metrics_new {};
+  ASSERT_EQ(::stat((ws_.root() / ("Report/.metrics.csv." + mark + ".new")).c_str(), &metrics_new), 0);
+  const auto line = [&](const char* target, const struct stat& s, const char* kept, const char* temporary) {
+    return std::string("file\t") + target + "\t" + temporary + "\t" + kept + "\t1\t" + std::to_string(s.st_dev) +
+           "\t" + std::to_string(s.st_ino) + "\n";
+  };
+  const std::string journal = "ghgmodel replacement journal 1\n" +
+                              line("Report/stages.csv", fresh, ("Report/.stages.csv." + mark + ".old").c_str(),
+                                   ("Report/.stages.csv." + mark + ".new").c_str()) +
+                              line("Report/metrics.csv", metrics_new, "",
+                                   ("Report/.metrics.csv." + mark + ".new").c_str());
+  ws_.write("Report/." + mark + ".journal", journal);
+  const auto r = testsupport::run_program("ghgtally", ws_.root());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "ghgtally: Rolled back the replacement of 2 files that a run stopped outright (process " + gone +
+                       ") had begun: Report/stages.csv, Report/metrics.csv are as they were\n");
+  EXPECT_EQ(ws_.read("Report/stages.csv"), old_csv);
+  EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
+            (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "stages.csv"}));
+
+  // Committed: the new files stay, the second names go.
+  fs::create_hard_link(ws_.root() / "Report/stages.csv", ws_.root() / ("Report/.metrics.csv." + mark + ".old"));
+  ASSERT_EQ(::stat((ws_.root() / "Report/metrics.csv").c_str(), &fresh), 0);
+  ws_.write("Report/." + mark + ".journal",
+            "ghgmodel replacement journal 1\n" +
+                line("Report/metrics.csv", fresh, ("Report/.metrics.csv." + mark + ".old").c_str(),
+                     ("Report/.metrics.csv." + mark + ".new").c_str()) +
+                "committed\n");
+  const auto again = report();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "ghgreport: Completed the replacement of 1 file that a run stopped outright (process " + gone +
+                           ") had begun: Report/metrics.csv is new\n");
+  EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
+            (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "stages.csv"}));
+
+  // The Python package's replacement of a hand-written file, in Processing/,
+  // is settled the same way (here by ghgcheck).
+  const std::string py = "ghgmodel-" + gone + "-0123456789abcdef";
+  const std::string old_groups = ws_.read("Processing/uncertainty.txt");
+  const std::string kept = "Processing/.uncertainty.txt." + py + ".old";
+  fs::create_hard_link(ws_.root() / "Processing/uncertainty.txt", ws_.root() / kept);
+  ws_.write("Processing/.new-groups", "oil production normal 1\n");
+  fs::rename(ws_.root() / "Processing/.new-groups", ws_.root() / "Processing/uncertainty.txt");
+  ASSERT_EQ(::stat((ws_.root() / "Processing/uncertainty.txt").c_str(), &fresh), 0);
+  ws_.write("Processing/." + py + ".journal",
+            "ghgmodel replacement journal 1\n" +
+                line("Processing/uncertainty.txt", fresh, kept.c_str(),
+                     ("Processing/.uncertainty.txt." + py + ".new").c_str()));
+  const auto check = testsupport::run_program("ghgcheck", ws_.root());
+  EXPECT_TRUE(check.err.starts_with("ghgcheck: Rolled back the replacement of 1 file that a run stopped outright "
+                                    "(process " +
+                                    gone + ") had begun: Processing/uncertainty.txt is as it was\n"))
+      << check.err;
+  EXPECT_EQ(ws_.read("Processing/uncertainty.txt"), old_groups);
+  for (const std::string& name : testsupport::names_in(ws_.root() / "Processing"))
+    EXPECT_FALSE(name.starts_with(".")) << name;
+}
+
+// The lock of Report/ is never a file of the run's data: a lock that is a
+// link, or has another name, or a file of the run that leads to the lock,
+// is refused (status 2) before anything is written, and every file stays
+// as it was, the lock's own bytes included.
+struct lock_case {
+  const char* name;
+  std::function<void(const temp_workspace&)> damage;
+  const char* last_line;  // of standard error
+};
+
+void PrintTo(const lock_case& c, std::ostream* os) { *os << c.name; }
+
+std::map<std::string, std::string> regular_files(const temp_workspace& ws) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(ws.root()))
+    if (fs::is_regular_file(e.symlink_status())) files[e.path().string()] = temp_workspace::read_file(e.path());
+  return files;
+}
+
+const std::string another_name =
+    "ghgreport: Report/.lock: the lock file has another name (a hard link to it): it must be a file of its own "
+    "(remove it and run again); nothing has been changed\n";
+
+const lock_case lock_cases[] = {
+    {"HardLinkOfAProductionFile",
+     [](auto& ws) { fs::create_hard_link(ws.root() / "Production/prod_bakk.txt", ws.root() / "Report/.lock"); },
+     another_name.c_str()},
+    {"HardLinkOfTheAcceptanceFile",
+     [](auto& ws) {
+       ws.write("Processing/accepted_findings.txt", "# nothing accepted yet\n");
+       fs::create_hard_link(ws.root() / "Processing/accepted_findings.txt", ws.root() / "Report/.lock");
+     },
+     another_name.c_str()},
+    {"HardLinkOfTheYearCounts",
+     [](auto& ws) { fs::create_hard_link(ws.root() / "Processing/numyears.txt", ws.root() / "Report/.lock"); },
+     another_name.c_str()},
+    {"SymbolicLinkToAStageFile",
+     [](auto& ws) { fs::create_symlink("../Production/totl_bakk.txt", ws.root() / "Report/.lock"); },
+     "ghgreport: Report/.lock: the lock file is a symbolic link: it must be a file of its own (remove it and run "
+     "again); nothing has been changed\n"},
+    {"StageFileLinkedToTheLock",
+     [](auto& ws) {
+       ws.write("Report/.lock", "4711\n");
+       fs::rename(ws.root() / "Production/upst_perm.txt", ws.root() / "Report/.lock");
+       fs::create_symlink("../Report/.lock", ws.root() / "Production/upst_perm.txt");
+     },
+     "ghgreport: Production/upst_perm.txt: the upstream stage file of sub-project 2 is the lock file Report/.lock, "
+     "which a run that holds it writes its process number into: nothing has been changed\n"},
+};
+
+class ReportLockIsNeverData : public ::testing::TestWithParam<lock_case> {};
+
+TEST_P(ReportLockIsNeverData, RefusedWithEveryFileAsItWas) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ws.make_dir("Report");
+  GetParam().damage(ws);
+  const auto before = regular_files(ws);
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.err.ends_with(GetParam().last_line)) << r.err;
+  EXPECT_EQ(regular_files(ws), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportLockIsNeverData, ::testing::ValuesIn(lock_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Standard output is never a file that a program reads: each program
+// refuses it (status 2) before its first console line, and the file is as
+// it was.
+struct console_case {
+  const char* program;
+  const char* file;
+  const char* message;  // without "PROGRAM: FILE: "
+};
+
+void PrintTo(const console_case& c, std::ostream* os) { *os << c.program << " >> " << c.file; }
+
+const console_case console_cases[] = {
+    {"ghgtally", "Processing/accepted_findings.txt",
+     "the acceptance file, which ghgcheck reads, is also standard output"},
+    {"fuelswap", "Processing/accepted_findings.txt",
+     "the acceptance file, which ghgcheck reads, is also standard output"},
+    {"ghgcheck", "Processing/accepted_findings.txt",
+     "the acceptance file, which this run reads, is also standard output"},
+    {"ghgreport", "Processing/accepted_findings.txt",
+     "the acceptance file, which ghgcheck reads, is also standard output"},
+    {"ghgreport", "Processing/uncertainty.txt",
+     "the uncertainty group file, which ghguncertainty reads, is also standard output"},
+    {"ghgreport", "Production/totl_pwdr.txt",
+     "the total stage file of sub-project 3, which this run reads, is also standard output"},
+    {"ghgreport", "Report/uncertainty.csv", "the uncertainty results, which this run reads, is also standard output"},
+    {"ghguncertainty", "Processing/uncertainty.txt",
+     "the uncertainty group file, which this run reads, is also standard output"},
+    {"ghguncertainty", "Report/.lock",
+     "the lock file of the report folder, which ghgreport reads, is also standard output"},
+    {"ghgcheck", "Production/prod_perm.txt",
+     "the production file of sub-project 2, which ghgtally reads, is also standard output"},
+};
+
+class StandardOutputNeverAnInput : public ::testing::TestWithParam<console_case> {};
+
+TEST_P(StandardOutputNeverAnInput, RefusedBeforeTheFirstConsoleLine) {
+  const console_case& c = GetParam();
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ws.make_dir("Input/Substitutes");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "10"}).status, 0);
+  ws.write("Processing/accepted_findings.txt", "# nothing accepted yet\n");
+  const auto before = regular_files(ws);
+  const auto r = testsupport::run_program(c.program, ws.root(), {}, " >>" + std::string(c.file));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, std::string(c.program) + ": " + c.file + ": " + c.message +
+                       ": the console lines would be written into it; nothing has been written\n");
+  EXPECT_EQ(regular_files(ws), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandardOutputNeverAnInput, ::testing::ValuesIn(console_cases),
+                         [](const auto& p) {
+                           std::string name = std::string(p.param.program) + "_" + p.param.file;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 // Values that are not numbers, user text that needs quoting and escaping,
 // and a sub-project without years, in stage files written by hand.

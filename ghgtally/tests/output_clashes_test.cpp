@@ -99,6 +99,48 @@ const clash_case cases[] = {
      "Pr/xxxxxxxxmdst_a.txt: the midstream stage file of sub-project 1 is also ghguncertainty's run manifest "
      "Report/uncertainty-manifest.txt, which ghgreport reads: writing it would destroy it; nothing has been "
      "written"},
+    // A chain of two links, the last leading to nothing yet: the open would
+    // follow both and make sub-project 1's total stage file.
+    {"ChainOfTwoLinksTheLastDangling",
+     [](auto& ws) {
+       fs::create_symlink("xxxxxxxxtotl_a.txt", ws.root() / "Pr/further.txt");
+       fs::create_symlink("further.txt", ws.root() / "Pr/xxxxxxxxupst_b.txt");
+     },
+     "Pr/xxxxxxxxupst_b.txt: the upstream stage file of sub-project 2 is also the total stage file of sub-project 1 "
+     "Pr/xxxxxxxxtotl_a.txt: one would replace the other's records; nothing has been written"},
+    // Two stage files of one sub-project that are one file.
+    {"TwoStageFilesOfOneSubprojectLinked",
+     [](auto& ws) { fs::create_symlink("xxxxxxxxupst_a.txt", ws.root() / "Pr/xxxxxxxxmdst_a.txt"); },
+     "Pr/xxxxxxxxmdst_a.txt: the midstream stage file of sub-project 1 is also the upstream stage file of "
+     "sub-project 1 Pr/xxxxxxxxupst_a.txt: one would replace the other's records; nothing has been written"},
+    // The acceptance file and the report folder's lock, by either kind of link.
+    {"StageFileLinkedToTheAcceptanceFile",
+     [](auto& ws) {
+       ws.write("Processing/accepted_findings.txt", "# nothing accepted yet\n");
+       fs::create_symlink("../Processing/accepted_findings.txt", ws.root() / "Pr/xxxxxxxxdnst_a.txt");
+     },
+     "Pr/xxxxxxxxdnst_a.txt: the downstream stage file of sub-project 1 is also the acceptance file "
+     "Processing/accepted_findings.txt, which ghgcheck reads: writing it would destroy it; nothing has been "
+     "written"},
+    {"StageFileHardLinkedToTheAcceptanceFile",
+     [](auto& ws) {
+       ws.write("Processing/accepted_findings.txt", "# nothing accepted yet\n");
+       fs::create_hard_link(ws.root() / "Processing/accepted_findings.txt", ws.root() / "Pr/xxxxxxxxtotl_b.txt");
+     },
+     "Pr/xxxxxxxxtotl_b.txt: the total stage file of sub-project 2 is also the acceptance file "
+     "Processing/accepted_findings.txt, which ghgcheck reads: writing it would destroy it; nothing has been "
+     "written"},
+    {"StageFileLinkedToTheReportLock",
+     [](auto& ws) {
+       ws.write("Report/.lock", "4711\n");
+       fs::create_symlink("../Report/.lock", ws.root() / "Pr/xxxxxxxxupst_a.txt");
+     },
+     "Pr/xxxxxxxxupst_a.txt: the upstream stage file of sub-project 1 is also the lock file of the report folder "
+     "Report/.lock, which ghgreport reads: writing it would destroy it; nothing has been written"},
+    {"StandardOutputAppendedToTheAcceptanceFile", [](auto& ws) { ws.write("Processing/accepted_findings.txt", "# none\n"); },
+     "Processing/accepted_findings.txt: the acceptance file, which ghgcheck reads, is also standard output: the "
+     "console lines would be written into it; nothing has been written",
+     " >>Processing/accepted_findings.txt"},
     // Standard output is held against every file of the run, before the first console line.
     {"StandardOutputAppendedToAProductionFile", [](auto&) {},
      "Pr/xxxxxxxxprod_b.txt: the production file of sub-project 2, which this run reads, is also standard output: "

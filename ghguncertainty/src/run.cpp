@@ -16,6 +16,7 @@
 #include "ghguncertainty/progress.hpp"
 #include "ghguncertainty/result_files.hpp"
 #include "modelio/error.hpp"
+#include "modelio/output_clashes.hpp"
 #include "modelio/program.hpp"
 #include "modelio/report_lock.hpp"
 #include "modelio/write_all.hpp"
@@ -27,6 +28,10 @@ namespace {
 using modelio::in_workspace;
 
 int body(const arguments& a, modelio::console& out, bool show_progress) {
+  // Standard output is never a file of the working directory, and the lock
+  // of Report/ is checked before the draws, not after them.
+  modelio::refuse_console_clashes(command.program, out.descriptor());
+  modelio::check_report_lock();
   const workspace_inputs in = read_workspace();
   if (in.count.odd) modelio::console_line(out, modelio::odd_count_error);
   const uncertainty_setup setup = read_uncertainty(in.shape());

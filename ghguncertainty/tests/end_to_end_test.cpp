@@ -383,20 +383,22 @@ TEST_F(ExampleWorkspace, TwoRunsAtOnceLeaveTheFilesOfOneOfThem) {
 // run removes those of its own files, and says so.
 TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheResultsIsRemoved) {
   const std::string gone = std::to_string(testsupport::ended_process());
-  ws_.write("Report/.uncertainty.csv.Ab12Cd", "half a table");
-  ws_.write("Report/.uncertainty-drivers.csv.old." + gone + ".0", "old drivers");
-  ws_.write("Report/.index.html.Xy12Zz", "ghgreport's");
+  const std::string table = ".uncertainty.csv.ghguncertainty-" + gone + "-0123456789abcdef.new";
+  const std::string drivers = ".uncertainty-drivers.csv.ghguncertainty-" + gone + "-00000000ffffffff.old";
+  const std::string page = ".index.html.ghgreport-" + gone + "-0123456789abcdef.new";
+  ws_.write("Report/" + table, "half a table");
+  ws_.write("Report/" + drivers, "old drivers");
+  ws_.write("Report/" + page, "ghgreport's");
+  ws_.write("Report/.uncertainty.csv.backup", "a user's");
+  ws_.write("Report/.uncertainty.csv.Ab12Cd", "a user's too");
   const auto r = uncertainty({"--draws", "20"});
   ASSERT_EQ(r.status, 0) << r.err;
-  // clang-format off
-  EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: .uncertainty.csv.Ab12Cd, "
-                   ".uncertainty-drivers.csv.old." + gone + ".0\n"
-                   " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
-  // clang-format on
+  EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: " + table + ", " + drivers +
+                       "\n Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
+                       "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
-            (std::vector<std::string>{".index.html.Xy12Zz", ".lock", "uncertainty-drivers.csv",
-                                      "uncertainty-manifest.txt", "uncertainty-trend.csv", "uncertainty.csv"}));
+            (std::vector<std::string>{page, ".lock", ".uncertainty.csv.Ab12Cd", ".uncertainty.csv.backup",
+                                      "uncertainty-drivers.csv", "uncertainty-manifest.txt", "uncertainty-trend.csv", "uncertainty.csv"}));
 }
 
 TEST_F(ExampleWorkspace, TheTemplateIsAWorkingFile) {
@@ -947,6 +949,42 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const temp_workspace& p) { p.write("ws/Report", "not a folder"); }, in_ws,
                      "ghguncertainty: ws/Report: cannot make the report folder: something that is not a folder has its "
                      "name\n"},
+        // The lock is never a file of the run's data, and one that cannot be
+        // used is found before the draws (the progress bar never starts).
+        failure_case{"lock_is_a_hard_link_of_an_input",
+                     [](const temp_workspace& p) {
+                       p.make_dir("ws/Report");
+                       fs::create_hard_link(p.root() / "ws/Production/prod_bakk.txt", p.root() / "ws/Report/.lock");
+                     },
+                     in_ws,
+                     "ghguncertainty: ws/Report/.lock: the lock file has another name (a hard link to it): it must "
+                     "be a file of its own (remove it and run again); nothing has been changed\n"},
+        failure_case{"input_is_a_link_to_the_lock",
+                     [](const temp_workspace& p) {
+                       p.write("ws/Report/.lock", "4711\n");
+                       fs::remove(p.root() / "ws/Production/prod_pwdr.txt");
+                       fs::create_symlink("../Report/.lock", p.root() / "ws/Production/prod_pwdr.txt");
+                     },
+                     in_ws,
+                     "ghguncertainty: ws/Production/prod_pwdr.txt: the production file of sub-project 3 is the lock "
+                     "file Report/.lock, which a run that holds it writes its process number into: nothing has been "
+                     "changed\n"},
+        failure_case{"file_list_names_the_lock",
+                     [](const temp_workspace& p) {
+                       p.write("ws/Report/.lock", "4711\n");
+                       std::string list = p.read("ws/Processing/project_areas.txt");
+                       const std::string from = "Production/prod_bakk.txt";
+                       list.replace(list.find(from), from.size(), "Report/.lock");
+                       p.write("ws/Processing/project_areas.txt", list);
+                     },
+                     in_ws,
+                     "ghguncertainty: ws/Report/.lock: the production file of sub-project 1 is the lock file "
+                     "Report/.lock, which a run that holds it writes its process number into: nothing has been "
+                     "changed\n"},
+        failure_case{"lock_cannot_be_opened",
+                     [](const temp_workspace& p) { p.make_dir("ws/Report/.lock"); },
+                     {"ws", "--draws", "2000000", "--progress"},
+                     "ghguncertainty: ws/Report/.lock: cannot open the lock file: Is a directory\n"},
         failure_case{"zero_draws", nothing, {"ws", "--draws", "0"},
                      "ghguncertainty: bad --draws \"0\": a whole number from 1 to 100000000 (ghguncertainty --help "
                      "tells how to use it)\n"},

@@ -3,6 +3,8 @@
 
 #include "modelio/interruption.hpp"
 
+#include "replacement_set.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -29,37 +31,11 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<off_t>::is_al
 constexpr int slots = 32;
 guarded_output table[slots];
 
-// The paths the handler removes. A slot is free (0), being filled (1) or
-// holds a path (2): claimed by an exchange from 0, so two threads never take
-// the same one, and read by the handler only when it holds a path.
-struct guarded_removal {
-  std::atomic<int> state{0};
-  char path[removal_path_room];
-};
-static_assert(std::atomic<int>::is_always_lock_free, "the table must be safe to read in a signal handler");
-
-constexpr int removal_slots = 16;
-guarded_removal removals[removal_slots];
-
-// The targets the handler puts back, claimed and read as the removals are.
-struct guarded_restore {
-  std::atomic<int> state{0};
-  char target[removal_path_room];
-  char kept[removal_path_room];  // empty when the old file has no kept name
-  bool had_old = false;
-  dev_t device = 0;  // of the new file
-  ino_t inode = 0;
-};
-
-constexpr int restore_slots = 16;
-guarded_restore restores[restore_slots];
-
 // The line on standard error, built before any signal can arrive.
 constexpr std::size_t line_room = 256;
 char line_start[line_room];  // "ghgtally: interrupted by "
 std::size_t line_start_length = 0;
 std::size_t program_length = 0;  // "ghgtally"
-constexpr char left_new[] = ": left new: its old file could not be put back";
 constexpr char line_end[] = ": every output file ends with its last whole record\n";
 
 constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP};
@@ -93,27 +69,6 @@ std::size_t length_of(const char* text) noexcept {
 
 void put(const char* text) noexcept { put(text, length_of(text)); }
 
-// Puts one target of a replacement back as it was, or says it cannot.
-void put_back(const guarded_restore& r) noexcept {
-  struct stat now {};
-  const bool replaced = ::lstat(r.target, &now) == 0 && now.st_dev == r.device && now.st_ino == r.inode;
-  if (!replaced) {
-    if (r.kept[0] != '\0') ::unlink(r.kept);  // the target is still the old file
-    return;
-  }
-  if (r.kept[0] != '\0' ? ::rename(r.kept, r.target) == 0 : !r.had_old && ::unlink(r.target) == 0) return;
-  put(line_start, program_length);
-  put(": ");
-  put(r.target);
-  put(left_new);
-  if (r.kept[0] != '\0') {
-    put(" (kept as ");
-    put(r.kept);
-    put(")");
-  }
-  put("\n");
-}
-
 extern "C" void on_interruption(int signal_number) {
   const int saved_errno = errno;
   // A write under way when the signal came may have put part of a record in
@@ -127,16 +82,12 @@ extern "C" void on_interruption(int signal_number) {
       (void)ignored;
     }
   }
-  // A temporary of a replacement under way would stay beside its target.
-  for (guarded_removal& r : removals)
-    if (r.state.load() == 2) ::unlink(r.path);
   put(line_start, line_start_length);
   put(signal_name(signal_number));
   put(line_end, sizeof line_end - 1);
-  // A replacement between its renames: the targets renamed over get their
-  // old files back, so that all of them are as they were.
-  for (guarded_restore& r : restores)
-    if (r.state.load() == 2) put_back(r);
+  // A replacement under way: its temporaries go, and a set between its
+  // renames gets every old file back (one past its last rename is left new).
+  detail::settle_sets_on_interruption(line_start, program_length);
   // End as the signal would: its default action, delivered once the handler
   // unblocks it.
   ::signal(signal_number, SIG_DFL);
@@ -207,75 +158,6 @@ void output_guard::release() noexcept {
   if (slot_ < 0) return;
   table[slot_].whole_length.store(-1);
   table[slot_].fd.store(-1);
-  slot_ = -1;
-}
-
-removal_guard::removal_guard(std::string_view path) noexcept {
-  if (path.empty() || path.size() >= removal_path_room) return;
-  for (int i = 0; i < removal_slots; ++i) {
-    int free = 0;
-    if (!removals[i].state.compare_exchange_strong(free, 1)) continue;
-    path.copy(removals[i].path, path.size());
-    removals[i].path[path.size()] = '\0';
-    removals[i].state.store(2);
-    slot_ = i;
-    return;
-  }
-}
-
-removal_guard::removal_guard(removal_guard&& other) noexcept : slot_(std::exchange(other.slot_, -1)) {}
-
-removal_guard& removal_guard::operator=(removal_guard&& other) noexcept {
-  if (this != &other) {
-    release();
-    slot_ = std::exchange(other.slot_, -1);
-  }
-  return *this;
-}
-
-removal_guard::~removal_guard() { release(); }
-
-void removal_guard::release() noexcept {
-  if (slot_ < 0) return;
-  removals[slot_].state.store(0);
-  slot_ = -1;
-}
-
-restore_guard::restore_guard(std::string_view target, std::string_view kept, bool had_old,
-                             const struct stat& new_file) noexcept {
-  if (target.empty() || target.size() >= removal_path_room || kept.size() >= removal_path_room) return;
-  for (int i = 0; i < restore_slots; ++i) {
-    int free = 0;
-    if (!restores[i].state.compare_exchange_strong(free, 1)) continue;
-    guarded_restore& r = restores[i];
-    target.copy(r.target, target.size());
-    r.target[target.size()] = '\0';
-    kept.copy(r.kept, kept.size());
-    r.kept[kept.size()] = '\0';
-    r.had_old = had_old;
-    r.device = new_file.st_dev;
-    r.inode = new_file.st_ino;
-    r.state.store(2);
-    slot_ = i;
-    return;
-  }
-}
-
-restore_guard::restore_guard(restore_guard&& other) noexcept : slot_(std::exchange(other.slot_, -1)) {}
-
-restore_guard& restore_guard::operator=(restore_guard&& other) noexcept {
-  if (this != &other) {
-    release();
-    slot_ = std::exchange(other.slot_, -1);
-  }
-  return *this;
-}
-
-restore_guard::~restore_guard() { release(); }
-
-void restore_guard::release() noexcept {
-  if (slot_ < 0) return;
-  restores[slot_].state.store(0);
   slot_ = -1;
 }
 

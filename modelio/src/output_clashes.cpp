@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "modelio/error.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace modelio {
 namespace {
@@ -113,16 +114,19 @@ void add_control_files(run_files& files, std::string_view program) {
   add_read(files, substitution_rates_path, "the substitution rate table", reader("fuelswap"));
   add_read(files, project_areas_path, "the file list");
   add_read(files, numyears_path, "the year-count file");
-  add_read(files, uncertainty_path, "the uncertainty group file", "ghguncertainty");
-  add_read(files, uncertainty_csv_path, "the uncertainty results", "ghgreport");
-  add_read(files, drivers_csv_path, "the uncertainty drivers", "ghgreport");
-  add_read(files, trend_csv_path, "the uncertainty trends", "ghgreport");
-  add_read(files, uncertainty_manifest_path, "ghguncertainty's run manifest", "ghgreport");
+  add_read(files, uncertainty_path, "the uncertainty group file", reader("ghguncertainty"));
+  add_read(files, accepted_findings_path, "the acceptance file", reader("ghgcheck"));
+  // Never data: a run that holds it writes its process number there.
+  add_read(files, report_lock_path, lock_file_role, reader("ghgreport"));
+  add_read(files, uncertainty_csv_path, "the uncertainty results", reader("ghgreport"));
+  add_read(files, drivers_csv_path, "the uncertainty drivers", reader("ghgreport"));
+  add_read(files, trend_csv_path, "the uncertainty trends", reader("ghgreport"));
+  add_read(files, uncertainty_manifest_path, "ghguncertainty's run manifest", reader("ghgreport"));
   // ghgtally's own output, and what ghgreport reads for the others.
   if (program == "ghgtally") {
     files.outputs.push_back({std::string(ghgtally_manifest_path), "ghgtally's run manifest", {}});
   } else {
-    add_read(files, ghgtally_manifest_path, "ghgtally's run manifest", "ghgreport");
+    add_read(files, ghgtally_manifest_path, "ghgtally's run manifest", reader("ghgreport"));
   }
 }
 
@@ -181,6 +185,32 @@ run_files fuelswap_files(const project_areas& areas) {
                          {}});
   }
   return files;
+}
+
+run_files workspace_files(const project_areas& areas, std::string_view program) {
+  run_files files;
+  add_control_files(files, program);
+  const auto reader = [&](std::string_view by) { return by == program ? std::string_view{} : by; };
+  for (std::size_t k = 0; k < areas.prodfilename.size(); ++k) {
+    add_read(files, areas.prodfilename[k].trimmed(), "the production file" + of_subproject(k), reader("ghgtally"));
+    add_read(files, areas.onemfilename[k].trimmed(), "the onsite-emission file" + of_subproject(k), reader("ghgtally"));
+    for (const stage st : stages)
+      add_read(files, stage_file_name(areas.prodfilename[k], st).trimmed(), stage_role(st, k), reader("ghgreport"));
+    add_read(files, substitute_filename(areas.prodfilename[k]).trimmed(),
+             "the substituted-production file" + of_subproject(k), reader("ghgcheck"));
+  }
+  return files;
+}
+
+run_files workspace_files_quietly(std::string_view program) {
+  project_areas areas;
+  try {
+    const subproject_count count = settle_subproject_count(read_fuel_parameters().numfiles);
+    areas = read_project_areas(count.n, count.odd);
+  } catch (const model_error&) {
+    // The run reads them again in its place and stops there.
+  }
+  return workspace_files(areas, program);
 }
 
 std::optional<output_clash> find_output_clash(const run_files& files, int console_fd) {
@@ -255,6 +285,21 @@ std::optional<console_clash> find_console_clash(const run_files& files, int cons
   return std::nullopt;
 }
 
+namespace {
+
+[[noreturn]] void refuse_console(const console_clash& clash) {
+  fail({clash.file.name}, clash.file.role + (clash.output ? "" : read_by(clash.file) + ",") +
+                              " is also standard output: the console lines would be written into it; nothing has "
+                              "been written");
+}
+
+}  // namespace
+
+void refuse_console_clashes(std::string_view program, int console_fd) {
+  if (!console_key(console_fd).key) return;
+  if (const auto clash = find_console_clash(workspace_files_quietly(program), console_fd)) refuse_console(*clash);
+}
+
 void refuse_console_clashes(run_files (*files_of)(const project_areas&), const subproject_count& count,
                             int console_fd) {
   if (!console_key(console_fd).key) return;
@@ -266,11 +311,7 @@ void refuse_console_clashes(run_files (*files_of)(const project_areas&), const s
   }
   // Every output it opens, whether or not it writes a record there.
   for (std::int32_t& years : areas.numyears) years = std::max(years, std::int32_t{1});
-  const auto clash = find_console_clash(files_of(areas), console_fd);
-  if (!clash) return;
-  fail({clash->file.name}, clash->file.role + (clash->output ? "" : read_by(clash->file) + ",") +
-                               " is also standard output: the console lines would be written into it; nothing has "
-                               "been written");
+  if (const auto clash = find_console_clash(files_of(areas), console_fd)) refuse_console(*clash);
 }
 
 }  // namespace modelio

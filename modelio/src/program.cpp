@@ -14,6 +14,8 @@
 
 #include "modelio/error.hpp"
 #include "modelio/interruption.hpp"
+#include "modelio/replace_files.hpp"
+#include "modelio/report_lock.hpp"
 #include "modelio/write_all.hpp"
 
 #ifndef GHG_VERSION
@@ -150,10 +152,14 @@ int run_program(const command_spec& command, std::span<const std::string_view> a
     case command_line::action::run: break;
   }
   run_io io{out, sleep_seconds};
+  set_replacement_owner(command.program, command.takes_directory ? line.directory : std::string());
   try {
     int status = exit_success;
     if (command.takes_directory) {
       const working_directory entered(line.directory);
+      // A replacement of files that a run killed outright left unfinished
+      // is settled by the next run, whichever program it is.
+      recover_unfinished_replacements(command.program);
       status = body(io, line);
     } else {
       status = body(io, line);

@@ -1,27 +1,28 @@
 // Files replaced all or none: temporaries, checks, the old files kept under
-// a second name until the new ones are in place.
+// a second name and a journal until the new ones are in place.
 
 #include "modelio/replace_files.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "modelio/error.hpp"
 #include "modelio/file_system.hpp"
-#include "modelio/interruption.hpp"
 #include "modelio/write_all.hpp"
+#include "replacement_journal.hpp"
+#include "replacement_set.hpp"
 
 namespace modelio {
 namespace {
+
+using detail::replacement_set;
+using detail::set_member;
+using detail::shown;
 
 constexpr std::size_t write_piece = std::size_t{1} << 20;
 
@@ -30,15 +31,6 @@ mode_t new_file_mode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
-}
-
-// "dir/name" -> "dir/.name" + suffix
-std::string hidden_beside(const std::string& target, std::string_view suffix) {
-  const auto slash = target.rfind('/');
-  const std::size_t cut = slash == std::string::npos ? 0 : slash + 1;
-  std::string name = target.substr(0, cut) + "." + target.substr(cut);
-  name += suffix;
-  return name;
 }
 
 [[noreturn]] void fail_to_replace(const std::string& target, const std::string& why) {
@@ -56,70 +48,6 @@ void check_replaceable(const std::string& target) {
   if (S_ISDIR(info.st_mode)) fail_to_replace(target, system_reason(EISDIR));
 }
 
-// The old file kept under a second name (a hard link) while the new ones go
-// in, so that a rename that still fails can be undone, also by the
-// interruption handler. Where no link can be made (a file system without
-// them) the old file simply has none.
-class old_file {
- public:
-  old_file(const std::string& target, const struct stat& new_file) : target_(target) {
-    struct stat info {};
-    existed_ = ::lstat(target_.c_str(), &info) == 0;
-    if (existed_) {
-      for (int attempt = 0; attempt < 100 && kept_.empty(); ++attempt) {
-        std::string name =
-            hidden_beside(target_, ".old." + std::to_string(::getpid()) + "." + std::to_string(attempt));
-        if (::link(target_.c_str(), name.c_str()) == 0) kept_ = std::move(name);
-        else if (errno != EEXIST) break;
-      }
-    }
-    guard_ = restore_guard(target_, kept_, existed_, new_file);
-  }
-  old_file(old_file&& other) noexcept
-      : target_(std::move(other.target_)),
-        kept_(std::exchange(other.kept_, {})),
-        existed_(other.existed_),
-        guard_(std::move(other.guard_)) {}
-  old_file(const old_file&) = delete;
-  old_file& operator=(const old_file&) = delete;
-  old_file& operator=(old_file&&) = delete;
-  ~old_file() {
-    // Out of the handler's hands first: it would put back an old file it
-    // no longer finds.
-    guard_.release();
-    if (!kept_.empty()) ::unlink(kept_.c_str());
-  }
-
-  // Puts the old content back after its replacement: "" when done, else why
-  // not, with the kept name left in place so that nothing is lost. The
-  // handler keeps its part until then, should a signal come in between.
-  std::string restore() {
-    std::string why;
-    if (!kept_.empty()) {
-      if (file_system.rename(kept_.c_str(), target_.c_str()) != 0) {
-        const int e = errno;
-        why = "the old file is " + kept_ + "; putting it back failed: " + system_reason(e);
-      }
-      kept_.clear();
-    } else if (!existed_) {
-      if (::unlink(target_.c_str()) != 0 && errno != ENOENT) {
-        const int e = errno;
-        why = "removing it failed: " + system_reason(e);
-      }
-    } else {
-      why = "its old file could not be kept";
-    }
-    guard_.release();
-    return why;
-  }
-
- private:
-  std::string target_;
-  std::string kept_;
-  bool existed_ = false;
-  restore_guard guard_;  // an interruption puts the old file back, or removes the kept link
-};
-
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& n : names) {
@@ -128,6 +56,8 @@ std::string joined(const std::vector<std::string>& names) {
   }
   return text;
 }
+
+[[noreturn]] void name_too_long(const std::string& target) { fail({target}, "cannot write: " + system_reason(ENAMETOOLONG)); }
 
 }  // namespace
 
@@ -142,48 +72,38 @@ void make_folder(std::string_view path, std::string_view what) {
 }
 
 // A new file beside its target, removed again unless it was put in place;
-// its bytes gathered into large pieces before they are written.
+// its bytes gathered into large pieces before they are written. Its names
+// are those of its member of the set, which the signal handler reads.
 struct file_replacement::file {
-  file(std::string_view target_name, bool begun_ahead) : target(target_name), ahead(begun_ahead) {
-    fd = create_temporary();
+  file(std::string_view target_name, bool begun_ahead, set_member& in_set)
+      : target(target_name), ahead(begun_ahead), member(in_set) {
+    if (!detail::copy_name(member.target, target) || !detail::copy_name(member.shown, shown(target)))
+      name_too_long(target);
+    // A name not in use, made here and no one else's: O_EXCL, and no link followed.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      path = detail::hidden_beside(target, "." + detail::new_mark() + ".new");
+      if (!detail::copy_name(member.temporary, path)) name_too_long(target);
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
       const int e = errno;
-      path.clear();
+      member.temporary[0] = '\0';
       fail_on(e);
     }
-    guard = removal_guard(path);
     if (::fchmod(fd, new_file_mode()) != 0 || ::fstat(fd, &identity) != 0) {
-      // The destructor does not run for a constructor that throws.
       const int e = errno;
-      ::close(fd);
-      ::unlink(path.c_str());
+      ::close(std::exchange(fd, -1));  // the temporary goes with the set's members
       fail_on(e);
     }
+    member.device = identity.st_dev;
+    member.inode = identity.st_ino;
     buffer.reserve(write_piece);
   }
   file(const file&) = delete;
   file& operator=(const file&) = delete;
   ~file() {
     if (fd >= 0) ::close(fd);
-    if (!placed && !path.empty()) ::unlink(path.c_str());
-  }
-
-  // Makes `path`, a temporary "dir/.name.XXXXXX", or begun ahead the first
-  // free "dir/.name.part.PID.N", and opens it: its descriptor, or -1 and
-  // errno.
-  int create_temporary() {
-    if (!ahead) {
-      path = hidden_beside(target, ".XXXXXX");
-      return ::mkostemp(path.data(), O_CLOEXEC);
-    }
-    const std::string mark = ".part." + std::to_string(::getpid()) + ".";
-    int opened = -1;
-    for (int attempt = 0; attempt < 100 && opened < 0; ++attempt) {
-      path = hidden_beside(target, mark + std::to_string(attempt));
-      opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (opened < 0 && errno != EEXIST) break;
-    }
-    return opened;
   }
 
   [[noreturn]] void fail_on(int error_number) const {
@@ -224,70 +144,181 @@ struct file_replacement::file {
     if (::close(std::exchange(fd, -1)) != 0) fail_on(errno);
   }
 
-  // Renames the temporary over the target; gives 0 or the errno.
-  int rename_over() noexcept {
-    if (file_system.rename(path.c_str(), target.c_str()) != 0) return errno;
-    placed = true;
-    guard.release();
-    return 0;
+  // The old file given a second name (a hard link to it, or to the link at
+  // the target), so that it can be put back. Where no link can be made (a
+  // file system without them) the old file simply has none.
+  void keep_old() {
+    struct stat info {};
+    member.had_old = ::lstat(target.c_str(), &info) == 0;
+    if (member.had_old) {
+      for (int attempt = 0; attempt < 100 && kept.empty(); ++attempt) {
+        std::string name = detail::hidden_beside(target, "." + detail::new_mark() + ".old");
+        if (!detail::copy_name(member.kept, name) || !detail::copy_name(member.shown_kept, shown(name))) break;
+        if (::link(target.c_str(), name.c_str()) == 0) kept = std::move(name);
+        else if (errno != EEXIST) break;
+      }
+    }
+    if (kept.empty()) member.kept[0] = '\0';
+    member.kept_ready.store(true);
   }
 
   std::string target;
   bool ahead = false;       // begun by begin_ahead, and open until put_in_place
   std::size_t written = 0;  // bytes written out
-  std::string path;
+  std::string path;         // the temporary
+  std::string kept;         // the old file's second name, once kept
   struct stat identity {};  // of the new file, which the rename puts at the target
   int fd = -1;
-  bool placed = false;
-  removal_guard guard;  // an interruption removes the temporary
+  set_member& member;
   std::string buffer;
 };
 
-file_replacement::file_replacement() = default;
-file_replacement::~file_replacement() = default;
+file_replacement::file_replacement() : set_(std::make_unique<replacement_set>()) {
+  detail::register_set(set_.get());
+}
+
+file_replacement::~file_replacement() {
+  files_.clear();  // every descriptor closed
+  // What was not put in place goes: temporaries, second names, the journal
+  // (the handler would do the same, should a signal come meanwhile).
+  replacement_set& s = *set_;
+  if (s.phase.load() == detail::writing) {
+    for (const auto& m : s.members) {
+      if (m->temporary[0] != '\0') (void)file_system.unlink(m->temporary);
+      if (m->kept_ready.load() && m->kept[0] != '\0') (void)file_system.unlink(m->kept);
+    }
+    if (s.journal_made.load()) (void)file_system.unlink(s.journal);
+  }
+  detail::unregister_set(set_.get());
+}
+
+file_replacement::file& file_replacement::add(std::string_view target, bool ahead) {
+  replacement_set& s = *set_;
+  auto member = std::make_unique<set_member>();
+  set_member& m = *member;
+  s.members.push_back(std::move(member));
+  auto f = std::make_unique<file>(target, ahead, m);
+  // Known to the handler from here on: the temporary exists.
+  if (s.last == nullptr) s.first.store(&m);
+  else s.last->next.store(&m);
+  s.last = &m;
+  files_.push_back(std::move(f));
+  return *files_.back();
+}
 
 void file_replacement::begin(std::string_view target) {
   if (!files_.empty() && !files_.back()->ahead) files_.back()->end();
-  files_.push_back(std::make_unique<file>(target, false));
+  add(target, false);
 }
 
 void file_replacement::write(std::string_view bytes) { files_.back()->write(bytes); }
 
 std::size_t file_replacement::begin_ahead(std::string_view target) {
-  files_.push_back(std::make_unique<file>(target, true));
+  add(target, true);
   return files_.size() - 1;
 }
 
 void file_replacement::write_to(std::size_t number, std::string_view bytes) { files_.at(number)->write(bytes); }
 
+void file_replacement::write_journal() {
+  replacement_set& s = *set_;
+  std::vector<detail::journal_entry> entries;
+  for (const auto& f : files_)
+    entries.push_back({f->target, f->path, f->kept, f->member.had_old, f->identity.st_dev, f->identity.st_ino});
+  const std::string text = detail::journal_text(entries);
+  const std::string folder = detail::folder_of(files_.front()->target);
+  int fd = -1;
+  std::string path;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    path = (folder == "." ? std::string() : folder + "/") + "." + detail::new_mark() + ".journal";
+    if (!detail::copy_name(s.journal, path)) name_too_long(files_.front()->target);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  const auto cannot = [&](int e) {
+    fail({path}, "cannot write the journal of the replacement of " + shown(files_.front()->target) + " and the rest: " +
+                     system_reason(e));
+  };
+  if (fd < 0) cannot(errno);
+  s.journal_made.store(true);
+  int e = write_all(fd, text);
+  if (::close(fd) != 0 && e == 0) e = errno;
+  if (e != 0) cannot(e);
+}
+
 void file_replacement::put_in_place() {
-  // Every file written in full first, then every target checked, and only
-  // then one rename after the other: a failure before the renames leaves all
-  // old files as they were, one during them puts back those already renamed.
+  // Every file written in full first, then every target checked, the old
+  // files given second names and the journal written, and only then one
+  // rename after the other: a failure before the renames leaves all old
+  // files as they were, one during them puts back those already renamed.
   for (const auto& f : files_) f->end();
   for (const auto& f : files_) check_replaceable(f->target);
-  std::vector<old_file> old;
-  old.reserve(files_.size());
-  for (const auto& f : files_) old.emplace_back(f->target, f->identity);
+  if (files_.empty()) return;
+  for (const auto& f : files_) f->keep_old();
+  write_journal();
+  replacement_set& s = *set_;
+  s.renamer.store(static_cast<long>(::gettid()));
+  s.phase.store(detail::renaming);
   for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (const int e = files_[i]->rename_over(); e != 0) {
-      // Put back what can be; should that fail too, say which files are new
-      // and which as they were.
-      std::vector<std::string> left_new;
-      std::vector<std::string> as_they_were;
-      for (std::size_t j = 0; j < files_.size(); ++j) {
-        const std::string why = j < i ? old[j].restore() : std::string();
-        if (why.empty()) {
-          as_they_were.push_back(files_[j]->target);
-        } else {
-          left_new.push_back(files_[j]->target + " (" + why + ")");
-        }
-      }
-      std::string cause = system_reason(e);
-      if (!left_new.empty()) cause += "; left new: " + joined(left_new) + "; as they were: " + joined(as_they_were);
-      fail_to_replace(files_[i]->target, cause);
+    file& f = *files_[i];
+    s.rename_under_way.store(1);
+    if (s.phase.load() != detail::renaming) {
+      // A signal handled on another thread has taken the set: it puts the
+      // old files back and ends the process.
+      s.rename_under_way.store(0);
+      for (;;) ::pause();
     }
+    const int renamed = file_system.rename(f.path.c_str(), f.target.c_str());
+    const int e = errno;
+    s.rename_under_way.store(0);
+    if (renamed == 0) {
+      f.member.temporary[0] = '\0';
+      continue;
+    }
+    int phase = detail::renaming;
+    s.phase.compare_exchange_strong(phase, detail::rolling_back);
+    // Put back what can be; should that fail too, say which files are new
+    // and which as they were.
+    std::vector<std::string> left_new;
+    std::vector<std::string> as_they_were;
+    for (std::size_t j = 0; j < files_.size(); ++j) {
+      const file& g = *files_[j];
+      const int failure = detail::put_back(g.member.target, g.member.temporary, g.member.kept, g.member.had_old,
+                                           g.member.device, g.member.inode);
+      if (failure == 0) {
+        as_they_were.push_back(shown(g.target));
+      } else if (g.kept.empty()) {
+        left_new.push_back(shown(g.target) + " (its old file could not be kept)");
+      } else {
+        left_new.push_back(shown(g.target) + " (the old file is " + shown(g.kept) +
+                           "; putting it back failed: " + system_reason(failure) + ")");
+      }
+    }
+    // Kept for the next run, which tries again, while a file is left new.
+    if (left_new.empty()) (void)file_system.unlink(s.journal);
+    s.journal_made.store(false);
+    std::string cause = system_reason(e);
+    if (!left_new.empty()) cause += "; left new: " + joined(left_new) + "; as they were: " + joined(as_they_were);
+    s.phase.store(detail::writing);  // nothing left for the destructor but what put_back left
+    for (const auto& g : files_) g->member.temporary[0] = '\0';
+    for (const auto& g : files_) g->member.kept_ready.store(false);
+    fail_to_replace(f.target, cause);
   }
+  int phase = detail::renaming;
+  // A signal that came during the last rename has taken the set (and rolls
+  // it back before the process ends).
+  if (!s.phase.compare_exchange_strong(phase, detail::committed)) return;
+  if (detail::write_commit(s.journal) == 0) {
+    s.commit_written.store(true);
+  } else {
+    // A journal that cannot say committed goes first: the next run would
+    // roll back a set whose old files are going. The second names left by
+    // a kill from here on are mere temporaries.
+    (void)file_system.unlink(s.journal);
+  }
+  for (const auto& f : files_)
+    if (!f->kept.empty()) (void)file_system.unlink(f->kept.c_str());
+  (void)file_system.unlink(s.journal);
 }
 
 void replace_files(std::span<const file_content> files) {
@@ -297,69 +328,6 @@ void replace_files(std::span<const file_content> files) {
     replacement.write(f.content);
   }
   replacement.put_in_place();
-}
-
-namespace {
-
-bool is_temporary_suffix(std::string_view rest) noexcept {
-  if (rest.size() != 6) return false;  // mkostemp's XXXXXX
-  for (const char c : rest)
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
-// "old.PID.N" or "part.PID.N" of a process that is gone.
-bool is_stale_suffix_of_a_process(std::string_view rest) noexcept {
-  constexpr std::string_view old_mark = "old.";
-  constexpr std::string_view part_mark = "part.";
-  if (rest.starts_with(old_mark)) {
-    rest.remove_prefix(old_mark.size());
-  } else if (rest.starts_with(part_mark)) {
-    rest.remove_prefix(part_mark.size());
-  } else {
-    return false;
-  }
-  const auto dot = rest.find('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) return false;
-  const auto digits = [](std::string_view t) {
-    for (const char c : t)
-      if (c < '0' || c > '9') return false;
-    return !t.empty();
-  };
-  if (!digits(rest.substr(0, dot)) || !digits(rest.substr(dot + 1)) || dot > 9) return false;
-  long pid = 0;
-  for (const char c : rest.substr(0, dot)) pid = pid * 10 + (c - '0');
-  // A process that is there (or not ours to signal) may still be using it.
-  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-}  // namespace
-
-std::vector<std::string> remove_stale_temporaries(std::span<const std::string_view> targets) {
-  std::vector<std::string> removed;
-  for (const std::string_view target : targets) {
-    const std::string beside = hidden_beside(std::string(target), ".");  // "Report/.index.html."
-    const auto slash = beside.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : beside.substr(0, slash);
-    const std::string prefix = beside.substr(slash == std::string::npos ? 0 : slash + 1);
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) continue;
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (!name.starts_with(prefix)) continue;
-      const std::string_view rest = name.substr(prefix.size());
-      if (is_temporary_suffix(rest) || is_stale_suffix_of_a_process(rest)) names.emplace_back(name);
-    }
-    ::closedir(dir);
-    for (const std::string& name : names) {
-      std::string path = slash == std::string::npos ? name : folder + "/" + name;
-      struct stat info {};
-      if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
-        removed.push_back(std::move(path));
-    }
-  }
-  return removed;
 }
 
 }  // namespace modelio

@@ -11,7 +11,7 @@ namespace ghgcheck {
 
 // The hand-written list of warnings a modeller has looked at and accepts,
 // one a line: CODE FILE[:LINE[:COLUMN]] REASON ('#' begins a comment line).
-inline constexpr std::string_view accepted_findings_path = "Processing/accepted_findings.txt";
+inline constexpr std::string_view accepted_findings_path = modelio::accepted_findings_path;
 
 // Checks the current directory as the working directory of both programs.
 // Findings come in the order in which the programs meet them: the count

@@ -1,8 +1,10 @@
 #pragma once
-// The system calls record files make, every write of write_all and the
-// rename of replaced files, gathered in one table so that a test can put a
-// failing one in (a close that reports a lost write, say) or watch them;
-// nothing else changes them. Each costs one indirect call beside the system call.
+// The system calls record files make, every write of write_all, the
+// renames and removals of replaced files and the question whether the
+// process that left a temporary still lives, gathered in one table so that
+// a test can put a failing one in (a close that reports a lost write, say),
+// a signal after one, or watch them; nothing else changes them. Each costs
+// one indirect call beside the system call.
 
 #include <cstddef>
 #include <sys/stat.h>
@@ -18,6 +20,9 @@ struct file_system_calls {
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
   ssize_t (*write)(int fd, const void* buffer, std::size_t count);
+  int (*unlink)(const char* path);
+  // kill(pid, 0): 0 when the process is there, -1 with ESRCH when it is gone.
+  int (*kill)(pid_t pid, int signal_number);
 };
 
 // The calls in use: the system's own.

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modelio/workspace.hpp"
@@ -62,6 +63,19 @@ struct run_files {
 // nothing: its outputs are left out.
 run_files ghgtally_files(const project_areas& areas);
 run_files fuelswap_files(const project_areas& areas);
+
+// The role of Report/.lock among the files that programs read.
+inline constexpr std::string_view lock_file_role = "the lock file of the report folder";
+
+// Every file of the working directory that some program reads: the control
+// and parameter files, the acceptance file, the report folder's lock and
+// ghguncertainty's results, and each sub-project's production,
+// onsite-emission, stage and substituted-production files, with `program`
+// as "this run" among their readers. The file list is read quietly by the
+// second form (a fault there leaves the sub-projects out: the run stops at
+// it in its place).
+run_files workspace_files(const project_areas& areas, std::string_view program);
+run_files workspace_files_quietly(std::string_view program);
 
 enum class clash_kind : std::uint8_t {
   read_file,
@@ -106,5 +120,9 @@ std::optional<console_clash> find_console_clash(const run_files& files, int cons
 //   into it; nothing has been written
 void refuse_console_clashes(run_files (*files_of)(const project_areas&), const subproject_count& count,
                             int console_fd);
+// The same for a program that writes no file there (ghgcheck), or only in
+// Report/ (ghgreport, ghguncertainty): standard output held against
+// workspace_files_quietly(program).
+void refuse_console_clashes(std::string_view program, int console_fd);
 
 }  // namespace modelio

@@ -19,6 +19,9 @@ namespace modelio {
 
 // --- Control files, read by both programs ---------------------------------
 
+// The folder of the control and parameter files.
+inline constexpr std::string_view processing_folder = "Processing";
+
 // Four (i2) counts: rows of the oil, natural gas and coal factor tables,
 // then the number of file names in the file list.
 inline constexpr std::string_view fuel_parameters_path = "Processing/fuel_parameters.txt";
@@ -195,6 +198,10 @@ inline constexpr std::string_view report_folder = "Report";
 // (modelio/report_lock.hpp); it stays there, empty but for the last holder's
 // process number.
 inline constexpr std::string_view report_lock_path = "Report/.lock";
+
+// The hand-written list of warnings a modeller has looked at and accepts,
+// one a line, which ghgcheck and ghgreport read.
+inline constexpr std::string_view accepted_findings_path = "Processing/accepted_findings.txt";
 
 // ghguncertainty's groups of uncertain inputs, one per line.
 inline constexpr std::string_view uncertainty_path = "Processing/uncertainty.txt";
