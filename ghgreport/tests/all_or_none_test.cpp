@@ -110,7 +110,7 @@ void PrintTo(const replaced_set& c, std::ostream* os) { *os << c.program; }
 
 const replaced_set replaced_sets[] = {
     {"ghgreport", {}, {"stages.csv", "metrics.csv", "findings.csv", "index.html"}},
-    {"ghguncertainty", {"--draws", "20"}, {"uncertainty.csv", "uncertainty-drivers.csv", "uncertainty-trend.csv"}},
+    {"ghguncertainty", {"--draws", "20"}, {"uncertainty.csv", "uncertainty-drivers.csv", "uncertainty-trend.csv", "uncertainty-manifest.txt"}},
 };
 
 class SignalledReplacement : public ::testing::TestWithParam<replaced_set> {};
@@ -131,7 +131,8 @@ TEST_P(SignalledReplacement, EveryFileNewOrEveryOneAsItWas) {
     return old == 0 ? "new" : old == c.files.size() ? "old"
                                                     : "mixed";
   };
-  std::vector<std::string> settled{".lock"};
+  // ghgtally's run manifest beside them.
+  std::vector<std::string> settled{".lock", "ghgtally-manifest.txt"};
   for (const std::string& f : c.files) settled.push_back(f);
   std::sort(settled.begin(), settled.end());
   const std::string preload = (testsupport::binary_dir() / "signal_after_calls.so").string();

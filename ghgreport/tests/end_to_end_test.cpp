@@ -201,7 +201,7 @@ TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheReportIsRemoved) {
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
             (std::vector<std::string>{".index.html.Ab12Cd", ".index.html.backup", ".index.html.backup1", ".lock",
                                       temporary("metrics.csv", ".new"), ".stages.csv.before", theirs, "findings.csv",
-                                      "index.html", "metrics.csv", "stages.csv"}));
+                                      "ghgtally-manifest.txt", "index.html", "metrics.csv", "stages.csv"}));
   for (const std::string& name : users) EXPECT_EQ(ws_.read("Report/" + name), "a user's " + name);
   EXPECT_EQ(ws_.read("notes.txt"), "a user's notes");
 }
@@ -241,7 +241,8 @@ TEST_F(ExampleWorkspace, AReplacementKilledBetweenItsRenamesIsSettledByTheNextRu
                        ") had begun: Report/stages.csv, Report/metrics.csv are as they were\n");
   EXPECT_EQ(ws_.read("Report/stages.csv"), old_csv);
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
-            (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "stages.csv"}));
+            (std::vector<std::string>{".lock", "findings.csv", "ghgtally-manifest.txt", "index.html", "metrics.csv",
+                                      "stages.csv"}));
 
   // Committed: the new files stay, the second names go.
   fs::create_hard_link(ws_.root() / "Report/stages.csv", ws_.root() / ("Report/.metrics.csv." + mark + ".old"));
@@ -256,7 +257,8 @@ TEST_F(ExampleWorkspace, AReplacementKilledBetweenItsRenamesIsSettledByTheNextRu
   EXPECT_EQ(again.err, "ghgreport: Completed the replacement of 1 file that a run stopped outright (process " + gone +
                            ") had begun: Report/metrics.csv is new\n");
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
-            (std::vector<std::string>{".lock", "findings.csv", "index.html", "metrics.csv", "stages.csv"}));
+            (std::vector<std::string>{".lock", "findings.csv", "ghgtally-manifest.txt", "index.html", "metrics.csv",
+                                      "stages.csv"}));
 
   // The Python package's replacement of a hand-written file, in Processing/,
   // is settled the same way (here by ghgcheck).
@@ -338,6 +340,7 @@ TEST_P(ReportLockIsNeverData, RefusedWithEveryFileAsItWas) {
   ws.copy_from(testsupport::example_dir());
   ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
   ws.make_dir("Report");
+  fs::remove(ws.root() / "Report/.lock");  // the one ghgtally's run left, made anew by each case
   GetParam().damage(ws);
   const auto before = regular_files(ws);
   const auto r = testsupport::run_program("ghgreport", ws.root());
