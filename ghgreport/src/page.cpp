@@ -79,6 +79,7 @@ p.stale { display: block; }
 details summary { cursor: pointer; color: #1f5fa8; }
 details table { font-size: 0.9em; margin-top: 4px; }
 table.metrics td.change { font-size: 0.85em; color: #555; }
+table.metrics th, table.metrics td { padding: 3px 5px; }
 @media print {
   body { max-width: none; padding: 0; }
   section.subproject { break-inside: avoid-page; }
