@@ -1,4 +1,4 @@
-// ghgtally::account_years alone, on tables of the largest size the control
+// accounting::account_years alone, on tables of the largest size the control
 // files allow (99 rows a fuel) and years of a workspace's size: one batch of
 // eight years at a time, two batches at a time, and each copy (plain, AVX2).
 // Time per year, and the year rate as "items".
@@ -10,20 +10,20 @@
 #include <cstdint>
 #include <random>
 
-#include "ghgtally/accounting.hpp"
-#include "ghgtally/year_lanes.hpp"
+#include "accounting/accounting.hpp"
+#include "accounting/year_lanes.hpp"
 
 namespace {
 
 struct kernel_input {
-  ghgtally::factor_table fuels[3];
-  ghgtally::overall_parameters mid{};
-  std::array<ghgtally::year_batch, 2> batches;
+  accounting::factor_table fuels[3];
+  accounting::overall_parameters mid{};
+  std::array<accounting::year_batch, 2> batches;
 
   kernel_input() {
     std::mt19937 random(1);
     std::uniform_real_distribution<float> about_one(0.5f, 2.0f);
-    for (ghgtally::factor_table& t : fuels) {
+    for (accounting::factor_table& t : fuels) {
       t.name.resize(99);
       for (std::size_t j = 0; j < 99; ++j) {
         t.share.push_back(about_one(random) / 99.0f);
@@ -32,9 +32,9 @@ struct kernel_input {
         t.n2o.push_back(about_one(random) * 0.0006f);
       }
     }
-    for (ghgtally::overall_record& m : mid) m = {about_one(random), about_one(random), about_one(random), 1.0f, 0.05f};
-    for (ghgtally::year_batch& b : batches) {
-      for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
+    for (accounting::overall_record& m : mid) m = {about_one(random), about_one(random), about_one(random), 1.0f, 0.05f};
+    for (accounting::year_batch& b : batches) {
+      for (std::size_t i = 0; i < accounting::year_lanes; ++i) {
         b.oil[i] = about_one(random) * 5e7f;
         b.natural_gas[i] = about_one(random) * 9e8f;
         b.coal[i] = about_one(random) * 2e7f;
@@ -49,43 +49,43 @@ struct kernel_input {
 // The tables as the lanes read them; they refer to the input, made first.
 struct kernel_case {
   kernel_input k;
-  ghgtally::national_tables tables{k.fuels[0], k.fuels[1], k.fuels[2], k.mid};
-  ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+  accounting::national_tables tables{k.fuels[0], k.fuels[1], k.fuels[2], k.mid};
+  accounting::lane_tables lanes = accounting::prepare_lane_tables(tables);
 };
 
-bool runs_here(benchmark::State& state, ghgtally::term_loop which) {
-  if (ghgtally::term_loop_runs_here(which)) return true;
+bool runs_here(benchmark::State& state, accounting::term_loop which) {
+  if (accounting::term_loop_runs_here(which)) return true;
   state.SkipWithError("this copy cannot run here");
   return false;
 }
 
-void one_batch(benchmark::State& state, ghgtally::term_loop which) {
+void one_batch(benchmark::State& state, accounting::term_loop which) {
   if (!runs_here(state, which)) return;
   const kernel_case c;
   for (auto _ : state) {
-    for (const ghgtally::year_batch& b : c.k.batches) {
-      const ghgtally::batch_emissions e = ghgtally::account_years(b, c.lanes, which);
+    for (const accounting::year_batch& b : c.k.batches) {
+      const accounting::batch_emissions e = accounting::account_years(b, c.lanes, which);
       benchmark::DoNotOptimize(e);
     }
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * ghgtally::year_lanes));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * accounting::year_lanes));
 }
 
-void two_batches(benchmark::State& state, ghgtally::term_loop which) {
+void two_batches(benchmark::State& state, accounting::term_loop which) {
   if (!runs_here(state, which)) return;
   const kernel_case c;
   for (auto _ : state) {
-    const auto e = ghgtally::account_years(c.k.batches[0], c.k.batches[1], c.lanes, which);
+    const auto e = accounting::account_years(c.k.batches[0], c.k.batches[1], c.lanes, which);
     benchmark::DoNotOptimize(e);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * ghgtally::year_lanes));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * accounting::year_lanes));
 }
 
-BENCHMARK_CAPTURE(one_batch, avx2, ghgtally::term_loop::avx2);
-BENCHMARK_CAPTURE(two_batches, avx2, ghgtally::term_loop::avx2);
-BENCHMARK_CAPTURE(two_batches, avx512, ghgtally::term_loop::avx512);
-BENCHMARK_CAPTURE(one_batch, plain, ghgtally::term_loop::plain);
-BENCHMARK_CAPTURE(two_batches, plain, ghgtally::term_loop::plain);
+BENCHMARK_CAPTURE(one_batch, avx2, accounting::term_loop::avx2);
+BENCHMARK_CAPTURE(two_batches, avx2, accounting::term_loop::avx2);
+BENCHMARK_CAPTURE(two_batches, avx512, accounting::term_loop::avx512);
+BENCHMARK_CAPTURE(one_batch, plain, accounting::term_loop::plain);
+BENCHMARK_CAPTURE(two_batches, plain, accounting::term_loop::plain);
 
 }  // namespace
 

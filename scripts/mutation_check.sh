@@ -37,94 +37,94 @@ mutant() {
   shift 3
   tests+=("$*")
 }
-tally="ghgtally_tests ghgtally_e2e_tests"
+tally="accounting_tests ghgtally_e2e_tests"
 
-mutant midstream-n2o-unscaled ghgtally/src/midstream.cpp \
+mutant midstream-n2o-unscaled accounting/src/midstream.cpp \
   's|(1000.0f \* r.process_n2o) / denominator|r.process_n2o / r.national_output|' $tally
-mutant midstream-co2-folded ghgtally/src/midstream.cpp \
+mutant midstream-co2-folded accounting/src/midstream.cpp \
   's|(1000000.0f \* r.process_co2) / denominator|(1000.0f * r.process_co2) / r.national_output|' $tally
-mutant midstream-ch4-reciprocal ghgtally/src/midstream.cpp \
+mutant midstream-ch4-reciprocal accounting/src/midstream.cpp \
   's|(1000000.0f \* r.process_ch4) / denominator|(1000000.0f * r.process_ch4) * (1.0f / denominator)|' $tally
-mutant coal-factor-reciprocal ghgtally/src/factor_tables.cpp \
+mutant coal-factor-reciprocal accounting/src/factor_tables.cpp \
   's|return factor / coal_factor_divisor;|return factor * (1.0f / coal_factor_divisor);|' $tally
-mutant coal-factor-in-double ghgtally/src/factor_tables.cpp \
+mutant coal-factor-in-double accounting/src/factor_tables.cpp \
   's|return factor / coal_factor_divisor;|return static_cast<float>(factor / 0.907185);|' $tally
-mutant share-reciprocal ghgtally/src/factor_tables.cpp \
+mutant share-reciprocal accounting/src/factor_tables.cpp \
   's|s = s / table.column_total;|s = s * (1.0f / table.column_total);|' $tally
-mutant term-share-and-kept-first ghgtally/src/accounting.cpp \
+mutant term-share-and-kept-first accounting/src/accounting.cpp \
   's|const float base = (lead \* share\[j\]) \* kept_share;|const float base = lead * (share[j] * kept_share);|' $tally
-mutant term-kept-with-factor ghgtally/src/accounting.cpp \
+mutant term-kept-with-factor accounting/src/accounting.cpp \
   's|terms.ch4\[j\] = base \* f_ch4\[j\];|terms.ch4[j] = (lead * share[j]) * (kept_share * f_ch4[j]);|' $tally
-mutant term-times-0.001 ghgtally/src/accounting.cpp \
+mutant term-times-0.001 accounting/src/accounting.cpp \
   's|terms.co2\[j\] = terms.co2\[j\] / 1000.0f;|terms.co2[j] = terms.co2[j] * 0.001f;|' $tally
-mutant oil-lead-in-double ghgtally/src/accounting.cpp \
+mutant oil-lead-in-double accounting/src/accounting.cpp \
   's|consumption_sums<loop>(tables, 1.063f \* oil, gas, coal)|consumption_sums<loop>(tables, static_cast<float>(1.063 * oil), gas, coal)|' $tally
-mutant rows-past-the-first-block-dropped ghgtally/src/accounting.cpp \
+mutant rows-past-the-first-block-dropped accounting/src/accounting.cpp \
   's|first < rows; first += fuel_terms::block|first < rows \&\& first == 0; first += fuel_terms::block|' $tally
-mutant avx2-copy-without-per-thousand ghgtally/src/accounting.cpp \
+mutant avx2-copy-without-per-thousand accounting/src/accounting.cpp \
   's|  form_terms_body<true>(table, first, lead, kept_share, terms);|  form_terms_body<false>(table, first, lead, kept_share, terms);|' $tally
-mutant downstream-regrouped ghgtally/src/accounting.cpp \
+mutant downstream-regrouped accounting/src/accounting.cpp \
   's|stage_of((oils_dnst.co2 + ngas_dnst.co2) + coal_dnst.co2,|stage_of(oils_dnst.co2 + (ngas_dnst.co2 + coal_dnst.co2),|' $tally
-mutant midstream-regrouped ghgtally/src/accounting.cpp \
+mutant midstream-regrouped accounting/src/accounting.cpp \
   's|stage_of((oils_mdst.co2 + ngas_mdst.co2) + coal_mdst.co2,|stage_of((oils_mdst.co2 + coal_mdst.co2) + ngas_mdst.co2,|' $tally
-mutant total-of-the-stages ghgtally/src/accounting.cpp \
+mutant total-of-the-stages accounting/src/accounting.cpp \
   's|e.totl = stage_of(total(e.upst.co2, \&gas_values::co2),|e.totl = stage_of((e.upst.co2 + e.mdst.co2) + e.dnst.co2,|' $tally
-mutant total-regrouped ghgtally/src/accounting.cpp \
+mutant total-regrouped accounting/src/accounting.cpp \
   's|(upst + oils_mdst.\*g) + ngas_mdst.\*g)|upst + (oils_mdst.*g + ngas_mdst.*g))|' $tally
-mutant co2e-products-added-first ghgtally/src/accounting.cpp \
+mutant co2e-products-added-first accounting/src/accounting.cpp \
   's|return (co2 + ch4_term) + n2o_term;|return co2 + (ch4_term + n2o_term);|' $tally
-mutant co2e-n2o-before-ch4 ghgtally/src/accounting.cpp \
+mutant co2e-n2o-before-ch4 accounting/src/accounting.cpp \
   's|return (co2 + ch4_term) + n2o_term;|return (co2 + n2o_term) + ch4_term;|' $tally
-mutant lanes-term-regrouped ghgtally/src/year_lanes_body.inc \
-  's|const vec base = (lead\[n\] \* share) \* t.kept;|const vec base = lead[n] * (share * t.kept);|' ghgtally_tests
-mutant lanes-gas-rows-past-oils-dropped ghgtally/src/year_lanes_body.inc \
-  's|for (std::size_t j = both; j < gas.share.size(); ++j)|for (std::size_t j = both; j < both; ++j)|' ghgtally_tests
-mutant lanes-total-regrouped ghgtally/src/year_lanes_body.inc \
-  's|return (((((upst + oils_mdst) + ngas_mdst)|return ((((upst + (oils_mdst + ngas_mdst))|' ghgtally_tests
-mutant lanes-fused-division-everywhere ghgtally/src/year_lanes.cpp \
-  's|  if (std::isinf(least)) return true;  // every lead zero, infinite or NaN|  return true;|' ghgtally_tests
+mutant lanes-term-regrouped accounting/src/year_lanes_body.inc \
+  's|const vec base = (lead\[n\] \* share) \* t.kept;|const vec base = lead[n] * (share * t.kept);|' accounting_tests
+mutant lanes-gas-rows-past-oils-dropped accounting/src/year_lanes_body.inc \
+  's|for (std::size_t j = both; j < gas.share.size(); ++j)|for (std::size_t j = both; j < both; ++j)|' accounting_tests
+mutant lanes-total-regrouped accounting/src/year_lanes_body.inc \
+  's|return (((((upst + oils_mdst) + ngas_mdst)|return ((((upst + (oils_mdst + ngas_mdst))|' accounting_tests
+mutant lanes-fused-division-everywhere accounting/src/year_lanes.cpp \
+  's|  if (std::isinf(least)) return true;  // every lead zero, infinite or NaN|  return true;|' accounting_tests
 # Not every edit of a rule is a wrong version. by_product_fits's bound,
 # 2^-100, could lie anywhere down to 2^-116 and its room for the roundings
 # go, and no result would change: the fused division is wrong only for
 # quotients below the normal range, |x| < 1000 x 2^-126. Such edits are no
 # mutants; 2^-124 is past the margin, and is one.
-mutant lanes-fused-division-bound-too-low ghgtally/src/year_lanes.cpp \
-  's|constexpr double least_term = 0x1p-100;|constexpr double least_term = 0x1p-124;|' ghgtally_tests
-mutant lanes-oils-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
-  's|oil_sum = sums_finite<N>(oil_sum) ? unscaled<N>(oil_sum) :|oil_sum = true ? unscaled<N>(oil_sum) :|' ghgtally_tests
-mutant lanes-coals-scaled-sums-unchecked ghgtally/src/year_lanes_body.inc \
-  's|if (sums_finite<N>(sum)) return unscaled<N>(sum);|return unscaled<N>(sum);|' ghgtally_tests
-mutant lanes-scaled-thousandth-constant-one-place-up ghgtally/src/year_lanes_body.inc \
-  's|constexpr float c = 0x1.89374cp-6f;|constexpr float c = 0x1.89374ep-6f;|' ghgtally_tests
-mutant lanes-pair-fits-by-its-first-batch ghgtally/src/year_lanes_body.inc \
-  '/LANES_INLINE double least_lead/,/return least_of_keys/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
-mutant lanes-pair-finite-by-its-first-batch ghgtally/src/year_lanes_body.inc \
-  '/LANES_INLINE bool sums_finite/,/return any == 0;/ s|n < N; ++n|n < 1; ++n|' ghgtally_tests
-mutant lanes-lead-key-keeps-the-sign ghgtally/src/year_lanes_body.inc \
-  's|const bits_vec key = (bits_of(lead\[n\]) \& 0x7fffffffu) - 1u;|const bits_vec key = bits_of(lead[n]) - 1u;|' ghgtally_tests
-mutant lanes-table-key-keeps-the-sign ghgtally/src/year_lanes.cpp \
-  's|return (std::bit_cast<std::uint32_t>(x) \& 0x7fffffffu) - 1u;|return std::bit_cast<std::uint32_t>(x) - 1u;|' ghgtally_tests
-mutant lanes-lead-keys-compared-signed ghgtally/src/year_lanes_body.inc \
-  's|m = least\[i\] < m ? least\[i\] : m;|m = static_cast<std::int32_t>(least[i]) < static_cast<std::int32_t>(m) ? least[i] : m;|' ghgtally_tests
-mutant lanes-n2o-factor-not-least ghgtally/src/year_lanes.cpp \
+mutant lanes-fused-division-bound-too-low accounting/src/year_lanes.cpp \
+  's|constexpr double least_term = 0x1p-100;|constexpr double least_term = 0x1p-124;|' accounting_tests
+mutant lanes-oils-scaled-sums-unchecked accounting/src/year_lanes_body.inc \
+  's|oil_sum = sums_finite<N>(oil_sum) ? unscaled<N>(oil_sum) :|oil_sum = true ? unscaled<N>(oil_sum) :|' accounting_tests
+mutant lanes-coals-scaled-sums-unchecked accounting/src/year_lanes_body.inc \
+  's|if (sums_finite<N>(sum)) return unscaled<N>(sum);|return unscaled<N>(sum);|' accounting_tests
+mutant lanes-scaled-thousandth-constant-one-place-up accounting/src/year_lanes_body.inc \
+  's|constexpr float c = 0x1.89374cp-6f;|constexpr float c = 0x1.89374ep-6f;|' accounting_tests
+mutant lanes-pair-fits-by-its-first-batch accounting/src/year_lanes_body.inc \
+  '/LANES_INLINE double least_lead/,/return least_of_keys/ s|n < N; ++n|n < 1; ++n|' accounting_tests
+mutant lanes-pair-finite-by-its-first-batch accounting/src/year_lanes_body.inc \
+  '/LANES_INLINE bool sums_finite/,/return any == 0;/ s|n < N; ++n|n < 1; ++n|' accounting_tests
+mutant lanes-lead-key-keeps-the-sign accounting/src/year_lanes_body.inc \
+  's|const bits_vec key = (bits_of(lead\[n\]) \& 0x7fffffffu) - 1u;|const bits_vec key = bits_of(lead[n]) - 1u;|' accounting_tests
+mutant lanes-table-key-keeps-the-sign accounting/src/year_lanes.cpp \
+  's|return (std::bit_cast<std::uint32_t>(x) \& 0x7fffffffu) - 1u;|return std::bit_cast<std::uint32_t>(x) - 1u;|' accounting_tests
+mutant lanes-lead-keys-compared-signed accounting/src/year_lanes_body.inc \
+  's|m = least\[i\] < m ? least\[i\] : m;|m = static_cast<std::int32_t>(least[i]) < static_cast<std::int32_t>(m) ? least[i] : m;|' accounting_tests
+mutant lanes-n2o-factor-not-least accounting/src/year_lanes.cpp \
   's|std::min({least_nonzero(t.co2), least_nonzero(t.ch4), least_nonzero(t.n2o)})|std::min(least_nonzero(t.co2), least_nonzero(t.ch4))|' \
-  ghgtally_tests
-mutant lanes-kept-share-never-negative ghgtally/src/year_lanes.cpp \
-  's|const double kept = std::fabs(static_cast<double>(f.kept));|const double kept = static_cast<double>(f.kept);|' ghgtally_tests
+  accounting_tests
+mutant lanes-kept-share-never-negative accounting/src/year_lanes.cpp \
+  's|const double kept = std::fabs(static_cast<double>(f.kept));|const double kept = static_cast<double>(f.kept);|' accounting_tests
 # The four lanes-wide-* change the AVX-512 copy alone: only a processor with
 # it can kill them, and elsewhere they are skipped.
-mutant lanes-wide-pair-fits-by-its-first-batch ghgtally/src/year_lanes_body.inc \
-  's|for (std::size_t i = 1; i < LANES_WIDTH; ++i) m = |for (std::size_t i = 1; i < year_lanes; ++i) m = |' ghgtally_tests
-mutant lanes-wide-pair-finite-by-its-first-batch ghgtally/src/year_lanes_body.inc \
-  's|for (std::size_t i = 0; i < LANES_WIDTH; ++i) any \|= set\[i\];|for (std::size_t i = 0; i < year_lanes; ++i) any \|= set[i];|' ghgtally_tests
-mutant lanes-wide-second-batch-read-as-first ghgtally/src/year_lanes_body.inc \
-  's|(batches\[k \* batches_per_vec + i\]->\*which)|(batches[k * batches_per_vec]->*which)|' ghgtally_tests
-mutant lanes-wide-stages-into-the-first-batch ghgtally/src/year_lanes_body.inc \
-  's|e\[k \* batches_per_vec + i\].\*stage =|e[k * batches_per_vec].*stage =|' ghgtally_tests
-mutant lanes-first-lead-not-least ghgtally/src/year_lanes_body.inc \
-  's|  for (std::size_t i = 1; i < LANES_WIDTH; ++i) m = least\[i\] < m ? least\[i\] : m;||' ghgtally_tests
-mutant replacement-begin-ends-a-file-begun-ahead modelio/src/replace_files.cpp \
-  's|if (!files_.empty() \&\& !files_.back()->ahead) files_.back()->end();|if (!files_.empty()) files_.back()->end();|' modelio_tests
+mutant lanes-wide-pair-fits-by-its-first-batch accounting/src/year_lanes_body.inc \
+  's|for (std::size_t i = 1; i < LANES_WIDTH; ++i) m = |for (std::size_t i = 1; i < year_lanes; ++i) m = |' accounting_tests
+mutant lanes-wide-pair-finite-by-its-first-batch accounting/src/year_lanes_body.inc \
+  's|for (std::size_t i = 0; i < LANES_WIDTH; ++i) any \|= set\[i\];|for (std::size_t i = 0; i < year_lanes; ++i) any \|= set[i];|' accounting_tests
+mutant lanes-wide-second-batch-read-as-first accounting/src/year_lanes_body.inc \
+  's|(batches\[k \* batches_per_vec + i\]->\*which)|(batches[k * batches_per_vec]->*which)|' accounting_tests
+mutant lanes-wide-stages-into-the-first-batch accounting/src/year_lanes_body.inc \
+  's|e\[k \* batches_per_vec + i\].\*stage =|e[k * batches_per_vec].*stage =|' accounting_tests
+mutant lanes-first-lead-not-least accounting/src/year_lanes_body.inc \
+  's|  for (std::size_t i = 1; i < LANES_WIDTH; ++i) m = least\[i\] < m ? least\[i\] : m;||' accounting_tests
+mutant replacement-begin-ends-a-file-begun-ahead modelio/safe_files/src/replace_files.cpp \
+  's|if (!files_.empty() \&\& !files_.back()->ahead) files_.back()->end();|if (!files_.empty()) files_.back()->end();|' modelio_records_tests modelio_program_tests modelio_safe_files_tests
 unc=ghguncertainty_tests
 mutant result-writer-rewrites-from-the-first ghguncertainty/src/result_files.cpp \
   's|_rows_from(written_, in_, r, draws_,|_rows_from(0, in_, r, draws_,|' $unc
@@ -181,19 +181,19 @@ mutant record-written-before-the-pause fuelswap/src/substitution.cpp \
   fuelswap_tests
 mutant record-not-written-through fuelswap/src/substitution.cpp \
   's|^    out.file.flush();$|    (void)0;|' fuelswap_tests
-mutant pause-before-flush modelio/src/console.cpp \
-  '/^  io.out.flush();$/{N;s|\(.*\)\n\(.*\)|\2\n\1|}' modelio_tests
-mutant console-never-flushed-when-full modelio/src/console.cpp \
+mutant pause-before-flush modelio/records/src/console.cpp \
+  '/^  io.out.flush();$/{N;s|\(.*\)\n\(.*\)|\2\n\1|}' modelio_records_tests modelio_program_tests modelio_safe_files_tests
+mutant console-never-flushed-when-full modelio/records/src/console.cpp \
   's#if (fd_ >= 0 && (terminal_ || buffer_.size() >= console_chunk)) flush();#if (fd_ >= 0 \&\& terminal_) flush();#' \
-  modelio_tests
-mutant failed-close-ignored modelio/src/record_file.cpp \
+  modelio_records_tests modelio_program_tests modelio_safe_files_tests
+mutant failed-close-ignored modelio/records/src/record_file.cpp \
   's|if (file_system.close(fd) != 0 \&\& status_ == file_status::unknown_file) {|if (file_system.close(fd) != 0 \&\& false) {|' \
-  modelio_tests
-mutant refill-drops-the-unread-part modelio/src/record_file.cpp \
-  's|buffer_.erase(0, start_);|buffer_.clear();|' modelio_tests
-mutant writes-cross-pages-inside-records modelio/src/record_file.cpp \
-  's|  if (left <= room) return left;|  return left;|' modelio_tests
-mutant stage-files-emptied-one-at-a-time ghgtally/src/stage_files.cpp \
+  modelio_records_tests modelio_program_tests modelio_safe_files_tests
+mutant refill-drops-the-unread-part modelio/records/src/record_file.cpp \
+  's|buffer_.erase(0, start_);|buffer_.clear();|' modelio_records_tests modelio_program_tests modelio_safe_files_tests
+mutant writes-cross-pages-inside-records modelio/records/src/record_file.cpp \
+  's|  if (left <= room) return left;|  return left;|' modelio_records_tests modelio_program_tests modelio_safe_files_tests
+mutant stage-files-emptied-one-at-a-time accounting/src/stage_files.cpp \
   's|  for (auto& f : files.file) f.begin_writing();||' ghgtally_e2e_tests
 mutant series-zero-year-as-a-jump ghgcheck/src/plausibility.cpp \
   's|if (!(x > 0.0) \|\| !std::isfinite(x)) continue;|if (!(x >= 0.0) \|\| !std::isfinite(x)) continue;|' ghgcheck_tests
@@ -218,45 +218,45 @@ mutant left-shifted-line-with-its-year-misread ghgcheck/src/number_survey.cpp \
   's|bool misread = shift > 0 \&\& l.has_year;|bool misread = l.has_year;|' $check
 mutant number-run-past-its-field-misread ghgcheck/src/number_survey.cpp \
   's|warn(shift_kind(n.written != n.value), l.line, n.token_first,|warn(shift_kind(off > 0 \|\| n.written != n.value), l.line, n.token_first,|' $check
-mutant replacement-old-file-not-put-back modelio/src/replacement_set.cpp \
-  's|if (file_system.rename(kept, target) != 0) failure = errno != 0 ? errno : EIO;|(void)kept;|' modelio_tests
-mutant temporaries-left-on-interruption modelio/src/replacement_set.cpp \
-  's|case writing: abandon(\*s); break;|case writing: break;|' modelio_tests
-mutant replacement-not-put-back-on-interruption modelio/src/replacement_set.cpp \
-  's|default: roll_back(\*s, program, program_length); break;|default: break;|' modelio_tests
+mutant replacement-old-file-not-put-back modelio/system/src/replacement_set.cpp \
+  's|if (file_system.rename(kept, target) != 0) failure = errno != 0 ? errno : EIO;|(void)kept;|' modelio_records_tests modelio_program_tests modelio_safe_files_tests
+mutant temporaries-left-on-interruption modelio/system/src/replacement_set.cpp \
+  's|case writing: abandon(\*s); break;|case writing: break;|' modelio_records_tests modelio_program_tests modelio_safe_files_tests
+mutant replacement-not-put-back-on-interruption modelio/system/src/replacement_set.cpp \
+  's|default: roll_back(\*s, program, program_length); break;|default: break;|' modelio_records_tests modelio_program_tests modelio_safe_files_tests
 # The set still counted as renaming while the old files' second names go:
 # a signal then puts back those it still finds, and the set is mixed.
-mutant replacement-committed-after-the-removals modelio/src/replace_files.cpp \
-  's|if (!s.phase.compare_exchange_strong(phase, detail::committed)) return;|(void)phase;|' modelio_tests \
+mutant replacement-committed-after-the-removals modelio/safe_files/src/replace_files.cpp \
+  's|if (!s.phase.compare_exchange_strong(phase, detail::committed)) return;|(void)phase;|' modelio_records_tests modelio_program_tests modelio_safe_files_tests \
   ghgreport_end_to_end_tests
-mutant journal-commit-ignored modelio/src/replacement_journal.cpp \
-  's|    if (j->committed) {|    if (false) {|' modelio_tests ghgreport_end_to_end_tests
-mutant temporary-of-a-live-process-of-another-user-removed modelio/src/replacement_journal.cpp \
+mutant journal-commit-ignored modelio/safe_files/src/replacement_journal.cpp \
+  's|    if (j->committed) {|    if (false) {|' modelio_records_tests modelio_program_tests modelio_safe_files_tests ghgreport_end_to_end_tests
+mutant temporary-of-a-live-process-of-another-user-removed modelio/safe_files/src/replacement_journal.cpp \
   's|file_system.kill(static_cast<pid_t>(pid), 0) != 0 \&\& errno == ESRCH;|file_system.kill(static_cast<pid_t>(pid), 0) != 0;|' \
-  modelio_tests
-mutant link-named-like-a-temporary-removed modelio/src/replacement_journal.cpp \
+  modelio_records_tests modelio_program_tests modelio_safe_files_tests
+mutant link-named-like-a-temporary-removed modelio/safe_files/src/replacement_journal.cpp \
   's|return ::lstat(path.c_str(), \&info) == 0 \&\& S_ISREG(info.st_mode);|return ::stat(path.c_str(), \&info) == 0 \&\& S_ISREG(info.st_mode);|' \
-  modelio_tests ghgreport_end_to_end_tests
-mutant temporary-of-any-target-removed modelio/src/replacement_journal.cpp \
-  's|if (!leaf.empty() \&\& name.substr(1) != leaf) return std::nullopt;|(void)leaf;|' modelio_tests
-mutant lock-with-another-name-taken modelio/src/report_lock.cpp \
-  's|  if (lock.st_nlink > 1)$|  if (false)|' modelio_tests ghgreport_end_to_end_tests ghguncertainty_e2e_tests
-mutant lock-that-is-a-file-read-taken modelio/src/report_lock.cpp \
+  modelio_records_tests modelio_program_tests modelio_safe_files_tests ghgreport_end_to_end_tests
+mutant temporary-of-any-target-removed modelio/safe_files/src/replacement_journal.cpp \
+  's|if (!leaf.empty() \&\& name.substr(1) != leaf) return std::nullopt;|(void)leaf;|' modelio_records_tests modelio_program_tests modelio_safe_files_tests
+mutant lock-with-another-name-taken modelio/safe_files/src/report_lock.cpp \
+  's|  if (lock.st_nlink > 1)$|  if (false)|' modelio_records_tests modelio_program_tests modelio_safe_files_tests ghgreport_end_to_end_tests ghguncertainty_e2e_tests
+mutant lock-that-is-a-file-read-taken modelio/safe_files/src/report_lock.cpp \
   's|  for (const planned_file\& f : files.reads) refuse_if_lock(f);|  (void)files;|' \
   ghgreport_end_to_end_tests ghguncertainty_e2e_tests
-mutant lock-holder-named-from-the-file modelio/src/report_lock.cpp \
+mutant lock-holder-named-from-the-file modelio/safe_files/src/report_lock.cpp \
   's|if (holder > 0) return "another process (process " + std::to_string(holder) + ")";|if (holder > 0) return "another run (process " + std::to_string(written) + ")";|' \
-  modelio_tests
-mutant acceptance-file-unprotected modelio/src/output_clashes.cpp \
+  modelio_records_tests modelio_program_tests modelio_safe_files_tests
+mutant acceptance-file-unprotected modelio/safe_files/src/output_clashes.cpp \
   's|  add_read(files, accepted_findings_path, "the acceptance file", reader("ghgcheck"));||' \
   ghgtally_e2e_tests fuelswap_tests ghgreport_end_to_end_tests
-mutant outputs-through-one-link-only modelio/src/output_clashes.cpp \
+mutant outputs-through-one-link-only modelio/safe_files/src/output_clashes.cpp \
   's|for (int followed = 0; followed < most_links_followed; ++followed) {|for (int followed = 0; followed < 1; ++followed) {|' \
   ghgtally_e2e_tests
-mutant outputs-of-one-subproject-not-compared modelio/src/output_clashes.cpp \
+mutant outputs-of-one-subproject-not-compared modelio/safe_files/src/output_clashes.cpp \
   's|for (std::size_t p = 0; p < (j == k ? o : outputs\[j\].size()); ++p)|for (std::size_t p = 0; p < (j == k ? 0 : outputs[j].size()); ++p)|' \
   ghgtally_e2e_tests
-mutant stage-record-length-unchecked modelio/src/records.cpp \
+mutant stage-record-length-unchecked modelio/records/src/records.cpp \
   's|if (reading.exact_width \&\& |if (false \&\& |' ghgreport_tests
 mutant band-scaled-by-one-end ghgreport/src/chart.cpp \
   's|low = std::min({low, c.band_low, c.band_high});|low = std::min(low, c.band_low);|' ghgreport_tests
@@ -308,8 +308,8 @@ mutant summaries-scratch-thread-local ghguncertainty/src/statistics.cpp \
   ghguncertainty_thread_exit_tests
 mutant glance-largest-stage-first-only ghgreport/src/overview.cpp \
   's|if (g.stages\[k\] > g.stages\[g.largest_stage\]) g.largest_stage = k;|(void)k;|' ghgreport_tests
-mutant digest-rotation-off-by-one modelio/src/sha256.cpp \
-  's|std::rotr(v\[4\], 25)|std::rotr(v[4], 24)|' modelio_tests
+mutant digest-rotation-off-by-one modelio/safe_files/src/sha256.cpp \
+  's|std::rotr(v\[4\], 25)|std::rotr(v[4], 24)|' modelio_records_tests modelio_program_tests modelio_safe_files_tests
 mutant stale-by-dates-only ghgreport/src/freshness.cpp \
   's|if (!modelio::same_content(recorded->digest, now)) return|if (false) return|' ghgreport_end_to_end_tests
 mutant manifest-complete-from-the-start ghgtally/src/manifest.cpp \

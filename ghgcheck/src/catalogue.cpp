@@ -9,7 +9,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "ghgtally/factor_tables.hpp"
+#include "accounting/factor_tables.hpp"
 #include "wording.hpp"
 
 namespace ghgcheck {
@@ -17,7 +17,7 @@ namespace {
 
 using enum range_basis;
 
-constexpr double coal_rule = static_cast<double>(ghgtally::coal_factor_divisor);
+constexpr double coal_rule = static_cast<double>(accounting::coal_factor_divisor);
 
 // The units a factor is most often entered in by mistake, each with what
 // turns it into the column's unit. The heat contents are the Hub's: 0.138
@@ -146,20 +146,20 @@ const std::array<catalogue_entry, 39> entries{{
      gas_slips},
     {"Processing/consemis_coal.txt", "23-29", "coal national consumption", "any, the same on every row", none, 0, 0, "",
      "only the rows' proportions count; the column must not sum to 0", "GC401", {}},
-    {"Processing/consemis_coal.txt", "30-37", "coal CO2 factor", ghgtally::coal_factor_unit, published,
+    {"Processing/consemis_coal.txt", "30-37", "coal CO2 factor", accounting::coal_factor_unit, published,
      1388.6 * coal_rule, 2819.0 * coal_rule, hub,
      "EPA GHG Emission Factors Hub, 2024 edition, in kg per short ton: lignite 1,388.6 (97.72 kg/MMBtu x 14.21 "
      "MMBtu), sub-bituminous 1,676, bituminous 2,325, anthracite 2,602, mixed (electric power) 1,885, mixed "
      "(commercial) 2,016, mixed (industrial sector) 2,116, mixed (industrial coking) 2,468, coal coke 2,819 (24.80 "
      "MMBtu x 113.67 kg/MMBtu); times 0.907185", "GC503, GC504", coal_slips},
-    {"Processing/consemis_coal.txt", "38-48", "coal CH4 factor", ghgtally::coal_factor_unit, published,
+    {"Processing/consemis_coal.txt", "38-48", "coal CH4 factor", accounting::coal_factor_unit, published,
      0.0142 * coal_rule, 7.94 * coal_rule, hub_c2,
      "in kg per short ton: 11 g/MMBtu (EPA GHG Emission Factors Hub, 2024 edition; 40 CFR 98 Table C-2) gives "
      "lignite 0.156 to mixed (industrial coking) 0.289, mixed (electric power) 0.217; the energy industries' 1 "
      "g/MMBtu (40 CFR 98 Table C-2) gives lignite 0.0142; residential coal, 300 kg/TJ (IPCC 2006 Guidelines, vol. 2, "
      "Table 2.5; not checked here against its source), anthracite 7.94; times 0.907185", "GC503, GC504",
      coal_slips},
-    {"Processing/consemis_coal.txt", "49-59", "coal N2O factor", ghgtally::coal_factor_unit, published,
+    {"Processing/consemis_coal.txt", "49-59", "coal N2O factor", accounting::coal_factor_unit, published,
      0.0227 * coal_rule, 0.042 * coal_rule, hub_c2,
      "in kg per short ton: 1.6 g/MMBtu (EPA GHG Emission Factors Hub, 2024 edition; 40 CFR 98 Table C-2) gives "
      "lignite 0.0227 to mixed (industrial coking) 0.042; times 0.907185", "GC503, GC504", coal_slips},

@@ -11,8 +11,8 @@
 
 #include "fuelswap/rates.hpp"
 #include "ghgcheck/report.hpp"
-#include "ghgtally/factor_tables.hpp"
-#include "ghgtally/midstream.hpp"
+#include "accounting/factor_tables.hpp"
+#include "accounting/midstream.hpp"
 #include "input_file.hpp"
 #include "modelio/fixed_text.hpp"
 
@@ -65,8 +65,8 @@ struct course {
   // The national tables of ghgtally, each once it has been read without a
   // fault: the midstream records as read, the factor tables with values 2-4
   // converted and their column totals, shares not yet formed.
-  std::optional<ghgtally::overall_parameters> midstream;
-  std::array<std::optional<ghgtally::factor_table>, 3> tables;  // oil, natural gas, coal
+  std::optional<accounting::overall_parameters> midstream;
+  std::array<std::optional<accounting::factor_table>, 3> tables;  // oil, natural gas, coal
   // The rate table of fuelswap, once read without a fault.
   std::optional<fuelswap::substitution_rates> rates;
 

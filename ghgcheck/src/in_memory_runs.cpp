@@ -8,7 +8,7 @@
 
 #include "checks.hpp"
 #include "fuelswap/substitution.hpp"
-#include "ghgtally/accounting.hpp"
+#include "accounting/accounting.hpp"
 #include "modelio/fields.hpp"
 #include "modelio/records.hpp"
 
@@ -66,14 +66,14 @@ std::array<std::optional<value_trouble>, output_count> run_in_memory(
   if (c.midstream && c.tables[0] && c.tables[1] && c.tables[2]) {
     const modelio::record_layout& stage_layout = modelio::layout_of<modelio::stage_format>();
     const auto names = std::span(modelio::stage_record.names()).subspan<1>();
-    ghgtally::national_data national{*c.tables[0], *c.tables[1], *c.tables[2], *c.midstream};
-    ghgtally::prepare_national_tables(national);
-    const ghgtally::national_tables tables = national.tables();
+    accounting::national_data national{*c.tables[0], *c.tables[1], *c.tables[2], *c.midstream};
+    accounting::prepare_national_tables(national);
+    const accounting::national_tables tables = national.tables();
     for (std::size_t i = 0; i < production.size() && i < onsite.size(); ++i) {
       if (!production[i] || !onsite[i]) continue;
-      const ghgtally::year_emissions e = ghgtally::account_year(*production[i], *onsite[i], tables);
-      for (const ghgtally::stage s : ghgtally::stages) {
-        const ghgtally::stage_values& v = ghgtally::values_of(e, s);
+      const accounting::year_emissions e = accounting::account_year(*production[i], *onsite[i], tables);
+      for (const accounting::stage s : accounting::stages) {
+        const accounting::stage_values& v = accounting::values_of(e, s);
         look_at(trouble[static_cast<std::size_t>(s)], i, names,
                 std::array<float, 4>{v.co2e, v.co2, v.ch4, v.n2o}, stage_layout.fields[1]);
       }

@@ -79,7 +79,7 @@ std::optional<finding> check_factor(std::size_t table, std::size_t gas, float va
   return make_finding(far ? kinds::factor_out_of_range : kinds::factor_off_range, where, std::move(message));
 }
 
-std::vector<finding> check_midstream_intensities(const ghgtally::overall_parameters& records,
+std::vector<finding> check_midstream_intensities(const accounting::overall_parameters& records,
                                                  const std::string& file, std::span<const int> columns) {
   std::vector<finding> found;
   constexpr std::array<std::string_view, 3> fuels{"oil", "natural gas", "coal"};
@@ -87,7 +87,7 @@ std::vector<finding> check_midstream_intensities(const ghgtally::overall_paramet
   constexpr std::array<std::string_view, 3> outputs{"thousands of barrels", "thousands of Mcf",
                                                     "thousands of short tons"};
   for (std::size_t f = 0; f < records.size(); ++f) {
-    const ghgtally::overall_record& r = records[f];
+    const accounting::overall_record& r = records[f];
     const long line = static_cast<long>(f) + 1;
     const double output = static_cast<double>(r.national_output);
     if (!(output > 0.0) || !std::isfinite(output)) continue;  // a zero output is GC402's

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ghgcheck/report.hpp"
-#include "ghgtally/midstream.hpp"
+#include "accounting/midstream.hpp"
 #include "modelio/workspace.hpp"
 
 namespace ghgcheck::detail {
@@ -31,7 +31,7 @@ std::optional<finding> check_factor(std::size_t table, std::size_t gas, float va
 // judged intensity lies off its band the same way is one finding at the
 // national output; otherwise each gas off its band is one at its field.
 // A zero output or gas is left to the other checks.
-std::vector<finding> check_midstream_intensities(const ghgtally::overall_parameters& records,
+std::vector<finding> check_midstream_intensities(const accounting::overall_parameters& records,
                                                  const std::string& file, std::span<const int> columns);
 
 // The findings on a sub-project's onsite emissions per unit of energy

@@ -11,8 +11,8 @@
 #include "plausibility.hpp"
 #include "fuelswap/rates.hpp"
 #include "fuelswap/substitution.hpp"
-#include "ghgtally/factor_tables.hpp"
-#include "ghgtally/midstream.hpp"
+#include "accounting/factor_tables.hpp"
+#include "accounting/midstream.hpp"
 #include "modelio/output_clashes.hpp"
 #include "modelio/workspace.hpp"
 

@@ -12,8 +12,8 @@
 #include "checks.hpp"
 #include "plausibility.hpp"
 #include "fuelswap/rates.hpp"
-#include "ghgtally/factor_tables.hpp"
-#include "ghgtally/midstream.hpp"
+#include "accounting/factor_tables.hpp"
+#include "accounting/midstream.hpp"
 #include "modelio/error.hpp"
 #include "modelio/records.hpp"
 
@@ -67,13 +67,13 @@ void check_midstream_parameters(course& c) {
   }
   merge_by_line(found, file.survey_findings());
   file.close();
-  if (clean) c.midstream = read_again(at, found, [] { return ghgtally::read_overall_parameters(); });
+  if (clean) c.midstream = read_again(at, found, [] { return accounting::read_overall_parameters(); });
   if (c.midstream) {
     const std::array<int, 4> columns{column_of(layout, 0), column_of(layout, 1), column_of(layout, 2),
                                      column_of(layout, 3)};
     const std::vector<finding> intensities = check_midstream_intensities(*c.midstream, at.file, columns);
     for (std::size_t r = 0; r < fuel_names.size(); ++r) {
-      const ghgtally::overall_record& rec = (*c.midstream)[r];
+      const accounting::overall_record& rec = (*c.midstream)[r];
       const long line = static_cast<long>(r) + 1;
       if (is_zero(rec.national_output)) {
         add_finding(found, kinds::zero_output, location{at.file, line, column_of(layout, 3)},
@@ -193,7 +193,7 @@ void check_factor_tables(course& c) {
     file.close();
     if (clean) {
       c.tables[t] = read_again(at, found, [&] {
-        return ghgtally::read_factor_table(fuels[t], *rows);
+        return accounting::read_factor_table(fuels[t], *rows);
       });
     }
     if (c.tables[t] && c.tables[t]->rows() > 0 && is_zero(c.tables[t]->column_total)) {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ghgtally/factor_tables.hpp"
+#include "accounting/factor_tables.hpp"
 #include "modelio/error.hpp"
 #include "modelio/workspace.hpp"
 
@@ -23,7 +23,7 @@ bool look_per_short_ton(std::span<const float> coal_co2_factors) noexcept {
 std::optional<std::vector<float>> read_coal_co2_factors() {
   try {
     const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
-    return ghgtally::read_factor_rows(modelio::fuel::coal, counts.numcoal).co2;
+    return accounting::read_factor_rows(modelio::fuel::coal, counts.numcoal).co2;
   } catch (const modelio::model_error&) {
     return std::nullopt;
   }

@@ -16,7 +16,7 @@
 #include "ghgreport/overview.hpp"
 #include "ghgreport/summary.hpp"
 #include "ghgreport/uncertainty_table.hpp"
-#include "ghgtally/factor_tables.hpp"
+#include "accounting/factor_tables.hpp"
 #include "modelio/workspace.hpp"
 
 namespace ghgreport {
@@ -270,11 +270,11 @@ constexpr std::string_view coal_caveat =
 // still told, once and low on the page, which unit the coal table must have:
 // the rule ghgtally's arithmetic follows, in its own words.
 std::string coal_unit_reminder() {
-  std::string unit(ghgtally::coal_factor_unit);
+  std::string unit(accounting::coal_factor_unit);
   const std::string times = " x ";
   if (const auto at = unit.find(times); at != std::string::npos) unit.replace(at, times.size(), " &#215; ");
   return "; the coal factors in " + unit + " (the published kg per short ton times " +
-         std::string(ghgtally::coal_factor_multiplier_text) + ")";
+         std::string(accounting::coal_factor_multiplier_text) + ")";
 }
 
 void append_reading(std::string& out, const page_inputs& in) {

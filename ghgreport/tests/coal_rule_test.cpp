@@ -1,4 +1,4 @@
-// The coal-factor rule is said once (ghgtally::coal_factor_unit): the page,
+// The coal-factor rule is said once (accounting::coal_factor_unit): the page,
 // the docs and the example's README give it in the same words, and a factor
 // entered as the page says gives coal results in tonnes under ghgtally's
 // own arithmetic.
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "example_workspace.hpp"
-#include "ghgtally/factor_tables.hpp"
+#include "accounting/factor_tables.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
 
@@ -32,7 +32,7 @@ TEST(CoalRule, ThePageSaysWhatTheArithmeticDoes) {
   // says, over 1,000,000 short tons: ghgtally's conversion, then its
   // division by 1000, must give 1,885,000 t.
   const float entered = 1885.0f * multiplier;
-  const float per_short_ton = ghgtally::convert_factor(ghgtally::fuel::coal, entered);
+  const float per_short_ton = accounting::convert_factor(accounting::fuel::coal, entered);
   EXPECT_NEAR(1e6 * static_cast<double>(per_short_ton) / 1000.0, 1885000.0, 1.0)
       << "entered " << entered << " as the page says, ghgtally gives another mass than tonnes";
 }
@@ -40,7 +40,7 @@ TEST(CoalRule, ThePageSaysWhatTheArithmeticDoes) {
 // The docs and the example's README give the rule in the code's own words
 // (with a times sign for its x).
 TEST(CoalRule, TheDocsGiveItInTheSameWords) {
-  std::string rule(ghgtally::coal_factor_unit);
+  std::string rule(accounting::coal_factor_unit);
   rule.replace(rule.find(" x "), 3, " \u00d7 ");
   for (const char* doc : {"docs/workspace.md", "docs/ghgreport.md", "examples/workspace/README.md"}) {
     const std::string text = temp_workspace::read_file(testsupport::source_dir() / doc);

@@ -1,10 +1,10 @@
 #include "ghgtally/run.hpp"
 
-#include "ghgtally/accounting.hpp"
-#include "ghgtally/factor_tables.hpp"
+#include "accounting/accounting.hpp"
+#include "accounting/factor_tables.hpp"
 #include "ghgtally/manifest.hpp"
-#include "ghgtally/midstream.hpp"
-#include "ghgtally/stage_files.hpp"
+#include "accounting/midstream.hpp"
+#include "accounting/stage_files.hpp"
 #include "modelio/output_clashes.hpp"
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
@@ -13,24 +13,24 @@ namespace ghgtally {
 namespace {
 
 void run_subproject(std::size_t k, const modelio::text24& prodfilename, const modelio::text24& onemfilename,
-                    std::int32_t numyears, const national_tables& tables, modelio::console& out) {
+                    std::int32_t numyears, const accounting::national_tables& tables, modelio::console& out) {
   modelio::console_line(out, "Matching production file:  ", prodfilename);
   modelio::console_line(out, "with onsite emission file: ", onemfilename);
   auto production = modelio::open_file(prodfilename.trimmed(), modelio::file_status::old_file);
   auto onsite = modelio::open_file(onemfilename.trimmed(), modelio::file_status::old_file);
-  stage_files stages = open_stage_files(prodfilename, out);
+  accounting::stage_files stages = accounting::open_stage_files(prodfilename, out);
   const auto production_reading = modelio::annual_reading<modelio::production_record>(numyears, k);
   const auto onsite_reading = modelio::annual_reading<modelio::onsite_record>(numyears, k);
   for (std::int32_t year = 1; year <= numyears; ++year) {
     const modelio::annual_record produced = modelio::read_annual_record(production, production_reading);
     const modelio::annual_record emitted = modelio::read_annual_record(onsite, onsite_reading);
-    for (const std::string_view line : year_calculation_lines) modelio::console_line(out, line);
-    const year_emissions e = account_year(produced, emitted, tables);
-    write_stage_year(stages, produced.year, e, out);
+    for (const std::string_view line : accounting::year_calculation_lines) modelio::console_line(out, line);
+    const accounting::year_emissions e = accounting::account_year(produced, emitted, tables);
+    accounting::write_stage_year(stages, produced.year, e, out);
   }
   modelio::close_file(production);
   modelio::close_file(onsite);
-  close_stage_files(stages);
+  accounting::close_stage_files(stages);
 }
 
 }  // namespace
@@ -38,25 +38,25 @@ void run_subproject(std::size_t k, const modelio::text24& prodfilename, const mo
 int run(modelio::run_io& io, std::string_view directory) {
   modelio::console& out = io.out;
   const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
-  national_data national;
-  national.midstream = read_overall_parameters();
+  accounting::national_data national;
+  national.midstream = accounting::read_overall_parameters();
   const modelio::subproject_count count = modelio::settle_subproject_count(counts.numfiles);
   modelio::refuse_console_clashes(modelio::ghgtally_files, count, out.descriptor());
   modelio::print_subproject_count(out, count, "Sub-project(s) detected:");
 
-  const auto read_table = [&](fuel which, std::int16_t rows) {
-    modelio::console_line(out, table_line(which));
-    return read_factor_table(which, rows);
+  const auto read_table = [&](accounting::fuel which, std::int16_t rows) {
+    modelio::console_line(out, accounting::table_line(which));
+    return accounting::read_factor_table(which, rows);
   };
-  national.oil = read_table(fuel::oil, counts.numoils);
-  national.natural_gas = read_table(fuel::natural_gas, counts.numngas);
-  national.coal = read_table(fuel::coal, counts.numcoal);
-  modelio::console_line(out, national_shares_line);
-  prepare_national_tables(national);
+  national.oil = read_table(accounting::fuel::oil, counts.numoils);
+  national.natural_gas = read_table(accounting::fuel::natural_gas, counts.numngas);
+  national.coal = read_table(accounting::fuel::coal, counts.numcoal);
+  modelio::console_line(out, accounting::national_shares_line);
+  accounting::prepare_national_tables(national);
 
   const modelio::project_areas areas = modelio::read_project_areas(count.n, count.odd);
   modelio::refuse_output_clashes(modelio::ghgtally_files(areas), out.descriptor());
-  const national_tables tables = national.tables();
+  const accounting::national_tables tables = national.tables();
   // From here on the stage files change: until the last is closed the
   // manifest says the run has not finished.
   modelio::run_manifest manifest = running_manifest(areas);

@@ -4,26 +4,26 @@
 
 #include <algorithm>
 
-#include "ghgtally/factor_tables.hpp"
-#include "ghgtally/year_lanes.hpp"
+#include "accounting/factor_tables.hpp"
+#include "accounting/year_lanes.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
 namespace {
 
-ghgtally::factor_table& table_of(national_draw& d, fuel f) noexcept {
+accounting::factor_table& table_of(national_draw& d, fuel f) noexcept {
   return f == fuel::oil           ? d.oil
          : f == fuel::natural_gas ? d.natural_gas
                                   : d.coal;
 }
 
-std::vector<float>& column_of(ghgtally::factor_table& t, gas g) noexcept {
+std::vector<float>& column_of(accounting::factor_table& t, gas g) noexcept {
   return g == gas::co2   ? t.co2
          : g == gas::ch4 ? t.ch4
                          : t.n2o;
 }
 
-float& field_of(ghgtally::overall_record& r, midstream_field f) noexcept {
+float& field_of(accounting::overall_record& r, midstream_field f) noexcept {
   switch (f) {
     case midstream_field::process_co2: return r.process_co2;
     case midstream_field::process_ch4: return r.process_ch4;
@@ -34,7 +34,7 @@ float& field_of(ghgtally::overall_record& r, midstream_field f) noexcept {
 }
 
 // The copy keeps the vectors' storage from one draw to the next.
-void copy_table(const ghgtally::factor_table& from, ghgtally::factor_table& to) {
+void copy_table(const accounting::factor_table& from, accounting::factor_table& to) {
   to.share.assign(from.share.begin(), from.share.end());
   to.co2.assign(from.co2.begin(), from.co2.end());
   to.ch4.assign(from.ch4.begin(), from.ch4.end());
@@ -79,8 +79,8 @@ void prepare_national(const workspace_inputs& in, const std::vector<group>& grou
   std::array<bool, 3> consumption_changed{};
   for (const std::size_t g : plan.national) {
     const group& gr = groups[g];
-    ghgtally::factor_table& table = table_of(out, gr.which_fuel);
-    ghgtally::overall_record& line = out.midstream[index_of(gr.which_fuel)];
+    accounting::factor_table& table = table_of(out, gr.which_fuel);
+    accounting::overall_record& line = out.midstream[index_of(gr.which_fuel)];
     switch (gr.kind) {
       case group_kind::factor: {
         std::vector<float>& column = column_of(table, gr.which_gas);
@@ -110,10 +110,10 @@ void prepare_national(const workspace_inputs& in, const std::vector<group>& grou
   }
   for (const fuel f : modelio::fuels)
     if (consumption_changed[index_of(f)]) {
-      ghgtally::factor_table& table = table_of(out, f);
-      table.column_total = ghgtally::column_total_of(table);
+      accounting::factor_table& table = table_of(out, f);
+      table.column_total = accounting::column_total_of(table);
     }
-  ghgtally::prepare_national_tables(out);
+  accounting::prepare_national_tables(out);
 }
 
 subproject_columns columns_of(const subproject_inputs& sub) {
@@ -138,24 +138,24 @@ void account_subproject(const subproject_columns& sub, const group_plan::subproj
 void account_subproject(const subproject_columns& sub, std::size_t first_year, std::size_t years,
                         const group_plan::subproject_groups& reach, std::span<const float> m,
                         const national_draw& national, std::span<float> cells) {
-  const ghgtally::national_tables tables = national.tables();
-  const ghgtally::lane_tables tables_in_lanes = ghgtally::prepare_lane_tables(tables);
+  const accounting::national_tables tables = national.tables();
+  const accounting::lane_tables tables_in_lanes = accounting::prepare_lane_tables(tables);
   const std::array<const std::vector<std::size_t>*, 6> groups{&reach.production[0], &reach.production[1],
                                                               &reach.production[2], &reach.onsite[0],
                                                               &reach.onsite[1], &reach.onsite[2]};
   // Sixteen years at a time, two batches of eight (the last batch on its
   // own); the lanes past the last year hold zeros. Each value is scaled by
   // its groups in file order, lane by lane.
-  const auto fill = [&](ghgtally::year_batch& batch, std::size_t first, std::size_t n) {
-    const std::array<ghgtally::lane_values*, 6> lanes_of_value{&batch.oil, &batch.natural_gas, &batch.coal,
-                                                               &batch.co2, &batch.ch4, &batch.n2o};
+  const auto fill = [&](accounting::year_batch& batch, std::size_t first, std::size_t n) {
+    const std::array<accounting::lane_values*, 6> lanes_of_value{&batch.oil, &batch.natural_gas, &batch.coal,
+                                                                 &batch.co2, &batch.ch4, &batch.n2o};
     // Whole batches are copied with a count the compiler knows (no call).
-    const bool whole = n == ghgtally::year_lanes;
+    const bool whole = n == accounting::year_lanes;
     for (std::size_t k = 0; k < 6; ++k) {
-      ghgtally::lane_values& v = *lanes_of_value[k];
+      accounting::lane_values& v = *lanes_of_value[k];
       const float* from = sub.values[k].data() + first_year + first;
       if (whole) {
-        std::copy_n(from, ghgtally::year_lanes, v.begin());
+        std::copy_n(from, accounting::year_lanes, v.begin());
       } else {
         v.fill(0.0f);
         std::copy_n(from, n, v.begin());
@@ -164,32 +164,32 @@ void account_subproject(const subproject_columns& sub, std::size_t first_year, s
         for (float& x : v) x = x * m[g];
     }
   };
-  const auto keep = [&](const ghgtally::batch_emissions& e, std::size_t first, std::size_t n) {
+  const auto keep = [&](const accounting::batch_emissions& e, std::size_t first, std::size_t n) {
     for (std::size_t s = 0; s < modelio::stage_count; ++s) {
-      const ghgtally::lane_values& co2e = ghgtally::lanes_of(e, modelio::stages[s]).co2e;
+      const accounting::lane_values& co2e = accounting::lanes_of(e, modelio::stages[s]).co2e;
       float* to = cells.data() + s * years + first;
-      if (n == ghgtally::year_lanes) {
-        std::copy_n(co2e.begin(), ghgtally::year_lanes, to);
+      if (n == accounting::year_lanes) {
+        std::copy_n(co2e.begin(), accounting::year_lanes, to);
       } else {
         std::copy_n(co2e.begin(), n, to);
       }
     }
   };
-  constexpr std::size_t lanes = ghgtally::year_lanes;
-  std::array<ghgtally::year_batch, 2> pair;
+  constexpr std::size_t lanes = accounting::year_lanes;
+  std::array<accounting::year_batch, 2> pair;
   std::size_t first = 0;
   for (; first + lanes < years; first += 2 * lanes) {
     const std::size_t second = std::min(lanes, years - first - lanes);
     fill(pair[0], first, lanes);
     fill(pair[1], first + lanes, second);
-    const std::array<ghgtally::batch_emissions, 2> e = ghgtally::account_years(pair[0], pair[1], tables_in_lanes);
+    const std::array<accounting::batch_emissions, 2> e = accounting::account_years(pair[0], pair[1], tables_in_lanes);
     keep(e[0], first, lanes);
     keep(e[1], first + lanes, second);
   }
   if (first < years) {
     const std::size_t n = years - first;
     fill(pair[0], first, n);
-    keep(ghgtally::account_years(pair[0], tables_in_lanes), first, n);
+    keep(accounting::account_years(pair[0], tables_in_lanes), first, n);
   }
 }
 

@@ -28,11 +28,11 @@ subproject_inputs read_subproject_inputs(std::size_t k, const modelio::project_a
 workspace_inputs read_workspace() {
   workspace_inputs in;
   in.counts = modelio::read_fuel_parameters();
-  in.midstream_as_read = ghgtally::read_overall_parameters();
+  in.midstream_as_read = accounting::read_overall_parameters();
   in.count = modelio::settle_subproject_count(in.counts.numfiles);
-  in.oil = ghgtally::read_factor_table(fuel::oil, in.counts.numoils);
-  in.natural_gas = ghgtally::read_factor_table(fuel::natural_gas, in.counts.numngas);
-  in.coal = ghgtally::read_factor_table(fuel::coal, in.counts.numcoal);
+  in.oil = accounting::read_factor_table(fuel::oil, in.counts.numoils);
+  in.natural_gas = accounting::read_factor_table(fuel::natural_gas, in.counts.numngas);
+  in.coal = accounting::read_factor_table(fuel::coal, in.counts.numcoal);
   const modelio::project_areas areas = modelio::read_project_areas(in.count.n, in.count.odd);
   in.subprojects.reserve(areas.prodfilename.size());
   for (std::size_t k = 0; k < areas.prodfilename.size(); ++k) in.subprojects.push_back(read_subproject_inputs(k, areas));

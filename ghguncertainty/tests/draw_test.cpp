@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ghgtally/accounting.hpp"
-#include "ghgtally/year_lanes.hpp"
+#include "accounting/accounting.hpp"
+#include "accounting/year_lanes.hpp"
 #include "ghguncertainty/draw.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/progress.hpp"
@@ -24,8 +24,8 @@ namespace {
 
 using namespace ghguncertainty;
 
-ghgtally::factor_table two_rows(float share1, float share2, float factor) {
-  ghgtally::factor_table t;
+accounting::factor_table two_rows(float share1, float share2, float factor) {
+  accounting::factor_table t;
   t.name.resize(2);
   t.share = {share1, share2};
   t.co2 = {factor, 1.5f * factor};
@@ -71,14 +71,14 @@ group group_of(group_kind kind, fuel f) {
 std::array<float, modelio::stage_count> expected(workspace_inputs in,
                                                  const std::function<void(workspace_inputs&)>& scale) {
   scale(in);
-  ghgtally::compute_national_shares(in.oil, in.natural_gas, in.coal);
-  ghgtally::derive_midstream_intensities(in.midstream_as_read);
-  const ghgtally::national_tables tables{in.oil, in.natural_gas, in.coal, in.midstream_as_read};
-  const ghgtally::year_emissions e =
-      ghgtally::account_year(in.subprojects[0].production[0], in.subprojects[0].onsite[0], tables);
+  accounting::compute_national_shares(in.oil, in.natural_gas, in.coal);
+  accounting::derive_midstream_intensities(in.midstream_as_read);
+  const accounting::national_tables tables{in.oil, in.natural_gas, in.coal, in.midstream_as_read};
+  const accounting::year_emissions e =
+      accounting::account_year(in.subprojects[0].production[0], in.subprojects[0].onsite[0], tables);
   std::array<float, modelio::stage_count> out{};
   for (std::size_t s = 0; s < modelio::stage_count; ++s)
-    out[s] = ghgtally::values_of(e, modelio::stages[s]).co2e;
+    out[s] = accounting::values_of(e, modelio::stages[s]).co2e;
   return out;
 }
 
@@ -130,11 +130,11 @@ std::vector<national_case> national_cases() {
                        in.natural_gas.column_total = in.natural_gas.share[0] + in.natural_gas.share[1];
                      }});
   }
-  const std::array<std::pair<midstream_field, float ghgtally::overall_record::*>, 4> fields{{
-      {midstream_field::process_co2, &ghgtally::overall_record::process_co2},
-      {midstream_field::process_ch4, &ghgtally::overall_record::process_ch4},
-      {midstream_field::process_n2o, &ghgtally::overall_record::process_n2o},
-      {midstream_field::national_output, &ghgtally::overall_record::national_output},
+  const std::array<std::pair<midstream_field, float accounting::overall_record::*>, 4> fields{{
+      {midstream_field::process_co2, &accounting::overall_record::process_co2},
+      {midstream_field::process_ch4, &accounting::overall_record::process_ch4},
+      {midstream_field::process_n2o, &accounting::overall_record::process_n2o},
+      {midstream_field::national_output, &accounting::overall_record::national_output},
   }};
   for (const auto& f : fields) {
     const auto member = f.second;
@@ -226,7 +226,7 @@ TEST(Draw, EachProductionFuelAndOnsiteGasScalesOnlyItsOwnValue) {
   national_draw national;
   const std::vector<float> none;
   prepare_national(in, {}, plan_groups({}, 1), none, national);
-  const ghgtally::national_tables tables = national.tables();
+  const accounting::national_tables tables = national.tables();
   for (std::size_t c = 0; c < cases.size(); ++c) {
     SCOPED_TRACE(std::string(cases[c].name) + " value " + std::to_string(c % 3 + 1));
     const std::vector<group> groups{cases[c].g};
@@ -239,9 +239,9 @@ TEST(Draw, EachProductionFuelAndOnsiteGasScalesOnlyItsOwnValue) {
       modelio::annual_record emitted = sub.onsite[y];
       modelio::annual_record& scaled = cases[c].production ? produced : emitted;
       scaled.*cases[c].value = scaled.*cases[c].value * 1.37f;
-      const ghgtally::year_emissions e = ghgtally::account_year(produced, emitted, tables);
+      const accounting::year_emissions e = accounting::account_year(produced, emitted, tables);
       for (std::size_t s = 0; s < modelio::stage_count; ++s) {
-        const float want = ghgtally::values_of(e, modelio::stages[s]).co2e;
+        const float want = accounting::values_of(e, modelio::stages[s]).co2e;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(cells[s * years + y]), std::bit_cast<std::uint32_t>(want))
             << "year " << y << ", stage " << s;
       }
@@ -264,8 +264,8 @@ TEST(Draw, EveryYearOfTheFixtureWorkspacesIsAccountYear) {
     national_draw national;
     const std::vector<float> none;
     prepare_national(in, {}, plan_groups({}, in.subprojects.size()), none, national);
-    const ghgtally::national_tables tables = national.tables();
-    const ghgtally::lane_tables lanes = ghgtally::prepare_lane_tables(tables);
+    const accounting::national_tables tables = national.tables();
+    const accounting::lane_tables lanes = accounting::prepare_lane_tables(tables);
     const group_plan plan = plan_groups({}, in.subprojects.size());
     std::size_t years_seen = 0;
     for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
@@ -274,26 +274,26 @@ TEST(Draw, EveryYearOfTheFixtureWorkspacesIsAccountYear) {
       std::vector<float> cells(modelio::stage_count * years);
       account_subproject(sub, plan.subprojects[k], none, national, cells);
       for (std::size_t y = 0; y < years; ++y) {
-        const ghgtally::year_emissions want = ghgtally::account_year(sub.production[y], sub.onsite[y], tables);
+        const accounting::year_emissions want = accounting::account_year(sub.production[y], sub.onsite[y], tables);
         for (std::size_t s = 0; s < modelio::stage_count; ++s)
           EXPECT_EQ(std::bit_cast<std::uint32_t>(cells[s * years + y]),
-                    std::bit_cast<std::uint32_t>(ghgtally::values_of(want, modelio::stages[s]).co2e))
+                    std::bit_cast<std::uint32_t>(accounting::values_of(want, modelio::stages[s]).co2e))
               << "sub-project " << k + 1 << ", year " << y + 1 << ", stage " << s;
         // The year in every lane of a batch of its own, all sixteen values.
-        ghgtally::year_batch batch;
+        accounting::year_batch batch;
         batch.oil.fill(sub.production[y].value1);
         batch.natural_gas.fill(sub.production[y].value2);
         batch.coal.fill(sub.production[y].value3);
         batch.co2.fill(sub.onsite[y].value1);
         batch.ch4.fill(sub.onsite[y].value2);
         batch.n2o.fill(sub.onsite[y].value3);
-        for (const ghgtally::term_loop which : {ghgtally::term_loop::plain, ghgtally::term_loop::avx2}) {
-          if (!ghgtally::term_loop_runs_here(which)) continue;
-          const ghgtally::batch_emissions e = ghgtally::account_years(batch, lanes, which);
+        for (const accounting::term_loop which : {accounting::term_loop::plain, accounting::term_loop::avx2}) {
+          if (!accounting::term_loop_runs_here(which)) continue;
+          const accounting::batch_emissions e = accounting::account_years(batch, lanes, which);
           for (const modelio::stage st : modelio::stages) {
-            const ghgtally::stage_values& v = ghgtally::values_of(want, st);
-            const ghgtally::stage_lanes& got = ghgtally::lanes_of(e, st);
-            for (std::size_t i = 0; i < ghgtally::year_lanes; ++i) {
+            const accounting::stage_values& v = accounting::values_of(want, st);
+            const accounting::stage_lanes& got = accounting::lanes_of(e, st);
+            for (std::size_t i = 0; i < accounting::year_lanes; ++i) {
               const float pairs[4][2] = {
                   {got.co2e[i], v.co2e}, {got.co2[i], v.co2}, {got.ch4[i], v.ch4}, {got.n2o[i], v.n2o}};
               for (const auto& p : pairs)

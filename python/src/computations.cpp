@@ -2,14 +2,14 @@
 
 namespace ghgmodel {
 
-std::vector<std::vector<ghgtally::year_emissions>> tally(const model_inputs& in) {
-  const ghgtally::national_data national = national_of(in);
-  const ghgtally::national_tables tables = national.tables();
-  std::vector<std::vector<ghgtally::year_emissions>> out(in.subprojects.size());
+std::vector<std::vector<accounting::year_emissions>> tally(const model_inputs& in) {
+  const accounting::national_data national = national_of(in);
+  const accounting::national_tables tables = national.tables();
+  std::vector<std::vector<accounting::year_emissions>> out(in.subprojects.size());
   for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
     const subproject& sub = in.subprojects[k];
     for (std::size_t y = 0; y < sub.production.size(); ++y)
-      out[k].push_back(ghgtally::account_year(sub.production[y], sub.onsite[y], tables));
+      out[k].push_back(accounting::account_year(sub.production[y], sub.onsite[y], tables));
   }
   return out;
 }

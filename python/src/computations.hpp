@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuelswap/substitution.hpp"
-#include "ghgtally/accounting.hpp"
+#include "accounting/accounting.hpp"
 #include "inputs.hpp"
 
 namespace ghgmodel {
@@ -14,7 +14,7 @@ namespace ghgmodel {
 // ghgtally's values: per sub-project, per year, the year_emissions that its
 // four stage files receive, by ghgtally's own account_year over the national
 // tables it prepares.
-std::vector<std::vector<ghgtally::year_emissions>> tally(const model_inputs& in);
+std::vector<std::vector<accounting::year_emissions>> tally(const model_inputs& in);
 
 // fuelswap's substituted production: per sub-project, per year, from the
 // rates as fuelswap forms them (rates_from_percentages). `in.rates` must be

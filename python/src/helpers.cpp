@@ -43,9 +43,9 @@ ghguncertainty::workspace_inputs uncertainty_inputs(const model_inputs& in) {
   u.oil = in.factors[0];
   u.natural_gas = in.factors[1];
   u.coal = in.factors[2];
-  ghgtally::finish_factor_table(modelio::fuel::oil, u.oil);
-  ghgtally::finish_factor_table(modelio::fuel::natural_gas, u.natural_gas);
-  ghgtally::finish_factor_table(modelio::fuel::coal, u.coal);
+  accounting::finish_factor_table(modelio::fuel::oil, u.oil);
+  accounting::finish_factor_table(modelio::fuel::natural_gas, u.natural_gas);
+  accounting::finish_factor_table(modelio::fuel::coal, u.coal);
   for (const subproject& sub : in.subprojects)
     u.subprojects.push_back({sub.prodfilename, sub.onemfilename, sub.production, sub.onsite});
   return u;

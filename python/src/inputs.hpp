@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fuelswap/rates.hpp"
-#include "ghgtally/accounting.hpp"
-#include "ghgtally/factor_tables.hpp"
-#include "ghgtally/midstream.hpp"
+#include "accounting/accounting.hpp"
+#include "accounting/factor_tables.hpp"
+#include "accounting/midstream.hpp"
 #include "ghguncertainty/inputs.hpp"
 #include "modelio/error.hpp"
 #include "modelio/workspace.hpp"
@@ -30,8 +30,8 @@ struct hand_written {
 };
 
 struct model_inputs {
-  ghgtally::overall_parameters midstream;         // oil, natural gas, coal lines as read
-  std::array<ghgtally::factor_table, 3> factors;  // modelio::fuels order, as read_factor_rows leaves them
+  accounting::overall_parameters midstream;         // oil, natural gas, coal lines as read
+  std::array<accounting::factor_table, 3> factors;  // modelio::fuels order, as read_factor_rows leaves them
   std::vector<subproject> subprojects;
   bool odd_count = false;  // line 4 of fuel_parameters.txt was odd and taken as the count
   // fuelswap's rate table; missing when fuelswap could not read it, which
@@ -52,6 +52,6 @@ model_inputs read_inputs();
 
 // The national tables as ghgtally prepares them from these inputs: factors
 // converted, shares formed, midstream intensities derived.
-ghgtally::national_data national_of(const model_inputs& in);
+accounting::national_data national_of(const model_inputs& in);
 
 }  // namespace ghgmodel

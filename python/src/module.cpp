@@ -20,7 +20,7 @@
 
 #include "computations.hpp"
 #include "helpers.hpp"
-#include "ghgtally/stage_files.hpp"
+#include "accounting/stage_files.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
 #include "modelio/records.hpp"
@@ -96,7 +96,7 @@ py::array_t<T> array_of(const std::vector<T>& v) {
 
 py::dict tally_of(const py::dict& inputs) {
   const model_inputs in = from_python(inputs);
-  std::vector<std::vector<ghgtally::year_emissions>> result;
+  std::vector<std::vector<accounting::year_emissions>> result;
   {
     const py::gil_scoped_release unlocked;
     result = tally(in);
@@ -108,7 +108,7 @@ py::dict tally_of(const py::dict& inputs) {
   for (std::size_t k = 0; k < result.size(); ++k)
     for (const modelio::stage s : modelio::stages)
       for (std::size_t y = 0; y < result[k].size(); ++y) {
-        const ghgtally::stage_values& v = ghgtally::values_of(result[k][y], s);
+        const accounting::stage_values& v = accounting::values_of(result[k][y], s);
         sub.push_back(k);
         year.push_back(y);
         subproject_index.push_back(static_cast<std::int32_t>(k));

@@ -93,8 +93,8 @@ std::vector<modelio::annual_record> annual_from(const py::dict& d, const std::st
   return years;
 }
 
-ghgtally::factor_table table_from(const py::dict& d, const std::string& where) {
-  ghgtally::factor_table t;
+accounting::factor_table table_from(const py::dict& d, const std::string& where) {
+  accounting::factor_table t;
   const py::list names = list_of(entry(d, "end_use", where), where + ".end_use");
   const auto n = static_cast<py::ssize_t>(names.size());
   for (std::size_t i = 0; i < names.size(); ++i)
@@ -128,7 +128,7 @@ py::dict to_python(const model_inputs& in) {
   floats midstream({py::ssize_t{3}, py::ssize_t{5}});
   auto m = midstream.mutable_unchecked<2>();
   for (py::ssize_t f = 0; f < 3; ++f) {
-    const ghgtally::overall_record& r = in.midstream[static_cast<std::size_t>(f)];
+    const accounting::overall_record& r = in.midstream[static_cast<std::size_t>(f)];
     const float row[5] = {r.process_co2, r.process_ch4, r.process_n2o, r.national_output, r.excluded_share};
     for (py::ssize_t c = 0; c < 5; ++c) m(f, c) = row[c];
   }
@@ -136,7 +136,7 @@ py::dict to_python(const model_inputs& in) {
 
   py::dict factors;
   for (std::size_t f = 0; f < 3; ++f) {
-    const ghgtally::factor_table& t = in.factors[f];
+    const accounting::factor_table& t = in.factors[f];
     py::dict table;
     table["end_use"] = texts(t.name);
     table["consumption"] = values(t.share);

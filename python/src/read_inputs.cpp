@@ -27,12 +27,12 @@ hand_written read_hand_written(std::string_view path) {
 model_inputs read_inputs() {
   model_inputs in;
   const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
-  in.midstream = ghgtally::read_overall_parameters();
+  in.midstream = accounting::read_overall_parameters();
   const modelio::subproject_count count = modelio::settle_subproject_count(counts.numfiles);
   in.odd_count = count.odd;
-  in.factors[0] = ghgtally::read_factor_rows(fuel::oil, counts.numoils);
-  in.factors[1] = ghgtally::read_factor_rows(fuel::natural_gas, counts.numngas);
-  in.factors[2] = ghgtally::read_factor_rows(fuel::coal, counts.numcoal);
+  in.factors[0] = accounting::read_factor_rows(fuel::oil, counts.numoils);
+  in.factors[1] = accounting::read_factor_rows(fuel::natural_gas, counts.numngas);
+  in.factors[2] = accounting::read_factor_rows(fuel::coal, counts.numcoal);
   const modelio::project_areas areas = modelio::read_project_areas(count.n, count.odd);
   for (std::size_t k = 0; k < areas.prodfilename.size(); ++k) in.subprojects.push_back(ghguncertainty::read_subproject_inputs(k, areas));
 
@@ -46,16 +46,16 @@ model_inputs read_inputs() {
   return in;
 }
 
-ghgtally::national_data national_of(const model_inputs& in) {
-  ghgtally::national_data national;
+accounting::national_data national_of(const model_inputs& in) {
+  accounting::national_data national;
   national.oil = in.factors[0];
   national.natural_gas = in.factors[1];
   national.coal = in.factors[2];
-  ghgtally::finish_factor_table(fuel::oil, national.oil);
-  ghgtally::finish_factor_table(fuel::natural_gas, national.natural_gas);
-  ghgtally::finish_factor_table(fuel::coal, national.coal);
+  accounting::finish_factor_table(fuel::oil, national.oil);
+  accounting::finish_factor_table(fuel::natural_gas, national.natural_gas);
+  accounting::finish_factor_table(fuel::coal, national.coal);
   national.midstream = in.midstream;
-  ghgtally::prepare_national_tables(national);
+  accounting::prepare_national_tables(national);
   return national;
 }
 

@@ -107,13 +107,13 @@ void write_inputs(const model_inputs& in) {
 
   for (const modelio::fuel f : modelio::fuels) {
     const auto i = static_cast<std::size_t>(f);
-    const ghgtally::overall_record& r = in.midstream[i];
+    const accounting::overall_record& r = in.midstream[i];
     files.add(modelio::midstream_record_of(f), modelio::overall_parameters_path, r.process_co2, r.process_ch4,
               r.process_n2o, r.national_output, r.excluded_share);
   }
 
   for (const modelio::fuel f : modelio::fuels) {
-    const ghgtally::factor_table& t = in.factors[static_cast<std::size_t>(f)];
+    const accounting::factor_table& t = in.factors[static_cast<std::size_t>(f)];
     const std::string_view path = modelio::factor_table_of(f).path;
     files.open(path);
     for (std::size_t r = 0; r < t.rows(); ++r)

@@ -5,7 +5,7 @@
 //
 // The published ranges of the checks cannot tell: a factor per short ton and
 // the same factor times 0.907185 lie 10.2 % apart, inside their margin
-// (ghgtally::coal_factor_unit states the rule). What tells is
+// (accounting::coal_factor_unit states the rule). What tells is
 // how the numbers are written: the EPA publishes coal CO2 factors per short
 // ton in whole kilograms (1885, 2016, 2325, ...), and a factor multiplied by
 // 0.907185 is a whole number only by chance. So the table looks per short ton

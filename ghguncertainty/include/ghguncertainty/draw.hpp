@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "ghgtally/accounting.hpp"
+#include "accounting/accounting.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
 
@@ -35,7 +35,7 @@ group_plan plan_groups(const std::vector<group>& groups, std::size_t subprojects
 // The national inputs of one draw: tables with shares formed and midstream
 // lines turned into intensities, as ghgtally prepares them. Kept per thread
 // and refilled each draw.
-using national_draw = ghgtally::national_data;
+using national_draw = accounting::national_data;
 
 // Fills `out` from the inputs and the multipliers (one per group).
 void prepare_national(const workspace_inputs& in, const std::vector<group>& groups, const group_plan& plan,
@@ -53,7 +53,7 @@ subproject_columns columns_of(const subproject_inputs& sub);
 // The CO2e of each stage and year of a sub-project in `cells`, laid out
 // stage by stage (modelio::stages order), each stage's years in order:
 // cells[s * years + y]. `cells` holds modelio::stage_count x years values. The years are
-// accounted sixteen at a time, two batches of eight (ghgtally::account_years).
+// accounted sixteen at a time, two batches of eight (accounting::account_years).
 void account_subproject(const subproject_columns& sub, const group_plan::subproject_groups& reach,
                         std::span<const float> multipliers, const national_draw& national,
                         std::span<float> cells);

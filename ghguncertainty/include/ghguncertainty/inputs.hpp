@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ghgtally/factor_tables.hpp"
-#include "ghgtally/midstream.hpp"
+#include "accounting/factor_tables.hpp"
+#include "accounting/midstream.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "modelio/workspace.hpp"
 
@@ -25,14 +25,14 @@ struct subproject_inputs {
 struct workspace_inputs {
   modelio::fuel_parameters counts;
   modelio::subproject_count count;
-  ghgtally::overall_parameters midstream_as_read;  // before derive_midstream_intensities
+  accounting::overall_parameters midstream_as_read;  // before derive_midstream_intensities
   // As read_factor_table leaves them: value 1 is consumption, factors converted.
-  ghgtally::factor_table oil;
-  ghgtally::factor_table natural_gas;
-  ghgtally::factor_table coal;
+  accounting::factor_table oil;
+  accounting::factor_table natural_gas;
+  accounting::factor_table coal;
   std::vector<subproject_inputs> subprojects;
 
-  const ghgtally::factor_table& table(fuel f) const noexcept {
+  const accounting::factor_table& table(fuel f) const noexcept {
     return f == fuel::oil           ? oil
            : f == fuel::natural_gas ? natural_gas
                                     : coal;
