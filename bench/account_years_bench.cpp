@@ -53,13 +53,13 @@ struct kernel_case {
   accounting::lane_tables lanes = accounting::prepare_lane_tables(tables);
 };
 
-bool runs_here(benchmark::State& state, accounting::term_loop which) {
-  if (accounting::term_loop_runs_here(which)) return true;
+bool runs_here(benchmark::State& state, modelio::vector_level which) {
+  if (modelio::runs_here(which)) return true;
   state.SkipWithError("this copy cannot run here");
   return false;
 }
 
-void one_batch(benchmark::State& state, accounting::term_loop which) {
+void one_batch(benchmark::State& state, modelio::vector_level which) {
   if (!runs_here(state, which)) return;
   const kernel_case c;
   for (auto _ : state) {
@@ -71,7 +71,7 @@ void one_batch(benchmark::State& state, accounting::term_loop which) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * accounting::year_lanes));
 }
 
-void two_batches(benchmark::State& state, accounting::term_loop which) {
+void two_batches(benchmark::State& state, modelio::vector_level which) {
   if (!runs_here(state, which)) return;
   const kernel_case c;
   for (auto _ : state) {
@@ -81,11 +81,11 @@ void two_batches(benchmark::State& state, accounting::term_loop which) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * accounting::year_lanes));
 }
 
-BENCHMARK_CAPTURE(one_batch, avx2, accounting::term_loop::avx2);
-BENCHMARK_CAPTURE(two_batches, avx2, accounting::term_loop::avx2);
-BENCHMARK_CAPTURE(two_batches, avx512, accounting::term_loop::avx512);
-BENCHMARK_CAPTURE(one_batch, plain, accounting::term_loop::plain);
-BENCHMARK_CAPTURE(two_batches, plain, accounting::term_loop::plain);
+BENCHMARK_CAPTURE(one_batch, avx2, modelio::vector_level::avx2);
+BENCHMARK_CAPTURE(two_batches, avx2, modelio::vector_level::avx2);
+BENCHMARK_CAPTURE(two_batches, avx512, modelio::vector_level::avx512);
+BENCHMARK_CAPTURE(one_batch, plain, modelio::vector_level::plain);
+BENCHMARK_CAPTURE(two_batches, plain, modelio::vector_level::plain);
 
 }  // namespace
 

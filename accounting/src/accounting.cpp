@@ -64,7 +64,7 @@ template <bool per_thousand>
 #define GHGTALLY_AVX2_COPY 0
 #endif
 
-template <term_loop loop, bool per_thousand>
+template <modelio::vector_level loop, bool per_thousand>
 void form_terms(const factor_table& table, std::size_t first, float lead, float kept_share,
                 fuel_terms& terms) noexcept {
   form_terms_body<per_thousand>(table, first, lead, kept_share, terms);
@@ -72,15 +72,15 @@ void form_terms(const factor_table& table, std::size_t first, float lead, float 
 
 #if GHGTALLY_AVX2_COPY
 template <>
-__attribute__((target("avx2"))) void form_terms<term_loop::avx2, true>(const factor_table& table, std::size_t first,
-                                                                       float lead, float kept_share,
-                                                                       fuel_terms& terms) noexcept {
+__attribute__((target("avx2"))) void form_terms<modelio::vector_level::avx2, true>(const factor_table& table, std::size_t first,
+                                                                                   float lead, float kept_share,
+                                                                                   fuel_terms& terms) noexcept {
   form_terms_body<true>(table, first, lead, kept_share, terms);
 }
 template <>
-__attribute__((target("avx2"))) void form_terms<term_loop::avx2, false>(const factor_table& table, std::size_t first,
-                                                                        float lead, float kept_share,
-                                                                        fuel_terms& terms) noexcept {
+__attribute__((target("avx2"))) void form_terms<modelio::vector_level::avx2, false>(const factor_table& table, std::size_t first,
+                                                                                    float lead, float kept_share,
+                                                                                    fuel_terms& terms) noexcept {
   form_terms_body<false>(table, first, lead, kept_share, terms);
 }
 #endif
@@ -102,7 +102,7 @@ struct consumption {
   gas_values oil, natural_gas, coal;
 };
 
-template <term_loop loop>
+template <modelio::vector_level loop>
 consumption consumption_sums(const national_tables& tables, float oil_lead, float gas, float coal) noexcept {
   const float oil_kept = 1.0f - tables.midstream[0].excluded_share;
   const float gas_kept = 1.0f - tables.midstream[1].excluded_share;
@@ -135,7 +135,7 @@ stage_values stage_of(float co2, float ch4, float n2o) noexcept {
   return {co2_equivalent(co2, ch4, n2o), co2, ch4, n2o};
 }
 
-template <term_loop loop>
+template <modelio::vector_level loop>
 year_emissions year_of(const modelio::annual_record& production, const modelio::annual_record& onsite,
                        const national_tables& tables) noexcept {
   const float oil = production.value1;
@@ -186,30 +186,17 @@ float co2_equivalent(float co2, float ch4, float n2o) noexcept {
   return (co2 + ch4_term) + n2o_term;
 }
 
-bool term_loop_runs_here(term_loop which) noexcept {
-  if (which == term_loop::plain) return true;
-#if GHGTALLY_AVX2_COPY
-  __builtin_cpu_init();
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return which == term_loop::avx2 ? avx2 : avx2 && __builtin_cpu_supports("avx512f");
-#else
-  return false;
-#endif
-}
-
 year_emissions account_year(const modelio::annual_record& production, const modelio::annual_record& onsite,
-                            const national_tables& tables, term_loop which) noexcept {
-  if (which != term_loop::plain && term_loop_runs_here(term_loop::avx2))
-    return year_of<term_loop::avx2>(production, onsite, tables);
-  return year_of<term_loop::plain>(production, onsite, tables);
+                            const national_tables& tables, modelio::vector_level which) noexcept {
+  if (which != modelio::vector_level::plain && modelio::runs_here(modelio::vector_level::avx2))
+    return year_of<modelio::vector_level::avx2>(production, onsite, tables);
+  return year_of<modelio::vector_level::plain>(production, onsite, tables);
 }
 
 year_emissions account_year(const modelio::annual_record& production, const modelio::annual_record& onsite,
                             const national_tables& tables) noexcept {
-  // Chosen once, when the first year is accounted.
-  static const bool avx2 = term_loop_runs_here(term_loop::avx2);
-  return avx2 ? year_of<term_loop::avx2>(production, onsite, tables)
-              : year_of<term_loop::plain>(production, onsite, tables);
+  return modelio::runs_here(modelio::vector_level::avx2) ? year_of<modelio::vector_level::avx2>(production, onsite, tables)
+                                                         : year_of<modelio::vector_level::plain>(production, onsite, tables);
 }
 
 void prepare_national_tables(national_data& national) noexcept {

@@ -144,13 +144,11 @@ namespace {
 
 template <std::size_t N>
 std::array<batch_emissions, N> account_batches(const std::array<const year_batch*, N>& batches,
-                                               const lane_tables& tables, term_loop which) noexcept {
+                                               const lane_tables& tables, modelio::vector_level which) noexcept {
 #if GHGTALLY_LANES_AVX2
-  static const bool widest = term_loop_runs_here(term_loop::avx512);
-  static const bool wide = term_loop_runs_here(term_loop::avx2);
   if constexpr (N == 2)
-    if (which == term_loop::avx512 && widest) return avx512::account_batches<N>(batches, tables);
-  if (which != term_loop::plain && wide) return avx2::account_batches<N>(batches, tables);
+    if (which == modelio::vector_level::avx512 && modelio::runs_here(modelio::vector_level::avx512)) return avx512::account_batches<N>(batches, tables);
+  if (which != modelio::vector_level::plain && modelio::runs_here(modelio::vector_level::avx2)) return avx2::account_batches<N>(batches, tables);
 #else
   (void)which;
 #endif
@@ -163,29 +161,29 @@ std::array<batch_emissions, N> account_batches(const std::array<const year_batch
 
 }  // namespace
 
-batch_emissions account_years(const year_batch& batch, const lane_tables& tables, term_loop which) noexcept {
+batch_emissions account_years(const year_batch& batch, const lane_tables& tables, modelio::vector_level which) noexcept {
   return account_batches<1>({&batch}, tables, which)[0];
 }
 
 batch_emissions account_years(const year_batch& batch, const lane_tables& tables) noexcept {
-  return account_years(batch, tables, term_loop::avx2);
+  return account_years(batch, tables, modelio::vector_level::avx2);
 }
 
 std::array<batch_emissions, 2> account_years(const year_batch& first, const year_batch& second,
-                                             const lane_tables& tables, term_loop which) noexcept {
+                                             const lane_tables& tables, modelio::vector_level which) noexcept {
   return account_batches<2>({&first, &second}, tables, which);
 }
 
 std::array<batch_emissions, 2> account_years(const year_batch& first, const year_batch& second,
                                              const lane_tables& tables) noexcept {
-  return account_years(first, second, tables, term_loop::avx512);
+  return account_years(first, second, tables, modelio::vector_level::avx512);
 }
 
-void thousandth_fused(std::span<const float> in, std::span<float> out, term_loop which) noexcept {
+void thousandth_fused(std::span<const float> in, std::span<float> out, modelio::vector_level which) noexcept {
 #if GHGTALLY_LANES_AVX2
-  if (which == term_loop::avx512 && term_loop_runs_here(term_loop::avx512))
+  if (which == modelio::vector_level::avx512 && modelio::runs_here(modelio::vector_level::avx512))
     avx512::thousandths(in, out);
-  else if (which == term_loop::avx2 && term_loop_runs_here(term_loop::avx2))
+  else if (which == modelio::vector_level::avx2 && modelio::runs_here(modelio::vector_level::avx2))
     avx2::thousandths(in, out);
 #else
   (void)in;

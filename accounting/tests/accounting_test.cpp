@@ -187,10 +187,10 @@ TEST(AccountYear, BothTermLoopsAddEveryRowInTableOrder) {
     }
     return sum;
   };
-  const bool avx2 = accounting::term_loop_runs_here(accounting::term_loop::avx2);
+  const bool avx2 = modelio::runs_here(modelio::vector_level::avx2);
   for (const auto& production : {record(28441000.0f, 33815000.0f, 88086000.0f), record(1.5f, 7.25f, 0.125f)}) {
     const auto plain = accounting::account_year(production, record(0, 0, 0), {oil, gas, coal, mid},
-                                                accounting::term_loop::plain);
+                                                modelio::vector_level::plain);
     const float oil_lead = 1.063f * production.value1;
     const auto want = [&](const std::vector<float> factor_table::*gas_factor) {
       return (sequential(oil, oil_lead, 0.1f, true, oil.*gas_factor) +
@@ -202,7 +202,7 @@ TEST(AccountYear, BothTermLoopsAddEveryRowInTableOrder) {
     EXPECT_EQ(bits(plain.dnst.n2o), bits(want(&factor_table::n2o)));
     if (!avx2) continue;
     const auto wide = accounting::account_year(production, record(0, 0, 0), {oil, gas, coal, mid},
-                                               accounting::term_loop::avx2);
+                                               modelio::vector_level::avx2);
     for (const auto stage : {&accounting::year_emissions::dnst, &accounting::year_emissions::totl}) {
       EXPECT_EQ(bits((wide.*stage).co2e), bits((plain.*stage).co2e));
       EXPECT_EQ(bits((wide.*stage).co2), bits((plain.*stage).co2));

@@ -15,10 +15,10 @@
 namespace thousandth_check {
 
 // The copies that divide by a fused operation and run here.
-inline std::vector<accounting::term_loop> fused_copies() {
-  std::vector<accounting::term_loop> copies;
-  for (const accounting::term_loop which : {accounting::term_loop::avx2, accounting::term_loop::avx512})
-    if (accounting::term_loop_runs_here(which)) copies.push_back(which);
+inline std::vector<modelio::vector_level> fused_copies() {
+  std::vector<modelio::vector_level> copies;
+  for (const modelio::vector_level which : {modelio::vector_level::avx2, modelio::vector_level::avx512})
+    if (modelio::runs_here(which)) copies.push_back(which);
   return copies;
 }
 
@@ -26,7 +26,7 @@ inline std::vector<accounting::term_loop> fused_copies() {
 // says so, the fused quotient must have the bits of x / 1000.0f; for NaN it
 // must be NaN. The first few that do not, as text; empty when none.
 inline std::string mismatches(std::uint64_t begin, std::uint64_t end, std::uint64_t stride,
-                              accounting::term_loop which) {
+                              modelio::vector_level which) {
   constexpr std::size_t chunk = 1 << 16;
   std::vector<float> in(chunk);
   std::vector<float> out(chunk);
@@ -53,7 +53,7 @@ inline std::string mismatches(std::uint64_t begin, std::uint64_t end, std::uint6
 // How many of the floats in [2^-124, 2^-100) the fused division gets wrong,
 // every 7th of them: many, which is why account_years keeps such terms away
 // from it.
-inline std::uint64_t differences_below_bound(accounting::term_loop which) {
+inline std::uint64_t differences_below_bound(modelio::vector_level which) {
   std::vector<float> in;
   for (std::uint32_t b = std::bit_cast<std::uint32_t>(0x1p-124f); b < std::bit_cast<std::uint32_t>(0x1p-100f); b += 7)
     in.push_back(std::bit_cast<float>(b));

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ThousandthFused, EveryFloatGivesTheTrueQuotient) {
   if (thousandth_check::fused_copies().empty()) GTEST_SKIP() << "no AVX2 and FMA here";
-  for (const accounting::term_loop which : thousandth_check::fused_copies())
+  for (const modelio::vector_level which : thousandth_check::fused_copies())
     EXPECT_EQ(thousandth_check::mismatches(0, std::uint64_t{1} << 32, 1, which), "") << static_cast<int>(which);
 }
 

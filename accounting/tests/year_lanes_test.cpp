@@ -22,7 +22,7 @@ namespace {
 
 using accounting::factor_table;
 using accounting::overall_parameters;
-using accounting::term_loop;
+using modelio::vector_level;
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -41,11 +41,11 @@ struct workload {
 
 modelio::annual_record record(float a, float b, float c) { return {modelio::text4("2015"), a, b, c}; }
 
-const char* copy_name(term_loop which) {
+const char* copy_name(modelio::vector_level which) {
   switch (which) {
-    case term_loop::plain: return "plain";
-    case term_loop::avx2: return "avx2";
-    case term_loop::avx512: break;
+    case modelio::vector_level::plain: return "plain";
+    case modelio::vector_level::avx2: return "avx2";
+    case modelio::vector_level::avx512: break;
   }
   return "avx512";
 }
@@ -54,7 +54,7 @@ const char* copy_name(term_loop which) {
 accounting::year_emissions year_of(const accounting::year_batch& b, std::size_t i,
                                    const accounting::national_tables& tables) {
   return accounting::account_year(record(b.oil[i], b.natural_gas[i], b.coal[i]), record(b.co2[i], b.ch4[i], b.n2o[i]),
-                                  tables, term_loop::plain);
+                                  tables, modelio::vector_level::plain);
 }
 
 // Whether every lane of `e` is account_year on the lane's year of `b`; a
@@ -121,8 +121,8 @@ void expect_lanes_match(const workload& w, const std::string& what) {
   const accounting::lane_tables lanes = accounting::prepare_lane_tables(tables);
   const accounting::year_batch other = turned(w.batch);
   const accounting::year_batch before = plain_batch();
-  for (const term_loop which : {term_loop::plain, term_loop::avx2, term_loop::avx512}) {
-    if (!accounting::term_loop_runs_here(which)) continue;
+  for (const modelio::vector_level which : {modelio::vector_level::plain, modelio::vector_level::avx2, modelio::vector_level::avx512}) {
+    if (!modelio::runs_here(which)) continue;
     const std::string copy = what + ", copy " + copy_name(which);
     if (!lanes_are_years(accounting::account_years(w.batch, lanes, which), w.batch, tables, copy)) return;
     const auto pair = accounting::account_years(w.batch, other, lanes, which);
@@ -374,7 +374,7 @@ TEST(AccountYears, EachSpecialValueInEachPlace) {
 
 TEST(ThousandthFused, SampledFloatsGiveTheTrueQuotient) {
   if (thousandth_check::fused_copies().empty()) GTEST_SKIP() << "no AVX2 and FMA here";
-  for (const term_loop which : thousandth_check::fused_copies()) {
+  for (const modelio::vector_level which : thousandth_check::fused_copies()) {
     SCOPED_TRACE(copy_name(which));
     // Every 997th bit pattern (every exponent, both signs), then the bound's neighbours.
     EXPECT_EQ(thousandth_check::mismatches(0, std::uint64_t{1} << 32, 997, which), "");

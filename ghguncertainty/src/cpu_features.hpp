@@ -1,17 +1,13 @@
 #pragma once
-// Whether the processor runs the summaries' AVX2 copies of their loops,
-// asked once.
+// Whether the processor runs the summaries' AVX2 copies of their loops: the
+// one choice of the project's vector level (modelio/vector_level.hpp).
+
+#include "modelio/vector_level.hpp"
 
 namespace ghguncertainty {
 
 #if defined(__x86_64__) && defined(__GNUC__)
-inline bool have_avx2() noexcept {
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return avx2;
-}
+inline bool have_avx2() noexcept { return modelio::runs_here(modelio::vector_level::avx2); }
 #endif
 
 }  // namespace ghguncertainty

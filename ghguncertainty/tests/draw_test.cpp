@@ -287,8 +287,8 @@ TEST(Draw, EveryYearOfTheFixtureWorkspacesIsAccountYear) {
         batch.co2.fill(sub.onsite[y].value1);
         batch.ch4.fill(sub.onsite[y].value2);
         batch.n2o.fill(sub.onsite[y].value3);
-        for (const accounting::term_loop which : {accounting::term_loop::plain, accounting::term_loop::avx2}) {
-          if (!accounting::term_loop_runs_here(which)) continue;
+        for (const modelio::vector_level which : {modelio::vector_level::plain, modelio::vector_level::avx2}) {
+          if (!modelio::runs_here(which)) continue;
           const accounting::batch_emissions e = accounting::account_years(batch, lanes, which);
           for (const modelio::stage st : modelio::stages) {
             const accounting::stage_values& v = accounting::values_of(want, st);

@@ -10,6 +10,7 @@
 
 #include "accounting/factor_tables.hpp"
 #include "accounting/midstream.hpp"
+#include "modelio/vector_level.hpp"
 #include "modelio/workspace.hpp"
 
 namespace accounting {
@@ -81,16 +82,10 @@ year_emissions account_year(const modelio::annual_record& production,
 // the AVX2 copy where the processor has it (with FMA, which the copy of
 // year_lanes.hpp also uses). A test runs each. The year lanes have a third
 // copy, for AVX-512 (with AVX2 and FMA); account_year takes the AVX2 copy
-// for it.
-enum class term_loop : std::uint8_t {
-  plain,
-  avx2,
-  avx512  // the year lanes' pairs only; elsewhere the AVX2 copy
-};
-bool term_loop_runs_here(term_loop which) noexcept;
-// account_year with the given copy (the plain one where `which` cannot run).
+// for it (modelio::vector_level). account_year with the given copy: the
+// plain one where `which` cannot run here, the AVX2 one for avx512.
 year_emissions account_year(const modelio::annual_record& production, const modelio::annual_record& onsite,
-                            const national_tables& tables, term_loop which) noexcept;
+                            const national_tables& tables, modelio::vector_level which) noexcept;
 
 // The ten lines the run prints for each year, in the order of the
 // calculation they announce.

@@ -86,7 +86,7 @@ lane_tables prepare_lane_tables(const national_tables& tables) noexcept;
 // processor has it (and FMA).
 batch_emissions account_years(const year_batch& batch, const lane_tables& tables) noexcept;
 // With the given copy (the plain one where `which` cannot run here).
-batch_emissions account_years(const year_batch& batch, const lane_tables& tables, term_loop which) noexcept;
+batch_emissions account_years(const year_batch& batch, const lane_tables& tables, modelio::vector_level which) noexcept;
 // Two batches, sixteen years, at once: each the emissions account_years
 // gives it alone. The tables' rows are read once for both, which is what
 // the loop over them waits on. With the AVX-512 copy where the processor
@@ -94,12 +94,12 @@ batch_emissions account_years(const year_batch& batch, const lane_tables& tables
 std::array<batch_emissions, 2> account_years(const year_batch& first, const year_batch& second,
                                              const lane_tables& tables) noexcept;
 std::array<batch_emissions, 2> account_years(const year_batch& first, const year_batch& second,
-                                             const lane_tables& tables, term_loop which) noexcept;
+                                             const lane_tables& tables, modelio::vector_level which) noexcept;
 
 // The fused division by 1000 of the AVX2 or the AVX-512 copy, for its
 // test: out[i] is in[i]'s scaled term times 2^-10, for i < n. Only where
-// term_loop_runs_here(which); out is left as it was elsewhere.
-void thousandth_fused(std::span<const float> in, std::span<float> out, term_loop which) noexcept;
+// modelio::runs_here(which); out is left as it was elsewhere.
+void thousandth_fused(std::span<const float> in, std::span<float> out, modelio::vector_level which) noexcept;
 // The inputs for which the fused division is x / 1000 to the bit: zeros,
 // infinities and magnitudes from 2^-100 up to 2^127. (Below about 2^-116
 // the quotient is subnormal and loses bits the scaled term has; from about
