@@ -83,7 +83,7 @@ mutant lanes-total-regrouped accounting/src/year_lanes_body.inc \
   's|return (((((upst + oils_mdst) + ngas_mdst)|return ((((upst + (oils_mdst + ngas_mdst))|' accounting_tests
 mutant lanes-fused-division-everywhere accounting/src/year_lanes.cpp \
   's|  if (std::isinf(least)) return true;  // every lead zero, infinite or NaN|  return true;|' accounting_tests
-# Not every edit of a rule is a wrong version. by_product_fits's bound,
+# Not every edit of a rule is a wrong version. scaled_terms_fit's bound,
 # 2^-100, could lie anywhere down to 2^-116 and its room for the roundings
 # go, and no result would change: the fused division is wrong only for
 # quotients below the normal range, |x| < 1000 x 2^-126. Such edits are no

@@ -79,7 +79,7 @@ lane_fuel lane_fuel_of(const factor_table& t, const overall_record& mid) noexcep
 // 2^-100, with the room for the roundings or without it, gives the same
 // results. A change of the bound within that span is no fault, and no test
 // can tell it.
-bool by_product_fits(const lane_fuel& t, double least) noexcept {
+bool scaled_terms_fit(const lane_fuel& t, double least) noexcept {
   if (std::isinf(least)) return true;  // every lead zero, infinite or NaN
   constexpr double room = 1.0 - 0x1p-20;
   constexpr double least_normal = 0x1p-126;

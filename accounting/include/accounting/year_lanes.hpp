@@ -10,25 +10,26 @@
 // for AVX-512, whose vectors hold the sixteen years of a pair of batches
 // (the pairs alone; a single batch takes the AVX2 copy there).
 //
-// The division by 1000 of oil's and coal's terms: in the AVX2 and AVX-512
-// copies by one
-// fused multiply-add per term,
+// The division by 1000 of oil's and coal's terms. The AVX2 and AVX-512
+// copies form it by one fused multiply-add per term,
 //   u = fma(x, c, x), c = 0x1.89374cp-6 (1 + c is 1.024 to within 2^-32.2),
 // which is x / 1000 x 2^10 correctly rounded for both zeros, the infinities
-// and every x of magnitude from 2^-100 up to 2^127. (A float's quotient by
-// 1000 is a whole number of 1/125ths of its last place, so it never comes
-// nearer than 1/250 of that place, at least 2^-31.97 of itself, to a point
-// halfway between two floats; x (1 + c) misses 1.024 x by at most 2^-32.2
-// of it. A test runs all 2^32 floats.) The rows' sums are formed of the
-// scaled terms and each scaled back once, by a product with 2^-10, which
-// gives the bits of the quotients' own sum: scaling by a power of two
-// commutes with rounding in the normal range, and an addition whose result
-// lies below it is exact. The plain copy has no FMA and divides.
-// A batch whose terms might come below that range (known from the least
-// nonzero magnitudes of its inputs, before the rows), or whose scaled sums
-// come out infinite or NaN (so also one with a term beyond it), takes the
-// true division for that fuel instead. No result
-// of either way differs from the separately rounded operations.
+// and every x of magnitude from 2^-100 up to 2^127. Why: a float's quotient
+// by 1000 is a whole number of 1/125ths of its last place, so it never
+// comes nearer than 1/250 of that place, at least 2^-31.97 of itself, to a
+// point halfway between two floats, and x (1 + c) misses 1.024 x by at most
+// 2^-32.2 of it. (A test runs all 2^32 floats.) This is the one statement
+// of that proof; the code that relies on it points here.
+//
+// The rows' sums are formed of the scaled terms and each scaled back once,
+// by a product with 2^-10, which gives the bits of the quotients' own sum:
+// scaling by a power of two commutes with rounding in the normal range, and
+// an addition whose result lies below it is exact. The plain copy has no
+// FMA and divides. A batch whose terms might come below that range (known
+// from the least nonzero magnitudes of its inputs, before the rows), or
+// whose scaled sums come out infinite or NaN (so also one with a term
+// beyond it), takes the true division for that fuel instead. No result of
+// either way differs from the separately rounded operations.
 
 #include <array>
 #include <cstddef>
