@@ -1,8 +1,8 @@
 #pragma once
 // Whether the processor runs the summaries' AVX2 copies of their loops: the
-// one choice of the project's vector level (modelio/vector_level.hpp).
+// one choice of the project's vector level (modelio/processor_features.hpp).
 
-#include "modelio/vector_level.hpp"
+#include "modelio/processor_features.hpp"
 
 namespace ghguncertainty {
 

@@ -10,7 +10,7 @@
 
 #include "accounting/factor_tables.hpp"
 #include "accounting/midstream.hpp"
-#include "modelio/vector_level.hpp"
+#include "modelio/processor_features.hpp"
 #include "modelio/workspace.hpp"
 
 namespace accounting {

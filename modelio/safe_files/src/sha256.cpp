@@ -10,6 +10,8 @@
 #include <immintrin.h>
 #endif
 
+#include "modelio/processor_features.hpp"
+
 namespace modelio {
 namespace {
 
@@ -100,21 +102,13 @@ __attribute__((target("sha,sse4.1"))) void compress_with_extensions(std::array<s
 #endif
 
 sha256_kernel best_kernel() noexcept {
-  static const sha256_kernel best = sha256_kernel_runs_here(sha256_kernel::sha_extensions)
-                                        ? sha256_kernel::sha_extensions
-                                        : sha256_kernel::plain;
-  return best;
+  return modelio::runs_sha_extensions() ? sha256_kernel::sha_extensions : sha256_kernel::plain;
 }
 
 }  // namespace
 
 bool sha256_kernel_runs_here(sha256_kernel kernel) noexcept {
-  if (kernel == sha256_kernel::plain) return true;
-#if defined(__x86_64__)
-  return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
-#else
-  return false;
-#endif
+  return kernel == sha256_kernel::plain || runs_sha_extensions();
 }
 
 sha256::sha256() noexcept : sha256(best_kernel()) {}

@@ -1,9 +1,9 @@
 #pragma once
-// The vector instructions this processor runs, asked once, for the copies of
-// the hot loops that are built for them (the accounting's terms and year
-// lanes, the Monte Carlo's summaries). Every copy gives the same bits; the
-// level only chooses the fastest that runs here. Each level includes the
-// ones below it.
+// What this processor runs, asked once, for the copies of the hot loops that
+// are built for it: the vector level (the accounting's terms and year lanes,
+// the Monte Carlo's summaries) and the SHA extensions (the run manifests'
+// digests). Every copy gives the same bits; the answer only chooses the
+// fastest that runs here. The one place the processor is asked.
 
 #include <cstdint>
 
@@ -21,5 +21,9 @@ vector_level processor_vector_level() noexcept;
 
 // Whether a copy built for `level` runs here.
 inline bool runs_here(vector_level level) noexcept { return level <= processor_vector_level(); }
+
+// Whether the processor has the SHA extensions and SSE4.1 (x86-64; false
+// elsewhere), asked at the first call.
+bool runs_sha_extensions() noexcept;
 
 }  // namespace modelio
