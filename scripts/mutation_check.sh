@@ -58,7 +58,7 @@ mutant term-kept-with-factor accounting/src/accounting.cpp \
 mutant term-times-0.001 accounting/src/accounting.cpp \
   's|terms.co2\[j\] = terms.co2\[j\] / 1000.0f;|terms.co2[j] = terms.co2[j] * 0.001f;|' $tally
 mutant oil-lead-in-double accounting/src/accounting.cpp \
-  's|consumption_sums<loop>(tables, 1.063f \* oil, gas, coal)|consumption_sums<loop>(tables, static_cast<float>(1.063 * oil), gas, coal)|' $tally
+  's|consumption_sums<loop>(tables, oil_consumption_factor \* oil, gas, coal)|consumption_sums<loop>(tables, static_cast<float>(1.063 * oil), gas, coal)|' $tally
 mutant rows-past-the-first-block-dropped accounting/src/accounting.cpp \
   's|first < rows; first += fuel_terms::block|first < rows \&\& first == 0; first += fuel_terms::block|' $tally
 mutant avx2-copy-without-per-thousand accounting/src/accounting.cpp \

@@ -148,7 +148,7 @@ year_emissions year_of(const modelio::annual_record& production, const modelio::
 
   // The sums of all three fuels at once: each sum depends on its own table
   // alone, so the values are those of computing one fuel after the other.
-  const consumption c = consumption_sums<loop>(tables, 1.063f * oil, gas, coal);
+  const consumption c = consumption_sums<loop>(tables, oil_consumption_factor * oil, gas, coal);
   const gas_values& oils_dnst = c.oil;
   const gas_values& ngas_dnst = c.natural_gas;
   const gas_values& coal_dnst = c.coal;
@@ -181,8 +181,8 @@ year_emissions year_of(const modelio::annual_record& production, const modelio::
 }  // namespace
 
 float co2_equivalent(float co2, float ch4, float n2o) noexcept {
-  const float ch4_term = 25.0f * ch4;
-  const float n2o_term = 298.0f * n2o;
+  const float ch4_term = co2e_weight_ch4 * ch4;
+  const float n2o_term = co2e_weight_n2o * n2o;
   return (co2 + ch4_term) + n2o_term;
 }
 

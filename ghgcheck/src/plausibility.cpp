@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "accounting/accounting.hpp"
+#include "fuelswap/substitution.hpp"
 #include "ghgcheck/catalogue.hpp"
 #include "ghgcheck/codes.hpp"
 #include "input_file.hpp"
@@ -162,14 +164,16 @@ std::vector<finding> check_onsite_intensity(const std::vector<std::optional<mode
     const modelio::annual_record& p = *production[i];
     const modelio::annual_record& o = *onsite[i];
     for (std::size_t g = 0; g < tonnes.size(); ++g) tonnes[g] += static_cast<double>(value_of(o, g));
-    megajoules += (5800.0 * static_cast<double>(p.value1) + 1028.0 * static_cast<double>(p.value2) +
-                   18495.0 * static_cast<double>(p.value3)) *
+    megajoules += (static_cast<double>(fuelswap::oils_energy_factor) * static_cast<double>(p.value1) +
+                   static_cast<double>(fuelswap::ngas_energy_factor) * static_cast<double>(p.value2) +
+                   static_cast<double>(fuelswap::coal_energy_factor) * static_cast<double>(p.value3)) *
                   mj_per_thousand_btu;
     ++years;
   }
   std::vector<finding> found;
   if (!(megajoules > 0.0)) return found;
-  const double co2e = tonnes[0] + 25.0 * tonnes[1] + 298.0 * tonnes[2];
+  const double co2e = tonnes[0] + static_cast<double>(accounting::co2e_weight_ch4) * tonnes[1] +
+                      static_cast<double>(accounting::co2e_weight_n2o) * tonnes[2];
   const location where{onsite_file, 1, 1};
   const std::string over = " over " + counted(years, "year") + " (the onsite emissions taken as tonnes)";
   if (co2e > 0.0) {

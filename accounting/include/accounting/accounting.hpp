@@ -43,6 +43,14 @@ constexpr const stage_values& values_of(const year_emissions& e, stage s) noexce
   return e.dnst;
 }
 
+// The weights of CH4 and N2O in every stage's CO2-equivalent (IPCC AR4's
+// 100-year potentials; the page's metrics table starts from them).
+inline constexpr float co2e_weight_ch4 = 25.0f;
+inline constexpr float co2e_weight_n2o = 298.0f;
+// Oil's amount is taken times this factor in its consumption terms (not in
+// its midstream values): 1.063 in single precision, 1.0629999637603759765625.
+inline constexpr float oil_consumption_factor = 1.063f;
+
 // (co2 + 25 x ch4) + 298 x n2o, each product rounded first: 100, 2, 1 -> 448.
 float co2_equivalent(float co2, float ch4, float n2o) noexcept;
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "accounting/accounting.hpp"
 #include "ghgreport/stage_data.hpp"
 #include "ghgreport/summary.hpp"
 #include "modelio/workspace_files.hpp"
@@ -37,7 +38,8 @@ struct climate_metric {
 // and 30); AR6 tabulates fossil CH4 apart (29.8 for 100 years). Each metric's
 // name says which CH4 it weighs.
 inline constexpr std::array<climate_metric, 5> climate_metrics{{
-    {"AR4-GWP100", "AR4 100-year", 25.0, 298.0, "IPCC AR4 WG1, Table 2.14"},
+    {"AR4-GWP100", "AR4 100-year", static_cast<double>(accounting::co2e_weight_ch4),
+     static_cast<double>(accounting::co2e_weight_n2o), "IPCC AR4 WG1, Table 2.14"},
     {"AR5-GWP100", "AR5 100-year, non-fossil CH4", 28.0, 265.0, "IPCC AR5 WG1, Table 8.7 (8.A.1)"},
     {"AR5-GWP100-fossil", "AR5 100-year, fossil CH4", 30.0, 265.0,
      "IPCC AR5 WG1, Table 8.A.1 and its note on fossil CH4"},
