@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "checks.hpp"
-#include "course.hpp"
+#include "check_state.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghgcheck {
 namespace {
 
 // The pauses after the count line, then per sub-project and per year.
-void estimate_pauses(detail::course& c) {
+void estimate_pauses(detail::check_state& c) {
   if (!c.n) return;
   const long pause = c.pause_seconds;
   long seconds = modelio::pauses_after_count * pause;
@@ -30,7 +30,7 @@ void estimate_pauses(detail::course& c) {
 
 report check_working_directory(int pause_seconds, program_scope program, std::string_view directory) {
   report r(program);
-  detail::course c(r, pause_seconds);
+  detail::check_state c(r, pause_seconds);
   r.pauses.seconds_per_pause = pause_seconds;
   detail::check_fuel_parameters(c);
   detail::check_midstream_parameters(c);

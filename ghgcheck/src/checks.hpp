@@ -8,24 +8,24 @@
 #include <optional>
 #include <vector>
 
-#include "course.hpp"
+#include "check_state.hpp"
 #include "modelio/workspace.hpp"
 
 namespace ghgcheck::detail {
 
 // control_files.cpp
-void check_fuel_parameters(course& c);
-void check_subproject_count(course& c);
-void check_subproject_lists(course& c);
+void check_fuel_parameters(check_state& c);
+void check_subproject_count(check_state& c);
+void check_subproject_lists(check_state& c);
 
 // tables.cpp
-void check_midstream_parameters(course& c);
-void check_substitution_rates(course& c);
-void check_factor_tables(course& c);
+void check_midstream_parameters(check_state& c);
+void check_substitution_rates(check_state& c);
+void check_factor_tables(check_state& c);
 
 // subproject_files.cpp: the files of every sub-project, their outputs and
 // the values they would give.
-void check_subprojects(course& c);
+void check_subprojects(check_state& c);
 
 // output_names.cpp. The output `name` (a stage file or a substituted-
 // production file) of sub-project `k` (0-based), named after the production
@@ -38,7 +38,7 @@ struct output_role {
   std::string_view what;     // "totl stage file", "substituted-production file"
   std::string_view program;  // "ghgtally", "fuelswap"
 };
-bool check_output(course& c, std::string_view name, const output_role& role, std::size_t k,
+bool check_output(check_state& c, std::string_view name, const output_role& role, std::size_t k,
                   const location& named_at, const std::vector<input_entry>& open_inputs,
                   std::vector<finding>& out);
 
@@ -48,7 +48,7 @@ std::string input_description(std::string_view what, std::size_t k, const locati
 // uncertainty_file.cpp: ghguncertainty's file of uncertain inputs, when the
 // check is for it and the file exists (when it is missing, an error only in
 // a check for ghguncertainty alone).
-void check_uncertainty_file(course& c);
+void check_uncertainty_file(check_state& c);
 
 // acceptance.cpp: the warnings of `r` that the acceptance file accepts
 // become notes; its faulty and stale entries are added as findings.
@@ -73,7 +73,7 @@ inline constexpr std::size_t output_count = 5;
 // tables as the programs would form them; a program whose tables could not
 // be read is left out. Writes nothing.
 std::array<std::optional<value_trouble>, output_count> run_in_memory(
-    const course& c, const std::vector<std::optional<modelio::annual_record>>& production,
+    const check_state& c, const std::vector<std::optional<modelio::annual_record>>& production,
     const std::vector<std::optional<modelio::annual_record>>& onsite);
 
 }  // namespace ghgcheck::detail

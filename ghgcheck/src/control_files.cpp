@@ -19,7 +19,7 @@ std::size_t entries(std::int16_t n) { return n > 0 ? static_cast<std::size_t>(n)
 
 // "Processing/fuel_parameters.txt:4 gives 6 file names",
 // "Processing/fuel_parameters.txt:4 gives 3 file names, an odd count taken as 3 sub-projects"
-std::string numfiles_origin(const course& c) {
+std::string numfiles_origin(const check_state& c) {
   std::string origin = place({std::string(modelio::fuel_parameters_path), 4, 1}) + " gives " +
                        counted(*c.numfiles, "file name");
   if (c.odd_count) origin += ", an odd count taken as " + counted(*c.n, "sub-project");
@@ -40,7 +40,7 @@ void warn_of_rest(input_file& file, std::size_t read, std::string_view what, con
 
 }  // namespace
 
-read_outcome read_stopping(course& c, input_file& file, const modelio::record_layout& layout,
+read_outcome read_stopping(check_state& c, input_file& file, const modelio::record_layout& layout,
                            std::span<const modelio::item_target> items,
                            std::span<const std::string_view> names, const record_need& need,
                            std::vector<finding>& found, std::string_view record_name) {
@@ -58,7 +58,7 @@ read_outcome read_stopping(course& c, input_file& file, const modelio::record_la
 
 std::string place(const location& where) { return where.file + ":" + std::to_string(where.line); }
 
-void check_fuel_parameters(course& c) {
+void check_fuel_parameters(check_state& c) {
   const modelio::record_layout& layout = modelio::layout_of<modelio::count_format>();
   const auto& records = modelio::fuel_parameters_records;
   std::array<std::optional<std::int16_t>*, 4> counts{&c.numoils, &c.numngas, &c.numcoal, &c.numfiles};
@@ -79,7 +79,7 @@ void check_fuel_parameters(course& c) {
   c.add(found);
 }
 
-void check_subproject_count(course& c) {
+void check_subproject_count(check_state& c) {
   if (!c.numfiles) return;
   const std::int16_t numfiles = *c.numfiles;
   // The programs' own rule.
@@ -103,7 +103,7 @@ void check_subproject_count(course& c) {
   c.fuelswap_pauses(modelio::pauses_after_count);  // after the count line, whichever it was
 }
 
-void check_subproject_lists(course& c) {
+void check_subproject_lists(check_state& c) {
   const modelio::record_layout& name_layout = modelio::layout_of<modelio::name_format>();
   const modelio::record_layout& numyears_layout = modelio::layout_of<modelio::numyears_format>();
   std::vector<finding> found, names_found, years_found;

@@ -59,7 +59,7 @@ void look_at(std::optional<value_trouble>& trouble, std::size_t year,
 }  // namespace
 
 std::array<std::optional<value_trouble>, output_count> run_in_memory(
-    const course& c, const std::vector<std::optional<modelio::annual_record>>& production,
+    const check_state& c, const std::vector<std::optional<modelio::annual_record>>& production,
     const std::vector<std::optional<modelio::annual_record>>& onsite) {
   std::array<std::optional<value_trouble>, output_count> trouble;
 

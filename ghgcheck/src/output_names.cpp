@@ -76,7 +76,7 @@ std::string input_description(std::string_view what, std::size_t k, const locati
          ")";
 }
 
-bool check_output(course& c, std::string_view name, const output_role& role, std::size_t k,
+bool check_output(check_state& c, std::string_view name, const output_role& role, std::size_t k,
                   const location& named_at, const std::vector<input_entry>& open_inputs,
                   std::vector<finding>& out) {
   const std::string what = std::string(role.what) + " " + quoted(name);

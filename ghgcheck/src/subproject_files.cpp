@@ -30,7 +30,7 @@ struct annual_file {
   std::vector<std::vector<finding>> findings;
 };
 
-annual_file read_annual_file(course& c, std::string_view name, std::string_view role,
+annual_file read_annual_file(check_state& c, std::string_view name, std::string_view role,
                              const location& named_at, std::span<const std::string_view> fields,
                              const subproject& s) {
   annual_file result;
@@ -58,13 +58,13 @@ annual_file read_annual_file(course& c, std::string_view name, std::string_view 
   return result;
 }
 
-void add_input(course& c, std::string_view name, std::string description) {
+void add_input(check_state& c, std::string_view name, std::string description) {
   if (const auto id = identity_of(name)) c.inputs.push_back({*id, std::move(description)});
 }
 
 // Every file either program reads, and those the other programs read, so
 // that an output can be told to be one.
-void gather_inputs(course& c) {
+void gather_inputs(check_state& c) {
   const auto control = [&](std::string_view path, std::string_view what) {
     add_input(c, path, std::string(what) + " " + quoted(path));
   };
@@ -111,7 +111,7 @@ std::string_view untagged(std::string_view leaf) {
 // one sub-project's when their parts after the folder agree, tag words aside:
 // "Onsite/onem_bakk.txt" with "Production/prod_bakk.txt", but not
 // "Onsite/onem_ilbc.txt" with "Production/prod_mrcl.txt".
-void warn_of_unpaired_names(course& c, const subproject& s, std::string_view onemname, std::string_view prodname) {
+void warn_of_unpaired_names(check_state& c, const subproject& s, std::string_view onemname, std::string_view prodname) {
   const std::string_view onsite = leaf_of(onemname);
   const std::string_view production = leaf_of(prodname);
   for (const std::string_view a : {onsite, untagged(onsite)})
@@ -154,7 +154,7 @@ year_mismatch compare_years(const annual_file& production, const annual_file& on
 
 // Both programs open the production file first: fuelswap pauses after its
 // line, or stops there.
-annual_file open_production(course& c, const subproject& s) {
+annual_file open_production(check_state& c, const subproject& s) {
   annual_file production = read_annual_file(c, s.prodfilename->trimmed(), "production file", s.prod_at,
                                             modelio::production_record.names(), s);
   c.add(production.open_findings);
@@ -167,7 +167,7 @@ annual_file open_production(course& c, const subproject& s) {
 
 // ghgtally opens the onsite-emission file while the production file is
 // open; fuelswap never opens it.
-annual_file open_onsite(course& c, const subproject& s, const annual_file& production) {
+annual_file open_onsite(check_state& c, const subproject& s, const annual_file& production) {
   if (!c.checks_for(program_scope::ghgtally)) return {};
   const std::string_view onemname = s.onemfilename->trimmed();
   if (production.identity && identity_of(onemname) == production.identity) {
@@ -230,7 +230,7 @@ std::vector<input_entry> open_inputs_of(std::size_t k, const subproject& s, cons
 }
 
 // ghgtally's four stage files, opened while both inputs are open.
-void check_stage_files(course& c, std::size_t k, const subproject& s, const std::vector<input_entry>& open_inputs) {
+void check_stage_files(check_state& c, std::size_t k, const subproject& s, const std::vector<input_entry>& open_inputs) {
   if (!c.checks_for(program_scope::ghgtally)) return;
   std::vector<finding> found;
   check_stage_tag_place(k, s, found);
@@ -245,7 +245,7 @@ void check_stage_files(course& c, std::size_t k, const subproject& s, const std:
 // fuelswap's substituted-production file, opened while the production file
 // is open (it holds that file alone): fuelswap pauses after its line, or
 // stops there.
-void check_substitute_file(course& c, std::size_t k, const subproject& s, const modelio::text31& outfilename,
+void check_substitute_file(check_state& c, std::size_t k, const subproject& s, const modelio::text31& outfilename,
                            const std::vector<input_entry>& open_inputs, const annual_file& production) {
   if (!c.checks_for(program_scope::fuelswap)) {
     // ghgtally never writes it.
@@ -276,7 +276,7 @@ void check_substitute_file(course& c, std::size_t k, const subproject& s, const 
 }
 
 // The first position whose years differ, with how many do.
-void warn_of_differing_years(course& c, const subproject& s, std::size_t i, const annual_file& production,
+void warn_of_differing_years(check_state& c, const subproject& s, std::size_t i, const annual_file& production,
                              const annual_file& onsite, const year_mismatch& mismatch) {
   const std::string prodname(s.prodfilename->trimmed());
   const auto line = static_cast<long>(i) + 1;
@@ -292,7 +292,7 @@ void warn_of_differing_years(course& c, const subproject& s, std::size_t i, cons
 // The first year whose values output `o` (a stage file, or the
 // substituted-production file after them) would not write as numbers, with
 // how many years would.
-void report_value_trouble(course& c, const subproject& s, std::size_t i, std::size_t o, const value_trouble& t,
+void report_value_trouble(check_state& c, const subproject& s, std::size_t i, std::size_t o, const value_trouble& t,
                           const annual_file& production, const modelio::text31& outfilename,
                           std::size_t positions) {
   const bool stage_file = o < modelio::stages.size();
@@ -313,7 +313,7 @@ void report_value_trouble(course& c, const subproject& s, std::size_t i, std::si
 // Year by year, in the order the programs read and write: the records'
 // findings (moved out of the files), fuelswap's pauses, years that differ
 // between the two files, and values that would not be written as numbers.
-void check_years(course& c, const subproject& s, annual_file& production, annual_file& onsite,
+void check_years(check_state& c, const subproject& s, annual_file& production, annual_file& onsite,
                  const modelio::text31& outfilename) {
   const auto trouble = run_in_memory(c, production.records, onsite.records);
   const year_mismatch mismatch = compare_years(production, onsite);
@@ -335,7 +335,7 @@ void check_years(course& c, const subproject& s, annual_file& production, annual
 }
 
 // What reads as written but is very likely not what was meant.
-void check_plausibility(course& c, const subproject& s, const annual_file& production, const annual_file& onsite) {
+void check_plausibility(check_state& c, const subproject& s, const annual_file& production, const annual_file& onsite) {
   const std::string prodname(s.prodfilename->trimmed());
   const std::string onemname(s.onemfilename->trimmed());
   std::vector<finding> implausible = check_series(production.records, modelio::production_record.names(), prodname);
@@ -348,7 +348,7 @@ void check_plausibility(course& c, const subproject& s, const annual_file& produ
 }
 
 // A sub-project as both programs meet it, file by file and year by year.
-void check_subproject(course& c, std::size_t k) {
+void check_subproject(check_state& c, std::size_t k) {
   const subproject& s = c.subprojects[k];
   if (!s.prodfilename || !s.onemfilename) return;  // the list ended before its names
   if (c.checks_for(program_scope::ghgtally))
@@ -366,7 +366,7 @@ void check_subproject(course& c, std::size_t k) {
 // fuelswap holds its outputs against its other files once the lists are
 // read, before its first sub-project: a clash stops it there, at the
 // sub-project whose output it is (whose error check_output gives).
-void check_fuelswap_clashes(course& c) {
+void check_fuelswap_clashes(check_state& c) {
   modelio::project_areas areas;
   std::vector<std::size_t> listed;
   for (std::size_t k = 0; k < c.subprojects.size(); ++k) {
@@ -383,7 +383,7 @@ void check_fuelswap_clashes(course& c) {
 
 }  // namespace
 
-void check_subprojects(course& c) {
+void check_subprojects(check_state& c) {
   gather_inputs(c);
   check_fuelswap_clashes(c);
   for (std::size_t k = 0; k < c.subprojects.size(); ++k) check_subproject(c, k);

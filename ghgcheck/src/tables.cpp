@@ -47,7 +47,7 @@ auto read_again(const location& at, std::vector<finding>& found, Read read)
 
 }  // namespace
 
-void check_midstream_parameters(course& c) {
+void check_midstream_parameters(check_state& c) {
   if (!c.checks_for(program_scope::ghgtally)) return;
   const modelio::record_layout& layout = modelio::layout_of<modelio::overall_format>();
   const location at{std::string(modelio::overall_parameters_path), 1, 1};
@@ -92,7 +92,7 @@ void check_midstream_parameters(course& c) {
   c.add(found, program_scope::ghgtally);
 }
 
-void check_substitution_rates(course& c) {
+void check_substitution_rates(check_state& c) {
   if (!c.checks_for(program_scope::fuelswap)) return;
   const modelio::record_layout& header_layout = modelio::layout_of<modelio::rates_header_format>();
   const modelio::record_layout& line_layout = modelio::layout_of<modelio::rates_line_format>();
@@ -149,7 +149,7 @@ void check_substitution_rates(course& c) {
   c.add(found, program_scope::fuelswap);
 }
 
-void check_factor_tables(course& c) {
+void check_factor_tables(check_state& c) {
   if (!c.checks_for(program_scope::ghgtally)) return;
   constexpr const auto& fuels = modelio::fuels;
   const std::array<const std::optional<std::int16_t>*, 3> rows_of{&c.numoils, &c.numngas, &c.numcoal};

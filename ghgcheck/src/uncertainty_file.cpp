@@ -42,7 +42,7 @@ finding refusal(const std::string& path, const std::string& cause) {
 
 }  // namespace
 
-void check_uncertainty_file(course& c) {
+void check_uncertainty_file(check_state& c) {
   if (!c.checks_for(program_scope::ghguncertainty)) return;
   const std::string path(ghguncertainty::uncertainty_path);
   struct stat info {};

@@ -49,8 +49,8 @@ struct output_entry {
   std::string description;  // "the totl stage file of sub-project 1 (Processing/project_areas.txt:4)"
 };
 
-struct course {
-  course(report& r, int seconds_per_pause) : out(r), pause_seconds(seconds_per_pause) {}
+struct check_state {
+  check_state(report& r, int seconds_per_pause) : out(r), pause_seconds(seconds_per_pause) {}
 
   report& out;
   int pause_seconds;  // the length of each of fuelswap's pauses
@@ -104,7 +104,7 @@ struct course {
 // Reads one record of a file that fuelswap reads too: a record it cannot
 // read cleanly stops fuelswap there (ghgtally as well, but only fuelswap's
 // pauses are counted).
-read_outcome read_stopping(course& c, input_file& file, const modelio::record_layout& layout,
+read_outcome read_stopping(check_state& c, input_file& file, const modelio::record_layout& layout,
                            std::span<const modelio::item_target> items,
                            std::span<const std::string_view> names, const record_need& need,
                            std::vector<finding>& found, std::string_view record_name = {});
