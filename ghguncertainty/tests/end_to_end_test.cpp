@@ -823,8 +823,8 @@ TEST_F(ExampleWorkspace, DrawsThatCannotFitInMemoryAreRefused) {
 // sweep ends the run whole or with status 2 and the one line that names the
 // limit, never an abort, and leaves no temporary in Report/.
 TEST_F(ExampleWorkspace, OutOfMemoryOnManyThreadsIsStatusTwoNamingTheLimit) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the address and thread sanitizers need more address space than the limit allows";
 #else
   int out_of_memory = 0;
   for (rlim_t mib = 600; mib <= 1300; mib += 25) {
@@ -849,8 +849,8 @@ TEST_F(ExampleWorkspace, OutOfMemoryOnManyThreadsIsStatusTwoNamingTheLimit) {
 // What a run killed outright left in Report/ is removed by the next run
 // before its draws: also when that run cannot finish either.
 TEST_F(ExampleWorkspace, WhatADeadRunLeftIsRemovedAlsoByARunThatFails) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the address and thread sanitizers need more address space than the limit allows";
 #else
   {
     testsupport::child_process run("ghguncertainty", ws_.root(), ws_.root() / "err.txt",
