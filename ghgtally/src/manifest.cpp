@@ -13,6 +13,7 @@ namespace ghgtally {
 
 std::vector<std::string> files_read(const modelio::project_areas& areas) {
   std::vector<std::string> paths;
+  paths.reserve(modelio::ghgtally_shared_inputs.size() + 2 * areas.prodfilename.size());
   for (const std::string_view path : modelio::ghgtally_shared_inputs) paths.emplace_back(path);
   for (std::size_t k = 0; k < areas.prodfilename.size(); ++k) {
     paths.emplace_back(areas.prodfilename[k].trimmed());

@@ -16,6 +16,7 @@ modelio::run_manifest uncertainty_manifest(const workspace_inputs& in, const run
                 {"sampling", settings.sampling == sampling_method::latin_hypercube ? "lhs" : "plain"},
                 {"base_year", settings.base_year}};
   std::vector<std::string> paths;
+  paths.reserve(modelio::ghgtally_shared_inputs.size() + 2 * in.subprojects.size() + 1);
   for (const std::string_view path : modelio::ghgtally_shared_inputs) paths.emplace_back(path);
   for (const subproject_inputs& sub : in.subprojects) {
     paths.emplace_back(sub.prodfilename.trimmed());

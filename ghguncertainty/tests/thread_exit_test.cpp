@@ -27,8 +27,11 @@ using register_function = int (*)(void (*)(void*), void*, void*);
 
 }  // namespace
 
-extern "C" int __cxa_thread_atexit_impl(void (*destructor)(void*), void* object, void* dso);
-extern "C" int __cxa_thread_atexit_impl(void (*destructor)(void*), void* object, void* dso) {
+// The C library's own name, which this test stands in for (hence reserved).
+extern "C" int __cxa_thread_atexit_impl(void (*destructor)(void*), void* object,  // NOLINT(bugprone-reserved-identifier)
+                                        void* dso);
+extern "C" int __cxa_thread_atexit_impl(void (*destructor)(void*), void* object,  // NOLINT(bugprone-reserved-identifier)
+                                        void* dso) {
   registrations.fetch_add(1);
   static const auto next = reinterpret_cast<register_function>(::dlsym(RTLD_NEXT, "__cxa_thread_atexit_impl"));
   return next(destructor, object, dso);
