@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """A sweep of a production decline rate over a working directory.
 
-    scenarios.py [WORKSPACE] [--rates 0,2,4,6,8,10] [--plot scenarios.png]
+    scenarios.py [WORKSPACE] [--rates 0,2,4,6,8,10] [--plot FILE]
 
 For each annual decline rate r (per cent), every sub-project's production
 of each fuel in its year i (0 for its first year) is scaled by (1 - r)^i;
 ghgtally's accounting then gives the emissions of each scenario. Prints a
 table of the total CO2e of every sub-project and year per scenario, and
 writes a plot of the yearly totals (with matplotlib, when it is installed:
-apt-get install python3-matplotlib).
+apt-get install python3-matplotlib) to FILE, by default scenarios.png beside
+this script.
 
 Needs the ghgmodel package: installed with `pip install .` (or the Debian
 package), or built by scripts/run_example.sh (then run with
@@ -51,7 +52,8 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("workspace", nargs="?", default=os.path.join(HERE, "workspace"))
     parser.add_argument("--rates", default="0,2,4,6,8,10", help="decline rates in per cent a year")
-    parser.add_argument("--plot", default="scenarios.png", help="the plot to write")
+    parser.add_argument("--plot", default=os.path.join(HERE, "scenarios.png"),
+                        help="the plot to write (default: scenarios.png beside this script)")
     args = parser.parse_args(argv)
 
     ws = ghgmodel.read_workspace(args.workspace)
