@@ -67,8 +67,7 @@ std::string copied(std::string_view path, bool required, alternative_plan& plan)
   const modelio::whole_file f = modelio::read_whole_file(path, largest_copied);
   if (!f.present) {
     if (!required) return {};
-    modelio::fail({std::string(path)}, "cannot open for reading: " + modelio::system_reason(ENOENT) +
-                                           " (ghgtally needs it in the alternative too)",
+    modelio::fail({std::string(path)}, "cannot open for reading: " + modelio::system_reason(ENOENT) + " (ghgtally needs it in the alternative too)",
                   ENOENT);
   }
   if (!f.problem.empty()) modelio::fail({std::string(path)}, f.problem);
