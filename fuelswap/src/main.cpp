@@ -2,9 +2,6 @@
 // directory, year by year; or, with --alternative, the working directory's
 // substitution alternative.
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -15,18 +12,6 @@
 #include "modelio/workspace.hpp"
 
 namespace {
-
-// Where the program started, for an OUT given relative to it: the run
-// works inside DIR.
-std::optional<std::string> starting_directory() {
-  std::string path(4096, '\0');
-  while (::getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE) return std::nullopt;
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.find('\0'));
-  return path;
-}
 
 int alternative(modelio::run_io& io, const modelio::command_line& line, const std::optional<std::string>& start) {
   const std::string* out = line.value("--alternative");
@@ -41,16 +26,15 @@ int alternative(modelio::run_io& io, const modelio::command_line& line, const st
                                         "--onsite takes none or own-intensity, not \"" + modelio::printable(*onsite) +
                                             "\"");
   if (out->empty()) return modelio::refuse_command_line(fuelswap::command.program, "--alternative needs a folder");
-  if (out->front() != '/' && !start)
-    modelio::fail({*out}, "cannot tell where the folder is: the current directory cannot be named");
-  const std::string path = out->front() == '/' ? *out : *start + "/" + *out;
-  return fuelswap::write_alternative(io, {line.directory, *out, path, *assumption});
+  const std::optional<std::string> path = modelio::path_from(start, *out);
+  if (!path) modelio::fail({*out}, "cannot tell where the folder is: the current directory cannot be named");
+  return fuelswap::write_alternative(io, {line.directory, *out, *path, *assumption});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<std::string> start = starting_directory();
+  const std::optional<std::string> start = modelio::current_directory();
   return modelio::run_program(fuelswap::command, argc, argv, [&](modelio::run_io& io, const modelio::command_line& line) {
     if (line.has("--alternative")) return alternative(io, line, start);
     if (line.has("--onsite"))
