@@ -221,6 +221,13 @@ void write_plan(const alternative_plan& plan) {
       modelio::fail({f.path}, "is a file of the working directory that the alternative is made from: writing it "
                               "would destroy an input; nothing has been written");
   }
+  // fuelswap's folder, so that the alternative is a whole working
+  // directory for it too (ghgcheck asks for it).
+  std::error_code failed;
+  fs::create_directories(modelio::substitutes_directory, failed);
+  if (failed)
+    modelio::fail({std::string(modelio::substitutes_directory)}, "cannot make the folder: " + failed.message(),
+                  failed.value());
   modelio::file_replacement replacement;
   for (const planned_output& f : plan.files) {
     replacement.begin(f.path);

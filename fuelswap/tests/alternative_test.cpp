@@ -224,6 +224,8 @@ TEST(AlternativeRun, FilesAreFuelswapsProductionAndTheAssumedOnsiteAndGhgtallyRu
       const std::string onem = std::string("Onsite/onem_") + sub.name + ".txt";
       fs::copy_file(run.alt / onem, by_hand / onem, fs::copy_options::overwrite_existing);
     }
+    const testsupport::run_result checked = run_program("ghgcheck", run.alt);
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;  // a whole working directory for both programs
     ASSERT_EQ(run_program("ghgtally", run.alt).status, 0);
     ASSERT_EQ(run_program("ghgtally", by_hand).status, 0);
     for (const auto& sub : testsupport::example)

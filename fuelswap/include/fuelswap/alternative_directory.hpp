@@ -11,7 +11,8 @@
 //   each sub-project's production file, at the source's name: fuelswap's
 //   substituted production, the very records fuelswap writes to
 //   Input/Substitutes/; and its onsite-emission file, at the source's name:
-//   the assumption's onsite emissions (fuelswap/alternative.hpp).
+//   the assumption's onsite emissions (fuelswap/alternative.hpp); and an
+//   empty Input/Substitutes/ for fuelswap.
 // The source is only read, as fuelswap and ghgtally read it, without pauses;
 // its Input/Substitutes/ is neither needed nor touched. OUT is made when
 // missing (its parent must exist); an existing OUT must be empty or an
