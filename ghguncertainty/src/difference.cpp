@@ -219,9 +219,7 @@ difference_result run_difference(const workspace_inputs& mine, const std::vector
   }
   for (const std::string& tag : tags_b)
     if (std::find(tags_a.begin(), tags_a.end(), tag) == tags_a.end())
-      r.left_out.push_back("sub-project " + std::to_string(static_cast<std::size_t>(
-                                                std::find(tags_b.begin(), tags_b.end(), tag) - tags_b.begin()) +
-                                            1) +
+      r.left_out.push_back("sub-project " + std::to_string(static_cast<std::size_t>(std::find(tags_b.begin(), tags_b.end(), tag) - tags_b.begin()) + 1) +
                            " (" + tag + ") of " + std::string(other_name) + " has no match in " +
                            std::string(mine_name));
   std::vector<double> column(draws);
