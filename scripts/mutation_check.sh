@@ -176,6 +176,17 @@ mutant substitution-regrouped fuelswap/src/substitution.cpp \
   's|return oils_and_ngas + coal_part;|return oils_part + (ngas_part + coal_part);|' fuelswap_tests
 mutant substitution-reciprocal fuelswap/src/substitution.cpp \
   's|/ oils_energy_factor;|* (1.0f / oils_energy_factor);|' fuelswap_tests
+mutant alternative-intensity-as-a-ratio fuelswap/src/alternative.cpp \
+  's|emitted\[g\] = intensity \* substituted_energy;|emitted[g] = own[g] * (substituted_energy / produced_energy);|' fuelswap_tests
+mutant alternative-energy-regrouped fuelswap/src/alternative.cpp \
+  's|return oils_and_ngas + coal_energy;|return oils_energy + (ngas_energy + coal_energy);|' fuelswap_tests
+mutant alternative-energy-of-unwritten-substitutes fuelswap/src/alternative.cpp \
+  's|const float substituted_energy = energy_of(p.value1, p.value2, p.value3);|const float substituted_energy = energy_of(s.oils_substituted, s.ngas_substituted, s.coal_substituted);|' fuelswap_tests
+mutant alternative-no-production-gives-nan fuelswap/src/alternative.cpp \
+  's/if (std::fpclassify(produced_energy) != FP_ZERO || std::fpclassify(substituted_energy) != FP_ZERO) {/if (true) {/' fuelswap_tests
+mutant difference-other-side-own-draws ghguncertainty/src/difference.cpp \
+  's|prepare_national(other, other_groups, plan_b, mult, national\[1\]);|prepare_national(other, other_groups, plan_b, std::span<const float>(ones), national[1]);|' \
+  ghguncertainty_e2e_tests
 mutant record-written-before-the-pause fuelswap/src/substitution.cpp \
   '/paused_line::substituted, pause_seconds);$/d; s|^    out.file.flush();$|&\n    modelio::pause_after(io, modelio::paused_line::substituted, pause_seconds);|' \
   fuelswap_tests

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view help_text =
     R"(Usage: ghguncertainty [DIR] [--draws N] [--seed S] [--threads T] [--sampling plain|lhs]
-                      [--base-year YEAR] [--progress]
+                      [--base-year YEAR] [--progress] [--against OTHER]
        ghguncertainty --template
        ghguncertainty --help | -h | --version
 
@@ -51,6 +51,14 @@ Options:
                 give it (default: each sub-project's first year)
   --progress    show progress on standard error also when it is not a
                 terminal
+  --against OTHER  also the uncertainty of DIR's CO2e less OTHER's (another
+                working directory, such as an alternative or a scenario's
+                base, with the same groups in its uncertainty file): each
+                draw applies the same multipliers to both, and their
+                difference is summarized, in
+                DIR/Report/uncertainty-difference.csv, written with the
+                files above; sub-projects are matched by tag, years by
+                text, and cells of one side alone are left out
   --template    print a starting Processing/uncertainty.txt and exit, reading
                 nothing
   -h, --help    show this text
@@ -73,7 +81,7 @@ std::optional<T> whole_number(std::string_view text, T low, T high) {
 // clang-format off
 const modelio::option_spec options[] = {
     {"--draws", "N"}, {"--seed", "S"}, {"--threads", "T"}, {"--base-year", "YEAR"}, {"--sampling", "M"}, {"--progress", ""},
-    {"--template", ""}};
+    {"--template", ""}, {"--against", "OTHER"}};
 // clang-format on
 
 }  // namespace
@@ -108,6 +116,10 @@ arguments arguments_from(const modelio::command_line& line) {
     if (v->empty() || v->size() > 4 || v->find(' ') != std::string::npos)
       result.problem = "bad --base-year \"" + *v + "\": a year as the production files give it, such as 2015";
     else result.settings.base_year = *v;
+  }
+  if (const std::string* v = line.value("--against"); v != nullptr && result.problem.empty()) {
+    if (v->empty()) result.problem = "bad --against \"\": the working directory to compare with";
+    else result.against = *v;
   }
   return result;
 }

@@ -387,12 +387,23 @@ void result_writer::finish(const std::vector<group>& groups, const monte_carlo_r
   for (const auto& [path, file] : {std::pair{uncertainty_csv_path, cells_file_}, std::pair{drivers_csv_path, drivers_file_},
                                    std::pair{trend_csv_path, trend_file_}})
     manifest.outputs.push_back({std::string(path), digests_.at(file).hex_digest()});
+  for (const auto& [path, text] : extra_) {
+    files_.begin(path);
+    files_.write(text);
+    modelio::sha256 digest;
+    digest.update(text);
+    manifest.outputs.push_back({path, digest.hex_digest()});
+  }
   manifest.program = "ghguncertainty";
   manifest.version = modelio::program_version();
   manifest.complete = true;
   files_.begin(modelio::uncertainty_manifest_path);
   files_.write(modelio::manifest_text(manifest));
   files_.put_in_place();
+}
+
+void result_writer::add_file(std::string_view path, std::string text) {
+  extra_.emplace_back(std::string(path), std::move(text));
 }
 
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r,

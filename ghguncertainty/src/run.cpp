@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "ghguncertainty/convergence.hpp"
+#include "ghguncertainty/difference.hpp"
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/manifest.hpp"
@@ -43,6 +46,15 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     return modelio::exit_cannot_run;
   }
   const std::vector<group>& groups = setup.groups;
+  // The other side of --against, read and its groups held to these before any draw.
+  std::optional<other_side> other;
+  if (!a.against.empty()) {
+    other = read_other_side(a.against_path, a.against);
+    if (const std::string problem = shared_groups_problem(setup, other->setup); !problem.empty())
+      modelio::fail({std::string(modelio::uncertainty_path)},
+                    problem + " (" + modelio::printable(in_workspace(a.against, modelio::uncertainty_path)) +
+                        " against this one)");
+  }
   // Refused before anything large is allocated, rather than ending in bad_alloc or the OOM killer.
   const std::string too_much = memory_refusal(
       a.settings.draws,
@@ -55,11 +67,13 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     return modelio::exit_cannot_run;
   }
 
+  std::vector<std::string_view> targets(result_paths.begin(), result_paths.end());
+  if (other) targets.insert(targets.end() - 1, difference_csv_path);
   {
     // What a run killed outright (or aborted) left beside the result files
     // goes before this run begins its own there, so that it goes also when
     // this run cannot finish either, short of memory say.
-    const modelio::folder_lock clearing = modelio::hold_report_folder(out, a.directory, result_paths);
+    const modelio::folder_lock clearing = modelio::hold_report_folder(out, a.directory, targets);
   }
 
   std::vector<std::string> warnings;
@@ -78,15 +92,24 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     run_monte_carlo(in, groups, setup.correlations, a.settings, &counter, result,
                     [&](const subproject_result& r) { files.subproject_done(r); });
     warnings = convergence_warnings(in, result);
+    if (other) {
+      const difference_result d =
+          run_difference(in, groups, other->in, other->setup.groups, setup.correlations, a.settings,
+                         a.directory == "." ? std::string_view("this directory") : std::string_view(a.directory),
+                         a.against);
+      for (const std::string& line : d.left_out)
+        modelio::console_line(out, "Left out of the difference: " + modelio::printable(line));
+      files.add_file(difference_csv_path, difference_csv(in, d));
+    }
     counter.writing = true;
     {
       // Report/ is this run's alone while it replaces its files there.
-      const modelio::folder_lock report_lock = modelio::hold_report_folder(out, a.directory, result_paths);
+      const modelio::folder_lock report_lock = modelio::hold_report_folder(out, a.directory, targets);
       files.finish(groups, result, threads, std::move(manifest));
     }
     counter.writing = false;  // the bar's last line: 100 % and nothing left
   }
-  for (const std::string_view path : result_paths)
+  for (const std::string_view path : targets)
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(a.directory, path)));
   out.flush();
   for (const std::string& warning : warnings) modelio::report_failure(command.program, warning);
@@ -98,14 +121,21 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
 int run_uncertainty(const arguments& a, modelio::console& out, bool show_progress) {
   try {
     return body(a, out, show_progress);
+  } catch (const other_side_error& e) {
+    throw modelio::model_error(e);
   } catch (const modelio::model_error& e) {
     throw modelio::named_in_workspace(e, a.directory);
   }
 }
 
-int run(modelio::run_io& io, const modelio::command_line& line) {
-  const arguments a = arguments_from(line);
+int run(modelio::run_io& io, const modelio::command_line& line, const std::optional<std::string>& started_in) {
+  arguments a = arguments_from(line);
   if (!a.problem.empty()) return modelio::refuse_command_line(command.program, a.problem);
+  if (!a.against.empty()) {
+    const std::optional<std::string> path = modelio::path_from(started_in, a.against);
+    if (!path) modelio::fail({a.against}, "cannot tell where it is: the current directory cannot be named");
+    a.against_path = *path;
+  }
   if (a.print_template) {
     io.out.flush();
     if (const int e = modelio::write_all(1, template_text); e != 0)

@@ -23,13 +23,14 @@ import pandas as _pd
 from . import _ghgmodel
 from ._errors import (FileAccessError, GroupsError, InputError, MissingFileError, ModelError, ModelWarning,
                       RecordError)
+from ._compare import COMPARISON_COLUMNS, compare
 from ._frames import ALL_TAG, FUELS, STAGE_TYPE, STAGES, UncertaintyResult
 from ._workspace import PathLike, Workspace, findings_frame, _warn_of
 
 __version__ = _ghgmodel.__version__
 
 __all__ = [
-    "read_workspace", "check", "Workspace", "UncertaintyResult",
+    "read_workspace", "check", "compare", "Workspace", "UncertaintyResult", "COMPARISON_COLUMNS",
     "ModelError", "RecordError", "GroupsError", "FileAccessError", "MissingFileError", "InputError",
     "ModelWarning", "FUELS", "STAGES", "STAGE_TYPE", "ALL_TAG", "__version__",
 ]

@@ -145,6 +145,8 @@ class Workspace:
         self.strict = strict
         self._rates_problem = None
         self._uncertainty_problem = None
+        # The onsite assumption of a substitution alternative (alternative()), else None.
+        self.alternative_onsite: Optional[str] = None
 
     @classmethod
     def _from_inputs(cls, d, path, strict=False):
@@ -369,6 +371,50 @@ class Workspace:
         for fuel in FUELS:
             data[fuel] = values_column(r[fuel])
         return frame(data, PRODUCTION_UNITS)
+
+    def alternative(self, onsite: str) -> "Workspace":
+        """The substitution alternative, in memory: a Workspace whose
+        production and onsite emissions are what ``fuelswap --alternative OUT
+        --onsite ONSITE`` writes into OUT, to the bit, each value as its file
+        holds it (the substituted production as whole numbers, as fuelswap
+        writes them; swap() gives them before that rounding). ``onsite`` is
+        the assumption for what the substituted production emits at its own
+        sites: "none" (zeros) or "own-intensity" (each year and gas, the
+        project's onsite emissions divided by the energy it produced, times
+        the substituted energy, in single precision; a year of no energy
+        gives 0). The sub-projects, their files, the national tables, the
+        rates and the uncertainty groups are this Workspace's; ``path`` is
+        None. compare() puts it beside this one: the project's net emissions.
+
+            >>> alt = ws.alternative("own-intensity")
+            >>> ghgmodel.compare(ws, alt)
+        """
+        if onsite not in ("none", "own-intensity"):
+            raise InputError("onsite: \"none\" or \"own-intensity\", not %r" % (onsite,))
+        if self.rates is None:
+            if self._rates_problem is not None:
+                raise self._rates_problem
+            raise InputError("rates: no rate table")
+        inputs = self._inputs()
+        r = _ghgmodel.alternative(inputs, onsite)
+        out = self.copy()
+        out.path = None
+        out.alternative_onsite = onsite
+        index = _np.asarray(r["subproject"])
+        years = _np.array(r["year"], dtype=object)
+        for k, tag in enumerate(self._tags()):
+            rows = index == k
+            data = {c: r[c][rows] for c in ("oil", "gas", "coal", "co2", "ch4", "n2o")}
+            data["year"] = list(years[rows])
+            out.production[tag] = _input_frame(PRODUCTION_COLUMNS, data, PRODUCTION_UNITS)
+            out.onsite[tag] = _input_frame(ONSITE_COLUMNS, data, EMISSION_UNITS)
+        return out
+
+    def compare(self, other: Union["Workspace", _pd.DataFrame]) -> _pd.DataFrame:
+        """ghgmodel.compare(self, other): this Workspace's results beside
+        ``other``'s (a Workspace or a tally() frame)."""
+        from ._compare import compare
+        return compare(self, other)
 
     def write(self, path: PathLike) -> None:
         """Writes the inputs as a working directory at ``path`` (made when

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "fuelswap/alternative.hpp"
 #include "fuelswap/substitution.hpp"
 #include "accounting/accounting.hpp"
 #include "inputs.hpp"
@@ -20,5 +21,13 @@ std::vector<std::vector<accounting::year_emissions>> tally(const model_inputs& i
 // rates as fuelswap forms them (rates_from_percentages). `in.rates` must be
 // present.
 std::vector<std::vector<fuelswap::substituted_production>> swap(const model_inputs& in);
+
+// The substitution alternative: per sub-project, per year, the production
+// and onsite records that fuelswap --alternative writes, each value as its
+// file holds it (fuelswap::alternative_of). `in.rates` must be present. A
+// value its field cannot hold is a model_error naming the sub-project's
+// production file and year, as fuelswap's.
+std::vector<std::vector<fuelswap::alternative_year>> alternative(const model_inputs& in,
+                                                                 fuelswap::onsite_assumption assumption);
 
 }  // namespace ghgmodel

@@ -158,6 +158,38 @@ py::dict swap_of(const py::dict& inputs) {
   return out;
 }
 
+py::dict alternative_of(const py::dict& inputs, const std::string& onsite) {
+  const std::optional<fuelswap::onsite_assumption> assumption = fuelswap::onsite_assumption_named(onsite);
+  if (!assumption) throw input_error("onsite: \"none\" or \"own-intensity\", not \"" + onsite + "\"");
+  const model_inputs in = from_python(inputs);
+  if (!in.rates) throw input_error("rates: no rate table");
+  std::vector<std::vector<fuelswap::alternative_year>> result;
+  {
+    const py::gil_scoped_release unlocked;
+    result = alternative(in, *assumption);
+  }
+  std::vector<std::size_t> sub, year;
+  std::vector<std::int32_t> subproject_index;
+  std::array<std::vector<float>, 6> values;
+  for (std::size_t k = 0; k < result.size(); ++k)
+    for (std::size_t y = 0; y < result[k].size(); ++y) {
+      const fuelswap::alternative_year& a = result[k][y];
+      sub.push_back(k);
+      year.push_back(y);
+      subproject_index.push_back(static_cast<std::int32_t>(k));
+      for (const auto& [i, v] : {std::pair{0, a.production.value1}, std::pair{1, a.production.value2},
+                                 std::pair{2, a.production.value3}, std::pair{3, a.onsite.value1},
+                                 std::pair{4, a.onsite.value2}, std::pair{5, a.onsite.value3}})
+        values[static_cast<std::size_t>(i)].push_back(v);
+    }
+  py::dict out;
+  out["subproject"] = array_of(subproject_index);
+  out["year"] = year_texts(in, sub, year);
+  const std::array<const char*, 6> names{"oil", "gas", "coal", "co2", "ch4", "n2o"};
+  for (std::size_t i = 0; i < names.size(); ++i) out[names[i]] = array_of(values[i]);
+  return out;
+}
+
 // The severity as ghgcheck prints it: an accepted finding is a note.
 const char* severity_text(const ghgcheck::finding& f) {
   if (!f.accepted_reason.empty()) return "note";
@@ -277,6 +309,7 @@ PYBIND11_MODULE(_ghgmodel, m) {
   m.def("write_workspace", &write_workspace, py::arg("inputs"), py::arg("directory"));
   m.def("tally", &tally_of, py::arg("inputs"));
   m.def("swap", &swap_of, py::arg("inputs"));
+  m.def("alternative", &alternative_of, py::arg("inputs"), py::arg("onsite"));
   m.def("check", &check_of, py::arg("directory"), py::arg("program"), py::arg("shown_in"));
   m.def("uncertainty", &uncertainty_of, py::arg("inputs"), py::arg("groups_text"), py::arg("directory"),
         py::arg("options"), py::arg("report") = py::none(), py::arg("groups_given") = false);

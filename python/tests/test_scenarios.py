@@ -6,6 +6,8 @@ import os
 import subprocess
 import sys
 
+import pytest
+
 import ghgmodel
 from conftest import EXAMPLE, SOURCE
 
@@ -34,3 +36,21 @@ def test_the_sweep_prints_its_totals_and_draws_them(tmp_path):
     else:
         assert "matplotlib is not installed" in done.stderr
         assert not os.path.exists(tmp_path / "sweep.png")
+
+
+def test_the_sweep_against_a_base_prints_each_cut_and_the_net_emissions(tmp_path):
+    script = os.path.join(SOURCE, "examples", "sweep_against_base.py")
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(os.path.abspath(ghgmodel.__file__))))
+    done = subprocess.run([sys.executable, script, EXAMPLE, "--cuts", "0,10"], cwd=tmp_path, env=env,
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    ws = ghgmodel.read_workspace(EXAMPLE)
+    tally = ws.tally()
+    base = tally[tally.stage == "total"].co2e.sum() / 1e6
+    none, ten = (line.split() for line in lines[1:3])
+    assert none == ["0", "%.3f" % base, "%.3f" % base, "0.000", "0.00"]
+    assert ten[0] == "10" and ten[2] == "%.3f" % base and float(ten[4]) == pytest.approx(-10, abs=1)
+    c = ws.compare(ws.alternative("own-intensity"))
+    net = c[(c.tag == "all") & (c.stage == "total") & (c.gas == "co2e") & (c.year == "all")].iloc[0]
+    assert lines[3].startswith("The project's net emissions") and ("%.3f Mt CO2e" % (net.difference / 1e6)) in lines[3]

@@ -109,6 +109,9 @@ class result_writer {
   // folder's lock held (modelio/report_lock.hpp).
   void finish(const std::vector<group>& groups, const monte_carlo_result& r, unsigned threads,
               modelio::run_manifest manifest = {});
+  // One more file of the set (the difference against another directory),
+  // replaced with the others and named in the manifest; before `finish`.
+  void add_file(std::string_view path, std::string text);
 
  private:
   void write_ahead_loop();
@@ -120,7 +123,8 @@ class result_writer {
   const std::string draws_;
   modelio::file_replacement files_;
   std::size_t cells_file_ = 0, drivers_file_ = 0, trend_file_ = 0;
-  std::array<modelio::sha256, 3> digests_;  // by file number: written by one thread at a time
+  std::vector<std::pair<std::string, std::string>> extra_;  // path, text
+  std::array<modelio::sha256, 3> digests_;                  // by file number: written by one thread at a time
   std::mutex lock_;
   std::condition_variable changed_;
   std::vector<const subproject_result*> done_;  // under lock_, as are the three below

@@ -1,6 +1,9 @@
 #pragma once
 // The program: the working directory read, the draws, the three files.
 
+#include <optional>
+#include <string>
+
 #include "ghguncertainty/command.hpp"
 #include "modelio/command_line.hpp"
 #include "modelio/console.hpp"
@@ -15,6 +18,8 @@ int run_uncertainty(const arguments& a, modelio::console& out, bool show_progres
 
 // The body that modelio::run_program runs: --template, a bad option value,
 // or the run.
-int run(modelio::run_io& io, const modelio::command_line& line);
+// `started_in` is where the program started, for --against OTHER given
+// relative to it.
+int run(modelio::run_io& io, const modelio::command_line& line, const std::optional<std::string>& started_in = {});
 
 }  // namespace ghguncertainty

@@ -101,6 +101,22 @@ int refuse_command_line(std::string_view program, std::string_view problem) noex
   return exit_cannot_run;
 }
 
+std::optional<std::string> current_directory() {
+  std::string path(4096, '\0');
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    path.resize(path.size() * 2);
+  }
+  path.resize(path.find('\0'));
+  return path;
+}
+
+std::optional<std::string> path_from(const std::optional<std::string>& started_in, const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  if (!started_in) return std::nullopt;
+  return *started_in + "/" + path;
+}
+
 void sleep_seconds(int seconds) {
   timespec left{seconds, 0};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {

@@ -4,6 +4,7 @@
 // where a failure becomes a message and an exit status.
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,16 @@ int run_program(const command_spec& command, std::span<const std::string_view> a
 
 // The same for main's arguments.
 int run_program(const command_spec& command, int argc, char** argv, const program_body& body);
+
+// The current directory's absolute path, for a program to remember where it
+// started before it enters DIR (a second directory given relative to
+// there); none when the system cannot name it.
+std::optional<std::string> current_directory();
+
+// A path given on the command line as the program enters DIR: `path` itself
+// when absolute, else `started_in`/`path`; none when it is relative and
+// `started_in` unknown.
+std::optional<std::string> path_from(const std::optional<std::string>& started_in, const std::string& path);
 
 // Sleeps whole seconds, resuming after signals.
 void sleep_seconds(int seconds);
