@@ -205,7 +205,7 @@ mutant refill-drops-the-unread-part modelio/records/src/record_file.cpp \
 mutant writes-cross-pages-inside-records modelio/records/src/record_file.cpp \
   's|  if (left <= room) return left;|  return left;|' modelio_records_tests modelio_program_tests modelio_safe_files_tests
 mutant stage-files-emptied-one-at-a-time accounting/src/stage_files.cpp \
-  's|  for (auto& f : files.file) f.begin_writing();||' ghgtally_e2e_tests
+  's|  for (auto& f : files.file) f.begin_writing();||' accounting_tests ghgtally_e2e_tests
 mutant series-zero-year-as-a-jump ghgcheck/src/plausibility.cpp \
   's|if (!(x > 0.0) \|\| !std::isfinite(x)) continue;|if (!(x >= 0.0) \|\| !std::isfinite(x)) continue;|' ghgcheck_tests
 mutant series-ends-not-judged ghgcheck/src/plausibility.cpp \

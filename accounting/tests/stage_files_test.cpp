@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
+#include <string>
 
 #include "accounting/stage_files.hpp"
+#include "modelio/error.hpp"
+#include "modelio/file_system.hpp"
 #include "modelio/workspace_files.hpp"
 #include "temp_workspace.hpp"
 
@@ -43,6 +47,40 @@ TEST(StageFiles, OpenWriteCloseInStageOrder) {
   EXPECT_EQ(ws.read("P/xxxxxxxxxtotl.txt"), "20a 9999999827968.          123.           -0.      Infinity\n");
   EXPECT_EQ(ws.read("P/xxxxxxxxxupst.txt"), "20a **************            0.            0.           NaN\n");
   EXPECT_EQ(ws.read("P/xxxxxxxxxdnst.txt").size(), 61u);
+}
+
+// While it lives, no write to a file goes through: as on a full disk.
+struct refused_writes {
+  modelio::file_system_calls saved = modelio::file_system;
+  refused_writes() {
+    modelio::file_system.write = [](int fd, const void* buffer, std::size_t count) -> ssize_t {
+      if (fd <= 2) return ::write(fd, buffer, count);
+      errno = ENOSPC;
+      return -1;
+    };
+  }
+  refused_writes(const refused_writes&) = delete;
+  refused_writes& operator=(const refused_writes&) = delete;
+  ~refused_writes() { modelio::file_system = saved; }
+};
+
+// The four files of a sub-project lose an earlier run's records together: a
+// first total record that cannot be written leaves no earlier upstream,
+// midstream or downstream records beside an empty total file.
+TEST(StageFiles, AFirstRecordThatCannotBeWrittenLeavesAllFourEmpty) {
+  testsupport::temp_workspace ws;
+  ws.make_dir("P");
+  const std::string earlier = "an earlier run's record\n";
+  for (const char* tag : {"totl", "upst", "mdst", "dnst"}) ws.write(std::string("P/xxxxxxxxx") + tag + ".txt", earlier);
+  modelio::console out;
+  auto files = accounting::open_stage_files(text24("P/xxxxxxxxxprod.txt"), out);
+  {
+    const refused_writes full;
+    EXPECT_THROW(accounting::write_stage_year(files, modelio::text4("2015"), accounting::year_emissions{}, out),
+                 modelio::model_error);
+  }
+  for (const char* tag : {"totl", "upst", "mdst", "dnst"})
+    EXPECT_EQ(ws.read(std::string("P/xxxxxxxxx") + tag + ".txt"), "") << tag;
 }
 
 }  // namespace
