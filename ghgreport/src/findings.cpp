@@ -129,16 +129,30 @@ input_findings check_inputs(const workspace_stages& workspace, std::string_view 
   return sort_findings(checked.take_findings(), workspace);
 }
 
-std::string findings_csv(const std::vector<ghgcheck::finding>& findings) {
+std::string findings_csv(const input_findings& sorted, const workspace_stages& workspace) {
+  const std::vector<ghgcheck::finding>& findings = sorted.findings;
   std::string out(findings_csv_header);
   out += modelio::csv_row_end;
   // About its size reserved ahead: grown by doubling, the text of a million
   // findings took half as much again while it was copied.
   std::size_t size = out.size();
   for (const ghgcheck::finding& f : findings)
-    size += f.code.size() + f.where.file.size() + f.message.size() + f.accepted_reason.size() + 64;
+    size += f.code.size() + 2 * f.where.file.size() + f.message.size() + f.accepted_reason.size() + 96;
   out.reserve(size);
-  for (const ghgcheck::finding& f : findings) {
+  for (std::size_t k = 0; k < findings.size(); ++k) {
+    const ghgcheck::finding& f = findings[k];
+    // The key of the one sub-project it concerns; none for several or none.
+    if (k < sorted.concerns.size() && sorted.concerns[k].size() == 1) {
+      const subproject_stages& sub = workspace.subprojects[sorted.concerns[k].front()];
+      out += std::to_string(sub.number);
+      out.push_back(',');
+      modelio::append_csv_field(out, sub.tag);
+      out.push_back(',');
+      modelio::append_csv_field(out, sub.prodfilename.trimmed());
+      out.push_back(',');
+    } else {
+      out += ",,,";
+    }
     modelio::append_csv_field(out, f.code);
     out.push_back(',');
     out += severity_word(f);

@@ -38,6 +38,7 @@ body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neu
   line-height: 1.45; }
 h1 { font-size: 1.6em; margin: 24px 0 6px; }
 h2 { font-size: 1.25em; margin: 32px 0 8px; padding-bottom: 4px; border-bottom: 1px solid #bbb; }
+.tag { font-weight: 600; }
 code { font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; font-size: 0.92em;
   white-space: pre-wrap; }
 a { color: #1f5fa8; }
@@ -93,6 +94,16 @@ void code(std::string& out, std::string_view text) {
   out += "<code>";
   append_escaped(out, text);
   out += "</code>";
+}
+
+// A sub-project's key beside its number: "<span class="tag">bakk</span>
+// <code>Production/prod_bakk.txt</code>", the tag the CSV files and the
+// Python package key it by.
+void key(std::string& out, const subproject_stages& sub) {
+  out += "<span class=\"tag\">";
+  append_escaped(out, sub.tag);
+  out += "</span> ";
+  code(out, sub.prodfilename.trimmed());
 }
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many) {
@@ -482,11 +493,12 @@ modelio::stage part_stage(std::size_t k) {
   return parts.at(k);
 }
 
-// "sub-project 3 (<code>Production/prod_pwdr.txt</code>)"
+// "sub-project 3 (<span class="tag">pwdr</span> <code>Production/prod_pwdr.txt</code>)"
 std::string subproject_words(const page_inputs& in, std::size_t i) {
   const subproject_stages& sub = in.workspace.subprojects[i];
-  return "sub-project <a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) + "</a> (<code>" +
-         escaped(sub.prodfilename.trimmed()) + "</code>)";
+  std::string words = "sub-project <a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) + "</a> (";
+  key(words, sub);
+  return words + ")";
 }
 
 // The one sentence with the figures a reader compares.
@@ -590,7 +602,7 @@ void append_summary(std::string& out, const page_inputs& in, const std::vector<s
       if (s == stage::total) {
         out += "<td rowspan=\"4\"><a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) +
                "</a></td><td rowspan=\"4\">";
-        code(out, sub.prodfilename.trimmed());
+        key(out, sub);
         append_marks(out, in, i);
         out += "</td><td rowspan=\"4\" class=\"years\">" + years_cell(sub) + "</td>";
       }
@@ -1074,7 +1086,7 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
   const subproject_spread* band = spread_of(in, i);
   out += "<section class=\"subproject\" id=\"" + subproject_id(sub) + "\"><h2>Sub-project " +
          std::to_string(sub.number) + ": ";
-  code(out, sub.prodfilename.trimmed());
+  key(out, sub);
   out += "</h2>";
   if (is_stale(in, i)) {
     const stale_results& stale = *in.stale[i];

@@ -156,7 +156,7 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   in.workspace_label = label;
   const std::string csv = stages_csv(workspace, options.unit);
   const std::string metrics = metrics_csv(workspace, options.unit);
-  const std::string findings = findings_csv(checked.findings);
+  const std::string findings = findings_csv(checked, workspace);
   const std::string page = report_page(in);
   const std::array<report_file, 4> files{
       {{csv_name, csv}, {metrics_name, metrics}, {findings_name, findings}, {page_name, page}}};

@@ -362,9 +362,9 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
                               "<th class=\"num\">AR6 20-year, fossil CH4<br/>CO2e (Gt)</th>"})
     EXPECT_NE(page.find(heading), std::string::npos) << heading;
   EXPECT_EQ(page.find("CO2e (t)"), std::string::npos);
-  EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,production_file,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
+  EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,tag,production_file,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
   const std::string metrics = ws.read("Report/metrics.csv");
-  EXPECT_TRUE(metrics.starts_with("subproject,production_file,stage,year,metric,co2e_kt\r\n"));
+  EXPECT_TRUE(metrics.starts_with("subproject,tag,production_file,stage,year,metric,co2e_kt\r\n"));
   EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + std::size_t{4} * ghgreport::metric_count * testsupport::example_years());
 
   // A unit with blanks: the page shows it as given, the CSV headers carry '_' for each blank.
@@ -372,9 +372,9 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   ASSERT_EQ(spaced.status, 0) << spaced.err;
   EXPECT_NE(ws.read("Report/index.html").find("<th class=\"num\">CO2e (kt  CO2e \u00d7 10^6)</th>"), std::string::npos);
   EXPECT_TRUE(ws.read("Report/stages.csv")
-                  .starts_with("subproject,production_file,stage,year,co2e_kt__CO2e,co2_kt__CO2e,ch4_kt__CO2e,"
+                  .starts_with("subproject,tag,production_file,stage,year,co2e_kt__CO2e,co2_kt__CO2e,ch4_kt__CO2e,"
                                "n2o_kt__CO2e\r\n"));
-  EXPECT_TRUE(ws.read("Report/metrics.csv").starts_with("subproject,production_file,stage,year,metric,co2e_kt__CO2e\r\n"));
+  EXPECT_TRUE(ws.read("Report/metrics.csv").starts_with("subproject,tag,production_file,stage,year,metric,co2e_kt__CO2e\r\n"));
 
   // The rounding notes: one sentence each, the rows behind a closed details.
   EXPECT_NE(section_of(page, 1).find("<p>Rounding: the total differs from upstream + midstream + downstream in 14 "
