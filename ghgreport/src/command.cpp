@@ -8,7 +8,7 @@ namespace ghgreport {
 namespace {
 
 constexpr std::string_view usage =
-    R"(Usage: ghgreport [--unit TEXT] [DIR]
+    R"(Usage: ghgreport [--unit TEXT] [--against OTHER [--labels A,B]] [DIR]
        ghgreport --help | -h | --version
 
 Reads the stage files that ghgtally wrote in the working directory DIR (the
@@ -59,12 +59,26 @@ Options:
   --unit TEXT  the mass unit of the onsite-emission files, which all results
                are in (default t); shown on the axes, in the table headings
                and in the CSV headers (co2e_t, ...)
+  --against OTHER
+               compare DIR with the working directory OTHER (named as from
+               where ghgreport starts): also writes DIR/Report/comparison.csv,
+               every sub-project matched by its tag, every stage and gas,
+               year by year and over the years: the value in DIR, in OTHER,
+               the difference and the change in per cent; sub-projects on
+               one side only are listed. The page opens with the difference
+               in one sentence and two charts, and marks what marks either
+               side (findings, incomplete or stale results). When OTHER
+               holds Processing/alternative.txt (a substitution
+               alternative), the difference is the project's net emissions.
+               OTHER is only read; the exit status counts its marks too
+  --labels A,B the two sides' names on the page (default: the directories'
+               names)
   -h, --help   show this text
   --version    show the version
   --           end of options: a DIR that begins with - follows
 )";
 
-constexpr std::array<modelio::option_spec, 1> options{{{"--unit", "TEXT"}}};
+constexpr std::array<modelio::option_spec, 3> options{{{"--unit", "TEXT"}, {"--against", "OTHER"}, {"--labels", "A,B"}}};
 
 }  // namespace
 

@@ -1183,6 +1183,7 @@ std::string report_page(const page_inputs& in) {
   out += "<header><h1>Greenhouse-gas emissions by stage</h1>";
   append_alarms(out, in);
   append_stale_note(out, in);
+  out += in.comparison_html;
   append_glance(out, in, summaries);
   append_sources(out, in);
   out += "</header>";

@@ -897,7 +897,7 @@ TEST(CannotRun, HelpExplainsAndWritesNothing) {
   temp_workspace ws;
   const auto r = testsupport::run_program("ghgreport", ws.root(), {"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.starts_with("Usage: ghgreport [--unit TEXT] [DIR]\n")) << r.out;
+  EXPECT_TRUE(r.out.starts_with("Usage: ghgreport [--unit TEXT] [--against OTHER [--labels A,B]] [DIR]\n")) << r.out;
   EXPECT_NE(r.out.find("DIR/Report/index.html"), std::string::npos);
   EXPECT_NE(r.out.find("Exit status: 0"), std::string::npos);
   EXPECT_EQ(r.err, "");
