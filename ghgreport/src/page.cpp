@@ -39,6 +39,7 @@ body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neu
 h1 { font-size: 1.6em; margin: 24px 0 6px; }
 h2 { font-size: 1.25em; margin: 32px 0 8px; padding-bottom: 4px; border-bottom: 1px solid #bbb; }
 .tag { font-weight: 600; }
+p.clean { color: #1e6b3a; margin: 4px 0 10px; }
 code { font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; font-size: 0.92em;
   white-space: pre-wrap; }
 a { color: #1f5fa8; }
@@ -231,6 +232,24 @@ void append_sources(std::string& out, const page_inputs& in) {
 
 // Beside the alarms: which sub-projects' results are older than their
 // inputs, or, by the run manifest, not from their inputs as they are now.
+// Near the top of a page with nothing marked: that the inputs were checked
+// and found clean, and the results are complete and current.
+void append_clean_note(std::string& out, const page_inputs& in) {
+  if (in.findings == nullptr || in.findings->all.marks()) return;
+  const workspace_stages& ws = in.workspace;
+  const bool stale = std::any_of(in.stale.begin(), in.stale.end(), [](const auto& s) { return s.has_value(); });
+  const bool incomplete =
+      std::any_of(ws.subprojects.begin(), ws.subprojects.end(), [](const subproject_stages& s) { return s.incomplete(); });
+  if (stale || incomplete || ws.subprojects.empty() || !in.uncertainty_left_off.empty()) return;
+  out += "<p class=\"clean\" id=\"inputs-clean\">The inputs were checked (ghgcheck's checks for ghgtally) and "
+         "found clean";
+  if (in.findings->all.notes > 0)
+    out += ", apart from " + count_words(in.findings->all) + " (<a href=\"#findings\">listed below</a>)";
+  out += "; every sub-project's results are complete and ";
+  out += in.stale_by_dates ? "no older than their inputs" : "computed from the inputs as they are now";
+  out += ".</p>";
+}
+
 void append_stale_note(std::string& out, const page_inputs& in) {
   const workspace_stages& ws = in.workspace;
   std::vector<int> stale;
@@ -501,6 +520,33 @@ std::string subproject_words(const page_inputs& in, std::size_t i) {
   return words + ")";
 }
 
+// The years a sub-project's results hold, "2015–2026" (first and last
+// record's year text); empty when it has none.
+std::string year_span(const subproject_stages& sub) {
+  const std::size_t n = sub.year_count();
+  if (n == 0) return {};
+  const std::string first = escaped(sub[stage::total].years.front().year.trimmed());
+  const std::string last = escaped(sub[stage::total].years[n - 1].year.trimmed());
+  return n == 1 ? first : first + "\u2013" + last;
+}
+
+// The years the headline sums: " over 2015–2026" when every sub-project
+// has the same span; when they differ, each one's span, so that the sum is
+// not read as one of like periods.
+std::string years_summed(const page_inputs& in) {
+  const workspace_stages& ws = in.workspace;
+  std::vector<std::string> spans;
+  for (const subproject_stages& sub : ws.subprojects) spans.push_back(year_span(sub));
+  if (std::all_of(spans.begin(), spans.end(), [&](const std::string& s) { return s == spans.front(); }))
+    return spans.front().empty() ? " over their years" : " over " + spans.front();
+  std::string words = " over their years, which differ (";
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (i > 0) words += ", ";
+    words += escaped(ws.subprojects[i].tag) + " " + (spans[i].empty() ? std::string("none") : spans[i]);
+  }
+  return words + "): a sum of unlike periods";
+}
+
 // The one sentence with the figures a reader compares.
 void append_headline(std::string& out, const page_inputs& in, const glance& figures) {
   const workspace_stages& ws = in.workspace;
@@ -513,7 +559,8 @@ void append_headline(std::string& out, const page_inputs& in, const glance& figu
     append_millions(out, figures.total, in.unit);
     out += ' ';
     append_escaped(out, millions_unit);
-    out += " CO2e</strong> over their years";
+    out += " CO2e</strong>";
+    out += years_summed(in);
     if (figures.left_out) out += " (leaving out the years that are not numbers)";
     if (figures.range) {
       out += " (95 % range ";
@@ -1183,6 +1230,7 @@ std::string report_page(const page_inputs& in) {
   out += "<header><h1>Greenhouse-gas emissions by stage</h1>";
   append_alarms(out, in);
   append_stale_note(out, in);
+  append_clean_note(out, in);
   out += in.comparison_html;
   append_glance(out, in, summaries);
   append_sources(out, in);

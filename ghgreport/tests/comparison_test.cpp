@@ -172,6 +172,7 @@ TEST_F(Comparison, EveryCellIsTheHandMadeSumDifferenceAndChange) {
                       "side: <span class=\"tag\">pwdr</span>"),
             std::string::npos);
   EXPECT_NE(page.find("id=\"comparison-clean\""), std::string::npos);
+  EXPECT_NE(page.find("id=\"inputs-clean\""), std::string::npos);
   EXPECT_EQ(page.find("id=\"comparison-marks\""), std::string::npos);
   EXPECT_NE(page.find("<svg class=\"chart comparison-both\""), std::string::npos);
   EXPECT_NE(page.find("<svg class=\"chart comparison-difference\""), std::string::npos);

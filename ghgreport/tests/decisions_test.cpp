@@ -500,7 +500,7 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
   EXPECT_EQ(section_of(page, 2).find("What drives the spread"), std::string::npos);  // no rows for it
   // At the top: all together in Mt with the range, and a whisker on each bar.
   EXPECT_NE(page.find("All 2 sub-projects together: <strong><span title=\"1,792 t\">0.00179</span> Mt CO2e</strong> "
-                      "over their years (95 % range <span title=\"7,000 t\">0.00700</span> to <span "
+                      "over their years, which differ (a 2015\u20132017, b 2030): a sum of unlike periods (95 % range <span title=\"7,000 t\">0.00700</span> to <span "
                       "title=\"9,000 t\">0.00900</span>), 75 % of it from sub-project"),
             std::string::npos);
   for (int k = 1; k <= 2; ++k) EXPECT_NE(reportchecks::overview_row(page, k).find("data-series=\"range\""), std::string::npos) << k;
@@ -540,7 +540,8 @@ TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
   // Nor a whisker in the chart at the top, nor a range for all together.
   EXPECT_EQ(reportchecks::overview_row(page, 1).find("data-series=\"range\""), std::string::npos);
   EXPECT_NE(reportchecks::overview_row(page, 2).find("data-series=\"range\""), std::string::npos);
-  EXPECT_NE(page.find(" Mt CO2e</strong> over their years, 75 % of it"), std::string::npos);
+  EXPECT_NE(page.find(" Mt CO2e</strong> over their years, which differ (a 2015\u20132017, b 2030): a sum of unlike "
+                      "periods, 75 % of it"), std::string::npos);
   // The other sub-project's ranges stay as they are.
   EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span>"), std::string::npos);
 }
@@ -566,6 +567,22 @@ TEST_F(Band, ResultsOlderThanTheStageFilesAreSaidToBeStaleAndLeftOff) {
             std::string::npos);
   EXPECT_NE(page.find("so they are judged by the files' dates."), std::string::npos);
   EXPECT_NE(reportchecks::overview_row(page, 1).find("data-series=\"total\""), std::string::npos);
+}
+
+// The headline names the years it sums when every sub-project has the same.
+TEST(Headline, NamesTheYearsItSums) {
+  temp_workspace ws;
+  fixtures::write_control_files(ws, {"Production/prod_a.txt", "Production/prod_b.txt"}, {2, 2});
+  const fixtures::row r15{"2015", {"448.", "100.", "2.", "1."}};
+  const fixtures::row r16{"2016", {"448.", "100.", "2.", "1."}};
+  for (const char* file : {"Production/prod_a.txt", "Production/prod_b.txt"})
+    fixtures::write_stage_files(ws, file, {{{r15, r16}, {r15, r16}, {r15, r16}, {r15, r16}}});
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  ASSERT_LT(r.status, 2) << r.err;
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_NE(page.find("All 2 sub-projects together: <strong><span title=\"1,792 t\">0.00179</span> Mt "
+                      "CO2e</strong> over 2015\u20132016, "),
+            std::string::npos);
 }
 
 // Every draw the same (or not a number): the drivers' shares are all 0, and

@@ -126,6 +126,16 @@ TEST_F(ExampleWorkspace, PageIsWellFormedSelfContainedAndChartsEverySubproject) 
   EXPECT_EQ(ws_.read("Report/findings.csv"), "subproject,tag,production_file,code,severity,file,line,column,message\r\n");
   for (const char* mark : {"class=\"alarm\"", "data-mark", "class=\"stale\"", "incomplete", "-findings\""})
     EXPECT_EQ(page.find(mark), std::string::npos) << mark;
+  // Said near the top, before the headline; and the headline names the
+  // years it sums, which differ here.
+  const auto clean = page.find("<p class=\"clean\" id=\"inputs-clean\">The inputs were checked (ghgcheck's checks "
+                               "for ghgtally) and found clean; every sub-project's results are complete and computed "
+                               "from the inputs as they are now.</p>");
+  ASSERT_NE(clean, std::string::npos);
+  EXPECT_LT(clean, page.find("<section id=\"glance\">"));
+  EXPECT_NE(page.find(" Mt CO2e</strong> over their years, which differ (bakk 2015\u20132026, perm 2015\u20132026, "
+                      "pwdr 2015\u20132024): a sum of unlike periods, "),
+            std::string::npos);
   EXPECT_NE(page.find("ghgcheck's checks find nothing to remark"), std::string::npos);
 }
 
@@ -804,6 +814,8 @@ TEST(AcceptedFindings, AreNotesThatMarkNothingAndAnErrorStaysOne) {
   EXPECT_EQ(page.find("class=\"alarm\""), std::string::npos);
   EXPECT_EQ(page.find("inputs: "), std::string::npos);
   EXPECT_EQ(page.find("data-mark"), std::string::npos);
+  EXPECT_NE(page.find("found clean, apart from 1 accepted finding (<a href=\"#findings\">listed below</a>)"),
+            std::string::npos);
   const auto note = page.find("<div class=\"note\" id=\"subproject-1-findings\">");
   ASSERT_NE(note, std::string::npos);
   EXPECT_NE(page.find("<td class=\"note\">note (accepted)</td><td><code>GC405</code></td>", note), std::string::npos);

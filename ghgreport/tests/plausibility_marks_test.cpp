@@ -37,6 +37,7 @@ TEST(PlausibilityMarks, ASlippedColumnMarksItsSubprojectAndIsListed) {
                                       "produced is "))
       << findings[1];
   const std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(page.find("id=\"inputs-clean\""), std::string::npos);  // a warning: not clean
   EXPECT_NE(reportchecks::overview_row(page, 2).find("data-mark"), std::string::npos);
   EXPECT_NE(page.find("href=\"#subproject-2-findings\""), std::string::npos);
   for (const int other : {1, 3}) EXPECT_EQ(reportchecks::overview_row(page, other).find("data-mark"), std::string::npos);
