@@ -271,7 +271,7 @@ mutant report-list-line-off-by-one ghgreport/src/findings.cpp \
 mutant comparison-change-of-the-wrong-side ghgreport/src/comparison.cpp \
   's|return 100.0 \* \*d / \*there;|return 100.0 * *d / *here;|' ghgreport_end_to_end_tests
 mutant comparison-matched-by-position ghgreport/src/comparison.cpp \
-  's|if (there.subprojects\[j\].tag == tag) return j;|if (there.subprojects[j].number == here.subprojects.size()) return j;|' ghgreport_end_to_end_tests
+  's|if (there.subprojects\[j\].tag == tag) return j;|if (!tag.empty()) return j;|' ghgreport_end_to_end_tests
 mutant findings-keyed-by-the-first-of-several ghgreport/src/findings.cpp \
   's|sorted.concerns\[k\].size() == 1)|!sorted.concerns[k].empty())|' ghgreport_tests ghgreport_end_to_end_tests
 mutant report-accepted-finding-as-warning ghgreport/src/findings.cpp \
