@@ -168,7 +168,7 @@ workspace_comparison compare_workspaces(const workspace_stages& here, const work
 
 std::string comparison_csv(const workspace_comparison& c, const workspace_stages& here,
                            const workspace_stages& there, std::string_view unit) {
-  std::string out = "subproject,tag,production_file,against_subproject,against_production_file,stage,gas,year,all_years";
+  std::string out = "subproject,tag,production_file,name,against_subproject,against_production_file,stage,gas,year,all_years";
   for (const std::string_view column : {"value", "against", "difference"}) {
     out.push_back(',');
     modelio::append_csv_field(out, value_column(column, unit));
@@ -188,6 +188,13 @@ std::string comparison_csv(const workspace_comparison& c, const workspace_stages
     modelio::append_csv_field(out, row.tag);
     out.push_back(',');
     if (row.here) modelio::append_csv_field(out, here.subprojects[*row.here].prodfilename.trimmed());
+    out.push_back(',');
+    // Its display name here, or there for one only there.
+    if (row.here) {
+      modelio::append_csv_field(out, here.subprojects[*row.here].name);
+    } else if (row.there) {
+      modelio::append_csv_field(out, there.subprojects[*row.there].name);
+    }
     out.push_back(',');
     if (all) {
       out += "0";

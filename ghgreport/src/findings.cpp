@@ -7,6 +7,7 @@
 
 #include "ghgcheck/check.hpp"
 #include "modelio/csv_text.hpp"
+#include "modelio/display_names.hpp"
 
 namespace ghgreport {
 namespace {
@@ -112,7 +113,9 @@ input_findings sort_findings(std::vector<ghgcheck::finding> findings, const work
     std::vector<std::size_t> concerned;
     for (std::size_t i = 0; i < n; ++i)
       if (in_subproject(f, workspace.subprojects[i], i, n)) concerned.push_back(i);
-    const bool shared = concerned.empty() && f.where.file != ghgcheck::accepted_findings_path;
+    // The acceptances and the display names concern no sub-project's figures.
+    const bool shared = concerned.empty() && f.where.file != ghgcheck::accepted_findings_path &&
+                        f.where.file != modelio::display_names_path;
     if (shared) out.shared.add(f);
     for (const std::size_t i : concerned) out.by_subproject[i].add(f);
     out.all.add(f);
@@ -150,8 +153,10 @@ std::string findings_csv(const input_findings& sorted, const workspace_stages& w
       out.push_back(',');
       modelio::append_csv_field(out, sub.prodfilename.trimmed());
       out.push_back(',');
+      modelio::append_csv_field(out, sub.name);
+      out.push_back(',');
     } else {
-      out += ",,,";
+      out += ",,,,";
     }
     modelio::append_csv_field(out, f.code);
     out.push_back(',');

@@ -39,6 +39,7 @@ body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neu
 h1 { font-size: 1.6em; margin: 24px 0 6px; }
 h2 { font-size: 1.25em; margin: 32px 0 8px; padding-bottom: 4px; border-bottom: 1px solid #bbb; }
 .tag { font-weight: 600; }
+.name { font-style: italic; }
 p.clean { color: #1e6b3a; margin: 4px 0 10px; }
 code { font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; font-size: 0.92em;
   white-space: pre-wrap; }
@@ -99,8 +100,13 @@ void code(std::string& out, std::string_view text) {
 
 // A sub-project's key beside its number: "<span class="tag">bakk</span>
 // <code>Production/prod_bakk.txt</code>", the tag the CSV files and the
-// Python package key it by.
+// Python package key it by, after its display name when it has one.
 void key(std::string& out, const subproject_stages& sub) {
+  if (!sub.name.empty()) {
+    out += "<span class=\"name\">";
+    append_escaped(out, sub.name);
+    out += "</span> ";
+  }
   out += "<span class=\"tag\">";
   append_escaped(out, sub.tag);
   out += "</span> ";

@@ -12,8 +12,10 @@
 #include <utility>
 
 #include "modelio/error.hpp"
+#include "modelio/display_names.hpp"
 #include "modelio/fields.hpp"
 #include "modelio/subproject_tag.hpp"
+#include "modelio/whole_file.hpp"
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
 
@@ -152,6 +154,12 @@ void name_tags(workspace_stages& workspace) {
   for (const subproject_stages& sub : workspace.subprojects) files.push_back(sub.prodfilename.trimmed());
   std::vector<std::string> tags = modelio::subproject_tags(files);
   for (std::size_t i = 0; i < tags.size(); ++i) workspace.subprojects[i].tag = std::move(tags[i]);
+  // Lines that cannot be read are ghgcheck's findings, on the page; the
+  // others name their sub-projects.
+  const modelio::whole_file file = modelio::read_whole_file(modelio::display_names_path, std::size_t{1} << 20);
+  if (!file.present || !file.problem.empty()) return;
+  const modelio::display_names names = modelio::parse_display_names(file.text);
+  for (subproject_stages& sub : workspace.subprojects) sub.name = std::string(names.of(sub.tag));
 }
 
 // The control files read, and for each sub-project `body(sub, numyears, k)`.

@@ -123,18 +123,18 @@ TEST_P(BrokenWorkspaceReport, EveryFindingIsListedAndMarksItsSubprojects) {
     const expected_finding& e = expected[k];
     SCOPED_TRACE(e.file + ":" + e.line + " " + e.message);
     const auto& row = (*rows)[k + 1];
-    ASSERT_EQ(row.size(), 9u);
-    EXPECT_EQ(std::vector<std::string>(row.begin() + 3, row.end()),
+    ASSERT_EQ(row.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(row.begin() + 4, row.end()),
               (std::vector<std::string>{e.code, e.severity, e.file, e.line, e.column, e.message}));
     // Keyed by the one sub-project whose own file it is in.
     for (const char* tag : {"a", "b"}) {
       if (e.file != std::string("Production/prod_") + tag + ".txt") continue;
-      EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 3),
-                (std::vector<std::string>{tag[0] == 'a' ? "1" : "2", tag, e.file}));
+      EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4),
+                (std::vector<std::string>{tag[0] == 'a' ? "1" : "2", tag, e.file, ""}));
     }
     if (e.file.starts_with("Processing/") && !e.file.ends_with("project_areas.txt") &&
         !e.file.ends_with("numyears.txt")) {
-      EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 3), (std::vector<std::string>{"", "", ""}));
+      EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4), (std::vector<std::string>{"", "", "", ""}));
     }
     any_error = any_error || e.severity == "error";
     // On the page with its place, and beside the sub-project of its file.

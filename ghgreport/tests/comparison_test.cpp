@@ -83,6 +83,8 @@ class Comparison : public ::testing::Test {
 };
 
 TEST_F(Comparison, EveryCellIsTheHandMadeSumDifferenceAndChange) {
+  // Display names on the side reported on: in the CSV beside the key.
+  root_.write("proposed/Processing/display_names.txt", "# tag name\nbakk  Bakken\npwdr Powder River\n");
   const auto r = compare();
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(" Wrote Report/comparison.csv\n"), std::string::npos) << r.out;
@@ -112,15 +114,15 @@ TEST_F(Comparison, EveryCellIsTheHandMadeSumDifferenceAndChange) {
   std::string problem;
   const auto rows = reportchecks::read_csv(root_.read("proposed/Report/comparison.csv"), problem);
   ASSERT_TRUE(rows.has_value()) << problem;
-  ASSERT_EQ((*rows)[0], (std::vector<std::string>{"subproject", "tag", "production_file", "against_subproject",
+  ASSERT_EQ((*rows)[0], (std::vector<std::string>{"subproject", "tag", "production_file", "name", "against_subproject",
                                                   "against_production_file", "stage", "gas", "year", "all_years",
                                                   "value_t", "against_t", "difference_t", "change_percent"}));
   ASSERT_EQ(rows->size(), expected.size() + 1);
   const std::map<std::string, std::vector<std::string>> keys{
-      {"all", {"0", "all", "", "0", ""}},
-      {"bakk", {"1", "bakk", "Production/prod_bakk.txt", "1", "Production/prod_bakk.txt"}},
-      {"perm", {"2", "perm", "Production/prod_perm.txt", "2", "Production/prod_perm.txt"}},
-      {"pwdr", {"3", "pwdr", "Production/prod_pwdr.txt", "", ""}},  // only here
+      {"all", {"0", "all", "", "", "0", ""}},
+      {"bakk", {"1", "bakk", "Production/prod_bakk.txt", "Bakken", "1", "Production/prod_bakk.txt"}},
+      {"perm", {"2", "perm", "Production/prod_perm.txt", "", "2", "Production/prod_perm.txt"}},
+      {"pwdr", {"3", "pwdr", "Production/prod_pwdr.txt", "Powder River", "", ""}},  // only here
   };
   const auto number = [](const std::string& cell) -> std::optional<double> {
     if (cell.empty()) return std::nullopt;
@@ -129,27 +131,27 @@ TEST_F(Comparison, EveryCellIsTheHandMadeSumDifferenceAndChange) {
   std::size_t changed = 0;
   for (std::size_t k = 1; k < rows->size(); ++k) {
     const auto& row = (*rows)[k];
-    ASSERT_EQ(row.size(), 13u);
-    SCOPED_TRACE(row[1] + " " + row[5] + " " + row[6] + " " + row[7]);
-    EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 5), keys.at(row[1]));
-    EXPECT_EQ(row[8], row[7].empty() ? "1" : "0");
-    const auto found = expected.find({row[1], row[5], row[6], row[7]});
+    ASSERT_EQ(row.size(), 14u);
+    SCOPED_TRACE(row[1] + " " + row[6] + " " + row[7] + " " + row[8]);
+    EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 6), keys.at(row[1]));
+    EXPECT_EQ(row[9], row[8].empty() ? "1" : "0");
+    const auto found = expected.find({row[1], row[6], row[7], row[8]});
     ASSERT_NE(found, expected.end());
     const auto [mine, theirs] = found->second;
-    EXPECT_EQ(number(row[9]), mine);
-    EXPECT_EQ(number(row[10]), theirs);
+    EXPECT_EQ(number(row[10]), mine);
+    EXPECT_EQ(number(row[11]), theirs);
     if (mine && theirs) {
       const double d = *mine - *theirs;
-      EXPECT_EQ(number(row[11]), d);
+      EXPECT_EQ(number(row[12]), d);
       if (std::fabs(*theirs) > 0.0) {
-        EXPECT_EQ(number(row[12]), 100.0 * d / *theirs);
+        EXPECT_EQ(number(row[13]), 100.0 * d / *theirs);
       } else {
-        EXPECT_EQ(row[12], "");
+        EXPECT_EQ(row[13], "");
       }
       changed += std::fabs(d) > 0.0 ? 1 : 0;
     } else {
-      EXPECT_EQ(row[11], "");
       EXPECT_EQ(row[12], "");
+      EXPECT_EQ(row[13], "");
     }
   }
   // Every year of perm (from 2016 on, through the changed production), the
@@ -170,6 +172,12 @@ TEST_F(Comparison, EveryCellIsTheHandMadeSumDifferenceAndChange) {
   EXPECT_NE(page.find(" more than <strong>alternative</strong> over 2015\u20132026", section), std::string::npos);
   EXPECT_NE(page.find("data-unmatched=\"here\">Only in <strong>proposed</strong>, compared with nothing on the other "
                       "side: <span class=\"tag\">pwdr</span>"),
+            std::string::npos);
+  // The display name beside the number, tag and file.
+  EXPECT_NE(page.find("<span class=\"name\">Powder River</span> <span class=\"tag\">pwdr</span> "
+                      "<code>Production/prod_pwdr.txt</code>"),
+            std::string::npos);
+  EXPECT_NE(root_.read("proposed/Report/stages.csv").find("\r\n3,pwdr,Production/prod_pwdr.txt,Powder River,total,"),
             std::string::npos);
   EXPECT_NE(page.find("id=\"comparison-clean\""), std::string::npos);
   EXPECT_NE(page.find("id=\"inputs-clean\""), std::string::npos);

@@ -362,9 +362,9 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
                               "<th class=\"num\">AR6 20-year, fossil CH4<br/>CO2e (Gt)</th>"})
     EXPECT_NE(page.find(heading), std::string::npos) << heading;
   EXPECT_EQ(page.find("CO2e (t)"), std::string::npos);
-  EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,tag,production_file,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
+  EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,tag,production_file,name,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
   const std::string metrics = ws.read("Report/metrics.csv");
-  EXPECT_TRUE(metrics.starts_with("subproject,tag,production_file,stage,year,metric,co2e_kt\r\n"));
+  EXPECT_TRUE(metrics.starts_with("subproject,tag,production_file,name,stage,year,metric,co2e_kt\r\n"));
   EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + std::size_t{4} * ghgreport::metric_count * testsupport::example_years());
 
   // A unit with blanks: the page shows it as given, the CSV headers carry '_' for each blank.
@@ -372,9 +372,9 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   ASSERT_EQ(spaced.status, 0) << spaced.err;
   EXPECT_NE(ws.read("Report/index.html").find("<th class=\"num\">CO2e (kt  CO2e \u00d7 10^6)</th>"), std::string::npos);
   EXPECT_TRUE(ws.read("Report/stages.csv")
-                  .starts_with("subproject,tag,production_file,stage,year,co2e_kt__CO2e,co2_kt__CO2e,ch4_kt__CO2e,"
+                  .starts_with("subproject,tag,production_file,name,stage,year,co2e_kt__CO2e,co2_kt__CO2e,ch4_kt__CO2e,"
                                "n2o_kt__CO2e\r\n"));
-  EXPECT_TRUE(ws.read("Report/metrics.csv").starts_with("subproject,tag,production_file,stage,year,metric,co2e_kt__CO2e\r\n"));
+  EXPECT_TRUE(ws.read("Report/metrics.csv").starts_with("subproject,tag,production_file,name,stage,year,metric,co2e_kt__CO2e\r\n"));
 
   // The rounding notes: one sentence each, the rows behind a closed details.
   EXPECT_NE(section_of(page, 1).find("<p>Rounding: the total differs from upstream + midstream + downstream in 14 "
@@ -541,7 +541,8 @@ TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
   EXPECT_EQ(reportchecks::overview_row(page, 1).find("data-series=\"range\""), std::string::npos);
   EXPECT_NE(reportchecks::overview_row(page, 2).find("data-series=\"range\""), std::string::npos);
   EXPECT_NE(page.find(" Mt CO2e</strong> over their years, which differ (a 2015\u20132017, b 2030): a sum of unlike "
-                      "periods, 75 % of it"), std::string::npos);
+                      "periods, 75 % of it"),
+            std::string::npos);
   // The other sub-project's ranges stay as they are.
   EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span>"), std::string::npos);
 }
@@ -743,6 +744,42 @@ TEST_F(Band, AMalformedFileIsMarkedAndThePageGoesOnWithoutTheSet) {
   EXPECT_NE(page.find("No ranges are shown: Report/uncertainty-drivers.csv: line 1: the header has no column "
                       "all_subprojects (run ghguncertainty again).</strong>"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Display names: shown beside the number, tag and file; a bad line and an
+// unknown tag are ghgcheck's warnings, listed without marking any
+// sub-project's figures, and the good lines still count.
+TEST(DisplayNames, NameTheSubprojectsAndBadLinesAreListedNotMarked) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ws.write("Processing/display_names.txt", "# tag name\npwdr Powder River\nbakk\nnone Nowhere\n");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_TRUE(findings[1].starts_with(",,,,GC801,warning,Processing/display_names.txt,3,5,\"the tag \"\"bakk\"\" has "
+                                      "no name after it"))
+      << findings[1];
+  EXPECT_TRUE(findings[2].starts_with(",,,,GC802,warning,Processing/display_names.txt,4,1,\"no sub-project has the tag "
+                                      "\"\"none\"\": the tags are bakk, perm, pwdr"))
+      << findings[2];
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_NE(page.find("<h2>Sub-project 3: <span class=\"name\">Powder River</span> <span class=\"tag\">pwdr</span> "
+                      "<code>Production/prod_pwdr.txt</code></h2>"),
+            std::string::npos);
+  for (const int k : {1, 2, 3}) EXPECT_EQ(reportchecks::overview_row(page, k).find("data-mark"), std::string::npos) << k;
+  EXPECT_NE(ws.read("Report/metrics.csv").find("\r\n3,pwdr,Production/prod_pwdr.txt,Powder River,total,"),
+            std::string::npos);
+  // ghgtally never reads the file: its results are those without it.
+  ws.write("Processing/display_names.txt", "");
+  const std::string before = ws.read("Production/totl_pwdr.txt");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  EXPECT_EQ(ws.read("Production/totl_pwdr.txt"), before);
 }
 
 }  // namespace

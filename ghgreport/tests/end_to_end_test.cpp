@@ -66,7 +66,7 @@ TEST_F(ExampleWorkspace, CsvReadBackEqualsTheStageFiles) {
 
   // Expected rows straight from the stage files' columns.
   reportchecks::csv_rows expected{
-      {"subproject", "tag", "production_file", "stage", "year", "co2e_t", "co2_t", "ch4_t", "n2o_t"}};
+      {"subproject", "tag", "production_file", "name", "stage", "year", "co2e_t", "co2_t", "ch4_t", "n2o_t"}};
   for (std::size_t k = 0; k < std::size(example); ++k) {
     for (const auto& [stage, tag] : stage_names) {
       const std::string file = std::string("Production/") + tag + "_" + example[k].name + ".txt";
@@ -74,7 +74,7 @@ TEST_F(ExampleWorkspace, CsvReadBackEqualsTheStageFiles) {
       ASSERT_EQ(lines.size(), example[k].years) << file;
       for (const auto& line : lines) {
         ASSERT_EQ(line.size(), 60u) << file;
-        std::vector<std::string> row{std::to_string(k + 1), example[k].name, example[k].production, stage,
+        std::vector<std::string> row{std::to_string(k + 1), example[k].name, example[k].production, "", stage,
                                      line.substr(0, 4)};
         for (std::size_t g = 0; g < 4; ++g) row.push_back(reportchecks::trimmed(line.substr(4 + 14 * g, 14)));
         expected.push_back(row);
@@ -123,7 +123,7 @@ TEST_F(ExampleWorkspace, PageIsWellFormedSelfContainedAndChartsEverySubproject) 
   EXPECT_NE(page.find("sums of the printed values"), std::string::npos);
 
   // The example's inputs check clean: no finding, no mark anywhere.
-  EXPECT_EQ(ws_.read("Report/findings.csv"), "subproject,tag,production_file,code,severity,file,line,column,message\r\n");
+  EXPECT_EQ(ws_.read("Report/findings.csv"), "subproject,tag,production_file,name,code,severity,file,line,column,message\r\n");
   for (const char* mark : {"class=\"alarm\"", "data-mark", "class=\"stale\"", "incomplete", "-findings\""})
     EXPECT_EQ(page.find(mark), std::string::npos) << mark;
   // Said near the top, before the headline; and the headline names the
@@ -453,26 +453,26 @@ TEST(HandMadeStageFiles, TextsKeptInCsvEscapedInThePageAndMarkedAsNotNumbers) {
   const auto findings = reportchecks::read_csv(ws.read("Report/findings.csv"), problem);
   ASSERT_TRUE(findings.has_value()) << problem;
   ASSERT_EQ(findings->size(), 3u);
-  EXPECT_EQ((*findings)[0], (std::vector<std::string>{"subproject", "tag", "production_file", "code", "severity", "file",
-                                                      "line", "column", "message"}));
+  EXPECT_EQ((*findings)[0], (std::vector<std::string>{"subproject", "tag", "production_file", "name", "code", "severity",
+                                                      "file", "line", "column", "message"}));
   for (std::size_t k = 1; k < findings->size(); ++k) {
     const auto whole = (*findings)[k];
-    ASSERT_EQ(whole.size(), 9u);
-    const std::vector<std::string> f(whole.begin() + 3, whole.end());
+    ASSERT_EQ(whole.size(), 10u);
+    const std::vector<std::string> f(whole.begin() + 4, whole.end());
     EXPECT_EQ(f[2], "Processing/project_areas.txt");
     EXPECT_NE(f[5].find("\"" + odd_name + "\""), std::string::npos) << f[5];  // quoted in the CSV, read back whole
   }
-  EXPECT_EQ((std::pair{(*findings)[1][6], (*findings)[2][6]}), (std::pair<std::string, std::string>{"1", "3"}));
+  EXPECT_EQ((std::pair{(*findings)[1][7], (*findings)[2][7]}), (std::pair<std::string, std::string>{"1", "3"}));
   // Lines 1 and 3 of the list are sub-project 1's own: its key, the odd name whole.
   for (std::size_t k = 1; k < 3; ++k)
-    EXPECT_EQ(std::vector<std::string>((*findings)[k].begin(), (*findings)[k].begin() + 3),
-              (std::vector<std::string>{"1", "x", odd_name}));
+    EXPECT_EQ(std::vector<std::string>((*findings)[k].begin(), (*findings)[k].begin() + 4),
+              (std::vector<std::string>{"1", "x", odd_name, ""}));
 
   reportchecks::csv_rows expected{
-      {"subproject", "tag", "production_file", "stage", "year", "co2e_t", "co2_t", "ch4_t", "n2o_t"}};
+      {"subproject", "tag", "production_file", "name", "stage", "year", "co2e_t", "co2_t", "ch4_t", "n2o_t"}};
   for (std::size_t s = 0; s < 4; ++s) {
     for (const auto& row : rows[s]) {
-      std::vector<std::string> fields{"1", "x", odd_name, stage_names[s].first, std::string(row.year)};
+      std::vector<std::string> fields{"1", "x", odd_name, "", stage_names[s].first, std::string(row.year)};
       for (const auto v : row.values) fields.emplace_back(v);
       expected.push_back(fields);
     }
@@ -808,7 +808,7 @@ TEST(AcceptedFindings, AreNotesThatMarkNothingAndAnErrorStaysOne) {
   EXPECT_EQ(r.err, "");
   auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
   ASSERT_EQ(findings.size(), 2u);
-  EXPECT_TRUE(findings[1].starts_with("1,bakk,Production/prod_bakk.txt,GC405,note,Onsite/onem_bakk.txt,3,1,\"year \"\"2018\"\" differs")) << findings[1];
+  EXPECT_TRUE(findings[1].starts_with("1,bakk,Production/prod_bakk.txt,,GC405,note,Onsite/onem_bakk.txt,3,1,\"year \"\"2018\"\" differs")) << findings[1];
   EXPECT_TRUE(findings[1].ends_with(" (accepted: the onsite log starts a year late)\"\r")) << findings[1];
   std::string page = ws.read("Report/index.html");
   EXPECT_EQ(page.find("class=\"alarm\""), std::string::npos);
@@ -832,11 +832,11 @@ TEST(AcceptedFindings, AreNotesThatMarkNothingAndAnErrorStaysOne) {
   EXPECT_EQ(r.status, 1);
   findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
   EXPECT_NE(std::find_if(findings.begin(), findings.end(),
-                         [](const std::string& f) { return f.starts_with("2,perm,Production/prod_perm.txt,GC202,error,Production/prod_perm.txt,5,"); }),
+                         [](const std::string& f) { return f.starts_with("2,perm,Production/prod_perm.txt,,GC202,error,Production/prod_perm.txt,5,"); }),
             findings.end());
   EXPECT_NE(std::find_if(findings.begin(), findings.end(),
                          [](const std::string& f) {
-                           return f.starts_with(",,,GC602,warning,Processing/accepted_findings.txt,2,");
+                           return f.starts_with(",,,,GC602,warning,Processing/accepted_findings.txt,2,");
                          }),
             findings.end());
   page = ws.read("Report/index.html");

@@ -92,13 +92,13 @@ TEST(Findings, CsvHasEveryFindingQuotedWhereItMustBe) {
   const ghgcheck::finding own = ghgcheck::make_finding({"Production/prod_b.txt", 2, 5}, severity::error, "x");
   const auto ws = three_subprojects();
   EXPECT_EQ(ghgreport::findings_csv(ghgreport::sort_findings({shifted, accepted, unnamed, own}, ws), ws),
-            "subproject,tag,production_file,code,severity,file,line,column,message\r\n"
-            ",,,F101,error,\"Production/prod a,1.txt\",3,10,\"oil \"\"1100.\"\" reads as 61100\"\r\n"
-            ",,,,note,Onsite/onem_a.txt,12,1,\"ten times (accepted: the plant doubled, twice)\"\r\n"
-            "1,a,Production/prod_a.txt,,warning,Processing/numyears.txt,1,1,w\r\n"
-            "2,b,Production/prod_b.txt,,error,Production/prod_b.txt,2,5,x\r\n");
+            "subproject,tag,production_file,name,code,severity,file,line,column,message\r\n"
+            ",,,,F101,error,\"Production/prod a,1.txt\",3,10,\"oil \"\"1100.\"\" reads as 61100\"\r\n"
+            ",,,,,note,Onsite/onem_a.txt,12,1,\"ten times (accepted: the plant doubled, twice)\"\r\n"
+            "1,a,Production/prod_a.txt,,,warning,Processing/numyears.txt,1,1,w\r\n"
+            "2,b,Production/prod_b.txt,,,error,Production/prod_b.txt,2,5,x\r\n");
   EXPECT_EQ(ghgreport::findings_csv(ghgreport::sort_findings({}, ws), ws),
-            "subproject,tag,production_file,code,severity,file,line,column,message\r\n");
+            "subproject,tag,production_file,name,code,severity,file,line,column,message\r\n");
 }
 
 // A table shows at most so many findings: the errors first, then the

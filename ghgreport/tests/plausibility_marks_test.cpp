@@ -33,7 +33,7 @@ TEST(PlausibilityMarks, ASlippedColumnMarksItsSubprojectAndIsListed) {
   EXPECT_EQ(r.status, 1) << r.err;
   const auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
   ASSERT_EQ(findings.size(), 2u);
-  EXPECT_TRUE(findings[1].starts_with("2,perm,Production/prod_perm.txt,GC506,warning,Onsite/onem_perm.txt,1,18,\"onsite CH4 per unit of energy "
+  EXPECT_TRUE(findings[1].starts_with("2,perm,Production/prod_perm.txt,,GC506,warning,Onsite/onem_perm.txt,1,18,\"onsite CH4 per unit of energy "
                                       "produced is "))
       << findings[1];
   const std::string page = ws.read("Report/index.html");

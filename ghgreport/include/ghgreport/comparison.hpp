@@ -15,12 +15,13 @@
 // Report/comparison.csv, standard CSV like stages.csv, the rows over all
 // sub-projects first (subproject 0, tag all, empty production files), then
 // the sub-projects here in their order, then those only there:
-//   subproject,tag,production_file,against_subproject,against_production_file,stage,gas,year,all_years,
+//   subproject,tag,production_file,name,against_subproject,against_production_file,stage,gas,year,all_years,
 //   value_t,against_t,difference_t,change_percent
-//   1,bakk,Production/prod_bakk.txt,1,Production/prod_bakk.txt,total,CO2e,,1,204145100,200145100,4000000,1.99...
+//   1,bakk,Production/prod_bakk.txt,Bakken,1,Production/prod_bakk.txt,total,CO2e,,1,204145100,200145100,4000000,1.99...
 // `year` is the year text on a row of one year and empty on a sum over the
 // years (all_years 1); `against_subproject` and `against_production_file`
-// name the sub-project there. change_percent is empty where there is 0.
+// name the sub-project there; `name` is its display name here (there, for one
+// only there). change_percent is empty where there is 0.
 
 #include <cstddef>
 #include <optional>

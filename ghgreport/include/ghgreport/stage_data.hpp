@@ -90,6 +90,7 @@ struct subproject_stages {
   int number = 0;  // 1-based position in the control files
   modelio::text24 prodfilename;
   std::string tag;                     // its key beside the number (modelio/subproject_tag.hpp)
+  std::string name;                    // its display name (modelio/display_names.hpp); empty when none
   modelio::text24 onemfilename;        // its onsite-emission file, not read here
   std::array<stage_series, 4> stages;  // by modelio::stage: total, upstream, midstream, downstream
   std::int32_t asked_years = 0;        // its line of numyears.txt
