@@ -15,13 +15,17 @@ Reads the stage files that ghgtally wrote in the working directory DIR (the
 current directory when none is given) and writes
 
   DIR/Report/stages.csv   one row per sub-project, stage and year: sub-project
-                          number, production file, stage, year, CO2e, CO2, CH4,
-                          N2O, the values as the stage files hold them
+                          number, tag (the production file's name less prod_
+                          and .txt), production file, display name, stage,
+                          year, CO2e, CO2, CH4, N2O, the values as the stage
+                          files hold them
   DIR/Report/metrics.csv  one row per sub-project, stage, year and climate
                           metric (AR4, AR5 and AR6 100-year, AR6 20-year): the
                           CO2e worked out again from the three gases
   DIR/Report/findings.csv what ghgcheck's checks find in the inputs ghgtally
-                          reads: code, severity, file, line, column, message
+                          reads: the sub-project it concerns (number, tag,
+                          production file, display name; empty for several or
+                          none), code, severity, file, line, column, message
   DIR/Report/index.html   a page to look at: the sums over the years of every
                           sub-project, stage and gas, the sums under every
                           metric, the findings, and a chart of CO2e by year
@@ -31,8 +35,9 @@ current directory when none is given) and writes
 
 The sub-projects and their years come from Processing/fuel_parameters.txt,
 Processing/project_areas.txt and Processing/numyears.txt, read as ghgtally
-reads them. Report/ is made when missing; only these four files are
-replaced.
+reads them; Processing/display_names.txt, optional, gives sub-projects
+display names, one "TAG NAME" a line. Report/ is made when missing; only
+these four files are replaced (five with --against).
 
 Whether results are current is judged by content: Report/ghgtally-manifest.txt
 and Report/uncertainty-manifest.txt, which ghgtally and ghguncertainty write,

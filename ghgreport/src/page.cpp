@@ -918,6 +918,10 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
     out += "</section>";
     return;
   }
+  // What the choice of metric does to the sum of all comes first; the full
+  // table, every sub-project and stage, is folded below it.
+  if (compared.comparable()) append_metric_choice(out, compared, in.unit);
+  out += "<details class=\"metrics-table\"><summary>Every sub-project and stage under every metric</summary>";
   out +=
       "<div class=\"wide\"><table class=\"summary metrics\"><thead><tr><th>Sub-project</th><th>Stage</th>";
   for (const climate_metric& m : climate_metrics) {
@@ -954,9 +958,7 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
   for (std::size_t m = 0; m < metric_count; ++m)
     append_metric_cell(out, compared.all[m], compared.years, m == 0 ? nullptr : &compared.all[0],
                        compared.incomplete, in.unit);
-  out += "</tr></tbody></table></div>";
-  if (compared.comparable()) append_metric_choice(out, compared, in.unit);
-  out += "</section>";
+  out += "</tr></tbody></table></div></details></section>";
 }
 
 // What a table of findings leaves out, counted, when it shows only some.

@@ -40,6 +40,8 @@ std::string find_chromium() {
 
 constexpr std::string_view probe = R"js(<script>
 (function () {
+  // What the page folds is measured unfolded, as a reader who opens it sees it.
+  document.querySelectorAll('details').forEach(function (d) { d.open = true; });
   var lines = [];
   document.querySelectorAll('svg.chart[data-subproject]').forEach(function (svg) {
     var k = svg.getAttribute('data-subproject');

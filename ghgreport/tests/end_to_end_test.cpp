@@ -126,6 +126,12 @@ TEST_F(ExampleWorkspace, PageIsWellFormedSelfContainedAndChartsEverySubproject) 
   EXPECT_EQ(ws_.read("Report/findings.csv"), "subproject,tag,production_file,name,code,severity,file,line,column,message\r\n");
   for (const char* mark : {"class=\"alarm\"", "data-mark", "class=\"stale\"", "incomplete", "-findings\""})
     EXPECT_EQ(page.find(mark), std::string::npos) << mark;
+  // The metrics: what the choice does to the sum of all first, the full table
+  // folded (closed) below it.
+  const auto choice = page.find("<p>The choice of metric changes the total CO2e of all sub-projects by up to ");
+  ASSERT_NE(choice, std::string::npos);
+  EXPECT_LT(choice, page.find("<details class=\"metrics-table\"><summary>Every sub-project and stage under every "
+                              "metric</summary><div class=\"wide\"><table class=\"summary metrics\">"));
   // Said near the top, before the headline; and the headline names the
   // years it sums, which differ here.
   const auto clean = page.find("<p class=\"clean\" id=\"inputs-clean\">The inputs were checked (ghgcheck's checks "
