@@ -885,9 +885,11 @@ void append_metric_weights(std::string& out) {
 
 // How far the choice of metric moves the total of everything.
 void append_metric_choice(std::string& out, const metric_comparison& c, std::string_view unit) {
+  // In Mt to three significant digits like the tables, the whole number on hover.
   const auto under = [&](std::size_t m) {
-    out += grouped(c.all[m].sum) + ' ';
-    append_escaped(out, unit);
+    append_millions(out, c.all[m].sum, unit);
+    out += ' ';
+    append_escaped(out, scaled_unit(1e6, unit));
     out += " under ";
     out += climate_metrics[m].name;
   };

@@ -130,6 +130,9 @@ TEST_F(ExampleWorkspace, PageIsWellFormedSelfContainedAndChartsEverySubproject) 
   // folded (closed) below it.
   const auto choice = page.find("<p>The choice of metric changes the total CO2e of all sub-projects by up to ");
   ASSERT_NE(choice, std::string::npos);
+  // Its figures in Mt like the tables, the whole numbers on hover.
+  EXPECT_NE(page.find(": from <span title=\"", choice), std::string::npos);
+  EXPECT_NE(page.find(" Mt under AR4 100-year", choice), std::string::npos);
   EXPECT_LT(choice, page.find("<details class=\"metrics-table\"><summary>Every sub-project and stage under every "
                               "metric</summary><div class=\"wide\"><table class=\"summary metrics\">"));
   // Said near the top, before the headline; and the headline names the
