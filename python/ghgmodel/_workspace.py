@@ -455,10 +455,11 @@ def _reporter(progress):
 
 def findings_frame(found):
     """The findings keyed like Report/findings.csv: subproject (a nullable
-    integer), tag and production_file of the one sub-project a finding
-    concerns; <NA>, "" and "" for one in a file several share, or none."""
-    out = _pd.DataFrame(found, columns=["subproject", "tag", "production_file", "code", "severity", "file", "line",
-                                        "column", "message", "program", "accepted_reason"])
+    integer), tag, production_file and name (its display name) of the one
+    sub-project a finding concerns; <NA> and "" for one in a file several
+    share, or none."""
+    out = _pd.DataFrame(found, columns=["subproject", "tag", "production_file", "name", "code", "severity", "file",
+                                        "line", "column", "message", "program", "accepted_reason"])
     return out.astype({"subproject": "Int64", "line": "int64", "column": "int64"})
 
 

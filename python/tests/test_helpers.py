@@ -30,8 +30,8 @@ def test_check_of_a_directory_is_ghgchecks(tmp_path, monkeypatch, program):
     done = run_program("ghgcheck", str(tmp_path), *args, "ws", check=False)
     assert done.returncode == 1
     findings = ghgmodel.check("ws", program)
-    assert list(findings.columns[:9]) == ["subproject", "tag", "production_file", "code", "severity", "file", "line",
-                                          "column", "message"]
+    assert list(findings.columns[:10]) == ["subproject", "tag", "production_file", "name", "code", "severity", "file",
+                                           "line", "column", "message"]
     expected = [line for line in done.stdout.splitlines() if not line.startswith("ghgcheck: ")]
     assert printed(findings) == expected
     # Keyed as Report/findings.csv and tally() key them: the production file's
