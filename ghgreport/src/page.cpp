@@ -356,17 +356,23 @@ constexpr std::string_view range_not_available = "95 % range: not available (NaN
 
 bool range_known(const spread& r) { return !std::isnan(r.p2_5) && !std::isnan(r.p97_5); }
 
-// "14,100,000 to 16,200,000"
-std::string range_words(const spread& r) { return grouped(r.p2_5) + " to " + grouped(r.p97_5); }
+// A figure of the prose in millions of the unit to three significant digits
+// like the tables, the whole number on hover: "<span title="204,145,100 t">204</span> Mt".
+void append_prose_millions(std::string& out, double value, std::string_view unit) {
+  append_millions(out, value, unit);
+  out += ' ';
+  append_escaped(out, scaled_unit(1e6, unit));
+}
 
-// "14,100,000 to 16,200,000 t", or that it is not available.
+// "14.1 to 16.2 Mt" (the whole numbers on hover), or that it is not available.
 void append_range(std::string& out, const spread& r, std::string_view unit) {
   if (!range_known(r)) {
     out += "not available (NaN in the draws)";
     return;
   }
-  out += range_words(r) + ' ';
-  append_escaped(out, unit);
+  append_millions(out, r.p2_5, unit);
+  out += " to ";
+  append_prose_millions(out, r.p97_5, unit);
 }
 
 // The sum of an incomplete sub-project is no total: none is given.
@@ -690,7 +696,11 @@ void append_summary(std::string& out, const page_inputs& in, const std::vector<s
     const spread& all = in.uncertainty->total_of_all;
     out += "<p>All sub-projects together, total CO2e over the years: 95 % range ";
     append_range(out, all, in.unit);
-    out += " (mean " + grouped(all.mean) + ", median " + grouped(all.p50) + ", from " +
+    out += " (mean ";
+    append_millions(out, all.mean, in.unit);
+    out += ", median ";
+    append_millions(out, all.p50, in.unit);
+    out += ", from " +
            plural(all.draws, "draw", "draws") + ").</p>";
     append_drivers(out, in.uncertainty->drivers_of_all, in.uncertainty->has_drivers, "all sub-projects together");
   }
@@ -1131,8 +1141,7 @@ void append_stage_sums(std::string& out, const subproject_stages& sub, const sub
       out += "none (no year is a number)";
       continue;
     }
-    out += grouped(sum.sum) + ' ';
-    append_escaped(out, unit);
+    append_prose_millions(out, sum.sum, unit);
     if (sum.left_out > 0) out += " (" + plural(sum.left_out, "year", "years") + " left out)";
   }
   out += '.';
@@ -1176,8 +1185,8 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
     if (total.left_out == sub.year_count()) {
       out += " No year's total CO2e is a number.";
     } else {
-      out += " Total CO2e over the years: " + grouped(total.sum) + ' ';
-      append_escaped(out, in.unit);
+      out += " Total CO2e over the years: ";
+      append_prose_millions(out, total.sum, in.unit);
       if (total.left_out > 0) out += " (" + plural(total.left_out, "year", "years") + " left out)";
       out += '.';
     }
@@ -1186,7 +1195,9 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
       const spread& all = band->total_over_years;
       out += " 95 % range of the total over the years: ";
       append_range(out, all, in.unit);
-      out += " (mean " + grouped(all.mean) + ", from " + plural(all.draws, "draw", "draws") + ").";
+      out += " (mean ";
+      append_millions(out, all.mean, in.unit);
+      out += ", from " + plural(all.draws, "draw", "draws") + ").";
     }
   }
   out += "</p>";

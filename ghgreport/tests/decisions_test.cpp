@@ -332,7 +332,8 @@ TEST(StageWithoutValues, TheOtherStagesAreDrawnAndSummedWithWhatIsLeftOut) {
   // Upstream 38,120,094 and downstream 152,233,500 are the sums of the
   // twelve values in upst_bakk.txt and dnst_bakk.txt.
   EXPECT_NE(bakken.find("No year's total CO2e is a number. By stage, each over the years it has values: upstream "
-                        "38,120,094 t; midstream none (no year is a number); downstream 152,233,500 t."),
+                        "<span title=\"38,120,094 t\">38.1</span> Mt; midstream none (no year is a number); "
+                        "downstream <span title=\"152,233,500 t\">152</span> Mt."),
             std::string::npos);
   const auto svg = bakken.substr(bakken.find("<svg"));
   for (const char* drawn : {"upstream", "downstream"}) {
@@ -488,11 +489,16 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
   // In the summary table, under each total's CO2e (after its rounding mark).
   EXPECT_NE(page.find("</a><span class=\"range\">95 %: <span title=\"1,000 t\">0.00100</span> to <span title=\"3,000 t\">0.00300</span></span></td>"), std::string::npos);
   EXPECT_NE(page.find("</a><span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span></td>"), std::string::npos);
-  EXPECT_NE(page.find("All sub-projects together, total CO2e over the years: 95 % range 7,000 to 9,000 t (mean "
-                      "8,000, median 8,000, from 1000 draws)."),
+  // The prose in Mt like the tables, the whole numbers on hover.
+  EXPECT_NE(page.find("All sub-projects together, total CO2e over the years: 95 % range <span title=\"7,000 "
+                      "t\">0.00700</span> to <span title=\"9,000 t\">0.00900</span> Mt (mean <span title=\"8,000 "
+                      "t\">0.00800</span>, median <span title=\"8,000 t\">0.00800</span>, from 1000 draws)."),
             std::string::npos);
-  EXPECT_NE(section_of(page, 1).find("95 % range of the total over the years: 1,000 to 3,000 t (mean 2,000, from "
-                                     "1000 draws)."),
+  EXPECT_NE(section_of(page, 1).find("95 % range of the total over the years: <span title=\"1,000 t\">0.00100</span> "
+                                     "to <span title=\"3,000 t\">0.00300</span> Mt (mean <span title=\"2,000 "
+                                     "t\">0.00200</span>, from 1000 draws)."),
+            std::string::npos);
+  EXPECT_NE(section_of(page, 1).find("Total CO2e over the years: <span title=\"1,344 t\">0.00134</span> Mt."),
             std::string::npos);
   EXPECT_NE(section_of(page, 1).find("<code>production oil normal 10</code> 0.84, 70 %; <code>onsite CH4 lognormal "
                                      "50</code> -0.30, 10 %."),
