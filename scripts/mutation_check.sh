@@ -279,6 +279,12 @@ mutant report-checks-for-both-programs ghgreport/src/findings.cpp \
   's|ghgcheck::program_scope::ghgtally, directory);|ghgcheck::program_scope::both, directory);|' ghgreport_end_to_end_tests
 mutant report-list-line-off-by-one ghgreport/src/findings.cpp \
   's|line == n + i + 1;|line == n + i;|' ghgreport_tests
+mutant comparison-change-of-the-wrong-side ghgreport/src/comparison.cpp \
+  's|return 100.0 \* \*d / \*there;|return 100.0 * *d / *here;|' ghgreport_end_to_end_tests
+mutant comparison-matched-by-position ghgreport/src/comparison.cpp \
+  's|if (there.subprojects\[j\].tag == tag) return j;|if (!tag.empty()) return j;|' ghgreport_end_to_end_tests
+mutant findings-keyed-by-the-first-of-several ghgreport/src/findings.cpp \
+  's|sorted.concerns\[k\].size() == 1)|!sorted.concerns[k].empty())|' ghgreport_tests ghgreport_end_to_end_tests
 mutant report-accepted-finding-as-warning ghgreport/src/findings.cpp \
   's|if (accepted(f)) return "note";|(void)0;|' ghgreport_tests
 mutant report-incomplete-summed ghgreport/src/page.cpp \

@@ -40,6 +40,7 @@ report check_working_directory(int pause_seconds, program_scope program, std::st
   detail::check_subproject_lists(c);
   detail::check_subprojects(c);
   detail::check_uncertainty_file(c);
+  detail::check_display_names(c);
   estimate_pauses(c);
   detail::apply_acceptances(r, directory);
   return r;

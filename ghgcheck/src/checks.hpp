@@ -50,6 +50,9 @@ std::string input_description(std::string_view what, std::size_t k, const locati
 // a check for ghguncertainty alone).
 void check_uncertainty_file(check_state& c);
 
+// Processing/display_names.txt, when there is one: its lines and their tags.
+void check_display_names(course& c);
+
 // acceptance.cpp: the warnings of `r` that the acceptance file accepts
 // become notes; its faulty and stale entries are added as findings.
 void apply_acceptances(report& r, std::string_view directory);

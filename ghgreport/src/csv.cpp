@@ -19,7 +19,7 @@ std::string value_column(std::string_view gas_column, std::string_view unit) {
 }
 
 std::string stages_csv_header(std::string_view unit) {
-  std::string header = "subproject,production_file,stage,year";
+  std::string header = "subproject,tag,production_file,name,stage,year";
   for (const std::string_view column : {"co2e", "co2", "ch4", "n2o"}) {
     header.push_back(',');
     append_csv_field(header, value_column(column, unit));
@@ -41,7 +41,11 @@ std::string stages_csv(const workspace_stages& workspace, std::string_view unit)
       for (const stage_year& year : sub[s].years) {
         out += number;
         out.push_back(',');
+        append_csv_field(out, sub.tag);
+        out.push_back(',');
         append_csv_field(out, sub.prodfilename.trimmed());
+        out.push_back(',');
+        append_csv_field(out, sub.name);
         out.push_back(',');
         out += stage_name(s);
         out.push_back(',');

@@ -7,6 +7,7 @@
 
 #include "ghgcheck/check.hpp"
 #include "modelio/csv_text.hpp"
+#include "modelio/display_names.hpp"
 
 namespace ghgreport {
 namespace {
@@ -112,7 +113,9 @@ input_findings sort_findings(std::vector<ghgcheck::finding> findings, const work
     std::vector<std::size_t> concerned;
     for (std::size_t i = 0; i < n; ++i)
       if (in_subproject(f, workspace.subprojects[i], i, n)) concerned.push_back(i);
-    const bool shared = concerned.empty() && f.where.file != ghgcheck::accepted_findings_path;
+    // The acceptances and the display names concern no sub-project's figures.
+    const bool shared = concerned.empty() && f.where.file != ghgcheck::accepted_findings_path &&
+                        f.where.file != modelio::display_names_path;
     if (shared) out.shared.add(f);
     for (const std::size_t i : concerned) out.by_subproject[i].add(f);
     out.all.add(f);
@@ -129,16 +132,32 @@ input_findings check_inputs(const workspace_stages& workspace, std::string_view 
   return sort_findings(checked.take_findings(), workspace);
 }
 
-std::string findings_csv(const std::vector<ghgcheck::finding>& findings) {
+std::string findings_csv(const input_findings& sorted, const workspace_stages& workspace) {
+  const std::vector<ghgcheck::finding>& findings = sorted.findings;
   std::string out(findings_csv_header);
   out += modelio::csv_row_end;
   // About its size reserved ahead: grown by doubling, the text of a million
   // findings took half as much again while it was copied.
   std::size_t size = out.size();
   for (const ghgcheck::finding& f : findings)
-    size += f.code.size() + f.where.file.size() + f.message.size() + f.accepted_reason.size() + 64;
+    size += f.code.size() + 2 * f.where.file.size() + f.message.size() + f.accepted_reason.size() + 96;
   out.reserve(size);
-  for (const ghgcheck::finding& f : findings) {
+  for (std::size_t k = 0; k < findings.size(); ++k) {
+    const ghgcheck::finding& f = findings[k];
+    // The key of the one sub-project it concerns; none for several or none.
+    if (k < sorted.concerns.size() && sorted.concerns[k].size() == 1) {
+      const subproject_stages& sub = workspace.subprojects[sorted.concerns[k].front()];
+      out += std::to_string(sub.number);
+      out.push_back(',');
+      modelio::append_csv_field(out, sub.tag);
+      out.push_back(',');
+      modelio::append_csv_field(out, sub.prodfilename.trimmed());
+      out.push_back(',');
+      modelio::append_csv_field(out, sub.name);
+      out.push_back(',');
+    } else {
+      out += ",,,,";
+    }
     modelio::append_csv_field(out, f.code);
     out.push_back(',');
     out += severity_word(f);

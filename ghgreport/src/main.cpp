@@ -5,4 +5,7 @@
 #include "ghgreport/run.hpp"
 #include "modelio/program.hpp"
 
-int main(int argc, char** argv) { return modelio::run_program(ghgreport::command, argc, argv, ghgreport::run); }
+int main(int argc, char** argv) {
+  ghgreport::remember_start_directory();
+  return modelio::run_program(ghgreport::command, argc, argv, ghgreport::run);
+}

@@ -75,13 +75,17 @@ std::string metrics_csv(const workspace_stages& workspace, std::string_view unit
   std::size_t rows = 0;
   for (const auto& sub : workspace.subprojects) rows += 4 * metric_count * sub.year_count();
   out.reserve(64 + rows * 64);
-  out += "subproject,production_file,stage,year,metric,";
+  out += "subproject,tag,production_file,name,stage,year,metric,";
   append_csv_field(out, value_column("co2e", unit));
   out += row_end;
   for (const subproject_stages& sub : workspace.subprojects) {
     std::string lead = std::to_string(sub.number);
     lead.push_back(',');
+    append_csv_field(lead, sub.tag);
+    lead.push_back(',');
     append_csv_field(lead, sub.prodfilename.trimmed());
+    lead.push_back(',');
+    append_csv_field(lead, sub.name);
     lead.push_back(',');
     for (const modelio::stage s : modelio::stages) {
       for (const stage_year& year : sub[s].years) {

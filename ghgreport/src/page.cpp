@@ -38,6 +38,9 @@ body { font-family: system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neu
   line-height: 1.45; }
 h1 { font-size: 1.6em; margin: 24px 0 6px; }
 h2 { font-size: 1.25em; margin: 32px 0 8px; padding-bottom: 4px; border-bottom: 1px solid #bbb; }
+.tag { font-weight: 600; }
+.name { font-style: italic; }
+p.clean { color: #1e6b3a; margin: 4px 0 10px; }
 code { font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; font-size: 0.92em;
   white-space: pre-wrap; }
 a { color: #1f5fa8; }
@@ -93,6 +96,21 @@ void code(std::string& out, std::string_view text) {
   out += "<code>";
   append_escaped(out, text);
   out += "</code>";
+}
+
+// A sub-project's key beside its number: "<span class="tag">bakk</span>
+// <code>Production/prod_bakk.txt</code>", the tag the CSV files and the
+// Python package key it by, after its display name when it has one.
+void key(std::string& out, const subproject_stages& sub) {
+  if (!sub.name.empty()) {
+    out += "<span class=\"name\">";
+    append_escaped(out, sub.name);
+    out += "</span> ";
+  }
+  out += "<span class=\"tag\">";
+  append_escaped(out, sub.tag);
+  out += "</span> ";
+  code(out, sub.prodfilename.trimmed());
 }
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many) {
@@ -220,6 +238,24 @@ void append_sources(std::string& out, const page_inputs& in) {
 
 // Beside the alarms: which sub-projects' results are older than their
 // inputs, or, by the run manifest, not from their inputs as they are now.
+// Near the top of a page with nothing marked: that the inputs were checked
+// and found clean, and the results are complete and current.
+void append_clean_note(std::string& out, const page_inputs& in) {
+  if (in.findings == nullptr || in.findings->all.marks()) return;
+  const workspace_stages& ws = in.workspace;
+  const bool stale = std::any_of(in.stale.begin(), in.stale.end(), [](const auto& s) { return s.has_value(); });
+  const bool incomplete =
+      std::any_of(ws.subprojects.begin(), ws.subprojects.end(), [](const subproject_stages& s) { return s.incomplete(); });
+  if (stale || incomplete || ws.subprojects.empty() || !in.uncertainty_left_off.empty()) return;
+  out += "<p class=\"clean\" id=\"inputs-clean\">The inputs were checked (ghgcheck's checks for ghgtally) and "
+         "found clean";
+  if (in.findings->all.notes > 0)
+    out += ", apart from " + count_words(in.findings->all) + " (<a href=\"#findings\">listed below</a>)";
+  out += "; every sub-project's results are complete and ";
+  out += in.stale_by_dates ? "no older than their inputs" : "computed from the inputs as they are now";
+  out += ".</p>";
+}
+
 void append_stale_note(std::string& out, const page_inputs& in) {
   const workspace_stages& ws = in.workspace;
   std::vector<int> stale;
@@ -320,17 +356,23 @@ constexpr std::string_view range_not_available = "95 % range: not available (NaN
 
 bool range_known(const spread& r) { return !std::isnan(r.p2_5) && !std::isnan(r.p97_5); }
 
-// "14,100,000 to 16,200,000"
-std::string range_words(const spread& r) { return grouped(r.p2_5) + " to " + grouped(r.p97_5); }
+// A figure of the prose in millions of the unit to three significant digits
+// like the tables, the whole number on hover: "<span title="204,145,100 t">204</span> Mt".
+void append_prose_millions(std::string& out, double value, std::string_view unit) {
+  append_millions(out, value, unit);
+  out += ' ';
+  append_escaped(out, scaled_unit(1e6, unit));
+}
 
-// "14,100,000 to 16,200,000 t", or that it is not available.
+// "14.1 to 16.2 Mt" (the whole numbers on hover), or that it is not available.
 void append_range(std::string& out, const spread& r, std::string_view unit) {
   if (!range_known(r)) {
     out += "not available (NaN in the draws)";
     return;
   }
-  out += range_words(r) + ' ';
-  append_escaped(out, unit);
+  append_millions(out, r.p2_5, unit);
+  out += " to ";
+  append_prose_millions(out, r.p97_5, unit);
 }
 
 // The sum of an incomplete sub-project is no total: none is given.
@@ -482,11 +524,39 @@ modelio::stage part_stage(std::size_t k) {
   return parts.at(k);
 }
 
-// "sub-project 3 (<code>Production/prod_pwdr.txt</code>)"
+// "sub-project 3 (<span class="tag">pwdr</span> <code>Production/prod_pwdr.txt</code>)"
 std::string subproject_words(const page_inputs& in, std::size_t i) {
   const subproject_stages& sub = in.workspace.subprojects[i];
-  return "sub-project <a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) + "</a> (<code>" +
-         escaped(sub.prodfilename.trimmed()) + "</code>)";
+  std::string words = "sub-project <a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) + "</a> (";
+  key(words, sub);
+  return words + ")";
+}
+
+// The years a sub-project's results hold, "2015–2026" (first and last
+// record's year text); empty when it has none.
+std::string year_span(const subproject_stages& sub) {
+  const std::size_t n = sub.year_count();
+  if (n == 0) return {};
+  const std::string first = escaped(sub[stage::total].years.front().year.trimmed());
+  const std::string last = escaped(sub[stage::total].years[n - 1].year.trimmed());
+  return n == 1 ? first : first + "\u2013" + last;
+}
+
+// The years the headline sums: " over 2015–2026" when every sub-project
+// has the same span; when they differ, each one's span, so that the sum is
+// not read as one of like periods.
+std::string years_summed(const page_inputs& in) {
+  const workspace_stages& ws = in.workspace;
+  std::vector<std::string> spans;
+  for (const subproject_stages& sub : ws.subprojects) spans.push_back(year_span(sub));
+  if (std::all_of(spans.begin(), spans.end(), [&](const std::string& s) { return s == spans.front(); }))
+    return spans.front().empty() ? " over their years" : " over " + spans.front();
+  std::string words = " over their years, which differ (";
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (i > 0) words += ", ";
+    words += escaped(ws.subprojects[i].tag) + " " + (spans[i].empty() ? std::string("none") : spans[i]);
+  }
+  return words + "): a sum of unlike periods";
 }
 
 // The one sentence with the figures a reader compares.
@@ -501,7 +571,8 @@ void append_headline(std::string& out, const page_inputs& in, const glance& figu
     append_millions(out, figures.total, in.unit);
     out += ' ';
     append_escaped(out, millions_unit);
-    out += " CO2e</strong> over their years";
+    out += " CO2e</strong>";
+    out += years_summed(in);
     if (figures.left_out) out += " (leaving out the years that are not numbers)";
     if (figures.range) {
       out += " (95 % range ";
@@ -590,7 +661,7 @@ void append_summary(std::string& out, const page_inputs& in, const std::vector<s
       if (s == stage::total) {
         out += "<td rowspan=\"4\"><a href=\"#" + subproject_id(sub) + "\">" + std::to_string(sub.number) +
                "</a></td><td rowspan=\"4\">";
-        code(out, sub.prodfilename.trimmed());
+        key(out, sub);
         append_marks(out, in, i);
         out += "</td><td rowspan=\"4\" class=\"years\">" + years_cell(sub) + "</td>";
       }
@@ -625,7 +696,11 @@ void append_summary(std::string& out, const page_inputs& in, const std::vector<s
     const spread& all = in.uncertainty->total_of_all;
     out += "<p>All sub-projects together, total CO2e over the years: 95 % range ";
     append_range(out, all, in.unit);
-    out += " (mean " + grouped(all.mean) + ", median " + grouped(all.p50) + ", from " +
+    out += " (mean ";
+    append_millions(out, all.mean, in.unit);
+    out += ", median ";
+    append_millions(out, all.p50, in.unit);
+    out += ", from " +
            plural(all.draws, "draw", "draws") + ").</p>";
     append_drivers(out, in.uncertainty->drivers_of_all, in.uncertainty->has_drivers, "all sub-projects together");
   }
@@ -820,9 +895,11 @@ void append_metric_weights(std::string& out) {
 
 // How far the choice of metric moves the total of everything.
 void append_metric_choice(std::string& out, const metric_comparison& c, std::string_view unit) {
+  // In Mt to three significant digits like the tables, the whole number on hover.
   const auto under = [&](std::size_t m) {
-    out += grouped(c.all[m].sum) + ' ';
-    append_escaped(out, unit);
+    append_millions(out, c.all[m].sum, unit);
+    out += ' ';
+    append_escaped(out, scaled_unit(1e6, unit));
     out += " under ";
     out += climate_metrics[m].name;
   };
@@ -853,6 +930,10 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
     out += "</section>";
     return;
   }
+  // What the choice of metric does to the sum of all comes first; the full
+  // table, every sub-project and stage, is folded below it.
+  if (compared.comparable()) append_metric_choice(out, compared, in.unit);
+  out += "<details class=\"metrics-table\"><summary>Every sub-project and stage under every metric</summary>";
   out +=
       "<div class=\"wide\"><table class=\"summary metrics\"><thead><tr><th>Sub-project</th><th>Stage</th>";
   for (const climate_metric& m : climate_metrics) {
@@ -889,9 +970,7 @@ void append_metrics(std::string& out, const page_inputs& in, const std::vector<m
   for (std::size_t m = 0; m < metric_count; ++m)
     append_metric_cell(out, compared.all[m], compared.years, m == 0 ? nullptr : &compared.all[0],
                        compared.incomplete, in.unit);
-  out += "</tr></tbody></table></div>";
-  if (compared.comparable()) append_metric_choice(out, compared, in.unit);
-  out += "</section>";
+  out += "</tr></tbody></table></div></details></section>";
 }
 
 // What a table of findings leaves out, counted, when it shows only some.
@@ -1062,8 +1141,7 @@ void append_stage_sums(std::string& out, const subproject_stages& sub, const sub
       out += "none (no year is a number)";
       continue;
     }
-    out += grouped(sum.sum) + ' ';
-    append_escaped(out, unit);
+    append_prose_millions(out, sum.sum, unit);
     if (sum.left_out > 0) out += " (" + plural(sum.left_out, "year", "years") + " left out)";
   }
   out += '.';
@@ -1074,7 +1152,7 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
   const subproject_spread* band = spread_of(in, i);
   out += "<section class=\"subproject\" id=\"" + subproject_id(sub) + "\"><h2>Sub-project " +
          std::to_string(sub.number) + ": ";
-  code(out, sub.prodfilename.trimmed());
+  key(out, sub);
   out += "</h2>";
   if (is_stale(in, i)) {
     const stale_results& stale = *in.stale[i];
@@ -1107,8 +1185,8 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
     if (total.left_out == sub.year_count()) {
       out += " No year's total CO2e is a number.";
     } else {
-      out += " Total CO2e over the years: " + grouped(total.sum) + ' ';
-      append_escaped(out, in.unit);
+      out += " Total CO2e over the years: ";
+      append_prose_millions(out, total.sum, in.unit);
       if (total.left_out > 0) out += " (" + plural(total.left_out, "year", "years") + " left out)";
       out += '.';
     }
@@ -1117,7 +1195,9 @@ void append_subproject(std::string& out, const page_inputs& in, std::size_t i, c
       const spread& all = band->total_over_years;
       out += " 95 % range of the total over the years: ";
       append_range(out, all, in.unit);
-      out += " (mean " + grouped(all.mean) + ", from " + plural(all.draws, "draw", "draws") + ").";
+      out += " (mean ";
+      append_millions(out, all.mean, in.unit);
+      out += ", from " + plural(all.draws, "draw", "draws") + ").";
     }
   }
   out += "</p>";
@@ -1171,6 +1251,8 @@ std::string report_page(const page_inputs& in) {
   out += "<header><h1>Greenhouse-gas emissions by stage</h1>";
   append_alarms(out, in);
   append_stale_note(out, in);
+  append_clean_note(out, in);
+  out += in.comparison_html;
   append_glance(out, in, summaries);
   append_sources(out, in);
   out += "</header>";

@@ -11,8 +11,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ghgreport/command.hpp"
+#include "ghgreport/comparison.hpp"
+#include "ghgreport/comparison_page.hpp"
 #include "ghgreport/csv.hpp"
 #include "ghgreport/coal_units.hpp"
 #include "ghgreport/findings.hpp"
@@ -78,7 +81,83 @@ modelio::folder_lock hold_report_folder(modelio::console& out, const std::string
   }
 }
 
+// What is read of one working directory, the current one, and what marks
+// its results; `problem` set when it cannot be reported on at all.
+struct side_reading {
+  workspace_stages workspace;
+  stage_freshness freshness;
+  input_findings checked;
+  bool stale = false;
+  bool incomplete = false;
+  std::vector<std::string> marks;  // in words, for the comparison
+  std::string problem;
+};
+
+// Reads the current directory, named `dir` in messages, and warns of what
+// marks it.
+side_reading read_side(const std::string& dir) {
+  side_reading side;
+  try {
+    side.workspace = read_workspace_stages();
+  } catch (const modelio::model_error& e) {
+    // Out of open files or memory: the report could not run at all.
+    if (modelio::ran_out_of_resources(e.error_number())) throw named_in_workspace(e, dir);
+    side.problem = named_in_workspace(e, dir).what();
+    return side;
+  }
+  const workspace_stages& workspace = side.workspace;
+  if (workspace.odd_count) {
+    print_error("warning: " + in_workspace(dir, modelio::fuel_parameters_path) +
+                ": record 4: an odd number of file names; production and onsite-emission files are not "
+                "equal in number, and " +
+                std::to_string(workspace.subprojects.size()) +
+                " sub-projects were read as ghgtally reads them");
+  }
+  const auto named = [&](std::string_view path) { return in_workspace(dir, path); };
+  side.freshness = judge_stage_files(workspace);
+  const auto who = [&](const subproject_stages& sub) {
+    return "sub-project " + std::to_string(sub.number) + " (" + in_workspace(dir, sub.prodfilename.trimmed()) + ")";
+  };
+  for (std::size_t i = 0; i < side.freshness.stale.size(); ++i) {
+    if (!side.freshness.stale[i]) continue;
+    side.stale = true;
+    const subproject_stages& sub = workspace.subprojects[i];
+    const std::string words = std::string(stale_words(*side.freshness.stale[i]));
+    print_error("warning: " + who(sub) + ": " + words + " (" + stale_detail(*side.freshness.stale[i], named) + ")");
+    side.marks.push_back("sub-project " + std::to_string(sub.number) + " (" + sub.tag + "): " + words);
+  }
+  side.checked = check_inputs(workspace, dir);
+  for (std::size_t i = 0; i < workspace.subprojects.size(); ++i) {
+    const subproject_stages& sub = workspace.subprojects[i];
+    if (!sub.incomplete()) continue;
+    side.incomplete = true;
+    const std::string error = side.checked.first_error_of(i);
+    const std::string words = incomplete_words(sub, error.empty() ? error : in_workspace(dir, error));
+    print_error("warning: " + who(sub) + ": " + words);
+    side.marks.push_back("sub-project " + std::to_string(sub.number) + " (" + sub.tag + "): " + words);
+  }
+  if (side.checked.all.marks()) side.marks.insert(side.marks.begin(), "the inputs have " + count_words(side.checked.all));
+  return side;
+}
+
+// The last part of a directory's path: "/work/ws" -> "ws".
+std::string last_name(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::size_t slash = p.rfind('/');
+  return slash == std::string::npos || p.size() == 1 ? p : p.substr(slash + 1);
+}
+
+// Where the program started, as an absolute path; empty when the system
+// cannot tell. A path, not a descriptor: a run at its limit of open files
+// fails where it did before.
+char start_directory[PATH_MAX] = {};
+
 }  // namespace
+
+void remember_start_directory() noexcept {
+  if (::getcwd(start_directory, sizeof start_directory) == nullptr) start_directory[0] = '\0';
+}
 
 int report(std::string_view directory, modelio::console& out, const report_options& options) {
   const std::string dir(directory);
@@ -90,51 +169,48 @@ int report(std::string_view directory, modelio::console& out, const report_optio
     throw named_in_workspace(e, dir);
   }
 
-  workspace_stages workspace;
-  try {
-    workspace = read_workspace_stages();
-  } catch (const modelio::model_error& e) {
-    // Out of open files or memory: the report could not run at all.
-    if (modelio::ran_out_of_resources(e.error_number())) throw named_in_workspace(e, dir);
+  side_reading here = read_side(dir);
+  if (!here.problem.empty()) {
     out.flush();
-    print_error(named_in_workspace(e, dir).what());
+    print_error(here.problem);
     return modelio::exit_cannot_run;
   }
-  if (workspace.odd_count) {
-    print_error("warning: " + in_workspace(dir, modelio::fuel_parameters_path) +
-                ": record 4: an odd number of file names; production and onsite-emission files are not "
-                "equal in number, and " +
-                std::to_string(workspace.subprojects.size()) +
-                " sub-projects were read as ghgtally reads them");
+  const workspace_stages& workspace = here.workspace;
+
+  // The directory compared against, entered from where the program started
+  // (its name is the user's, relative to there) and left again.
+  std::optional<side_reading> there;
+  std::string there_name;
+  substitution_marker alternative;
+  if (!options.against.empty()) {
+    const std::string& other = options.against;
+    if (!other.starts_with('/') && start_directory[0] == '\0')
+      modelio::fail({other}, "cannot enter the directory compared against: the directory ghgreport started in "
+                             "has no path the system can tell; give its absolute path");
+    // Entered by its whole path, named in messages as the user gave it.
+    std::optional<modelio::working_directory> entered;
+    try {
+      entered.emplace(other.starts_with('/') ? other : std::string(start_directory) + "/" + other);
+    } catch (const modelio::model_error& e) {
+      throw modelio::model_error({other}, e.cause(), e.error_number());
+    }
+    there = read_side(other);
+    if (!there->problem.empty()) {
+      out.flush();
+      print_error(there->problem);
+      return modelio::exit_cannot_run;
+    }
+    there_name = last_name(current_directory(other));
+    alternative = read_substitution_marker();
   }
 
   page_inputs in{workspace, "", options.unit};
-  const auto named = [&](std::string_view path) { return in_workspace(dir, path); };
-  stage_freshness freshness = judge_stage_files(workspace);
-  in.stale = std::move(freshness.stale);
-  in.stale_by_dates = freshness.by_dates;
-  in.manifest_problem = freshness.manifest_problem;
-  bool stale = false;
-  for (std::size_t i = 0; i < in.stale.size(); ++i) {
-    if (!in.stale[i]) continue;
-    stale = true;
-    const subproject_stages& sub = workspace.subprojects[i];
-    print_error("warning: sub-project " + std::to_string(sub.number) + " (" +
-                in_workspace(dir, sub.prodfilename.trimmed()) + "): " + std::string(stale_words(*in.stale[i])) +
-                " (" + stale_detail(*in.stale[i], named) + ")");
-  }
-  const input_findings checked = check_inputs(workspace, dir);
-  bool incomplete = false;
-  for (std::size_t i = 0; i < workspace.subprojects.size(); ++i) {
-    const subproject_stages& sub = workspace.subprojects[i];
-    if (!sub.incomplete()) continue;
-    incomplete = true;
-    const std::string error = checked.first_error_of(i);
-    print_error("warning: sub-project " + std::to_string(sub.number) + " (" +
-                in_workspace(dir, sub.prodfilename.trimmed()) +
-                "): " + incomplete_words(sub, error.empty() ? error : in_workspace(dir, error)));
-  }
+  in.stale = here.freshness.stale;
+  in.stale_by_dates = here.freshness.by_dates;
+  in.manifest_problem = here.freshness.manifest_problem;
+  const input_findings& checked = here.checked;
   in.findings = &checked;
+  const auto named = [&](std::string_view path) { return in_workspace(dir, path); };
   const std::optional<std::vector<float>> coal = read_coal_co2_factors();
   in.coal_per_short_ton = !coal || look_per_short_ton(*coal);
 
@@ -154,12 +230,35 @@ int report(std::string_view directory, modelio::console& out, const report_optio
 
   const std::string label = current_directory(dir);
   in.workspace_label = label;
+  // The texts outlive the list that names them.
   const std::string csv = stages_csv(workspace, options.unit);
   const std::string metrics = metrics_csv(workspace, options.unit);
-  const std::string findings = findings_csv(checked.findings);
+  const std::string findings = findings_csv(checked, workspace);
+  std::vector<report_file> files{{csv_name, csv}, {metrics_name, metrics}, {findings_name, findings}};
+  std::string comparison;
+  std::string section;
+  if (there) {
+    const workspace_comparison compared = compare_workspaces(workspace, there->workspace);
+    std::string here_label = options.here_label.empty() ? last_name(label) : options.here_label;
+    std::string there_label = options.there_label.empty() ? there_name : options.there_label;
+    // Two directories of the same name are told apart by the paths given.
+    if (options.here_label.empty() && here_label == there_label) {
+      here_label = dir;
+      there_label = options.against;
+    }
+    comparison = comparison_csv(compared, workspace, there->workspace, options.unit);
+    files.push_back({comparison_name, comparison});
+    if (!here.freshness.manifest_problem.empty()) here.marks.push_back(here.freshness.manifest_problem);
+    if (!spread.left_off.empty()) here.marks.push_back(spread.left_off);
+    section = comparison_section({compared,
+                                  {here_label, &workspace, here.marks},
+                                  {there_label, &there->workspace, there->marks},
+                                  options.unit,
+                                  alternative});
+    in.comparison_html = section;
+  }
   const std::string page = report_page(in);
-  const std::array<report_file, 4> files{
-      {{csv_name, csv}, {metrics_name, metrics}, {findings_name, findings}, {page_name, page}}};
+  files.push_back({page_name, page});
   try {
     replace_report_files(files);
   } catch (const modelio::model_error& e) {
@@ -174,8 +273,15 @@ int report(std::string_view directory, modelio::console& out, const report_optio
     print_error("warning: the inputs have " + count_words(checked.all) + ", marked on the page and listed in " +
                 in_workspace(dir, findings_name) + " (ghgcheck --program ghgtally tells the same)");
   }
-  return stale || incomplete || checked.all.marks() || !spread.left_off.empty() ? modelio::exit_findings
-                                                                                : modelio::exit_success;
+  if (there && there->checked.all.marks()) {
+    out.flush();
+    print_error("warning: the inputs of " + options.against + " have " + count_words(there->checked.all) +
+                ", marked on the page (ghgcheck --program ghgtally " + options.against + " lists them)");
+  }
+  const bool there_marked = there && !there->marks.empty();
+  return here.stale || here.incomplete || checked.all.marks() || !spread.left_off.empty() || there_marked
+             ? modelio::exit_findings
+             : modelio::exit_success;
 }
 
 int run(modelio::run_io& io, const modelio::command_line& line) {
@@ -183,6 +289,25 @@ int run(modelio::run_io& io, const modelio::command_line& line) {
   if (const std::string* unit = line.value("--unit")) options.unit = *unit;
   if (const std::string problem = unit_problem(options.unit); !problem.empty())
     return modelio::refuse_command_line(command.program, problem);
+  if (const std::string* against = line.value("--against")) {
+    if (against->empty()) return modelio::refuse_command_line(command.program, "--against: no directory given");
+    options.against = *against;
+  }
+  if (const std::string* labels = line.value("--labels")) {
+    if (options.against.empty())
+      return modelio::refuse_command_line(command.program, "--labels: only with --against");
+    const std::size_t comma = labels->find(',');
+    options.here_label = labels->substr(0, comma);
+    if (comma != std::string::npos) options.there_label = labels->substr(comma + 1);
+    const auto bad = [](const std::string& l) {
+      return l.empty() || l.size() > most_label_characters || l.find(',') != std::string::npos || !plain_text(l);
+    };
+    if (comma == std::string::npos || bad(options.here_label) || bad(options.there_label))
+      return modelio::refuse_command_line(
+          command.program, "--labels \"" + modelio::printable(*labels) +
+                               "\": two labels, A,B, each UTF-8 text of 1 to " +
+                               std::to_string(most_label_characters) + " bytes with no comma or control character");
+  }
   return report(line.directory, io.out, options);
 }
 

@@ -12,7 +12,10 @@
 #include <utility>
 
 #include "modelio/error.hpp"
+#include "modelio/display_names.hpp"
 #include "modelio/fields.hpp"
+#include "modelio/subproject_tag.hpp"
+#include "modelio/whole_file.hpp"
 #include "modelio/records.hpp"
 #include "modelio/workspace.hpp"
 
@@ -143,7 +146,25 @@ stage_series read_stage_series(const modelio::text24& name, std::int32_t numyear
   return std::move(reading.series);
 }
 
-workspace_stages read_workspace_stages() {
+namespace {
+
+void name_tags(workspace_stages& workspace) {
+  std::vector<std::string_view> files;
+  files.reserve(workspace.subprojects.size());
+  for (const subproject_stages& sub : workspace.subprojects) files.push_back(sub.prodfilename.trimmed());
+  std::vector<std::string> tags = modelio::subproject_tags(files);
+  for (std::size_t i = 0; i < tags.size(); ++i) workspace.subprojects[i].tag = std::move(tags[i]);
+  // Lines that cannot be read are ghgcheck's findings, on the page; the
+  // others name their sub-projects.
+  const modelio::whole_file file = modelio::read_whole_file(modelio::display_names_path, std::size_t{1} << 20);
+  if (!file.present || !file.problem.empty()) return;
+  const modelio::display_names names = modelio::parse_display_names(file.text);
+  for (subproject_stages& sub : workspace.subprojects) sub.name = std::string(names.of(sub.tag));
+}
+
+// The control files read, and for each sub-project `body(sub, numyears, k)`.
+template <typename Body>
+workspace_stages read_lists(Body&& body) {
   workspace_stages workspace;
   const modelio::fuel_parameters counts = modelio::read_fuel_parameters();
   const modelio::subproject_count count = modelio::settle_subproject_count(counts.numfiles);
@@ -157,11 +178,26 @@ workspace_stages read_workspace_stages() {
     sub.prodfilename = areas.prodfilename[i];
     sub.onemfilename = areas.onemfilename[i];
     sub.asked_years = areas.numyears[i];
-    for (const modelio::stage s : modelio::stages) {
-      sub.stages[static_cast<std::size_t>(s)] =
-          read_stage_series(modelio::stage_file_name(sub.prodfilename, s), areas.numyears[i], i + 1);
-    }
+    body(sub, areas.numyears[i], i + 1);
   }
+  name_tags(workspace);
+  return workspace;
+}
+
+}  // namespace
+
+workspace_stages read_workspace_names() {
+  return read_lists([](subproject_stages& sub, std::int32_t, std::size_t) {
+    for (const modelio::stage s : modelio::stages)
+      sub.stages[static_cast<std::size_t>(s)].filename = modelio::stage_file_name(sub.prodfilename, s);
+  });
+}
+
+workspace_stages read_workspace_stages() {
+  workspace_stages workspace = read_lists([](subproject_stages& sub, std::int32_t numyears, std::size_t k) {
+    for (const modelio::stage s : modelio::stages)
+      sub.stages[static_cast<std::size_t>(s)] = read_stage_series(modelio::stage_file_name(sub.prodfilename, s), numyears, k);
+  });
   // Not one stage file there: ghgtally has not been run, and there is
   // nothing to report.
   const auto all_missing = [](const subproject_stages& sub) {

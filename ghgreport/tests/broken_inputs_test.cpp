@@ -123,8 +123,19 @@ TEST_P(BrokenWorkspaceReport, EveryFindingIsListedAndMarksItsSubprojects) {
     const expected_finding& e = expected[k];
     SCOPED_TRACE(e.file + ":" + e.line + " " + e.message);
     const auto& row = (*rows)[k + 1];
-    ASSERT_EQ(row.size(), 6u);
-    EXPECT_EQ(row, (std::vector<std::string>{e.code, e.severity, e.file, e.line, e.column, e.message}));
+    ASSERT_EQ(row.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(row.begin() + 4, row.end()),
+              (std::vector<std::string>{e.code, e.severity, e.file, e.line, e.column, e.message}));
+    // Keyed by the one sub-project whose own file it is in.
+    for (const char* tag : {"a", "b"}) {
+      if (e.file != std::string("Production/prod_") + tag + ".txt") continue;
+      EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4),
+                (std::vector<std::string>{tag[0] == 'a' ? "1" : "2", tag, e.file, ""}));
+    }
+    if (e.file.starts_with("Processing/") && !e.file.ends_with("project_areas.txt") &&
+        !e.file.ends_with("numyears.txt")) {
+      EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 4), (std::vector<std::string>{"", "", "", ""}));
+    }
     any_error = any_error || e.severity == "error";
     // On the page with its place, and beside the sub-project of its file.
     EXPECT_NE(page.find("<code>" + ghgreport::escaped(e.file + ":" + e.line + ":" + e.column) + "</code>"),

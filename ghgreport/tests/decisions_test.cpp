@@ -332,7 +332,8 @@ TEST(StageWithoutValues, TheOtherStagesAreDrawnAndSummedWithWhatIsLeftOut) {
   // Upstream 38,120,094 and downstream 152,233,500 are the sums of the
   // twelve values in upst_bakk.txt and dnst_bakk.txt.
   EXPECT_NE(bakken.find("No year's total CO2e is a number. By stage, each over the years it has values: upstream "
-                        "38,120,094 t; midstream none (no year is a number); downstream 152,233,500 t."),
+                        "<span title=\"38,120,094 t\">38.1</span> Mt; midstream none (no year is a number); "
+                        "downstream <span title=\"152,233,500 t\">152</span> Mt."),
             std::string::npos);
   const auto svg = bakken.substr(bakken.find("<svg"));
   for (const char* drawn : {"upstream", "downstream"}) {
@@ -362,9 +363,9 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
                               "<th class=\"num\">AR6 20-year, fossil CH4<br/>CO2e (Gt)</th>"})
     EXPECT_NE(page.find(heading), std::string::npos) << heading;
   EXPECT_EQ(page.find("CO2e (t)"), std::string::npos);
-  EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,production_file,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
+  EXPECT_TRUE(ws.read("Report/stages.csv").starts_with("subproject,tag,production_file,name,stage,year,co2e_kt,co2_kt,ch4_kt,n2o_kt\r\n"));
   const std::string metrics = ws.read("Report/metrics.csv");
-  EXPECT_TRUE(metrics.starts_with("subproject,production_file,stage,year,metric,co2e_kt\r\n"));
+  EXPECT_TRUE(metrics.starts_with("subproject,tag,production_file,name,stage,year,metric,co2e_kt\r\n"));
   EXPECT_EQ(occurrences(metrics, "\r\n"), 1u + std::size_t{4} * ghgreport::metric_count * testsupport::example_years());
 
   // A unit with blanks: the page shows it as given, the CSV headers carry '_' for each blank.
@@ -372,9 +373,9 @@ TEST(Unit, OnTheAxisInTheHeadingsAndInTheCsvHeaders) {
   ASSERT_EQ(spaced.status, 0) << spaced.err;
   EXPECT_NE(ws.read("Report/index.html").find("<th class=\"num\">CO2e (kt  CO2e \u00d7 10^6)</th>"), std::string::npos);
   EXPECT_TRUE(ws.read("Report/stages.csv")
-                  .starts_with("subproject,production_file,stage,year,co2e_kt__CO2e,co2_kt__CO2e,ch4_kt__CO2e,"
+                  .starts_with("subproject,tag,production_file,name,stage,year,co2e_kt__CO2e,co2_kt__CO2e,ch4_kt__CO2e,"
                                "n2o_kt__CO2e\r\n"));
-  EXPECT_TRUE(ws.read("Report/metrics.csv").starts_with("subproject,production_file,stage,year,metric,co2e_kt__CO2e\r\n"));
+  EXPECT_TRUE(ws.read("Report/metrics.csv").starts_with("subproject,tag,production_file,name,stage,year,metric,co2e_kt__CO2e\r\n"));
 
   // The rounding notes: one sentence each, the rows behind a closed details.
   EXPECT_NE(section_of(page, 1).find("<p>Rounding: the total differs from upstream + midstream + downstream in 14 "
@@ -488,11 +489,16 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
   // In the summary table, under each total's CO2e (after its rounding mark).
   EXPECT_NE(page.find("</a><span class=\"range\">95 %: <span title=\"1,000 t\">0.00100</span> to <span title=\"3,000 t\">0.00300</span></span></td>"), std::string::npos);
   EXPECT_NE(page.find("</a><span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span></td>"), std::string::npos);
-  EXPECT_NE(page.find("All sub-projects together, total CO2e over the years: 95 % range 7,000 to 9,000 t (mean "
-                      "8,000, median 8,000, from 1000 draws)."),
+  // The prose in Mt like the tables, the whole numbers on hover.
+  EXPECT_NE(page.find("All sub-projects together, total CO2e over the years: 95 % range <span title=\"7,000 "
+                      "t\">0.00700</span> to <span title=\"9,000 t\">0.00900</span> Mt (mean <span title=\"8,000 "
+                      "t\">0.00800</span>, median <span title=\"8,000 t\">0.00800</span>, from 1000 draws)."),
             std::string::npos);
-  EXPECT_NE(section_of(page, 1).find("95 % range of the total over the years: 1,000 to 3,000 t (mean 2,000, from "
-                                     "1000 draws)."),
+  EXPECT_NE(section_of(page, 1).find("95 % range of the total over the years: <span title=\"1,000 t\">0.00100</span> "
+                                     "to <span title=\"3,000 t\">0.00300</span> Mt (mean <span title=\"2,000 "
+                                     "t\">0.00200</span>, from 1000 draws)."),
+            std::string::npos);
+  EXPECT_NE(section_of(page, 1).find("Total CO2e over the years: <span title=\"1,344 t\">0.00134</span> Mt."),
             std::string::npos);
   EXPECT_NE(section_of(page, 1).find("<code>production oil normal 10</code> 0.84, 70 %; <code>onsite CH4 lognormal "
                                      "50</code> -0.30, 10 %."),
@@ -500,7 +506,7 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
   EXPECT_EQ(section_of(page, 2).find("What drives the spread"), std::string::npos);  // no rows for it
   // At the top: all together in Mt with the range, and a whisker on each bar.
   EXPECT_NE(page.find("All 2 sub-projects together: <strong><span title=\"1,792 t\">0.00179</span> Mt CO2e</strong> "
-                      "over their years (95 % range <span title=\"7,000 t\">0.00700</span> to <span "
+                      "over their years, which differ (a 2015\u20132017, b 2030): a sum of unlike periods (95 % range <span title=\"7,000 t\">0.00700</span> to <span "
                       "title=\"9,000 t\">0.00900</span>), 75 % of it from sub-project"),
             std::string::npos);
   for (int k = 1; k <= 2; ++k) EXPECT_NE(reportchecks::overview_row(page, k).find("data-series=\"range\""), std::string::npos) << k;
@@ -540,7 +546,9 @@ TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
   // Nor a whisker in the chart at the top, nor a range for all together.
   EXPECT_EQ(reportchecks::overview_row(page, 1).find("data-series=\"range\""), std::string::npos);
   EXPECT_NE(reportchecks::overview_row(page, 2).find("data-series=\"range\""), std::string::npos);
-  EXPECT_NE(page.find(" Mt CO2e</strong> over their years, 75 % of it"), std::string::npos);
+  EXPECT_NE(page.find(" Mt CO2e</strong> over their years, which differ (a 2015\u20132017, b 2030): a sum of unlike "
+                      "periods, 75 % of it"),
+            std::string::npos);
   // The other sub-project's ranges stay as they are.
   EXPECT_NE(page.find("<span class=\"range\">95 %: <span title=\"2,000 t\">0.00200</span> to <span title=\"6,000 t\">0.00600</span></span>"), std::string::npos);
 }
@@ -566,6 +574,22 @@ TEST_F(Band, ResultsOlderThanTheStageFilesAreSaidToBeStaleAndLeftOff) {
             std::string::npos);
   EXPECT_NE(page.find("so they are judged by the files' dates."), std::string::npos);
   EXPECT_NE(reportchecks::overview_row(page, 1).find("data-series=\"total\""), std::string::npos);
+}
+
+// The headline names the years it sums when every sub-project has the same.
+TEST(Headline, NamesTheYearsItSums) {
+  temp_workspace ws;
+  fixtures::write_control_files(ws, {"Production/prod_a.txt", "Production/prod_b.txt"}, {2, 2});
+  const fixtures::row r15{"2015", {"448.", "100.", "2.", "1."}};
+  const fixtures::row r16{"2016", {"448.", "100.", "2.", "1."}};
+  for (const char* file : {"Production/prod_a.txt", "Production/prod_b.txt"})
+    fixtures::write_stage_files(ws, file, {{{r15, r16}, {r15, r16}, {r15, r16}, {r15, r16}}});
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  ASSERT_LT(r.status, 2) << r.err;
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_NE(page.find("All 2 sub-projects together: <strong><span title=\"1,792 t\">0.00179</span> Mt "
+                      "CO2e</strong> over 2015\u20132016, "),
+            std::string::npos);
 }
 
 // Every draw the same (or not a number): the drivers' shares are all 0, and
@@ -726,6 +750,42 @@ TEST_F(Band, AMalformedFileIsMarkedAndThePageGoesOnWithoutTheSet) {
   EXPECT_NE(page.find("No ranges are shown: Report/uncertainty-drivers.csv: line 1: the header has no column "
                       "all_subprojects (run ghguncertainty again).</strong>"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Display names: shown beside the number, tag and file; a bad line and an
+// unknown tag are ghgcheck's warnings, listed without marking any
+// sub-project's figures, and the good lines still count.
+TEST(DisplayNames, NameTheSubprojectsAndBadLinesAreListedNotMarked) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ws.write("Processing/display_names.txt", "# tag name\npwdr Powder River\nbakk\nnone Nowhere\n");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  const auto r = testsupport::run_program("ghgreport", ws.root());
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_TRUE(findings[1].starts_with(",,,,GC801,warning,Processing/display_names.txt,3,5,\"the tag \"\"bakk\"\" has "
+                                      "no name after it"))
+      << findings[1];
+  EXPECT_TRUE(findings[2].starts_with(",,,,GC802,warning,Processing/display_names.txt,4,1,\"no sub-project has the tag "
+                                      "\"\"none\"\": the tags are bakk, perm, pwdr"))
+      << findings[2];
+  const std::string page = ws.read("Report/index.html");
+  EXPECT_NE(page.find("<h2>Sub-project 3: <span class=\"name\">Powder River</span> <span class=\"tag\">pwdr</span> "
+                      "<code>Production/prod_pwdr.txt</code></h2>"),
+            std::string::npos);
+  for (const int k : {1, 2, 3}) EXPECT_EQ(reportchecks::overview_row(page, k).find("data-mark"), std::string::npos) << k;
+  EXPECT_NE(ws.read("Report/metrics.csv").find("\r\n3,pwdr,Production/prod_pwdr.txt,Powder River,total,"),
+            std::string::npos);
+  // ghgtally never reads the file: its results are those without it.
+  ws.write("Processing/display_names.txt", "");
+  const std::string before = ws.read("Production/totl_pwdr.txt");
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  EXPECT_EQ(ws.read("Production/totl_pwdr.txt"), before);
 }
 
 }  // namespace

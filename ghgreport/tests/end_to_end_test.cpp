@@ -66,7 +66,7 @@ TEST_F(ExampleWorkspace, CsvReadBackEqualsTheStageFiles) {
 
   // Expected rows straight from the stage files' columns.
   reportchecks::csv_rows expected{
-      {"subproject", "production_file", "stage", "year", "co2e_t", "co2_t", "ch4_t", "n2o_t"}};
+      {"subproject", "tag", "production_file", "name", "stage", "year", "co2e_t", "co2_t", "ch4_t", "n2o_t"}};
   for (std::size_t k = 0; k < std::size(example); ++k) {
     for (const auto& [stage, tag] : stage_names) {
       const std::string file = std::string("Production/") + tag + "_" + example[k].name + ".txt";
@@ -74,7 +74,8 @@ TEST_F(ExampleWorkspace, CsvReadBackEqualsTheStageFiles) {
       ASSERT_EQ(lines.size(), example[k].years) << file;
       for (const auto& line : lines) {
         ASSERT_EQ(line.size(), 60u) << file;
-        std::vector<std::string> row{std::to_string(k + 1), example[k].production, stage, line.substr(0, 4)};
+        std::vector<std::string> row{std::to_string(k + 1), example[k].name, example[k].production, "", stage,
+                                     line.substr(0, 4)};
         for (std::size_t g = 0; g < 4; ++g) row.push_back(reportchecks::trimmed(line.substr(4 + 14 * g, 14)));
         expected.push_back(row);
       }
@@ -108,9 +109,9 @@ TEST_F(ExampleWorkspace, PageIsWellFormedSelfContainedAndChartsEverySubproject) 
     EXPECT_NE(svg.find("data-series=\"total\""), std::string::npos);
     EXPECT_EQ(svg.find("data-gap"), std::string::npos);
     EXPECT_NE(svg.find(">2015</text>"), std::string::npos);
-    // The summary table links to the section and names the production file.
-    EXPECT_NE(page.find("<a href=\"#subproject-" + id + "\">" + id + "</a></td><td rowspan=\"4\"><code>" +
-                        example[k].production + "</code>"),
+    // The summary table links to the section and names the tag and the production file.
+    EXPECT_NE(page.find("<a href=\"#subproject-" + id + "\">" + id + "</a></td><td rowspan=\"4\"><span class=\"tag\">" +
+                        example[k].name + "</span> <code>" + example[k].production + "</code>"),
               std::string::npos);
   }
   // Whole-number printing makes the example's totals differ from their
@@ -122,9 +123,28 @@ TEST_F(ExampleWorkspace, PageIsWellFormedSelfContainedAndChartsEverySubproject) 
   EXPECT_NE(page.find("sums of the printed values"), std::string::npos);
 
   // The example's inputs check clean: no finding, no mark anywhere.
-  EXPECT_EQ(ws_.read("Report/findings.csv"), "code,severity,file,line,column,message\r\n");
+  EXPECT_EQ(ws_.read("Report/findings.csv"), "subproject,tag,production_file,name,code,severity,file,line,column,message\r\n");
   for (const char* mark : {"class=\"alarm\"", "data-mark", "class=\"stale\"", "incomplete", "-findings\""})
     EXPECT_EQ(page.find(mark), std::string::npos) << mark;
+  // The metrics: what the choice does to the sum of all first, the full table
+  // folded (closed) below it.
+  const auto choice = page.find("<p>The choice of metric changes the total CO2e of all sub-projects by up to ");
+  ASSERT_NE(choice, std::string::npos);
+  // Its figures in Mt like the tables, the whole numbers on hover.
+  EXPECT_NE(page.find(": from <span title=\"", choice), std::string::npos);
+  EXPECT_NE(page.find(" Mt under AR4 100-year", choice), std::string::npos);
+  EXPECT_LT(choice, page.find("<details class=\"metrics-table\"><summary>Every sub-project and stage under every "
+                              "metric</summary><div class=\"wide\"><table class=\"summary metrics\">"));
+  // Said near the top, before the headline; and the headline names the
+  // years it sums, which differ here.
+  const auto clean = page.find("<p class=\"clean\" id=\"inputs-clean\">The inputs were checked (ghgcheck's checks "
+                               "for ghgtally) and found clean; every sub-project's results are complete and computed "
+                               "from the inputs as they are now.</p>");
+  ASSERT_NE(clean, std::string::npos);
+  EXPECT_LT(clean, page.find("<section id=\"glance\">"));
+  EXPECT_NE(page.find(" Mt CO2e</strong> over their years, which differ (bakk 2015\u20132026, perm 2015\u20132026, "
+                      "pwdr 2015\u20132024): a sum of unlike periods, "),
+            std::string::npos);
   EXPECT_NE(page.find("ghgcheck's checks find nothing to remark"), std::string::npos);
 }
 
@@ -442,20 +462,26 @@ TEST(HandMadeStageFiles, TextsKeptInCsvEscapedInThePageAndMarkedAsNotNumbers) {
   const auto findings = reportchecks::read_csv(ws.read("Report/findings.csv"), problem);
   ASSERT_TRUE(findings.has_value()) << problem;
   ASSERT_EQ(findings->size(), 3u);
-  EXPECT_EQ((*findings)[0], (std::vector<std::string>{"code", "severity", "file", "line", "column", "message"}));
+  EXPECT_EQ((*findings)[0], (std::vector<std::string>{"subproject", "tag", "production_file", "name", "code", "severity",
+                                                      "file", "line", "column", "message"}));
   for (std::size_t k = 1; k < findings->size(); ++k) {
-    const auto& f = (*findings)[k];
-    ASSERT_EQ(f.size(), 6u);
+    const auto whole = (*findings)[k];
+    ASSERT_EQ(whole.size(), 10u);
+    const std::vector<std::string> f(whole.begin() + 4, whole.end());
     EXPECT_EQ(f[2], "Processing/project_areas.txt");
     EXPECT_NE(f[5].find("\"" + odd_name + "\""), std::string::npos) << f[5];  // quoted in the CSV, read back whole
   }
-  EXPECT_EQ((std::pair{(*findings)[1][3], (*findings)[2][3]}), (std::pair<std::string, std::string>{"1", "3"}));
+  EXPECT_EQ((std::pair{(*findings)[1][7], (*findings)[2][7]}), (std::pair<std::string, std::string>{"1", "3"}));
+  // Lines 1 and 3 of the list are sub-project 1's own: its key, the odd name whole.
+  for (std::size_t k = 1; k < 3; ++k)
+    EXPECT_EQ(std::vector<std::string>((*findings)[k].begin(), (*findings)[k].begin() + 4),
+              (std::vector<std::string>{"1", "x", odd_name, ""}));
 
   reportchecks::csv_rows expected{
-      {"subproject", "production_file", "stage", "year", "co2e_t", "co2_t", "ch4_t", "n2o_t"}};
+      {"subproject", "tag", "production_file", "name", "stage", "year", "co2e_t", "co2_t", "ch4_t", "n2o_t"}};
   for (std::size_t s = 0; s < 4; ++s) {
     for (const auto& row : rows[s]) {
-      std::vector<std::string> fields{"1", odd_name, stage_names[s].first, std::string(row.year)};
+      std::vector<std::string> fields{"1", "x", odd_name, "", stage_names[s].first, std::string(row.year)};
       for (const auto v : row.values) fields.emplace_back(v);
       expected.push_back(fields);
     }
@@ -791,12 +817,14 @@ TEST(AcceptedFindings, AreNotesThatMarkNothingAndAnErrorStaysOne) {
   EXPECT_EQ(r.err, "");
   auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
   ASSERT_EQ(findings.size(), 2u);
-  EXPECT_TRUE(findings[1].starts_with("GC405,note,Onsite/onem_bakk.txt,3,1,\"year \"\"2018\"\" differs")) << findings[1];
+  EXPECT_TRUE(findings[1].starts_with("1,bakk,Production/prod_bakk.txt,,GC405,note,Onsite/onem_bakk.txt,3,1,\"year \"\"2018\"\" differs")) << findings[1];
   EXPECT_TRUE(findings[1].ends_with(" (accepted: the onsite log starts a year late)\"\r")) << findings[1];
   std::string page = ws.read("Report/index.html");
   EXPECT_EQ(page.find("class=\"alarm\""), std::string::npos);
   EXPECT_EQ(page.find("inputs: "), std::string::npos);
   EXPECT_EQ(page.find("data-mark"), std::string::npos);
+  EXPECT_NE(page.find("found clean, apart from 1 accepted finding (<a href=\"#findings\">listed below</a>)"),
+            std::string::npos);
   const auto note = page.find("<div class=\"note\" id=\"subproject-1-findings\">");
   ASSERT_NE(note, std::string::npos);
   EXPECT_NE(page.find("<td class=\"note\">note (accepted)</td><td><code>GC405</code></td>", note), std::string::npos);
@@ -813,11 +841,11 @@ TEST(AcceptedFindings, AreNotesThatMarkNothingAndAnErrorStaysOne) {
   EXPECT_EQ(r.status, 1);
   findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
   EXPECT_NE(std::find_if(findings.begin(), findings.end(),
-                         [](const std::string& f) { return f.starts_with("GC202,error,Production/prod_perm.txt,5,"); }),
+                         [](const std::string& f) { return f.starts_with("2,perm,Production/prod_perm.txt,,GC202,error,Production/prod_perm.txt,5,"); }),
             findings.end());
   EXPECT_NE(std::find_if(findings.begin(), findings.end(),
                          [](const std::string& f) {
-                           return f.starts_with("GC602,warning,Processing/accepted_findings.txt,2,");
+                           return f.starts_with(",,,,GC602,warning,Processing/accepted_findings.txt,2,");
                          }),
             findings.end());
   page = ws.read("Report/index.html");
@@ -890,7 +918,7 @@ TEST(CannotRun, HelpExplainsAndWritesNothing) {
   temp_workspace ws;
   const auto r = testsupport::run_program("ghgreport", ws.root(), {"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.starts_with("Usage: ghgreport [--unit TEXT] [DIR]\n")) << r.out;
+  EXPECT_TRUE(r.out.starts_with("Usage: ghgreport [--unit TEXT] [--against OTHER [--labels A,B]] [DIR]\n")) << r.out;
   EXPECT_NE(r.out.find("DIR/Report/index.html"), std::string::npos);
   EXPECT_NE(r.out.find("Exit status: 0"), std::string::npos);
   EXPECT_EQ(r.err, "");

@@ -87,12 +87,18 @@ TEST(Findings, CsvHasEveryFindingQuotedWhereItMustBe) {
   ghgcheck::finding accepted = ghgcheck::make_finding({"Onsite/onem_a.txt", 12, 1}, severity::warning, "ten times");
   accepted.accepted_reason = "the plant doubled, twice";
   const ghgcheck::finding unnamed = ghgcheck::make_finding({"Processing/numyears.txt", 1, 1}, severity::warning, "w");
-  EXPECT_EQ(ghgreport::findings_csv({shifted, accepted, unnamed}),
-            "code,severity,file,line,column,message\r\n"
-            "F101,error,\"Production/prod a,1.txt\",3,10,\"oil \"\"1100.\"\" reads as 61100\"\r\n"
-            ",note,Onsite/onem_a.txt,12,1,\"ten times (accepted: the plant doubled, twice)\"\r\n"
-            ",warning,Processing/numyears.txt,1,1,w\r\n");
-  EXPECT_EQ(ghgreport::findings_csv({}), "code,severity,file,line,column,message\r\n");
+  // One sub-project's own (its file, its line of a list): its key; a file
+  // two of them share, or all do: none.
+  const ghgcheck::finding own = ghgcheck::make_finding({"Production/prod_b.txt", 2, 5}, severity::error, "x");
+  const auto ws = three_subprojects();
+  EXPECT_EQ(ghgreport::findings_csv(ghgreport::sort_findings({shifted, accepted, unnamed, own}, ws), ws),
+            "subproject,tag,production_file,name,code,severity,file,line,column,message\r\n"
+            ",,,,F101,error,\"Production/prod a,1.txt\",3,10,\"oil \"\"1100.\"\" reads as 61100\"\r\n"
+            ",,,,,note,Onsite/onem_a.txt,12,1,\"ten times (accepted: the plant doubled, twice)\"\r\n"
+            "1,a,Production/prod_a.txt,,,warning,Processing/numyears.txt,1,1,w\r\n"
+            "2,b,Production/prod_b.txt,,,error,Production/prod_b.txt,2,5,x\r\n");
+  EXPECT_EQ(ghgreport::findings_csv(ghgreport::sort_findings({}, ws), ws),
+            "subproject,tag,production_file,name,code,severity,file,line,column,message\r\n");
 }
 
 // A table shows at most so many findings: the errors first, then the

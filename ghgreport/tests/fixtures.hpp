@@ -12,6 +12,7 @@
 
 #include "broken_workspaces.hpp"
 #include "ghgreport/stage_data.hpp"
+#include "modelio/subproject_tag.hpp"
 #include "temp_workspace.hpp"
 
 namespace fixtures {
@@ -46,6 +47,8 @@ inline ghgreport::subproject_stages subproject(int number, std::string_view prod
   ghgreport::subproject_stages sub;
   sub.number = number;
   sub.prodfilename = modelio::text24(prodfilename);
+  const std::string_view file = sub.prodfilename.trimmed();
+  sub.tag = modelio::subproject_tags({&file, 1}).front();
   for (const modelio::stage s : modelio::stages) {
     const auto i = static_cast<std::size_t>(s);
     sub.stages[i].filename = modelio::stage_file_name(sub.prodfilename, s);

@@ -82,13 +82,13 @@ TEST(ClimateMetrics, LongCsvOneRowPerStageYearAndMetric) {
   const auto rows = reportchecks::read_csv(csv, problem);
   ASSERT_TRUE(rows.has_value()) << problem;
   ASSERT_EQ(rows->size(), 1u + 4 * 2 * 5);
-  EXPECT_EQ((*rows)[0], (std::vector<std::string>{"subproject", "production_file", "stage", "year", "metric", "co2e_kt"}));
-  EXPECT_EQ((*rows)[1], (std::vector<std::string>{"1", "Production/a,b.txt", "total", "2015", "AR4-GWP100", "448"}));
-  EXPECT_EQ((*rows)[9], (std::vector<std::string>{"1", "Production/a,b.txt", "total", "2016", "AR6-GWP100", "16779216.4"}));
-  EXPECT_EQ((*rows)[17], (std::vector<std::string>{"1", "Production/a,b.txt", "upstream", "2016", "AR5-GWP100", "NaN"}));
+  EXPECT_EQ((*rows)[0], (std::vector<std::string>{"subproject", "tag", "production_file", "name", "stage", "year", "metric", "co2e_kt"}));
+  EXPECT_EQ((*rows)[1], (std::vector<std::string>{"1", "a", "Production/a,b.txt", "", "total", "2015", "AR4-GWP100", "448"}));
+  EXPECT_EQ((*rows)[9], (std::vector<std::string>{"1", "a", "Production/a,b.txt", "", "total", "2016", "AR6-GWP100", "16779216.4"}));
+  EXPECT_EQ((*rows)[17], (std::vector<std::string>{"1", "a", "Production/a,b.txt", "", "upstream", "2016", "AR5-GWP100", "NaN"}));
   EXPECT_EQ((*rows)[8],
-            (std::vector<std::string>{"1", "Production/a,b.txt", "total", "2016", "AR5-GWP100-fossil", "16779161"}));
-  EXPECT_EQ(rows->back(), (std::vector<std::string>{"1", "Production/a,b.txt", "downstream", "2016", "AR6-GWP20", "16779374.5"}));
+            (std::vector<std::string>{"1", "a", "Production/a,b.txt", "", "total", "2016", "AR5-GWP100-fossil", "16779161"}));
+  EXPECT_EQ(rows->back(), (std::vector<std::string>{"1", "a", "Production/a,b.txt", "", "downstream", "2016", "AR6-GWP20", "16779374.5"}));
 }
 
 // All sub-projects together from their totals' rows (the stages' rows are

@@ -33,10 +33,11 @@ TEST(PlausibilityMarks, ASlippedColumnMarksItsSubprojectAndIsListed) {
   EXPECT_EQ(r.status, 1) << r.err;
   const auto findings = reportchecks::lines_of(ws.read("Report/findings.csv"));
   ASSERT_EQ(findings.size(), 2u);
-  EXPECT_TRUE(findings[1].starts_with("GC506,warning,Onsite/onem_perm.txt,1,18,\"onsite CH4 per unit of energy "
+  EXPECT_TRUE(findings[1].starts_with("2,perm,Production/prod_perm.txt,,GC506,warning,Onsite/onem_perm.txt,1,18,\"onsite CH4 per unit of energy "
                                       "produced is "))
       << findings[1];
   const std::string page = ws.read("Report/index.html");
+  EXPECT_EQ(page.find("id=\"inputs-clean\""), std::string::npos);  // a warning: not clean
   EXPECT_NE(reportchecks::overview_row(page, 2).find("data-mark"), std::string::npos);
   EXPECT_NE(page.find("href=\"#subproject-2-findings\""), std::string::npos);
   for (const int other : {1, 3}) EXPECT_EQ(reportchecks::overview_row(page, other).find("data-mark"), std::string::npos);

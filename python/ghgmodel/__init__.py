@@ -68,8 +68,11 @@ def check(path: PathLike = ".", program: Optional[str] = None) -> _pd.DataFrame:
     """ghgcheck's findings for the working directory ``path`` as it stands.
 
     ``program`` is None (both programs), "ghgtally", "fuelswap" or
-    "ghguncertainty", as ghgcheck's --program. Returns a DataFrame (code,
-    severity, file, line, column, message, program, accepted_reason), in the
+    "ghguncertainty", as ghgcheck's --program. Returns a DataFrame
+    (subproject, tag, production_file, name: the one sub-project a finding
+    concerns, <NA> and "" for several or none, as Report/findings.csv keys
+    it; then code, severity, file, line, column, message, program,
+    accepted_reason), in the
     order ghgcheck prints them, files named as seen from here; severity is
     "error", "warning", or "note" for a warning accepted in
     Processing/accepted_findings.txt.

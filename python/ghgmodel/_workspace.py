@@ -500,9 +500,13 @@ def _reporter(progress):
 
 
 def findings_frame(found):
-    out = _pd.DataFrame(found, columns=["code", "severity", "file", "line", "column", "message",
-                                        "program", "accepted_reason"])
-    return out.astype({"line": "int64", "column": "int64"})
+    """The findings keyed like Report/findings.csv: subproject (a nullable
+    integer), tag, production_file and name (its display name) of the one
+    sub-project a finding concerns; <NA> and "" for one in a file several
+    share, or none."""
+    out = _pd.DataFrame(found, columns=["subproject", "tag", "production_file", "name", "code", "severity", "file",
+                                        "line", "column", "message", "program", "accepted_reason"])
+    return out.astype({"subproject": "Int64", "line": "int64", "column": "int64"})
 
 
 def _warn_of_inputs(inputs):

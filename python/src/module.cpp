@@ -21,6 +21,7 @@
 #include "computations.hpp"
 #include "helpers.hpp"
 #include "accounting/stage_files.hpp"
+#include "ghgreport/findings.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
 #include "modelio/records.hpp"
@@ -198,14 +199,39 @@ const char* severity_text(const ghgcheck::finding& f) {
 
 // ghgcheck's findings in `directory`, its files named behind `shown_in`
 // (the directory as the user named it; empty for names as in the directory).
+// Each finding keyed by the one sub-project it concerns, as Report/findings.csv
+// keys it: (number, tag, production file, display name), or (None, "", "", "") for a finding
+// in a file several share, or none; when the lists cannot be read, none is.
 py::list check_of(const std::string& directory, const std::string& program, const std::string& shown_in) {
-  const ghgcheck::report r = in_directory(directory, [&] { return check_here(program); });
+  ghgreport::workspace_stages names;
+  const ghgcheck::report r = in_directory(directory, [&] {
+    try {
+      names = ghgreport::read_workspace_names();
+    } catch (const modelio::model_error&) {
+      names = {};  // a finding of the check itself
+    }
+    return check_here(program);
+  });
+  const ghgreport::input_findings sorted = ghgreport::sort_findings(r.findings(), names);
   py::list out;
-  for (const ghgcheck::finding& f : r.findings())
-    out.append(py::make_tuple(text_to_python(f.code), severity_text(f),
+  for (std::size_t k = 0; k < sorted.findings.size(); ++k) {
+    const ghgcheck::finding& f = sorted.findings[k];
+    py::object number = py::none();
+    std::string_view tag, production, name;
+    if (sorted.concerns[k].size() == 1) {
+      const ghgreport::subproject_stages& sub = names.subprojects[sorted.concerns[k].front()];
+      number = py::int_(sub.number);
+      tag = sub.tag;
+      production = sub.prodfilename.trimmed();
+      name = sub.name;
+    }
+    out.append(py::make_tuple(number, text_to_python(tag), text_to_python(production), text_to_python(name),
+                              text_to_python(f.code),
+                              severity_text(f),
                               text_to_python(modelio::in_workspace(shown_in, f.where.file)), f.where.line,
                               f.where.column, text_to_python(f.message), ghgcheck::scope_name(f.concerns),
                               text_to_python(f.accepted_reason)));
+  }
   return out;
 }
 

@@ -30,9 +30,16 @@ def test_check_of_a_directory_is_ghgchecks(tmp_path, monkeypatch, program):
     done = run_program("ghgcheck", str(tmp_path), *args, "ws", check=False)
     assert done.returncode == 1
     findings = ghgmodel.check("ws", program)
-    assert list(findings.columns[:6]) == ["code", "severity", "file", "line", "column", "message"]
+    assert list(findings.columns[:10]) == ["subproject", "tag", "production_file", "name", "code", "severity", "file",
+                                           "line", "column", "message"]
     expected = [line for line in done.stdout.splitlines() if not line.startswith("ghgcheck: ")]
     assert printed(findings) == expected
+    # Keyed as Report/findings.csv and tally() key them: the production file's
+    # finding by its sub-project, the shared rate table's by none.
+    keys = {(f.file, None if pd.isna(f.subproject) else int(f.subproject), f.tag, f.production_file)
+            for f in findings.itertuples(index=False)}
+    assert ("ws/Production/prod_bakk.txt", 1, "bakk", "Production/prod_bakk.txt") in keys
+    assert all(k[1:] == (None, "", "") for k in keys if k[0] == "ws/Processing/substitution_rates.txt")
     # The rate table is fuelswap's alone.
     assert (findings.severity == "error").sum() == (2 if program in (None, "fuelswap") else 1)
 
@@ -46,6 +53,7 @@ def test_check_of_the_inputs_sees_their_changes():
     assert len(found) == 1
     warning = found.iloc[0]
     assert (warning.severity, warning.file, warning.line) == ("warning", "Onsite/onem_bakk.txt", 2)
+    assert (warning.subproject, warning.tag, warning.production_file) == (1, "bakk", "Production/prod_bakk.txt")
     # Accepted in the Workspace's own acceptance file, it is a note with its reason.
     ws.accepted_findings_text = "%s  Onsite/onem_bakk.txt:2  a plant of its own\n" % warning.code
     note = ws.check().iloc[0]

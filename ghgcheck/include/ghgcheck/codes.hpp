@@ -81,6 +81,9 @@ inline constexpr finding_kind bad_acceptance{"GC603", warning, "an acceptance li
 // Processing/uncertainty.txt.
 inline constexpr finding_kind uncertainty_refused{"GC701", error, "an uncertainty file that ghguncertainty refuses"};
 inline constexpr finding_kind uncertainty_missing{"GC702", error, "no uncertainty file where ghguncertainty is checked for"};
+// Processing/display_names.txt, which only ghgreport reads.
+inline constexpr finding_kind bad_display_name{"GC801", warning, "a display-name line that cannot be read"};
+inline constexpr finding_kind display_name_unknown{"GC802", warning, "a display name for a tag no sub-project has"};
 }  // namespace kinds
 
 // Every kind, in code order.
@@ -132,6 +135,8 @@ inline constexpr std::array all_kinds{
     kinds::bad_acceptance,
     kinds::uncertainty_refused,
     kinds::uncertainty_missing,
+    kinds::bad_display_name,
+    kinds::display_name_unknown,
 };
 
 // The kind of `code`, or null when no kind has it.

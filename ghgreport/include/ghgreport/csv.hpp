@@ -3,8 +3,10 @@
 // row, in standard CSV (RFC 4180: comma-separated, CRLF line ends, a field
 // quoted when it holds a comma, a double quote, a line break or a blank at
 // either end, a double quote inside doubled):
-//   subproject,production_file,stage,year,co2e_t,co2_t,ch4_t,n2o_t
-//   1,Production/prod_bakk.txt,total,2015,15373099.,14016150.,51940.,196.
+//   subproject,tag,production_file,name,stage,year,co2e_t,co2_t,ch4_t,n2o_t
+//   1,bakk,Production/prod_bakk.txt,Bakken,total,2015,15373099.,14016150.,51940.,196.
+// `name` is the sub-project's display name (modelio/display_names.hpp), empty
+// when it has none.
 // The value columns carry the mass unit (--unit, "t" by default).
 // Values are the stage files' texts, trimmed of blanks, never reformatted:
 // Infinity, NaN and asterisks stay as written. The year keeps all four
@@ -23,7 +25,7 @@ namespace ghgreport {
 // value_column("co2e", "t") -> "co2e_t", value_column("co2e", "kt CO2e") -> "co2e_kt_CO2e".
 std::string value_column(std::string_view gas_column, std::string_view unit);
 
-// "subproject,production_file,stage,year,co2e_t,co2_t,ch4_t,n2o_t" for "t".
+// "subproject,tag,production_file,name,stage,year,co2e_t,co2_t,ch4_t,n2o_t" for "t".
 std::string stages_csv_header(std::string_view unit);
 
 // The whole file: the header row, then sub-projects in order, each stage in

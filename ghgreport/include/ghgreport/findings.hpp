@@ -15,9 +15,12 @@
 // concerns no sub-project's figures.
 //
 // Report/findings.csv, standard CSV like stages.csv, one row per finding in
-// the order the check meets them:
-//   code,severity,file,line,column,message
-//   ,error,Production/prod_a.txt,2,5,"oil produced: found ""  12x4"" where F13.0 expects a number"
+// the order the check meets them, keyed like stages.csv by the sub-project it
+// concerns (its number, tag, production file and display name); the four are
+// empty for a finding that concerns several sub-projects (a file they share)
+// or none (the acceptances):
+//   subproject,tag,production_file,name,code,severity,file,line,column,message
+//   1,a,Production/prod_a.txt,,,error,Production/prod_a.txt,2,5,"oil produced: found ""  12x4"" where F13.0 expects a number"
 // severity is error, warning, or note for a finding the modeller accepted
 // (its reason follows the message: "... (accepted: REASON)"); an empty code
 // is a finding that has none.
@@ -36,7 +39,8 @@ namespace ghgreport {
 inline constexpr std::string_view findings_name = "Report/findings.csv";
 static_assert(modelio::in_report_folder(findings_name));
 
-inline constexpr std::string_view findings_csv_header = "code,severity,file,line,column,message";
+inline constexpr std::string_view findings_csv_header =
+    "subproject,tag,production_file,name,code,severity,file,line,column,message";
 
 // "error", "warning", or "note" when accepted.
 std::string_view severity_word(const ghgcheck::finding& f) noexcept;
@@ -94,7 +98,7 @@ input_findings sort_findings(std::vector<ghgcheck::finding> findings, const work
 // named it, which an acceptance's file may begin with.
 input_findings check_inputs(const workspace_stages& workspace, std::string_view directory = {});
 
-// The whole of Report/findings.csv.
-std::string findings_csv(const std::vector<ghgcheck::finding>& findings);
+// The whole of Report/findings.csv, for the findings sorted to `workspace`.
+std::string findings_csv(const input_findings& sorted, const workspace_stages& workspace);
 
 }  // namespace ghgreport

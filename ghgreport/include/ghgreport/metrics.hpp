@@ -76,10 +76,10 @@ metric_comparison compare_metrics(const workspace_stages& workspace, const std::
 
 // Report/metrics.csv in long form, standard CSV like stages.csv: one row per
 // sub-project, stage, year and metric, in that nesting, with the header
-//   subproject,production_file,stage,year,metric,co2e_<unit>
+//   subproject,tag,production_file,name,stage,year,metric,co2e_<unit>
 // Values are the shortest text that reads back to the same double, or NaN,
 // Infinity, -Infinity:
-//   1,Production/prod_bakk.txt,total,2015,AR6-GWP20,41005432.5
+//   1,bakk,Production/prod_bakk.txt,,total,2015,AR6-GWP20,41005432.5
 std::string metrics_csv(const workspace_stages& workspace, std::string_view unit);
 
 }  // namespace ghgreport

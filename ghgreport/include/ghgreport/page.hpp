@@ -65,6 +65,9 @@ struct page_inputs {
   // The coal factors look as if entered per short ton, or could not be read
   // (coal_units.hpp): the page says what that does to the coal part.
   bool coal_per_short_ton = true;
+  // With --against: the comparison's section (comparison_page.hpp), at the
+  // top of the page under the alarms.
+  std::string_view comparison_html{};
 };
 
 std::string report_page(const page_inputs& in);

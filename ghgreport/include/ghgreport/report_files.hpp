@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "ghgreport/comparison.hpp"
 #include "ghgreport/findings.hpp"
 #include "ghgreport/metrics.hpp"
 #include "modelio/replace_files.hpp"
@@ -22,7 +23,8 @@ static_assert(modelio::in_report_folder(csv_name) && modelio::in_report_folder(p
 
 // Every file the report replaces, for the removal of what a killed run left
 // beside them (modelio/report_lock.hpp).
-inline constexpr std::array<std::string_view, 4> report_paths{csv_name, metrics_name, findings_name, page_name};
+inline constexpr std::array<std::string_view, 5> report_paths{csv_name, metrics_name, findings_name, page_name,
+                                                              comparison_name};
 
 // A path relative to the working directory, inside Report/, and its content.
 using report_file = modelio::file_content;

@@ -22,10 +22,20 @@
 namespace ghgreport {
 
 inline constexpr std::size_t most_unit_characters = 24;
+inline constexpr std::size_t most_label_characters = 60;
 
 struct report_options {
   std::string unit = "t";  // the mass unit of the results, --unit
+  // The working directory compared against (--against), as the user named
+  // it, relative to where the program started; empty for none.
+  std::string against;
+  // The two sides' labels (--labels A,B); empty for the directories' names.
+  std::string here_label, there_label;
 };
+
+// Where the program started, for a --against directory named relative to
+// it: kept open by main() before the boundary enters the working directory.
+void remember_start_directory() noexcept;
 
 // In the working directory (the current one, named `directory` as the user
 // gave it, for messages), reads the stage files (and ghguncertainty's

@@ -89,6 +89,8 @@ struct stage_series {
 struct subproject_stages {
   int number = 0;  // 1-based position in the control files
   modelio::text24 prodfilename;
+  std::string tag;                     // its key beside the number (modelio/subproject_tag.hpp)
+  std::string name;                    // its display name (modelio/display_names.hpp); empty when none
   modelio::text24 onemfilename;        // its onsite-emission file, not read here
   std::array<stage_series, 4> stages;  // by modelio::stage: total, upstream, midstream, downstream
   std::int32_t asked_years = 0;        // its line of numyears.txt
@@ -148,5 +150,10 @@ stage_series read_stage_series(const modelio::text24& name, std::int32_t numyear
 
 // The whole working directory, from its control files.
 workspace_stages read_workspace_stages();
+
+// Its sub-projects as the control files list them, with their tags and the
+// names of their stage files, none of which is read: what findings are
+// sorted to (findings.hpp) where there are no results to report.
+workspace_stages read_workspace_names();
 
 }  // namespace ghgreport
