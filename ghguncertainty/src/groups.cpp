@@ -227,6 +227,19 @@ void take_three_points(line_reader& in, const token& first, distribution& d) {
     in.fail_at(first, "the three points go from the least to the greatest: " + std::string(three_point_example));
 }
 
+// The ranges a distribution other than lognormal takes, for a message.
+std::string_view range_forms(distribution_kind kind) noexcept {
+  switch (kind) {
+    case distribution_kind::normal: return "normal takes one range, such as 10 (for -10 % to +10 %)";
+    case distribution_kind::uniform: return "uniform takes one range, such as 10 (for -10 % to +10 %)";
+    case distribution_kind::triangular:
+      return "triangular takes one range, such as 10 (for -10 % to +10 %), or three points, such as -20 0 +40";
+    case distribution_kind::lognormal:
+    case distribution_kind::pert: break;
+  }
+  return "lognormal takes one range, such as 10, or an uneven one, such as -20 +30";
+}
+
 void take_range(line_reader& in, const token& first, distribution& d) {
   const percent_token lower = take_percent(in, first);
   if (lower.sign == 0) {
@@ -235,6 +248,10 @@ void take_range(line_reader& in, const token& first, distribution& d) {
     return;
   }
   if (lower.sign != '-') in.fail_at(first, "an uneven range begins with its lower end, such as -20 +30");
+  // A lone "-10" is most often meant as a range of 10: the answer shows the
+  // forms this distribution takes, not lognormal's.
+  if (in.at_end() && d.kind != distribution_kind::lognormal)
+    in.fail_at(first, "an uneven range needs lognormal: " + std::string(range_forms(d.kind)));
   const token& second = in.take("the upper end of the range is missing: such as -20 +30");
   const percent_token upper = take_percent(in, second);
   if (upper.sign != '+') in.fail_at(second, "the upper end of an uneven range begins with +, such as -20 +30");

@@ -178,6 +178,14 @@ const bad_line bad_lines[] = {
      "U: line 1, column 23: an uneven range begins with its lower end, such as -20 +30"},
     {"production oil lognormal -10",
      "U: line 1, column 29: the upper end of the range is missing: such as -20 +30"},
+    // A lone signed lower end: the forms the distribution takes.
+    {"production oil normal -10",
+     "U: line 1, column 23: an uneven range needs lognormal: normal takes one range, such as 10 (for -10 % to +10 %)"},
+    {"production oil uniform -10",
+     "U: line 1, column 24: an uneven range needs lognormal: uniform takes one range, such as 10 (for -10 % to +10 %)"},
+    {"production oil triangular -10",
+     "U: line 1, column 27: an uneven range needs lognormal: triangular takes one range, such as 10 (for -10 % to +10 %), "
+     "or three points, such as -20 0 +40"},
     {"production oil lognormal -10 20",
      "U: line 1, column 30: the upper end of an uneven range begins with +, such as -20 +30"},
     {"production oil normal -10 +20",
