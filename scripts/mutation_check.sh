@@ -162,6 +162,10 @@ mutant rank-correlation-taken-as-the-scores ghguncertainty/src/correlation.cpp \
   's|{ return 2.0 \* std::sin(std::numbers::pi \* rho / 6.0); }|{ return rho; }|' $unc
 mutant draws-own-correlation-not-undone ghguncertainty/src/correlation.cpp \
   's|std::optional<square> undo = cholesky(own);|std::optional<square> undo;|' $unc
+mutant impossible-judged-by-the-scores ghguncertainty/src/correlation.cpp \
+  's|    if (cholesky(target(set, correlations, scale::ranks))) continue;|    if (cholesky(target(set, correlations, scale::scores))) continue;|' $unc
+mutant nearest-correlation-without-dykstra ghguncertainty/src/linear_algebra.cpp \
+  's|    for (std::size_t i = 0; i < n \* n; ++i) r.at\[i\] -= correction.at\[i\];||' $unc
 mutant triangle-split-at-one-half ghguncertainty/src/sampling.cpp \
   's|return u \* width < rise ? p.least|return u < 0.5 ? p.least|' $unc
 mutant latin-hypercube-streams-by-piece ghguncertainty/src/sampling.cpp \

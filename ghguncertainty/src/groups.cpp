@@ -485,8 +485,8 @@ uncertainty_setup parse_uncertainty(std::string_view text, std::string_view file
     // other problem is placed at its line.
     fail_in_line(file_name, lines->back(), 1,
                  "the correlations of lines " + list +
-                     " cannot hold together: the matrix they make is not a correlation matrix (not positive "
-                     "semi-definite); weaken one of them");
+                     " cannot hold together: the matrix of their rank correlations is not positive semi-definite, "
+                     "so no variables have them; weaken one of them");
   }
   return setup;
 }

@@ -485,12 +485,14 @@ void run_monte_carlo(const workspace_inputs& in, const std::vector<group>& group
   std::vector<float> multipliers = all_multipliers(groups, settings, threads, progress);
   stop_if_asked(stop_of(progress));
   impose_correlations(multipliers, groups.size(), correlations, threads);
+  std::vector<double> reached = reached_rank_correlations(multipliers, groups.size(), correlations, threads);
   stop_if_asked(stop_of(progress));
   const run_context run(in, groups, std::move(multipliers), settings, threads, progress);
   stop_if_asked(stop_of(progress));
 
   result = monte_carlo_result{};
   result.draws = settings.draws;
+  result.reached_correlations = std::move(reached);
   result.years = combine_years(in);
   running_totals totals(run.draws, result.years.texts.size());
   prepared_subprojects prepared = prepare_subprojects(run);

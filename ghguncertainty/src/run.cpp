@@ -14,6 +14,7 @@
 #include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/parallel.hpp"
 #include "ghguncertainty/progress.hpp"
+#include "ghguncertainty/reached_correlations.hpp"
 #include "ghguncertainty/result_files.hpp"
 #include "modelio/error.hpp"
 #include "modelio/output_clashes.hpp"
@@ -77,7 +78,9 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     result_writer files(in, a.settings.draws, threads > 1);
     run_monte_carlo(in, groups, setup.correlations, a.settings, &counter, result,
                     [&](const subproject_result& r) { files.subproject_done(r); });
-    warnings = convergence_warnings(in, result);
+    warnings = correlation_messages(setup, result.reached_correlations, result.draws,
+                                    modelio::printable(in_workspace(a.directory, uncertainty_path)));
+    for (std::string& w : convergence_warnings(in, result)) warnings.push_back(std::move(w));
     counter.writing = true;
     {
       // Report/ is this run's alone while it replaces its files there.

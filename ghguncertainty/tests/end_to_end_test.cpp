@@ -678,6 +678,35 @@ TEST(Correlations, TheSumWidensAndNarrowsAsTheCorrelationImplies) {
   }
 }
 
+// A set whose rank correlations can hold together but whose normal scores'
+// cannot (refused by earlier versions) runs, and says so on one line with
+// the rank correlations it reached, each within 2 / sqrt(4000) = 0.032 of
+// the one asked; with the run's other warnings after it.
+TEST(Correlations, ASetTheScoresCannotHoldRunsAndSaysWhatItReached) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws,
+                            "a: onsite co2 normal 10\nb: onsite ch4 normal 20\nc: onsite n2o lognormal -30 +40\n"
+                            "correlate a b -0.5\ncorrelate a c -0.45\ncorrelate b c -0.5");
+  const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string start =
+      "ghguncertainty: note: Processing/uncertainty.txt: lines 4, 5 and 6: these rank correlations can hold "
+      "together, but the normal scores' correlations the method imposes, 2 sin(pi rho / 6), make no correlation "
+      "matrix: the nearest one was used; reached at 4000 draws: line 4 ";
+  ASSERT_TRUE(r.err.starts_with(start)) << r.err;
+  EXPECT_EQ(r.err.find("warning: Processing/uncertainty.txt"), std::string::npos) << r.err;
+  const std::string line = r.err.substr(0, r.err.find('\n'));
+  const double asked[] = {-0.5, -0.45, -0.5};
+  std::size_t at = start.size() - std::string("line 4 ").size();
+  for (const double rho : asked) {
+    at = line.find("line ", at);
+    ASSERT_NE(at, std::string::npos) << line;
+    const double reached = std::stod(line.substr(line.find(' ', at + 5) + 1));
+    EXPECT_NEAR(reached, rho, 2.0 / std::sqrt(4000.0)) << line;
+    at += 5;
+  }
+}
+
 // One sub-project, 1000 then 1500 of onsite CO2 and some CH4 in the first
 // year only (2020, 2021, 2022: CO2 1000, 1500, 1500).
 void write_trend_workspace(const temp_workspace& ws, const std::string& groups) {
@@ -918,8 +947,8 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      in_ws,
                      "ghguncertainty: ws/Processing/uncertainty.txt: line 6, column 1: the correlations of lines 4, 5 "
-                     "and 6 cannot hold together: the matrix they make is not a correlation matrix (not positive "
-                     "semi-definite); weaken one of them\n"},
+                     "and 6 cannot hold together: the matrix of their rank correlations is not positive "
+                     "semi-definite, so no variables have them; weaken one of them\n"},
         failure_case{"no_uncertainty_file",
                      [](const temp_workspace& p) { fs::remove(p.root() / "ws/Processing/uncertainty.txt"); }, in_ws,
                      "ghguncertainty: ws/Processing/uncertainty.txt: cannot open for reading: No such file or "

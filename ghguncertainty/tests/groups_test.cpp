@@ -256,12 +256,12 @@ const bad_line bad_lines[] = {
     {"a: production oil normal 10\nb: production gas normal 5\nc: production coal normal 5\n"
      "d: onsite co2 normal 5\ncorrelate a b 0.9\ncorrelate b c 0.9\ncorrelate a d 0.2\n"
      "e: onsite ch4 normal 5\nf: onsite n2o normal 5\ncorrelate a c -0.9\ncorrelate e f 0.99",
-     "U: line 10, column 1: the correlations of lines 5, 6, 7 and 10 cannot hold together: the matrix they make is "
-     "not a correlation matrix (not positive semi-definite); weaken one of them"},
+     "U: line 10, column 1: the correlations of lines 5, 6, 7 and 10 cannot hold together: the matrix of their rank "
+     "correlations is not positive semi-definite, so no variables have them; weaken one of them"},
     {"a: production oil normal 10\nb: production gas normal 5\ncorrelate a b 1\nc: production coal normal 5\n"
      "correlate b c 1\ncorrelate a c -1",
-     "U: line 6, column 1: the correlations of lines 3, 5 and 6 cannot hold together: the matrix they make is not a "
-     "correlation matrix (not positive semi-definite); weaken one of them"},
+     "U: line 6, column 1: the correlations of lines 3, 5 and 6 cannot hold together: the matrix of their rank "
+     "correlations is not positive semi-definite, so no variables have them; weaken one of them"},
 };
 
 TEST(Groups, EachBadLineNamesItsLineColumnAndCause) {

@@ -74,6 +74,7 @@ struct subproject_result {
 
 struct monte_carlo_result {
   std::uint64_t draws = 0;
+  std::vector<double> reached_correlations;  // Spearman's rho of each correlation's groups over the draws
   std::vector<subproject_result> subprojects;
   std::array<cell_result, modelio::stage_count> all;  // every sub-project and year, per stage
   stage_drivers all_drivers;
