@@ -166,6 +166,8 @@ mutant impossible-judged-by-the-scores ghguncertainty/src/correlation.cpp \
   's|    if (cholesky(target(set, correlations, scale::ranks))) continue;|    if (cholesky(target(set, correlations, scale::scores))) continue;|' $unc
 mutant nearest-correlation-without-dykstra ghguncertainty/src/linear_algebra.cpp \
   's|    for (std::size_t i = 0; i < n \* n; ++i) r.at\[i\] -= correction.at\[i\];||' $unc
+mutant draw-suggestion-without-margin ghguncertainty/src/convergence.cpp \
+  's|factor \* factor \* suggestion_margin)|factor * factor)|' $unc
 mutant triangle-split-at-one-half ghguncertainty/src/sampling.cpp \
   's|return u \* width < rise ? p.least|return u < 0.5 ? p.least|' $unc
 mutant latin-hypercube-streams-by-piece ghguncertainty/src/sampling.cpp \

@@ -604,12 +604,13 @@ TEST(OneInput, AWarningWhenTheRangeIsNotYetStable) {
   EXPECT_TRUE(r.err.starts_with(start)) << r.err;
   EXPECT_NE(r.err.find("ghguncertainty: warning: all sub-projects: "), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
-  // About 5.35 / sqrt(400) = 27 % for a normal: 400 x 2.7^2, some 2900 draws.
+  // About 5.35 / sqrt(400) = 27 % for a normal: 400 x 2.7^2, some 2900
+  // draws, and half as much again for a rerun to be stable: some 4300.
   const std::size_t about = r.err.find("; about ");
   ASSERT_NE(about, std::string::npos);
   const double needed = std::stod(r.err.substr(about + 8));
-  EXPECT_GT(needed, 2000);
-  EXPECT_LT(needed, 5000);
+  EXPECT_GT(needed, 3000);
+  EXPECT_LT(needed, 7500);
   r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "20000"});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
