@@ -25,7 +25,7 @@
 namespace ghguncertainty {
 
 inline constexpr double widest_stable_interval = 0.1;  // of the half-range
-inline constexpr double suggestion_margin = 1.5;  // the draws suggested, over those the width asks for
+inline constexpr double suggestion_margin = 1.5;       // the draws suggested, over those the width asks for
 
 // The draws after which `summary`'s wider tail interval would be a tenth of
 // the half-range, times suggestion_margin, in two figures rounded up; 0 when
