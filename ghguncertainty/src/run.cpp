@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -48,7 +49,9 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
   const std::string too_much = memory_refusal(
       a.settings.draws,
       memory_needed(in, groups.size(), a.settings.draws, thread_count(a.settings.threads),
-                    2 * setup.correlations.size(), a.settings.sampling),
+                    2 * setup.correlations.size(), a.settings.sampling,
+                    static_cast<std::size_t>(std::count_if(groups.begin(), groups.end(),
+                                                           [](const group& g) { return g.yearly(); }))),
       physical_memory());
   if (!too_much.empty()) {
     out.flush();

@@ -708,6 +708,73 @@ TEST(Correlations, ASetTheScoresCannotHoldRunsAndSaysWhatItReached) {
   }
 }
 
+// One sub-project of 1000 onsite CO2 in each of ten years, `onsite co2
+// normal 10`: the sum over the years is 1000 (m_1 + ... + m_10), and its
+// standard deviation, in units of 1000 sigma (sigma = 0.1 / 1.96), is 10
+// with one multiplier for every year, sqrt(10) with independent years, and
+// sqrt(10 + 2 sum_k (10 - k) rho^k) with successive years' scores
+// correlated by rho (the multiplier of a normal is linear in its score).
+// The standard deviation over 4000 draws is within about 1.1 % (one
+// standard error) of its own.
+TEST(YearToYear, TheSpreadOfATenYearSumFollowsHowTheErrorBehavesOverTheYears) {
+  temp_workspace ws(false);
+  std::string onsite;
+  for (int y = 2015; y < 2025; ++y) onsite += annual_text(std::to_string(y), "1000.", "0.", "0.");
+  write_onsite_only_workspace(ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 10, onsite,
+                                    nothing_produced({"2015", "2016", "2017", "2018", "2019", "2020", "2021", "2022",
+                                                      "2023", "2024"})}});
+  const auto ar_sum = [](double rho) {
+    double v = 10.0;
+    for (int k = 1; k < 10; ++k) v += 2.0 * (10 - k) * std::pow(rho, k);
+    return std::sqrt(v);
+  };
+  const struct {
+    const char* words;
+    const char* sampling;
+    double spread;  // of the sum, in 1000 sigma
+  } cases[] = {
+      {"", "plain", 10.0},
+      {" years same", "plain", 10.0},
+      {" years independent", "plain", std::sqrt(10.0)},
+      {" years independent", "lhs", std::sqrt(10.0)},
+      {" years correlated 0.6", "plain", ar_sum(0.6)},
+      {" years correlated 0.6", "lhs", ar_sum(0.6)},
+      {" years correlated -0.3", "plain", ar_sum(-0.3)},
+      {" years correlated 0", "plain", std::sqrt(10.0)},
+  };
+  const double sigma = 0.1 / 1.959963984540054;
+  for (const auto& c : cases) {
+    ws.write("Processing/uncertainty.txt", std::string("onsite co2 normal 10") + c.words + "\n");
+    const auto r = testsupport::run_program("ghguncertainty", ws.root(),
+                                            {"--draws", "4000", "--seed", "3", "--sampling", c.sampling});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const csv_table t = read_table(ws.read("Report/uncertainty.csv"));
+    const std::size_t sum_row = 10;  // sub-project 1, total, all years
+    ASSERT_EQ(t.get(sum_row, "all_years"), "true");
+    ASSERT_EQ(t.get(sum_row, "stage"), "total");
+    const double spread = t.value(sum_row, "mean_se") * std::sqrt(4000.0) / (1000.0 * sigma);
+    EXPECT_NEAR(spread, c.spread, 0.04 * c.spread) << c.words << " " << c.sampling;
+    EXPECT_NEAR(t.value(sum_row, "mean"), 10000.0, 4.0 * 1000.0 * sigma * c.spread / std::sqrt(4000.0)) << c.words;
+    // Each year alone keeps the group's own distribution: 900 to 1100.
+    EXPECT_NEAR(t.value(3, "p2.5"), 900.0, 6.0) << c.words << " " << c.sampling;
+    EXPECT_NEAR(t.value(3, "p97.5"), 1100.0, 6.0) << c.words << " " << c.sampling;
+  }
+  // The same bytes for any number of threads, also with each year its own.
+  for (const char* sampling : {"plain", "lhs"}) {
+    ws.write("Processing/uncertainty.txt", "onsite co2 1 normal 10 years correlated 0.6\nonsite co2 normal 5 years independent\n");
+    const auto one = testsupport::run_program("ghguncertainty", ws.root(),
+                                              {"--draws", "700", "--threads", "1", "--sampling", sampling});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const std::string cells = ws.read("Report/uncertainty.csv");
+    const std::string trend = ws.read("Report/uncertainty-trend.csv");
+    const auto many = testsupport::run_program("ghguncertainty", ws.root(),
+                                               {"--draws", "700", "--threads", "5", "--sampling", sampling});
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(ws.read("Report/uncertainty.csv"), cells) << sampling;
+    EXPECT_EQ(ws.read("Report/uncertainty-trend.csv"), trend) << sampling;
+  }
+}
+
 // One sub-project, 1000 then 1500 of onsite CO2 and some CH4 in the first
 // year only (2020, 2021, 2022: CO2 1000, 1500, 1500).
 void write_trend_workspace(const temp_workspace& ws, const std::string& groups) {

@@ -95,6 +95,29 @@ TEST(Groups, ThreePointsMeanAndTruncation) {
   EXPECT_EQ(groups[3].text, "production coal normal 60 truncated");
 }
 
+TEST(Groups, HowAnErrorBehavesOverTheYears) {
+  const auto groups = parse_groups(
+      "production oil normal 10\n"
+      "production gas 2 lognormal -20 +30 years same\n"
+      "onsite ch4 triangular 10 YEARS Independent\n"
+      "onsite co2 normal 60 truncated years correlated 0.6\n"
+      "onsite n2o lognormal -50 +100 mean years correlated -1\n"
+      "production coal triangular -20 0 +40 years correlated +0.25\n",
+      "U", two_subprojects());
+  ASSERT_EQ(groups.size(), 6u);
+  const year_behaviour expected[] = {year_behaviour::same, year_behaviour::same,
+                                     year_behaviour::independent, year_behaviour::correlated,
+                                     year_behaviour::correlated, year_behaviour::correlated};
+  const double rho[] = {0.0, 0.0, 0.0, 0.6, -1.0, 0.25};
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    EXPECT_EQ(groups[g].years, expected[g]) << g;
+    EXPECT_EQ(groups[g].year_rho, rho[g]) << g;
+  }
+  EXPECT_FALSE(groups[2].spread.three_point);  // one range, then the words
+  EXPECT_TRUE(groups[3].spread.truncated_at_zero);
+  EXPECT_TRUE(groups[5].spread.three_point);
+}
+
 TEST(Groups, NamesAndCorrelationsByNameOrLine) {
   const auto setup = parse_uncertainty(
       "correlate oil gas_b -0.4   # before the groups it names\n"
@@ -195,10 +218,30 @@ const bad_line bad_lines[] = {
      "U: line 1, column 26: a lognormal range stays above zero: its lower end must be below 100 %"},
     {"production oil lognormal 100",
      "U: line 1, column 26: a lognormal range stays above zero: its lower end must be below 100 %"},
-    {"production oil normal 10 20", "U: line 1, column 26: unexpected \"20\" after the range: mean or truncated"},
+    {"production oil normal 10 20", "U: line 1, column 26: unexpected \"20\" after the range: mean, truncated or years"},
     {"production oil normal 10 mean",
      "U: line 1, column 26: mean is for lognormal: the others have their mean at the value already, or at their "
      "three points'"},
+    // How the error behaves over the years.
+    {"production oil normal 10 years",
+     "U: line 1, column 31: a behaviour over the years is missing: same, independent or correlated RHO"},
+    {"production oil normal 10 years often",
+     "U: line 1, column 32: unknown behaviour over the years \"often\": same, independent or correlated RHO"},
+    {"production oil normal 10 years correlated",
+     "U: line 1, column 42: the correlation from one year to the next is missing: a number from -1 to 1, such as "
+     "0.6"},
+    {"production oil normal 10 years correlated 1.2",
+     "U: line 1, column 43: bad correlation from one year to the next \"1.2\": a number from -1 to 1, such as 0.6"},
+    {"production oil normal 10 years independent truncated",
+     "U: line 1, column 44: unexpected \"truncated\" after the range: mean, truncated or years"},
+    {"production oil normal 10 years correlated 0.5 0.1",
+     "U: line 1, column 47: unexpected \"0.1\" after the range: mean, truncated or years"},
+    {"factor oil co2 normal 10 years independent",
+     "U: line 1, column 26: years is for production and onsite lines: the factor tables, consumption, midstream "
+     "and excluded shares are one set for every year"},
+    {"a: production oil normal 10 years independent\nb: production gas normal 5\ncorrelate b a 0.5",
+     "U: line 3, column 13: line 1's group changes from year to year (years independent or correlated): it takes "
+     "no part in correlations between groups"},
     {"production oil pert", "U: line 1, column 20: the three points are missing: MIN MODE MAX in per cent, such as "
                             "-20 0 +40"},
     {"production oil pert -20 0", "U: line 1, column 26: the greatest point is missing: MIN MODE MAX in per cent, "
