@@ -264,18 +264,24 @@ std::vector<double> reached_rank_correlations(const std::vector<float>& multipli
   const std::size_t n = multipliers.size() / groups;
   const std::vector<std::size_t> members = link(groups, correlations).members;
   std::vector<std::vector<double>> rank_of(members.size());
+  std::vector<char> spread(members.size(), 0);
   for_each_piece(threads, members.size(), 1, [&](unsigned, std::size_t begin, std::size_t end) {
     std::vector<double> values(n);
     for (std::size_t i = begin; i < end; ++i) {
       for (std::size_t d = 0; d < n; ++d) values[d] = static_cast<double>(multipliers[d * groups + members[i]]);
+      const auto [low, high] = std::minmax_element(values.begin(), values.end());
+      spread[i] = n > 0 && *low < *high ? 1 : 0;
       rank_of[i] = ranks(values);
     }
   });
   const auto position = [&](std::size_t g) {
     return static_cast<std::size_t>(std::lower_bound(members.begin(), members.end(), g) - members.begin());
   };
-  for (std::size_t c = 0; c < correlations.size(); ++c)
-    out[c] = rank_correlation(rank_of[position(correlations[c].first)], rank_of[position(correlations[c].second)]);
+  for (std::size_t c = 0; c < correlations.size(); ++c) {
+    const std::size_t a = position(correlations[c].first);
+    const std::size_t b = position(correlations[c].second);
+    if (spread[a] != 0 && spread[b] != 0) out[c] = rank_correlation(rank_of[a], rank_of[b]);
+  }
   return out;
 }
 

@@ -194,6 +194,11 @@ TEST(Correlation, SetsTheScoresCannotHoldRunWithTheNearestMatrix) {
     for (std::size_t c = 0; c < set.asked.size(); ++c)
       EXPECT_NEAR(reached[c], set.asked[c].rho, tolerance) << set.what << " line " << set.asked[c].line;
   }
+  // A group without spread reaches no correlation (none to judge).
+  std::vector<float> flat{1.0f, 0.9f, 1.0f, 1.2f, 1.0f, 1.1f};
+  const std::vector<double> none = reached_rank_correlations(flat, 2, {{0, 1, 0.5, 1}}, 1);
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_TRUE(std::isnan(none[0]));
   // A set the scores hold needs no repair.
   EXPECT_TRUE(repaired_correlations(4, {{0, 1, 0.7, 1}, {1, 3, -0.5, 2}, {0, 3, -0.2, 3}}).empty());
 }
