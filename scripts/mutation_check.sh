@@ -172,6 +172,8 @@ mutant years-correlated-innovation-unscaled ghguncertainty/src/sampling.cpp \
   's|z = p == 0 ? ep : rho \* z + rest \* ep;|z = p == 0 ? ep : rho * z + ep;|' ghguncertainty_e2e_tests
 mutant years-share-one-stream ghguncertainty/src/sampling.cpp \
   's|mix64((year + 1) \* 0xa54ff53a5f1d36f1ULL)|mix64(0xa54ff53a5f1d36f1ULL)|' ghguncertainty_e2e_tests
+mutant years-correlations-not-imposed ghguncertainty/src/sampling.cpp \
+  's|        impose_correlations(year, k, local, 1);|        (void)local;|' ghguncertainty_e2e_tests
 mutant triangle-split-at-one-half ghguncertainty/src/sampling.cpp \
   's|return u \* width < rise ? p.least|return u < 0.5 ? p.least|' $unc
 mutant latin-hypercube-streams-by-piece ghguncertainty/src/sampling.cpp \

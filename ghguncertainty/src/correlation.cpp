@@ -131,12 +131,13 @@ square score_factor(std::size_t groups, const std::vector<std::size_t>& members,
 
 // The groups named in correlations whose draws have a spread (a group
 // without spread has nothing to reorder, and no scores).
-std::vector<std::size_t> spread_members(const std::vector<float>& multipliers, std::size_t groups, std::size_t n,
+template <class T>
+std::vector<std::size_t> spread_members(const std::vector<T>& multipliers, std::size_t groups, std::size_t n,
                                         const std::vector<correlation>& correlations) {
   std::vector<std::size_t> members;
   for (const std::size_t g : link(groups, correlations).members) {
-    float low = multipliers[g];
-    float high = low;
+    T low = multipliers[g];
+    T high = low;
     for (std::size_t d = 1; d < n; ++d) {
       low = std::min(low, multipliers[d * groups + g]);
       high = std::max(high, multipliers[d * groups + g]);
@@ -147,7 +148,8 @@ std::vector<std::size_t> spread_members(const std::vector<float>& multipliers, s
 }
 
 // The normal scores of each member's ranks, draw by draw: scores[d * k + i].
-std::vector<double> rank_scores(const std::vector<float>& multipliers, std::size_t groups, std::size_t n,
+template <class T>
+std::vector<double> rank_scores(const std::vector<T>& multipliers, std::size_t groups, std::size_t n,
                                 const std::vector<std::size_t>& members, unsigned threads) {
   const std::size_t k = members.size();
   std::vector<double> scores(n * k);
@@ -215,11 +217,12 @@ void correlate_scores(std::vector<double>& scores, std::size_t n, std::size_t k,
 
 // Each member's multipliers, smallest first, go to its draws in the order of
 // their new scores: the marginals stay exactly as drawn.
-void reorder_by_scores(std::vector<float>& multipliers, std::size_t groups, std::size_t n,
+template <class T>
+void reorder_by_scores(std::vector<T>& multipliers, std::size_t groups, std::size_t n,
                        const std::vector<std::size_t>& members, const std::vector<double>& scores, unsigned threads) {
   const std::size_t k = members.size();
   for_each_piece(threads, k, 1, [&](unsigned, std::size_t begin, std::size_t end) {
-    std::vector<float> sorted(n);
+    std::vector<T> sorted(n);
     std::vector<std::size_t> order(n);
     for (std::size_t i = begin; i < end; ++i) {
       const std::size_t g = members[i];
@@ -285,8 +288,35 @@ std::vector<double> reached_rank_correlations(const std::vector<float>& multipli
   return out;
 }
 
-void impose_correlations(std::vector<float>& multipliers, std::size_t groups,
-                         const std::vector<correlation>& correlations, unsigned threads) {
+void reached_within_years(const std::vector<std::vector<float>>& by_group, std::size_t years,
+                          const std::vector<correlation>& correlations, unsigned threads, std::vector<double>& reached) {
+  for (std::size_t c = 0; c < correlations.size(); ++c) {
+    const std::vector<float>& a = by_group[correlations[c].first];
+    const std::vector<float>& b = by_group[correlations[c].second];
+    if (a.empty() || b.empty() || years == 0) continue;
+    const std::size_t n = a.size() / years;
+    std::vector<double> of_year(years);
+    for_each_piece(threads, years, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+      std::vector<float> pair(2 * n);
+      for (std::size_t p = begin; p < end; ++p) {
+        for (std::size_t d = 0; d < n; ++d) {
+          pair[2 * d] = a[d * years + p];
+          pair[2 * d + 1] = b[d * years + p];
+        }
+        of_year[p] = reached_rank_correlations(pair, 2, {{0, 1, correlations[c].rho, correlations[c].line}}, 1)[0];
+      }
+    });
+    double sum = 0.0;
+    for (const double r : of_year) sum += r;
+    reached[c] = sum / static_cast<double>(years);
+  }
+}
+
+namespace {
+
+template <class T>
+void impose(std::vector<T>& multipliers, std::size_t groups, const std::vector<correlation>& correlations,
+            unsigned threads) {
   if (correlations.empty() || groups == 0) return;
   const std::size_t n = multipliers.size() / groups;
   if (n < 2) return;
@@ -298,6 +328,18 @@ void impose_correlations(std::vector<float>& multipliers, std::size_t groups,
   const square put = score_factor(groups, members, correlations);
   correlate_scores(scores, n, k, undo, put, threads);
   reorder_by_scores(multipliers, groups, n, members, scores, threads);
+}
+
+}  // namespace
+
+void impose_correlations(std::vector<float>& multipliers, std::size_t groups,
+                         const std::vector<correlation>& correlations, unsigned threads) {
+  impose(multipliers, groups, correlations, threads);
+}
+
+void impose_correlations(std::vector<double>& values, std::size_t groups, const std::vector<correlation>& correlations,
+                         unsigned threads) {
+  impose(values, groups, correlations, threads);
 }
 
 }  // namespace ghguncertainty

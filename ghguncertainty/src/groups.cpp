@@ -502,12 +502,16 @@ uncertainty_setup parse_uncertainty(std::string_view text, std::string_view file
     c.rho = p.rho;
     c.line = p.line;
     if (c.first == c.second) fail_in_line(file_name, p.line, p.second.column, "a group is not correlated with itself");
-    for (const auto& [g, r] : {std::pair{c.first, &p.first}, std::pair{c.second, &p.second}})
-      if (setup.groups[g].yearly())
-        fail_in_line(file_name, p.line, r->column,
-                     "line " + std::to_string(setup.groups[g].line) +
-                         "'s group changes from year to year (years independent or correlated): it takes no part "
-                         "in correlations between groups");
+    // Two groups of one multiplier each are correlated over the draws, two
+    // that change alike from year to year within each year; a pair of the
+    // two kinds, or of different series, has no one correlation to hold.
+    const group& a = setup.groups[c.first];
+    const group& b = setup.groups[c.second];
+    if (a.years != b.years || !(a.year_rho >= b.year_rho && a.year_rho <= b.year_rho))
+      fail_in_line(file_name, p.line, p.second.column,
+                   "lines " + std::to_string(a.line) + " and " + std::to_string(b.line) +
+                       " change differently from year to year: a correlation joins two groups of the same years "
+                       "words (years same, the default; years independent; or years correlated with one RHO)");
     for (const correlation& earlier : setup.correlations)
       if ((earlier.first == c.first && earlier.second == c.second) ||
           (earlier.first == c.second && earlier.second == c.first))

@@ -508,13 +508,20 @@ void run_monte_carlo(const workspace_inputs& in, const std::vector<group>& group
   const unsigned threads = thread_count(settings.threads);
   std::vector<float> multipliers = all_multipliers(groups, settings, threads, progress);
   stop_if_asked(stop_of(progress));
-  impose_correlations(multipliers, groups.size(), correlations, threads);
+  // Groups of one multiplier are correlated over the draws; those that
+  // change from year to year within each year (groups.cpp keeps the two apart).
+  std::vector<correlation> of_one_multiplier;
+  for (const correlation& c : correlations)
+    if (!groups[c.first].yearly()) of_one_multiplier.push_back(c);
+  impose_correlations(multipliers, groups.size(), of_one_multiplier, threads);
   std::vector<double> reached = reached_rank_correlations(multipliers, groups.size(), correlations, threads);
   stop_if_asked(stop_of(progress));
+  const std::size_t all_years = combine_years(in).texts.size();
   std::vector<std::vector<float>> by_year = yearly_multipliers(
-      groups, settings.seed, static_cast<std::size_t>(settings.draws), combine_years(in).texts.size(),
-      settings.sampling, threads);
-  stand_in_for_the_years(by_year, combine_years(in).texts.size(), groups.size(), multipliers);
+      groups, correlations, settings.seed, static_cast<std::size_t>(settings.draws), all_years, settings.sampling,
+      threads);
+  reached_within_years(by_year, all_years, correlations, threads, reached);
+  stand_in_for_the_years(by_year, all_years, groups.size(), multipliers);
   stop_if_asked(stop_of(progress));
   const run_context run(in, groups, std::move(multipliers), std::move(by_year), settings, threads, progress);
   stop_if_asked(stop_of(progress));

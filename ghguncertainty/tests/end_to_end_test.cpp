@@ -775,6 +775,50 @@ TEST(YearToYear, TheSpreadOfATenYearSumFollowsHowTheErrorBehavesOverTheYears) {
   }
 }
 
+// Two sub-projects of 1000 onsite CO2 in each of three years, a group on
+// each that changes from year to year, and a rank correlation rho between
+// them, imposed within each year: the sum over both and the years is
+// 1000 sum_y (a_y + b_y), of standard deviation 1000 sigma sqrt(3 (2 + 2 r)),
+// r = 2 sin(pi rho / 6), for independent years and for years correlated
+// alike (a year's scores are correlated as their innovations are) but then
+// with the years' own correlation on top; each sub-project's own sum keeps
+// its spread, and the run says nothing of the correlation it reached.
+TEST(YearToYear, CorrelationsBetweenGroupsHoldWithinEachYear) {
+  temp_workspace ws(false);
+  std::string onsite;
+  for (const char* y : {"2020", "2021", "2022"}) onsite += annual_text(y, "1000.", "0.", "0.");
+  write_onsite_only_workspace(ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 3, onsite,
+                                    nothing_produced({"2020", "2021", "2022"})},
+                                   {"Onsite/onem_a.txt", "Production/prod_b.txt", 3, onsite,
+                                    nothing_produced({"2020", "2021", "2022"})}});
+  const double sigma = 0.1 / 1.959963984540054;
+  // Three years correlated rho_y from one to the next: their sum's variance
+  // over one year's is 3 + 2 (2 rho_y + rho_y^2).
+  const struct {
+    const char* words;
+    double rho;
+    double years;  // the variance of a sum over the years, in a year's
+  } cases[] = {{"years independent", 0.6, 3.0},
+               {"years independent", -0.6, 3.0},
+               {"years correlated 0.5", 0.6, 3.0 + 2.0 * (2 * 0.5 + 0.25)}};
+  for (const auto& c : cases) {
+    ws.write("Processing/uncertainty.txt", std::string("a: onsite co2 1 normal 10 ") + c.words +
+                                               "\nb: onsite co2 2 normal 10 " + c.words + "\ncorrelate a b " +
+                                               std::to_string(c.rho) + "\n");
+    const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000", "--seed", "8"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("uncertainty.txt"), std::string::npos) << r.err;
+    const csv_table t = read_table(ws.read("Report/uncertainty.csv"));
+    const std::size_t sum_row = t.rows.size() - 4;  // all sub-projects, total
+    ASSERT_EQ(t.get(sum_row, "all_subprojects"), "true");
+    const double score_r = 2 * std::sin(M_PI * c.rho / 6);
+    const double expected = 1000 * sigma * std::sqrt(c.years * (2 + 2 * score_r));
+    EXPECT_NEAR(t.value(sum_row, "mean_se") * std::sqrt(4000.0), expected, 0.04 * expected) << c.words << c.rho;
+    const double own = 1000 * sigma * std::sqrt(c.years);
+    EXPECT_NEAR(t.value(3, "mean_se") * std::sqrt(4000.0), own, 0.04 * own) << c.words << c.rho;
+  }
+}
+
 // One sub-project, 1000 then 1500 of onsite CO2 and some CH4 in the first
 // year only (2020, 2021, 2022: CO2 1000, 1500, 1500).
 void write_trend_workspace(const temp_workspace& ws, const std::string& groups) {

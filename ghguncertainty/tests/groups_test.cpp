@@ -240,8 +240,12 @@ const bad_line bad_lines[] = {
      "U: line 1, column 26: years is for production and onsite lines: the factor tables, consumption, midstream "
      "and excluded shares are one set for every year"},
     {"a: production oil normal 10 years independent\nb: production gas normal 5\ncorrelate b a 0.5",
-     "U: line 3, column 13: line 1's group changes from year to year (years independent or correlated): it takes "
-     "no part in correlations between groups"},
+     "U: line 3, column 13: lines 2 and 1 change differently from year to year: a correlation joins two groups of "
+     "the same years words (years same, the default; years independent; or years correlated with one RHO)"},
+    {"a: production oil normal 10 years correlated 0.5\nb: production gas normal 5 years correlated 0.6\n"
+     "correlate a b 0.5",
+     "U: line 3, column 13: lines 1 and 2 change differently from year to year: a correlation joins two groups of "
+     "the same years words (years same, the default; years independent; or years correlated with one RHO)"},
     {"production oil pert", "U: line 1, column 20: the three points are missing: MIN MODE MAX in per cent, such as "
                             "-20 0 +40"},
     {"production oil pert -20 0", "U: line 1, column 26: the greatest point is missing: MIN MODE MAX in per cent, "

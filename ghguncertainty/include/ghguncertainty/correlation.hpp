@@ -54,11 +54,23 @@ std::vector<std::vector<long>> repaired_correlations(std::size_t groups,
 std::vector<double> reached_rank_correlations(const std::vector<float>& multipliers, std::size_t groups,
                                               const std::vector<correlation>& correlations, unsigned threads);
 
+// For the correlations between groups that change from year to year
+// (by_group[g][d * years + p] not empty), the mean over the years of their
+// Spearman's rho within each year, in place of what `reached` holds for
+// them (NaN when a year has no spread in either).
+void reached_within_years(const std::vector<std::vector<float>>& by_group, std::size_t years,
+                          const std::vector<correlation>& correlations, unsigned threads, std::vector<double>& reached);
+
 // Reorders the draws of the correlated groups in `multipliers` (draw by
 // draw, `groups` a draw) to the correlations. The result depends on the
 // multipliers and the correlations only, not on `threads`. The
 // correlations must be possible.
 void impose_correlations(std::vector<float>& multipliers, std::size_t groups,
                          const std::vector<correlation>& correlations, unsigned threads);
+// The same over any values whose order stands for the multipliers' (a
+// year's uniform numbers or normal scores, from which its multipliers are
+// made by increasing functions).
+void impose_correlations(std::vector<double>& values, std::size_t groups, const std::vector<correlation>& correlations,
+                         unsigned threads);
 
 }  // namespace ghguncertainty

@@ -17,6 +17,8 @@
 // two groups a rank correlation, each named by its name or its line:
 //   oil_output: production oil     normal 8
 //   correlate oil_output 14 0.6    line 14's group moves with oil_output
+// (two groups of the same years words; those that change from year to
+// year are correlated within each year).
 
 #include <cstddef>
 #include <cstdint>

@@ -90,8 +90,14 @@ std::vector<double> latin_hypercube_uniforms(std::size_t groups, std::uint64_t s
 // and the draw. `independent` turns the number into the multiplier as a
 // group of one multiplier does; `correlated RHO` takes its normal score e
 // and forms z = rho z_(year before) + sqrt(1 - rho^2) e (z = e in the first
-// year), whose Phi(z) it turns into the multiplier.
-std::vector<std::vector<float>> yearly_multipliers(const std::vector<group>& groups, std::uint64_t seed,
+// year), whose Phi(z) it turns into the multiplier. The correlations
+// between two such groups (which change alike: groups.cpp sees to it) are
+// imposed within each year, on the numbers or the scores, by the same
+// reordering as between groups of one multiplier (correlation.hpp): for
+// groups correlated over the years with one RHO, the scores z of a year are
+// then correlated as their e are.
+std::vector<std::vector<float>> yearly_multipliers(const std::vector<group>& groups,
+                                                   const std::vector<correlation>& correlations, std::uint64_t seed,
                                                    std::size_t draws, std::size_t years, sampling_method sampling,
                                                    unsigned threads);
 
