@@ -162,6 +162,18 @@ mutant rank-correlation-taken-as-the-scores ghguncertainty/src/correlation.cpp \
   's|{ return 2.0 \* std::sin(std::numbers::pi \* rho / 6.0); }|{ return rho; }|' $unc
 mutant draws-own-correlation-not-undone ghguncertainty/src/correlation.cpp \
   's|std::optional<square> undo = cholesky(own);|std::optional<square> undo;|' $unc
+mutant impossible-judged-by-the-scores ghguncertainty/src/correlation.cpp \
+  's|    if (cholesky(target(set, correlations, scale::ranks))) continue;|    if (cholesky(target(set, correlations, scale::scores))) continue;|' $unc
+mutant nearest-correlation-without-dykstra ghguncertainty/src/linear_algebra.cpp \
+  's|    for (std::size_t i = 0; i < n \* n; ++i) r.at\[i\] -= correction.at\[i\];||' $unc
+mutant draw-suggestion-without-margin ghguncertainty/src/convergence.cpp \
+  's|factor \* factor \* suggestion_margin)|factor * factor)|' $unc
+mutant years-correlated-innovation-unscaled ghguncertainty/src/sampling.cpp \
+  's|z = p == 0 ? ep : rho \* z + rest \* ep;|z = p == 0 ? ep : rho * z + ep;|' ghguncertainty_e2e_tests
+mutant years-share-one-stream ghguncertainty/src/sampling.cpp \
+  's|mix64((year + 1) \* 0xa54ff53a5f1d36f1ULL)|mix64(0xa54ff53a5f1d36f1ULL)|' ghguncertainty_e2e_tests
+mutant years-correlations-not-imposed ghguncertainty/src/sampling.cpp \
+  's|        impose_correlations(year, k, local, 1);|        (void)local;|' ghguncertainty_e2e_tests
 mutant triangle-split-at-one-half ghguncertainty/src/sampling.cpp \
   's|return u \* width < rise ? p.least|return u < 0.5 ? p.least|' $unc
 mutant latin-hypercube-streams-by-piece ghguncertainty/src/sampling.cpp \

@@ -30,10 +30,11 @@ std::uint64_t draws_for_stable_range(const spread_summary& s, std::uint64_t draw
   const double half = (s.p97_5 - s.p2_5) / 2.0;
   if (!(half > 0.0) || !std::isfinite(half)) return 0;
   const double ratio = widest_ratio(s);
-  if (std::isinf(ratio)) return std::max(draws_without_bound, draws + 1);
+  if (std::isinf(ratio))
+    return std::max(two_figures_up(static_cast<double>(draws_without_bound) * suggestion_margin), draws + 1);
   if (!(ratio > widest_stable_interval)) return 0;
   const double factor = ratio / widest_stable_interval;
-  return std::max(two_figures_up(static_cast<double>(draws) * factor * factor), draws + 1);
+  return std::max(two_figures_up(static_cast<double>(draws) * factor * factor * suggestion_margin), draws + 1);
 }
 
 std::vector<std::string> convergence_warnings(const workspace_inputs& in, const monte_carlo_result& r) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <span>
@@ -48,9 +50,14 @@ linked_groups link(std::size_t groups, const std::vector<correlation>& correlati
   return out;
 }
 
-// The score correlations asked for between `members` (1 on the diagonal,
-// 0 where nothing is asked).
-square target(const std::vector<std::size_t>& members, const std::vector<correlation>& correlations) {
+// The correlations asked for between `members` (1 on the diagonal, 0 where
+// nothing is asked), as rank correlations or as the normal scores'.
+enum class scale : std::uint8_t {
+  ranks,
+  scores
+};
+
+square target(const std::vector<std::size_t>& members, const std::vector<correlation>& correlations, scale as) {
   square t(members.size());
   const auto position = [&](std::size_t g) {
     return static_cast<std::size_t>(std::lower_bound(members.begin(), members.end(), g) - members.begin());
@@ -63,19 +70,74 @@ square target(const std::vector<std::size_t>& members, const std::vector<correla
     if (jt == members.end() || *jt != c.second) continue;
     const std::size_t i = position(c.first);
     const std::size_t j = position(c.second);
-    t(i, j) = t(j, i) = score_correlation(c.rho);
+    t(i, j) = t(j, i) = as == scale::scores ? score_correlation(c.rho) : c.rho;
   }
   return t;
 }
 
+// Each set of groups linked by correlations, its members in index order,
+// the sets in the order of their smallest member.
+std::vector<std::vector<std::size_t>> linked_sets(std::size_t groups, const std::vector<correlation>& correlations) {
+  const linked_groups linked = link(groups, correlations);
+  std::vector<std::vector<std::size_t>> sets;
+  std::vector<std::size_t> set_at(groups, groups);
+  for (const std::size_t g : linked.members) {
+    const std::size_t root = linked.set_of[g];
+    if (set_at[root] == groups) {
+      set_at[root] = sets.size();
+      sets.emplace_back();
+    }
+    sets[set_at[root]].push_back(g);
+  }
+  return sets;
+}
+
+// The lines of the correlations within a set, in order.
+std::vector<long> lines_of(const std::vector<std::size_t>& set, const std::vector<correlation>& correlations) {
+  std::vector<long> lines;
+  for (const correlation& c : correlations)
+    if (std::binary_search(set.begin(), set.end(), c.first)) lines.push_back(c.line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The Cholesky factor of the normal scores' correlations between
+// `members`, each linked set's repaired to the nearest correlation matrix
+// where the scores' own is not one (sets apart stay uncorrelated: a block
+// each).
+square score_factor(std::size_t groups, const std::vector<std::size_t>& members,
+                    const std::vector<correlation>& correlations) {
+  square t = target(members, correlations, scale::scores);
+  if (std::optional<square> factor = cholesky(t)) return *std::move(factor);
+  const linked_groups linked = link(groups, correlations);
+  std::vector<bool> done(members.size(), false);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (done[i]) continue;
+    std::vector<std::size_t> at;  // positions of i's set among the members
+    for (std::size_t j = i; j < members.size(); ++j)
+      if (linked.set_of[members[j]] == linked.set_of[members[i]]) at.push_back(j);
+    square block(at.size());
+    for (std::size_t a = 0; a < at.size(); ++a) {
+      done[at[a]] = true;
+      for (std::size_t b = 0; b < at.size(); ++b) block(a, b) = t(at[a], at[b]);
+    }
+    if (cholesky(block)) continue;
+    const square repaired = nearest_correlation(block);
+    for (std::size_t a = 0; a < at.size(); ++a)
+      for (std::size_t b = 0; b < at.size(); ++b) t(at[a], at[b]) = repaired(a, b);
+  }
+  return *cholesky(t);
+}
+
 // The groups named in correlations whose draws have a spread (a group
 // without spread has nothing to reorder, and no scores).
-std::vector<std::size_t> spread_members(const std::vector<float>& multipliers, std::size_t groups, std::size_t n,
+template <class T>
+std::vector<std::size_t> spread_members(const std::vector<T>& multipliers, std::size_t groups, std::size_t n,
                                         const std::vector<correlation>& correlations) {
   std::vector<std::size_t> members;
   for (const std::size_t g : link(groups, correlations).members) {
-    float low = multipliers[g];
-    float high = low;
+    T low = multipliers[g];
+    T high = low;
     for (std::size_t d = 1; d < n; ++d) {
       low = std::min(low, multipliers[d * groups + g]);
       high = std::max(high, multipliers[d * groups + g]);
@@ -86,7 +148,8 @@ std::vector<std::size_t> spread_members(const std::vector<float>& multipliers, s
 }
 
 // The normal scores of each member's ranks, draw by draw: scores[d * k + i].
-std::vector<double> rank_scores(const std::vector<float>& multipliers, std::size_t groups, std::size_t n,
+template <class T>
+std::vector<double> rank_scores(const std::vector<T>& multipliers, std::size_t groups, std::size_t n,
                                 const std::vector<std::size_t>& members, unsigned threads) {
   const std::size_t k = members.size();
   std::vector<double> scores(n * k);
@@ -154,11 +217,12 @@ void correlate_scores(std::vector<double>& scores, std::size_t n, std::size_t k,
 
 // Each member's multipliers, smallest first, go to its draws in the order of
 // their new scores: the marginals stay exactly as drawn.
-void reorder_by_scores(std::vector<float>& multipliers, std::size_t groups, std::size_t n,
+template <class T>
+void reorder_by_scores(std::vector<T>& multipliers, std::size_t groups, std::size_t n,
                        const std::vector<std::size_t>& members, const std::vector<double>& scores, unsigned threads) {
   const std::size_t k = members.size();
   for_each_piece(threads, k, 1, [&](unsigned, std::size_t begin, std::size_t end) {
-    std::vector<float> sorted(n);
+    std::vector<T> sorted(n);
     std::vector<std::size_t> order(n);
     for (std::size_t i = begin; i < end; ++i) {
       const std::size_t g = members[i];
@@ -176,27 +240,83 @@ void reorder_by_scores(std::vector<float>& multipliers, std::size_t groups, std:
 
 std::optional<std::vector<long>> impossible_correlations(std::size_t groups,
                                                          const std::vector<correlation>& correlations) {
-  const linked_groups linked = link(groups, correlations);
   std::vector<long> lines;
-  std::vector<bool> checked(groups, false);
-  for (const std::size_t g : linked.members) {
-    const std::size_t set = linked.set_of[g];
-    if (checked[set]) continue;
-    checked[set] = true;
-    std::vector<std::size_t> members;
-    for (const std::size_t m : linked.members)
-      if (linked.set_of[m] == set) members.push_back(m);
-    if (cholesky(target(members, correlations))) continue;
-    for (const correlation& c : correlations)
-      if (linked.set_of[c.first] == set) lines.push_back(c.line);
+  for (const std::vector<std::size_t>& set : linked_sets(groups, correlations)) {
+    if (cholesky(target(set, correlations, scale::ranks))) continue;
+    const std::vector<long> own = lines_of(set, correlations);
+    lines.insert(lines.end(), own.begin(), own.end());
   }
   if (lines.empty()) return std::nullopt;
   std::sort(lines.begin(), lines.end());
   return lines;
 }
 
-void impose_correlations(std::vector<float>& multipliers, std::size_t groups,
-                         const std::vector<correlation>& correlations, unsigned threads) {
+std::vector<std::vector<long>> repaired_correlations(std::size_t groups,
+                                                     const std::vector<correlation>& correlations) {
+  std::vector<std::vector<long>> out;
+  for (const std::vector<std::size_t>& set : linked_sets(groups, correlations))
+    if (cholesky(target(set, correlations, scale::ranks)) && !cholesky(target(set, correlations, scale::scores)))
+      out.push_back(lines_of(set, correlations));
+  return out;
+}
+
+std::vector<double> reached_rank_correlations(const std::vector<float>& multipliers, std::size_t groups,
+                                              const std::vector<correlation>& correlations, unsigned threads) {
+  std::vector<double> out(correlations.size(), std::numeric_limits<double>::quiet_NaN());
+  if (groups == 0 || correlations.empty()) return out;
+  const std::size_t n = multipliers.size() / groups;
+  const std::vector<std::size_t> members = link(groups, correlations).members;
+  std::vector<std::vector<double>> rank_of(members.size());
+  std::vector<char> spread(members.size(), 0);
+  for_each_piece(threads, members.size(), 1, [&](unsigned, std::size_t begin, std::size_t end) {
+    std::vector<double> values(n);
+    for (std::size_t i = begin; i < end; ++i) {
+      for (std::size_t d = 0; d < n; ++d) values[d] = static_cast<double>(multipliers[d * groups + members[i]]);
+      const auto [low, high] = std::minmax_element(values.begin(), values.end());
+      spread[i] = n > 0 && *low < *high ? 1 : 0;
+      rank_of[i] = ranks(values);
+    }
+  });
+  const auto position = [&](std::size_t g) {
+    return static_cast<std::size_t>(std::lower_bound(members.begin(), members.end(), g) - members.begin());
+  };
+  for (std::size_t c = 0; c < correlations.size(); ++c) {
+    const std::size_t a = position(correlations[c].first);
+    const std::size_t b = position(correlations[c].second);
+    if (spread[a] != 0 && spread[b] != 0) out[c] = rank_correlation(rank_of[a], rank_of[b]);
+  }
+  return out;
+}
+
+void reached_within_years(const std::vector<std::vector<float>>& by_group, std::size_t years,
+                          const std::vector<correlation>& correlations, unsigned threads, std::vector<double>& reached) {
+  for (std::size_t c = 0; c < correlations.size(); ++c) {
+    const std::vector<float>& a = by_group[correlations[c].first];
+    const std::vector<float>& b = by_group[correlations[c].second];
+    if (a.empty() || b.empty() || years == 0) continue;
+    const std::size_t n = a.size() / years;
+    std::vector<double> of_year(years);
+    for_each_piece(threads, years, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+      std::vector<float> pair(2 * n);
+      for (std::size_t p = begin; p < end; ++p) {
+        for (std::size_t d = 0; d < n; ++d) {
+          pair[2 * d] = a[d * years + p];
+          pair[2 * d + 1] = b[d * years + p];
+        }
+        of_year[p] = reached_rank_correlations(pair, 2, {{0, 1, correlations[c].rho, correlations[c].line}}, 1)[0];
+      }
+    });
+    double sum = 0.0;
+    for (const double r : of_year) sum += r;
+    reached[c] = sum / static_cast<double>(years);
+  }
+}
+
+namespace {
+
+template <class T>
+void impose(std::vector<T>& multipliers, std::size_t groups, const std::vector<correlation>& correlations,
+            unsigned threads) {
   if (correlations.empty() || groups == 0) return;
   const std::size_t n = multipliers.size() / groups;
   if (n < 2) return;
@@ -205,9 +325,21 @@ void impose_correlations(std::vector<float>& multipliers, std::size_t groups,
   if (k < 2) return;
   std::vector<double> scores = rank_scores(multipliers, groups, n, members, threads);
   const std::optional<square> undo = own_correlation_factor(scores, n, k, threads);
-  const square put = *cholesky(target(members, correlations));
+  const square put = score_factor(groups, members, correlations);
   correlate_scores(scores, n, k, undo, put, threads);
   reorder_by_scores(multipliers, groups, n, members, scores, threads);
+}
+
+}  // namespace
+
+void impose_correlations(std::vector<float>& multipliers, std::size_t groups,
+                         const std::vector<correlation>& correlations, unsigned threads) {
+  impose(multipliers, groups, correlations, threads);
+}
+
+void impose_correlations(std::vector<double>& values, std::size_t groups, const std::vector<correlation>& correlations,
+                         unsigned threads) {
+  impose(values, groups, correlations, threads);
 }
 
 }  // namespace ghguncertainty

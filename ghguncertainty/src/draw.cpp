@@ -137,7 +137,7 @@ void account_subproject(const subproject_columns& sub, const group_plan::subproj
 
 void account_subproject(const subproject_columns& sub, std::size_t first_year, std::size_t years,
                         const group_plan::subproject_groups& reach, std::span<const float> m,
-                        const national_draw& national, std::span<float> cells) {
+                        const national_draw& national, std::span<float> cells, const yearly_view& yearly) {
   const accounting::national_tables tables = national.tables();
   const accounting::lane_tables tables_in_lanes = accounting::prepare_lane_tables(tables);
   const std::array<const std::vector<std::size_t>*, 6> groups{&reach.production[0], &reach.production[1],
@@ -160,8 +160,15 @@ void account_subproject(const subproject_columns& sub, std::size_t first_year, s
         v.fill(0.0f);
         std::copy_n(from, n, v.begin());
       }
-      for (const std::size_t g : *groups[k])
-        for (float& x : v) x = x * m[g];
+      for (const std::size_t g : *groups[k]) {
+        if (yearly.by_group != nullptr && !(*yearly.by_group)[g].empty()) {
+          // Each year its own multiplier; the lanes past the last year stay 0.
+          const float* of_draw = (*yearly.by_group)[g].data() + yearly.draw * yearly.years;
+          for (std::size_t i = 0; i < n; ++i) v[i] = v[i] * of_draw[(*yearly.position)[first_year + first + i]];
+        } else {
+          for (float& x : v) x = x * m[g];
+        }
+      }
     }
   };
   const auto keep = [&](const accounting::batch_emissions& e, std::size_t first, std::size_t n) {

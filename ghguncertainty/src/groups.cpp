@@ -79,12 +79,18 @@ constexpr std::array<std::pair<std::string_view, distribution_kind>, 5> distribu
 // The words that may follow a range.
 enum class range_option : std::uint8_t {
   mean,
-  truncated
+  truncated,
+  years
 };
 // clang-format off
-constexpr std::array<std::pair<std::string_view, range_option>, 2> option_words{{
-    {"mean", range_option::mean}, {"truncated", range_option::truncated}}};
+constexpr std::array<std::pair<std::string_view, range_option>, 3> option_words{{
+    {"mean", range_option::mean}, {"truncated", range_option::truncated}, {"years", range_option::years}}};
+constexpr std::array<std::pair<std::string_view, year_behaviour>, 3> year_words{{
+    {"same", year_behaviour::same},
+    {"independent", year_behaviour::independent},
+    {"correlated", year_behaviour::correlated}}};
 // clang-format on
+constexpr std::string_view year_choice = "same, independent or correlated RHO";
 
 constexpr std::string_view fuel_choice = "oil, gas or coal";
 constexpr std::string_view gas_choice = "co2, ch4 or n2o";
@@ -227,6 +233,19 @@ void take_three_points(line_reader& in, const token& first, distribution& d) {
     in.fail_at(first, "the three points go from the least to the greatest: " + std::string(three_point_example));
 }
 
+// The ranges a distribution other than lognormal takes, for a message.
+std::string_view range_forms(distribution_kind kind) noexcept {
+  switch (kind) {
+    case distribution_kind::normal: return "normal takes one range, such as 10 (for -10 % to +10 %)";
+    case distribution_kind::uniform: return "uniform takes one range, such as 10 (for -10 % to +10 %)";
+    case distribution_kind::triangular:
+      return "triangular takes one range, such as 10 (for -10 % to +10 %), or three points, such as -20 0 +40";
+    case distribution_kind::lognormal:
+    case distribution_kind::pert: break;
+  }
+  return "lognormal takes one range, such as 10, or an uneven one, such as -20 +30";
+}
+
 void take_range(line_reader& in, const token& first, distribution& d) {
   const percent_token lower = take_percent(in, first);
   if (lower.sign == 0) {
@@ -235,6 +254,10 @@ void take_range(line_reader& in, const token& first, distribution& d) {
     return;
   }
   if (lower.sign != '-') in.fail_at(first, "an uneven range begins with its lower end, such as -20 +30");
+  // A lone "-10" is most often meant as a range of 10: the answer shows the
+  // forms this distribution takes, not lognormal's.
+  if (in.at_end() && d.kind != distribution_kind::lognormal)
+    in.fail_at(first, "an uneven range needs lognormal: " + std::string(range_forms(d.kind)));
   const token& second = in.take("the upper end of the range is missing: such as -20 +30");
   const percent_token upper = take_percent(in, second);
   if (upper.sign != '+') in.fail_at(second, "the upper end of an uneven range begins with +, such as -20 +30");
@@ -246,7 +269,28 @@ void take_range(line_reader& in, const token& first, distribution& d) {
   d.upper_percent = upper.value;
 }
 
-distribution take_distribution(line_reader& in) {
+// A rank or year-to-year correlation: a number from -1 to 1 ("+0.6" as 0.6).
+std::optional<double> correlation_number(std::string_view number) {
+  if (number.size() > 1 && number.front() == '+' && number[1] != '-') number.remove_prefix(1);
+  double rho = 0.0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), rho);
+  if (ec != std::errc() || end != number.data() + number.size() || !(rho >= -1.0 && rho <= 1.0)) return std::nullopt;
+  return rho;
+}
+
+// years same | independent | correlated RHO, the word years already read.
+void take_years(line_reader& in, group& g) {
+  g.years = in.take_word(year_words, "behaviour over the years", year_choice);
+  if (g.years != year_behaviour::correlated) return;
+  const token& t = in.take("the correlation from one year to the next is missing: a number from -1 to 1, such as 0.6");
+  const auto rho = correlation_number(t.text);
+  if (!rho)
+    in.fail_at(t, "bad correlation from one year to the next \"" + std::string(t.text) +
+                      "\": a number from -1 to 1, such as 0.6");
+  g.year_rho = *rho;
+}
+
+distribution take_distribution(line_reader& in, group& g) {
   distribution d;
   d.kind = in.take_word(distribution_words, "distribution", distribution_choice);
   const bool pert = d.kind == distribution_kind::pert;
@@ -262,11 +306,19 @@ distribution take_distribution(line_reader& in) {
   }
   if (d.kind == distribution_kind::lognormal && !(d.lower_percent < 100.0))
     in.fail_at(first, "a lognormal range stays above zero: its lower end must be below 100 %");
+  bool years_given = false;
   while (!in.at_end()) {
     const token& t = in.take();
     const auto option = word_of(t.text, option_words);
-    if (!option) in.fail_at(t, "unexpected \"" + std::string(t.text) + "\" after the range: mean or truncated");
-    if (*option == range_option::mean) {
+    if (!option || years_given)
+      in.fail_at(t, "unexpected \"" + std::string(t.text) + "\" after the range: mean, truncated or years");
+    if (*option == range_option::years) {
+      if (g.kind != group_kind::production && g.kind != group_kind::onsite)
+        in.fail_at(t, "years is for production and onsite lines: the factor tables, consumption, midstream and "
+                      "excluded shares are one set for every year");
+      take_years(in, g);
+      years_given = true;
+    } else if (*option == range_option::mean) {
       if (d.kind != distribution_kind::lognormal)
         in.fail_at(t, "mean is for lognormal: the others have their mean at the value already, or at their "
                       "three points'");
@@ -347,7 +399,7 @@ group parse_line(line_reader& in, const workspace_shape& shape) {
       g.which_fuel = in.take_word(fuel_words, "fuel", fuel_choice);
       break;
   }
-  g.spread = take_distribution(in);
+  g.spread = take_distribution(in, g);
   g.text = in.folded();
   return g;
 }
@@ -387,11 +439,9 @@ pending_correlation take_correlation(line_reader& in, long line) {
     *r = {std::string(t.text), t.column};
   }
   const token& t = in.take("the rank correlation is missing: a number from -1 to 1, such as 0.6");
-  std::string_view number = t.text;
-  if (number.size() > 1 && number.front() == '+' && number[1] != '-') number.remove_prefix(1);  // +0.6 as 0.6
-  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), p.rho);
-  if (ec != std::errc() || end != number.data() + number.size() || !(p.rho >= -1.0 && p.rho <= 1.0))
-    in.fail_at(t, "bad rank correlation \"" + std::string(t.text) + "\": a number from -1 to 1, such as 0.6");
+  const auto rho = correlation_number(t.text);
+  if (!rho) in.fail_at(t, "bad rank correlation \"" + std::string(t.text) + "\": a number from -1 to 1, such as 0.6");
+  p.rho = *rho;
   if (!in.at_end())
     in.fail_at(in.peek(), "unexpected \"" + std::string(in.peek().text) + "\" after the rank correlation");
   return p;
@@ -452,6 +502,16 @@ uncertainty_setup parse_uncertainty(std::string_view text, std::string_view file
     c.rho = p.rho;
     c.line = p.line;
     if (c.first == c.second) fail_in_line(file_name, p.line, p.second.column, "a group is not correlated with itself");
+    // Two groups of one multiplier each are correlated over the draws, two
+    // that change alike from year to year within each year; a pair of the
+    // two kinds, or of different series, has no one correlation to hold.
+    const group& a = setup.groups[c.first];
+    const group& b = setup.groups[c.second];
+    if (a.years != b.years || !(a.year_rho >= b.year_rho && a.year_rho <= b.year_rho))
+      fail_in_line(file_name, p.line, p.second.column,
+                   "lines " + std::to_string(a.line) + " and " + std::to_string(b.line) +
+                       " change differently from year to year: a correlation joins two groups of the same years "
+                       "words (years same, the default; years independent; or years correlated with one RHO)");
     for (const correlation& earlier : setup.correlations)
       if ((earlier.first == c.first && earlier.second == c.second) ||
           (earlier.first == c.second && earlier.second == c.first))
@@ -468,8 +528,8 @@ uncertainty_setup parse_uncertainty(std::string_view text, std::string_view file
     // other problem is placed at its line.
     fail_in_line(file_name, lines->back(), 1,
                  "the correlations of lines " + list +
-                     " cannot hold together: the matrix they make is not a correlation matrix (not positive "
-                     "semi-definite); weaken one of them");
+                     " cannot hold together: the matrix of their rank correlations is not positive semi-definite, "
+                     "so no variables have them; weaken one of them");
   }
   return setup;
 }

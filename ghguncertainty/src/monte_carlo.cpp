@@ -60,6 +60,24 @@ std::vector<float> all_multipliers(const std::vector<group>& groups, const run_s
   return out;
 }
 
+// A group that changes from year to year has no one multiplier per draw;
+// the drivers regress the results on its mean over all the years instead
+// (in double, in year order), which moves a sum over the years as the
+// group does.
+void stand_in_for_the_years(const std::vector<std::vector<float>>& by_year, std::size_t years, std::size_t groups,
+                            std::vector<float>& multipliers) {
+  if (years == 0) return;
+  for (std::size_t g = 0; g < by_year.size(); ++g) {
+    if (by_year[g].empty()) continue;
+    const std::size_t draws = by_year[g].size() / years;
+    for (std::size_t d = 0; d < draws; ++d) {
+      double sum = 0.0;
+      for (std::size_t p = 0; p < years; ++p) sum += static_cast<double>(by_year[g][d * years + p]);
+      multipliers[d * groups + g] = static_cast<float>(sum / static_cast<double>(years));
+    }
+  }
+}
+
 cell_result summary_of(std::span<double> draws, double deterministic, summary_scratch& scratch) {
   return {summarize(draws, scratch), deterministic};
 }
@@ -75,7 +93,8 @@ struct run_context {
   const std::size_t draws;
   const std::size_t group_count;
   const group_plan plan;
-  const std::vector<float> multipliers;  // multipliers[d * group_count + g]
+  const std::vector<float> multipliers;          // multipliers[d * group_count + g]
+  const std::vector<std::vector<float>> yearly;  // of the groups that change from year to year: [g][d * years + p]
   const driver_basis basis;
   const std::vector<float> ones;  // the deterministic draw: every multiplier 1
   national_draw deterministic_national;
@@ -85,7 +104,8 @@ struct run_context {
   mutable std::vector<summary_scratch> summaries;          // per thread
 
   run_context(const workspace_inputs& inputs, const std::vector<group>& all_groups, std::vector<float> m,
-              const run_settings& s, unsigned thread_total, progress_counter* counter)
+              std::vector<std::vector<float>> by_year, const run_settings& s, unsigned thread_total,
+              progress_counter* counter)
       : in(inputs),
         groups(all_groups),
         settings(s),
@@ -95,6 +115,7 @@ struct run_context {
         group_count(all_groups.size()),
         plan(plan_groups(all_groups, inputs.subprojects.size())),
         multipliers(std::move(m)),
+        yearly(std::move(by_year)),
         basis(multipliers, group_count, thread_total, stop_of(counter)),
         ones(group_count, 1.0f),
         national(thread_total),
@@ -189,7 +210,8 @@ void draw_stretch(const run_context& run, subproject_draws& sub, running_totals&
       const std::span<const float> m = run.multipliers_of(d);
       prepare_national(run.in, run.groups, run.plan, m, nat);
       const std::span<float> mine(sub.cells.data() + d * row, row);
-      account_subproject(sub.columns, sub.first, count, sub.reach, m, nat, mine);
+      account_subproject(sub.columns, sub.first, count, sub.reach, m, nat, mine,
+                         {&run.yearly, totals.years, d, &sub.position});
       // The four stages' sums side by side, each adding its years in order.
       std::array<double, stage_count> over_years{};
       std::array<double, stage_count> over_all{};
@@ -433,14 +455,16 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::s
 }
 
 std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
-                            unsigned threads, std::size_t correlated, sampling_method sampling) {
+                            unsigned threads, std::size_t correlated, sampling_method sampling,
+                            std::size_t yearly_groups) {
   std::uint64_t years = 1;
   for (const subproject_inputs& sub : in.subprojects) years = std::max<std::uint64_t>(years, sub.production.size());
   const std::uint64_t held_years = chunk_years(static_cast<std::size_t>(draws), static_cast<std::size_t>(years), 0);
   const std::uint64_t per_draw =
       12 * static_cast<std::uint64_t>(groups) + 16 * held_years + 8 + 8 * combine_years(in).texts.size() + 120 +
       104 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated) +
-      (sampling == sampling_method::latin_hypercube ? 24 * static_cast<std::uint64_t>(groups) : 0);
+      (sampling == sampling_method::latin_hypercube ? 24 * static_cast<std::uint64_t>(groups) : 0) +
+      12 * static_cast<std::uint64_t>(yearly_groups) * combine_years(in).texts.size();
   return per_draw * draws;
 }
 
@@ -484,13 +508,27 @@ void run_monte_carlo(const workspace_inputs& in, const std::vector<group>& group
   const unsigned threads = thread_count(settings.threads);
   std::vector<float> multipliers = all_multipliers(groups, settings, threads, progress);
   stop_if_asked(stop_of(progress));
-  impose_correlations(multipliers, groups.size(), correlations, threads);
+  // Groups of one multiplier are correlated over the draws; those that
+  // change from year to year within each year (groups.cpp keeps the two apart).
+  std::vector<correlation> of_one_multiplier;
+  for (const correlation& c : correlations)
+    if (!groups[c.first].yearly()) of_one_multiplier.push_back(c);
+  impose_correlations(multipliers, groups.size(), of_one_multiplier, threads);
+  std::vector<double> reached = reached_rank_correlations(multipliers, groups.size(), correlations, threads);
   stop_if_asked(stop_of(progress));
-  const run_context run(in, groups, std::move(multipliers), settings, threads, progress);
+  const std::size_t all_years = combine_years(in).texts.size();
+  std::vector<std::vector<float>> by_year = yearly_multipliers(
+      groups, correlations, settings.seed, static_cast<std::size_t>(settings.draws), all_years, settings.sampling,
+      threads);
+  reached_within_years(by_year, all_years, correlations, threads, reached);
+  stand_in_for_the_years(by_year, all_years, groups.size(), multipliers);
+  stop_if_asked(stop_of(progress));
+  const run_context run(in, groups, std::move(multipliers), std::move(by_year), settings, threads, progress);
   stop_if_asked(stop_of(progress));
 
   result = monte_carlo_result{};
   result.draws = settings.draws;
+  result.reached_correlations = std::move(reached);
   result.years = combine_years(in);
   running_totals totals(run.draws, result.years.texts.size());
   prepared_subprojects prepared = prepare_subprojects(run);

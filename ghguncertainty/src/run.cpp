@@ -4,10 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "ghguncertainty/convergence.hpp"
 #include "ghguncertainty/difference.hpp"
@@ -17,6 +18,7 @@
 #include "ghguncertainty/monte_carlo.hpp"
 #include "ghguncertainty/parallel.hpp"
 #include "ghguncertainty/progress.hpp"
+#include "ghguncertainty/reached_correlations.hpp"
 #include "ghguncertainty/result_files.hpp"
 #include "modelio/error.hpp"
 #include "modelio/output_clashes.hpp"
@@ -59,7 +61,9 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
   const std::string too_much = memory_refusal(
       a.settings.draws,
       memory_needed(in, groups.size(), a.settings.draws, thread_count(a.settings.threads),
-                    2 * setup.correlations.size(), a.settings.sampling),
+                    2 * setup.correlations.size(), a.settings.sampling,
+                    static_cast<std::size_t>(std::count_if(groups.begin(), groups.end(),
+                                                           [](const group& g) { return g.yearly(); }))),
       physical_memory());
   if (!too_much.empty()) {
     out.flush();
@@ -91,7 +95,9 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     result_writer files(in, a.settings.draws, threads > 1);
     run_monte_carlo(in, groups, setup.correlations, a.settings, &counter, result,
                     [&](const subproject_result& r) { files.subproject_done(r); });
-    warnings = convergence_warnings(in, result);
+    warnings = correlation_messages(setup, result.reached_correlations, result.draws,
+                                    modelio::printable(in_workspace(a.directory, uncertainty_path)));
+    for (std::string& w : convergence_warnings(in, result)) warnings.push_back(std::move(w));
     if (other) {
       const difference_result d =
           run_difference(in, groups, other->in, other->setup.groups, setup.correlations, a.settings,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "ghguncertainty/correlation.hpp"
 #include "ghguncertainty/parallel.hpp"
 
 namespace ghguncertainty {
@@ -287,6 +288,126 @@ std::vector<double> latin_hypercube_uniforms(std::size_t groups, std::uint64_t s
     }
   });
   return u;
+}
+
+namespace {
+
+// The key of one group's year: its streams and its strata's order.
+std::uint64_t year_key(std::uint64_t seed, std::size_t group, std::size_t year) noexcept {
+  return mix64(mix64(seed ^ 0x3c6ef372fe94f82bULL) ^ mix64((group + 1) * golden_gamma) ^
+               mix64((year + 1) * 0xa54ff53a5f1d36f1ULL));
+}
+
+// The uniform number of draw d for a group's year: the first of a stream of
+// its own.
+double year_uniform(std::uint64_t key, std::size_t draw) noexcept {
+  draw_stream stream(key, draw);
+  return stream.next_uniform();
+}
+
+// A year's uniform numbers over every draw, stratified: draw d in the
+// stratum of its key's rank, at its own number within it.
+void stratify(std::uint64_t key, std::vector<double>& u, std::vector<std::uint64_t>& order_key,
+              std::vector<std::size_t>& order) {
+  const std::size_t draws = u.size();
+  const std::uint64_t strata_key = mix64(key ^ 0x5851f42d4c957f2dULL);
+  order_key.resize(draws);
+  order.resize(draws);
+  for (std::size_t d = 0; d < draws; ++d)
+    order_key[d] = mix64(strata_key ^ mix64(d * golden_gamma + 0x2545f4914f6cdd1dULL));
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return order_key[a] < order_key[b] || (order_key[a] == order_key[b] && a < b);
+  });
+  const double n = static_cast<double>(draws);
+  for (std::size_t s = 0; s < draws; ++s) {
+    double& v = u[order[s]];
+    v = std::clamp((static_cast<double>(s) + v) / n, smallest_uniform, largest_uniform);
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<float>> yearly_multipliers(const std::vector<group>& groups,
+                                                   const std::vector<correlation>& correlations, std::uint64_t seed,
+                                                   std::size_t draws, std::size_t years, sampling_method sampling,
+                                                   unsigned threads) {
+  // Each year's uniform numbers (independent) or normal scores (correlated
+  // over the years), by group: v[g][d * years + p].
+  std::vector<std::vector<double>> v(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const group& gr = groups[g];
+    if (!gr.yearly()) continue;
+    v[g].resize(draws * years);
+    for_each_piece(threads, years, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+      std::vector<double> u(draws);
+      std::vector<std::uint64_t> order_key;
+      std::vector<std::size_t> order;
+      for (std::size_t p = begin; p < end; ++p) {
+        const std::uint64_t key = year_key(seed, g, p);
+        for (std::size_t d = 0; d < draws; ++d) u[d] = year_uniform(key, d);
+        if (sampling == sampling_method::latin_hypercube) stratify(key, u, order_key, order);
+        const bool scores = gr.years == year_behaviour::correlated;
+        for (std::size_t d = 0; d < draws; ++d) v[g][d * years + p] = scores ? normal_quantile(u[d]) : u[d];
+      }
+    });
+  }
+  // The correlations between such groups, imposed within each year on those
+  // numbers (the multipliers follow their order), year by year alike.
+  std::vector<std::size_t> linked;
+  for (const correlation& c : correlations)
+    for (const std::size_t g : {c.first, c.second})
+      if (groups[g].yearly() && std::find(linked.begin(), linked.end(), g) == linked.end()) linked.push_back(g);
+  std::sort(linked.begin(), linked.end());
+  if (!linked.empty()) {
+    std::vector<correlation> local;
+    const auto at = [&](std::size_t g) {
+      return static_cast<std::size_t>(std::lower_bound(linked.begin(), linked.end(), g) - linked.begin());
+    };
+    for (const correlation& c : correlations)
+      if (groups[c.first].yearly() && groups[c.second].yearly())
+        local.push_back({at(c.first), at(c.second), c.rho, c.line});
+    const std::size_t k = linked.size();
+    for_each_piece(threads, years, 1, [&](unsigned, std::size_t begin, std::size_t end) {
+      std::vector<double> year(draws * k);
+      for (std::size_t p = begin; p < end; ++p) {
+        for (std::size_t d = 0; d < draws; ++d)
+          for (std::size_t i = 0; i < k; ++i) year[d * k + i] = v[linked[i]][d * years + p];
+        impose_correlations(year, k, local, 1);
+        for (std::size_t d = 0; d < draws; ++d)
+          for (std::size_t i = 0; i < k; ++i) v[linked[i]][d * years + p] = year[d * k + i];
+      }
+    });
+  }
+  std::vector<std::vector<float>> out(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const group& gr = groups[g];
+    if (!gr.yearly()) continue;
+    std::vector<float>& m = out[g];
+    m.resize(draws * years);
+    const std::vector<double>& of = v[g];
+    if (gr.years == year_behaviour::independent) {
+      for_each_piece(threads, draws, 256, [&](unsigned, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin * years; i < end * years; ++i) m[i] = static_cast<float>(multiplier(gr.spread, of[i]));
+      });
+      continue;
+    }
+    // An AR(1) series of the normal scores, each draw's years in order.
+    const double rho = gr.year_rho;
+    const double rest = std::sqrt(1.0 - rho * rho);
+    for_each_piece(threads, draws, 256, [&](unsigned, std::size_t begin, std::size_t end) {
+      for (std::size_t d = begin; d < end; ++d) {
+        double z = 0.0;
+        for (std::size_t p = 0; p < years; ++p) {
+          const double ep = of[d * years + p];
+          z = p == 0 ? ep : rho * z + rest * ep;
+          const double u = std::clamp(normal_cdf(z), smallest_uniform, largest_uniform);
+          m[d * years + p] = static_cast<float>(multiplier(gr.spread, u));
+        }
+      }
+    });
+  }
+  return out;
 }
 
 void draw_multipliers(const std::vector<group>& groups, std::uint64_t seed, std::uint64_t draw,

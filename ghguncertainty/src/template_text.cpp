@@ -27,9 +27,9 @@ const std::string_view template_text =
 # the 95 % range in per cent of the value: 10 means -10 % to +10 %; lognormal
 # also takes an uneven range such as -20 +30. triangular and pert take three
 # points instead, the least, most likely and greatest change in per cent:
-# -20 0 +40. After the range, "mean" puts a lognormal's mean (not its
-# median) at the value, and "truncated" cuts a distribution that could give
-# a multiplier at or below zero (otherwise an error) at zero.
+# -20 0 +40. After the range, "mean" puts a lognormal's mean at the value;
+# "truncated" cuts at zero one that could give a multiplier at or below zero;
+# last, "years independent" (or "years correlated RHO") gives each year its own.
 #
 # A line may start with a name and a colon (oil_out: production oil normal
 # 5); "correlate A B RHO" gives two groups, by name or line number, a rank

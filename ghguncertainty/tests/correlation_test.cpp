@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ghguncertainty/correlation.hpp"
+#include "ghguncertainty/linear_algebra.hpp"
 #include "ghguncertainty/sampling.hpp"
 #include "ghguncertainty/statistics.hpp"
 
@@ -151,6 +152,106 @@ TEST(Correlation, ImpossibleSetsNameTheirLines) {
   const auto lines = impossible_correlations(4, {{0, 1, 0.9, 4}, {1, 2, 0.9, 2}, {0, 2, -0.9, 9}, {0, 3, 0.0, 7}});
   ASSERT_TRUE(lines.has_value());
   EXPECT_EQ(*lines, (std::vector<long>{2, 4, 7, 9}));
+  // Just outside what rank correlations can be (the least eigenvalue of
+  // 0.9, 0.9, 0.61 is -0.0001): refused; the scores' matrix is no guide.
+  EXPECT_TRUE(impossible_correlations(3, {{0, 1, 0.9, 1}, {1, 2, 0.9, 2}, {0, 2, 0.61, 3}}).has_value());
+}
+
+// Sets whose rank correlations can hold together but whose normal scores'
+// correlations, 2 sin(pi rho / 6), make no correlation matrix: they run with
+// the nearest one, and each rank correlation reached is within sampling
+// error of the one asked. The first two are those a user met refused; the
+// third lies near the edge (its rank matrix's least eigenvalue 0.0012).
+struct repaired_set {
+  const char* what;
+  std::size_t groups;
+  std::vector<correlation> asked;
+};
+
+TEST(Correlation, SetsTheScoresCannotHoldRunWithTheNearestMatrix) {
+  const std::vector<repaired_set> sets{
+      {"three negative", 3, {{0, 1, -0.5, 1}, {0, 2, -0.45, 2}, {1, 2, -0.5, 3}}},
+      {"oil, gas, CH4, gas CO2 factor", 4, {{0, 1, 0.8, 4}, {0, 2, -0.5, 5}, {1, 3, 0.3, 6}}},
+      {"near the edge", 3, {{0, 1, 0.9, 1}, {1, 2, 0.9, 2}, {0, 2, 0.63, 3}}},
+  };
+  const double tolerance = 2.0 / std::sqrt(static_cast<double>(draws));
+  for (const repaired_set& set : sets) {
+    EXPECT_FALSE(impossible_correlations(set.groups, set.asked).has_value()) << set.what;
+    std::vector<long> lines;
+    for (const correlation& c : set.asked) lines.push_back(c.line);
+    EXPECT_EQ(repaired_correlations(set.groups, set.asked), std::vector<std::vector<long>>{lines}) << set.what;
+    std::vector<group> groups = four_groups();
+    groups.resize(set.groups);
+    std::vector<float> m;
+    std::vector<float> one;
+    for (std::size_t d = 0; d < draws; ++d) {
+      draw_multipliers(groups, 5, d, one);
+      m.insert(m.end(), one.begin(), one.end());
+    }
+    impose_correlations(m, set.groups, set.asked, 3);
+    const std::vector<double> reached = reached_rank_correlations(m, set.groups, set.asked, 2);
+    ASSERT_EQ(reached.size(), set.asked.size());
+    for (std::size_t c = 0; c < set.asked.size(); ++c)
+      EXPECT_NEAR(reached[c], set.asked[c].rho, tolerance) << set.what << " line " << set.asked[c].line;
+  }
+  // A group without spread reaches no correlation (none to judge).
+  std::vector<float> flat{1.0f, 0.9f, 1.0f, 1.2f, 1.0f, 1.1f};
+  const std::vector<double> none = reached_rank_correlations(flat, 2, {{0, 1, 0.5, 1}}, 1);
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_TRUE(std::isnan(none[0]));
+  // A set the scores hold needs no repair.
+  EXPECT_TRUE(repaired_correlations(4, {{0, 1, 0.7, 1}, {1, 3, -0.5, 2}, {0, 3, -0.2, 3}}).empty());
+}
+
+// Higham's (2002) example: the nearest correlation matrix to the tridiagonal
+// 2, -1 matrix, as he gives it to four places. The matrix merely scaled to
+// a unit diagonal (positive definite already, so no eigenvalue to clip)
+// gives -0.5 and 0 in place of -0.8084 and 0.1916.
+TEST(LinearAlgebra, TheNearestCorrelationMatrix) {
+  square a(4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    a(i, i) = 2.0;
+    if (i + 1 < 4) a(i, i + 1) = a(i + 1, i) = -1.0;
+  }
+  const square x = nearest_correlation(a);
+  const double expected[4][4] = {{1, -0.8084, 0.1916, 0.1068},
+                                 {-0.8084, 1, -0.6562, 0.1916},
+                                 {0.1916, -0.6562, 1, -0.8084},
+                                 {0.1068, 0.1916, -0.8084, 1}};
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = 0; j < 4; ++j) {
+      EXPECT_NEAR(x(i, j), expected[i][j], 6e-5) << i << " " << j;
+      EXPECT_EQ(x(i, j), x(j, i));
+    }
+  EXPECT_TRUE(cholesky(x).has_value());
+  // A correlation matrix already is its own nearest.
+  square c(2);
+  c(0, 0) = c(1, 1) = 1.0;
+  c(0, 1) = c(1, 0) = 0.3;
+  EXPECT_EQ(nearest_correlation(c).at, c.at);
+}
+
+// The eigenvalues of a symmetric matrix, and V diag V^T giving it back.
+TEST(LinearAlgebra, SymmetricEigenvalues) {
+  square a(3);
+  const double rows[3][3] = {{1, 0.9, 0.63}, {0.9, 1, 0.9}, {0.63, 0.9, 1}};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) a(i, j) = rows[i][j];
+  const eigen_decomposition e = symmetric_eigen(a);
+  std::vector<double> values = e.values;
+  std::sort(values.begin(), values.end());
+  // The middle one is 1 - 0.63; the others solve l^2 - (2 + 0.63) l + 1.63 - 1.62 = 0.
+  const double b = 2.63;
+  const double root = std::sqrt(b * b - 4.0 * (1.63 - 1.62));
+  EXPECT_NEAR(values[0], (b - root) / 2.0, 1e-14);
+  EXPECT_NEAR(values[1], 0.37, 1e-14);
+  EXPECT_NEAR(values[2], (b + root) / 2.0, 1e-14);
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) {
+      double s = 0.0;
+      for (std::size_t k = 0; k < 3; ++k) s += e.vectors(i, k) * e.values[k] * e.vectors(j, k);
+      EXPECT_NEAR(s, a(i, j), 1e-14);
+    }
 }
 
 }  // namespace

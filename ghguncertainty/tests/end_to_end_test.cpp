@@ -604,12 +604,13 @@ TEST(OneInput, AWarningWhenTheRangeIsNotYetStable) {
   EXPECT_TRUE(r.err.starts_with(start)) << r.err;
   EXPECT_NE(r.err.find("ghguncertainty: warning: all sub-projects: "), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
-  // About 5.35 / sqrt(400) = 27 % for a normal: 400 x 2.7^2, some 2900 draws.
+  // About 5.35 / sqrt(400) = 27 % for a normal: 400 x 2.7^2, some 2900
+  // draws, and half as much again for a rerun to be stable: some 4300.
   const std::size_t about = r.err.find("; about ");
   ASSERT_NE(about, std::string::npos);
   const double needed = std::stod(r.err.substr(about + 8));
-  EXPECT_GT(needed, 2000);
-  EXPECT_LT(needed, 5000);
+  EXPECT_GT(needed, 3000);
+  EXPECT_LT(needed, 7500);
   r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "20000"});
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
@@ -675,6 +676,146 @@ TEST(Correlations, TheSumWidensAndNarrowsAsTheCorrelationImplies) {
     // Each group keeps its own values: the sub-projects' percentiles are exactly as without.
     for (std::size_t row = 0; row < sum_row; ++row)
       for (const char* c : {"p2.5", "p50", "p97.5"}) EXPECT_EQ(t.get(row, c), independent.get(row, c)) << row << c;
+  }
+}
+
+// A set whose rank correlations can hold together but whose normal scores'
+// cannot (refused by earlier versions) runs, and says so on one line with
+// the rank correlations it reached, each within 2 / sqrt(4000) = 0.032 of
+// the one asked; with the run's other warnings after it.
+TEST(Correlations, ASetTheScoresCannotHoldRunsAndSaysWhatItReached) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws,
+                            "a: onsite co2 normal 10\nb: onsite ch4 normal 20\nc: onsite n2o lognormal -30 +40\n"
+                            "correlate a b -0.5\ncorrelate a c -0.45\ncorrelate b c -0.5");
+  const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string start =
+      "ghguncertainty: note: Processing/uncertainty.txt: lines 4, 5 and 6: these rank correlations can hold "
+      "together, but the normal scores' correlations the method imposes, 2 sin(pi rho / 6), make no correlation "
+      "matrix: the nearest one was used; reached at 4000 draws: line 4 ";
+  ASSERT_TRUE(r.err.starts_with(start)) << r.err;
+  EXPECT_EQ(r.err.find("warning: Processing/uncertainty.txt"), std::string::npos) << r.err;
+  const std::string line = r.err.substr(0, r.err.find('\n'));
+  const double asked[] = {-0.5, -0.45, -0.5};
+  std::size_t at = start.size() - std::string("line 4 ").size();
+  for (const double rho : asked) {
+    at = line.find("line ", at);
+    ASSERT_NE(at, std::string::npos) << line;
+    const double reached = std::stod(line.substr(line.find(' ', at + 5) + 1));
+    EXPECT_NEAR(reached, rho, 2.0 / std::sqrt(4000.0)) << line;
+    at += 5;
+  }
+}
+
+// One sub-project of 1000 onsite CO2 in each of ten years, `onsite co2
+// normal 10`: the sum over the years is 1000 (m_1 + ... + m_10), and its
+// standard deviation, in units of 1000 sigma (sigma = 0.1 / 1.96), is 10
+// with one multiplier for every year, sqrt(10) with independent years, and
+// sqrt(10 + 2 sum_k (10 - k) rho^k) with successive years' scores
+// correlated by rho (the multiplier of a normal is linear in its score).
+// The standard deviation over 4000 draws is within about 1.1 % (one
+// standard error) of its own.
+TEST(YearToYear, TheSpreadOfATenYearSumFollowsHowTheErrorBehavesOverTheYears) {
+  temp_workspace ws(false);
+  std::string onsite;
+  for (int y = 2015; y < 2025; ++y) onsite += annual_text(std::to_string(y), "1000.", "0.", "0.");
+  write_onsite_only_workspace(ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 10, onsite,
+                                    nothing_produced({"2015", "2016", "2017", "2018", "2019", "2020", "2021", "2022",
+                                                      "2023", "2024"})}});
+  const auto ar_sum = [](double rho) {
+    double v = 10.0;
+    for (int k = 1; k < 10; ++k) v += 2.0 * (10 - k) * std::pow(rho, k);
+    return std::sqrt(v);
+  };
+  const struct {
+    const char* words;
+    const char* sampling;
+    double spread;  // of the sum, in 1000 sigma
+  } cases[] = {
+      {"", "plain", 10.0},
+      {" years same", "plain", 10.0},
+      {" years independent", "plain", std::sqrt(10.0)},
+      {" years independent", "lhs", std::sqrt(10.0)},
+      {" years correlated 0.6", "plain", ar_sum(0.6)},
+      {" years correlated 0.6", "lhs", ar_sum(0.6)},
+      {" years correlated -0.3", "plain", ar_sum(-0.3)},
+      {" years correlated 0", "plain", std::sqrt(10.0)},
+  };
+  const double sigma = 0.1 / 1.959963984540054;
+  for (const auto& c : cases) {
+    ws.write("Processing/uncertainty.txt", std::string("onsite co2 normal 10") + c.words + "\n");
+    const auto r = testsupport::run_program("ghguncertainty", ws.root(),
+                                            {"--draws", "4000", "--seed", "3", "--sampling", c.sampling});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const csv_table t = read_table(ws.read("Report/uncertainty.csv"));
+    const std::size_t sum_row = 10;  // sub-project 1, total, all years
+    ASSERT_EQ(t.get(sum_row, "all_years"), "true");
+    ASSERT_EQ(t.get(sum_row, "stage"), "total");
+    const double spread = t.value(sum_row, "mean_se") * std::sqrt(4000.0) / (1000.0 * sigma);
+    EXPECT_NEAR(spread, c.spread, 0.04 * c.spread) << c.words << " " << c.sampling;
+    EXPECT_NEAR(t.value(sum_row, "mean"), 10000.0, 4.0 * 1000.0 * sigma * c.spread / std::sqrt(4000.0)) << c.words;
+    // Each year alone keeps the group's own distribution: 900 to 1100.
+    EXPECT_NEAR(t.value(3, "p2.5"), 900.0, 6.0) << c.words << " " << c.sampling;
+    EXPECT_NEAR(t.value(3, "p97.5"), 1100.0, 6.0) << c.words << " " << c.sampling;
+  }
+  // The same bytes for any number of threads, also with each year its own.
+  for (const char* sampling : {"plain", "lhs"}) {
+    ws.write("Processing/uncertainty.txt", "onsite co2 1 normal 10 years correlated 0.6\nonsite co2 normal 5 years independent\n");
+    const auto one = testsupport::run_program("ghguncertainty", ws.root(),
+                                              {"--draws", "700", "--threads", "1", "--sampling", sampling});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const std::string cells = ws.read("Report/uncertainty.csv");
+    const std::string trend = ws.read("Report/uncertainty-trend.csv");
+    const auto many = testsupport::run_program("ghguncertainty", ws.root(),
+                                               {"--draws", "700", "--threads", "5", "--sampling", sampling});
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(ws.read("Report/uncertainty.csv"), cells) << sampling;
+    EXPECT_EQ(ws.read("Report/uncertainty-trend.csv"), trend) << sampling;
+  }
+}
+
+// Two sub-projects of 1000 onsite CO2 in each of three years, a group on
+// each that changes from year to year, and a rank correlation rho between
+// them, imposed within each year: the sum over both and the years is
+// 1000 sum_y (a_y + b_y), of standard deviation 1000 sigma sqrt(3 (2 + 2 r)),
+// r = 2 sin(pi rho / 6), for independent years and for years correlated
+// alike (a year's scores are correlated as their innovations are) but then
+// with the years' own correlation on top; each sub-project's own sum keeps
+// its spread, and the run says nothing of the correlation it reached.
+TEST(YearToYear, CorrelationsBetweenGroupsHoldWithinEachYear) {
+  temp_workspace ws(false);
+  std::string onsite;
+  for (const char* y : {"2020", "2021", "2022"}) onsite += annual_text(y, "1000.", "0.", "0.");
+  write_onsite_only_workspace(ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 3, onsite,
+                                    nothing_produced({"2020", "2021", "2022"})},
+                                   {"Onsite/onem_a.txt", "Production/prod_b.txt", 3, onsite,
+                                    nothing_produced({"2020", "2021", "2022"})}});
+  const double sigma = 0.1 / 1.959963984540054;
+  // Three years correlated rho_y from one to the next: their sum's variance
+  // over one year's is 3 + 2 (2 rho_y + rho_y^2).
+  const struct {
+    const char* words;
+    double rho;
+    double years;  // the variance of a sum over the years, in a year's
+  } cases[] = {{"years independent", 0.6, 3.0},
+               {"years independent", -0.6, 3.0},
+               {"years correlated 0.5", 0.6, 3.0 + 2.0 * (2 * 0.5 + 0.25)}};
+  for (const auto& c : cases) {
+    ws.write("Processing/uncertainty.txt", std::string("a: onsite co2 1 normal 10 ") + c.words +
+                                               "\nb: onsite co2 2 normal 10 " + c.words + "\ncorrelate a b " +
+                                               std::to_string(c.rho) + "\n");
+    const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000", "--seed", "8"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("uncertainty.txt"), std::string::npos) << r.err;
+    const csv_table t = read_table(ws.read("Report/uncertainty.csv"));
+    const std::size_t sum_row = t.rows.size() - 4;  // all sub-projects, total
+    ASSERT_EQ(t.get(sum_row, "all_subprojects"), "true");
+    const double score_r = 2 * std::sin(M_PI * c.rho / 6);
+    const double expected = 1000 * sigma * std::sqrt(c.years * (2 + 2 * score_r));
+    EXPECT_NEAR(t.value(sum_row, "mean_se") * std::sqrt(4000.0), expected, 0.04 * expected) << c.words << c.rho;
+    const double own = 1000 * sigma * std::sqrt(c.years);
+    EXPECT_NEAR(t.value(3, "mean_se") * std::sqrt(4000.0), own, 0.04 * own) << c.words << c.rho;
   }
 }
 
@@ -918,8 +1059,8 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      in_ws,
                      "ghguncertainty: ws/Processing/uncertainty.txt: line 6, column 1: the correlations of lines 4, 5 "
-                     "and 6 cannot hold together: the matrix they make is not a correlation matrix (not positive "
-                     "semi-definite); weaken one of them\n"},
+                     "and 6 cannot hold together: the matrix of their rank correlations is not positive "
+                     "semi-definite, so no variables have them; weaken one of them\n"},
         failure_case{"no_uncertainty_file",
                      [](const temp_workspace& p) { fs::remove(p.root() / "ws/Processing/uncertainty.txt"); }, in_ws,
                      "ghguncertainty: ws/Processing/uncertainty.txt: cannot open for reading: No such file or "

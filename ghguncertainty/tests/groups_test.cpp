@@ -95,6 +95,29 @@ TEST(Groups, ThreePointsMeanAndTruncation) {
   EXPECT_EQ(groups[3].text, "production coal normal 60 truncated");
 }
 
+TEST(Groups, HowAnErrorBehavesOverTheYears) {
+  const auto groups = parse_groups(
+      "production oil normal 10\n"
+      "production gas 2 lognormal -20 +30 years same\n"
+      "onsite ch4 triangular 10 YEARS Independent\n"
+      "onsite co2 normal 60 truncated years correlated 0.6\n"
+      "onsite n2o lognormal -50 +100 mean years correlated -1\n"
+      "production coal triangular -20 0 +40 years correlated +0.25\n",
+      "U", two_subprojects());
+  ASSERT_EQ(groups.size(), 6u);
+  const year_behaviour expected[] = {year_behaviour::same, year_behaviour::same,
+                                     year_behaviour::independent, year_behaviour::correlated,
+                                     year_behaviour::correlated, year_behaviour::correlated};
+  const double rho[] = {0.0, 0.0, 0.0, 0.6, -1.0, 0.25};
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    EXPECT_EQ(groups[g].years, expected[g]) << g;
+    EXPECT_EQ(groups[g].year_rho, rho[g]) << g;
+  }
+  EXPECT_FALSE(groups[2].spread.three_point);  // one range, then the words
+  EXPECT_TRUE(groups[3].spread.truncated_at_zero);
+  EXPECT_TRUE(groups[5].spread.three_point);
+}
+
 TEST(Groups, NamesAndCorrelationsByNameOrLine) {
   const auto setup = parse_uncertainty(
       "correlate oil gas_b -0.4   # before the groups it names\n"
@@ -178,6 +201,14 @@ const bad_line bad_lines[] = {
      "U: line 1, column 23: an uneven range begins with its lower end, such as -20 +30"},
     {"production oil lognormal -10",
      "U: line 1, column 29: the upper end of the range is missing: such as -20 +30"},
+    // A lone signed lower end: the forms the distribution takes.
+    {"production oil normal -10",
+     "U: line 1, column 23: an uneven range needs lognormal: normal takes one range, such as 10 (for -10 % to +10 %)"},
+    {"production oil uniform -10",
+     "U: line 1, column 24: an uneven range needs lognormal: uniform takes one range, such as 10 (for -10 % to +10 %)"},
+    {"production oil triangular -10",
+     "U: line 1, column 27: an uneven range needs lognormal: triangular takes one range, such as 10 (for -10 % to +10 %), "
+     "or three points, such as -20 0 +40"},
     {"production oil lognormal -10 20",
      "U: line 1, column 30: the upper end of an uneven range begins with +, such as -20 +30"},
     {"production oil normal -10 +20",
@@ -187,10 +218,34 @@ const bad_line bad_lines[] = {
      "U: line 1, column 26: a lognormal range stays above zero: its lower end must be below 100 %"},
     {"production oil lognormal 100",
      "U: line 1, column 26: a lognormal range stays above zero: its lower end must be below 100 %"},
-    {"production oil normal 10 20", "U: line 1, column 26: unexpected \"20\" after the range: mean or truncated"},
+    {"production oil normal 10 20", "U: line 1, column 26: unexpected \"20\" after the range: mean, truncated or years"},
     {"production oil normal 10 mean",
      "U: line 1, column 26: mean is for lognormal: the others have their mean at the value already, or at their "
      "three points'"},
+    // How the error behaves over the years.
+    {"production oil normal 10 years",
+     "U: line 1, column 31: a behaviour over the years is missing: same, independent or correlated RHO"},
+    {"production oil normal 10 years often",
+     "U: line 1, column 32: unknown behaviour over the years \"often\": same, independent or correlated RHO"},
+    {"production oil normal 10 years correlated",
+     "U: line 1, column 42: the correlation from one year to the next is missing: a number from -1 to 1, such as "
+     "0.6"},
+    {"production oil normal 10 years correlated 1.2",
+     "U: line 1, column 43: bad correlation from one year to the next \"1.2\": a number from -1 to 1, such as 0.6"},
+    {"production oil normal 10 years independent truncated",
+     "U: line 1, column 44: unexpected \"truncated\" after the range: mean, truncated or years"},
+    {"production oil normal 10 years correlated 0.5 0.1",
+     "U: line 1, column 47: unexpected \"0.1\" after the range: mean, truncated or years"},
+    {"factor oil co2 normal 10 years independent",
+     "U: line 1, column 26: years is for production and onsite lines: the factor tables, consumption, midstream "
+     "and excluded shares are one set for every year"},
+    {"a: production oil normal 10 years independent\nb: production gas normal 5\ncorrelate b a 0.5",
+     "U: line 3, column 13: lines 2 and 1 change differently from year to year: a correlation joins two groups of "
+     "the same years words (years same, the default; years independent; or years correlated with one RHO)"},
+    {"a: production oil normal 10 years correlated 0.5\nb: production gas normal 5 years correlated 0.6\n"
+     "correlate a b 0.5",
+     "U: line 3, column 13: lines 1 and 2 change differently from year to year: a correlation joins two groups of "
+     "the same years words (years same, the default; years independent; or years correlated with one RHO)"},
     {"production oil pert", "U: line 1, column 20: the three points are missing: MIN MODE MAX in per cent, such as "
                             "-20 0 +40"},
     {"production oil pert -20 0", "U: line 1, column 26: the greatest point is missing: MIN MODE MAX in per cent, "
@@ -248,12 +303,12 @@ const bad_line bad_lines[] = {
     {"a: production oil normal 10\nb: production gas normal 5\nc: production coal normal 5\n"
      "d: onsite co2 normal 5\ncorrelate a b 0.9\ncorrelate b c 0.9\ncorrelate a d 0.2\n"
      "e: onsite ch4 normal 5\nf: onsite n2o normal 5\ncorrelate a c -0.9\ncorrelate e f 0.99",
-     "U: line 10, column 1: the correlations of lines 5, 6, 7 and 10 cannot hold together: the matrix they make is "
-     "not a correlation matrix (not positive semi-definite); weaken one of them"},
+     "U: line 10, column 1: the correlations of lines 5, 6, 7 and 10 cannot hold together: the matrix of their rank "
+     "correlations is not positive semi-definite, so no variables have them; weaken one of them"},
     {"a: production oil normal 10\nb: production gas normal 5\ncorrelate a b 1\nc: production coal normal 5\n"
      "correlate b c 1\ncorrelate a c -1",
-     "U: line 6, column 1: the correlations of lines 3, 5 and 6 cannot hold together: the matrix they make is not a "
-     "correlation matrix (not positive semi-definite); weaken one of them"},
+     "U: line 6, column 1: the correlations of lines 3, 5 and 6 cannot hold together: the matrix of their rank "
+     "correlations is not positive semi-definite, so no variables have them; weaken one of them"},
 };
 
 TEST(Groups, EachBadLineNamesItsLineColumnAndCause) {

@@ -175,14 +175,14 @@ TEST(Convergence, TheDrawsThatWouldMakeTheWiderTailIntervalATenth) {
   s.p2_5 = 900;
   s.p97_5 = 1100;  // half-range 100
   s.p2_5_ci = {895, 905};
-  s.p97_5_ci = {1090, 1110};  // 20 % of it: four times the draws
-  EXPECT_EQ(draws_for_stable_range(s, 1000), 4000u);
-  s.p97_5_ci = {1095, 1105.1};  // 10.1 %: 1.0201 x 1000, up to two figures
-  EXPECT_EQ(draws_for_stable_range(s, 1000), 1100u);
+  s.p97_5_ci = {1090, 1110};  // 20 % of it: four times the draws, and half as much again
+  EXPECT_EQ(draws_for_stable_range(s, 1000), 6000u);
+  s.p97_5_ci = {1095, 1105.1};  // 10.1 %: 1.0201 x 1.5 x 1000, up to two figures
+  EXPECT_EQ(draws_for_stable_range(s, 1000), 1600u);
   s.p97_5_ci = {1095, 1105};
   EXPECT_EQ(draws_for_stable_range(s, 1000), 0u);  // a tenth: stable
   s.p2_5_ci.low = -inf;
-  EXPECT_EQ(draws_for_stable_range(s, 100), 2900u);  // no bound yet
+  EXPECT_EQ(draws_for_stable_range(s, 100), 4400u);  // no bound yet: 1.5 x 2900
   EXPECT_EQ(draws_for_stable_range(s, 5000), 5001u);
   s.p2_5 = s.p97_5;
   EXPECT_EQ(draws_for_stable_range(s, 100), 0u);  // no spread

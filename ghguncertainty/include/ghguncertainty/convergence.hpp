@@ -6,8 +6,14 @@
 // known to better than some 5 % of it. The width of an interval shrinks as
 // 1 / sqrt(draws), so the draws that would make it a tenth are about
 // draws x (width / (0.1 x half-range))^2. An interval without an outer bound
-// (too few draws for one) asks for at least 2900, what a normal-shaped
-// result needs.
+// (too few draws for one) starts from 2900, what a normal-shaped result
+// needs.
+//
+// The width measured is itself a draw: taken at face value, a quarter of
+// the runs at the count it gives were still too wide (over 200 seeds of the
+// example at 1000 draws, bench/run_draw_suggestion_rate.sh). So the count
+// suggested is half as much again: then 9 of 400 were (2.2 %), against 1 of
+// 400 at twice the count, which costs a third more draws than 1.5 times.
 
 #include <cstdint>
 #include <string>
@@ -19,10 +25,11 @@
 namespace ghguncertainty {
 
 inline constexpr double widest_stable_interval = 0.1;  // of the half-range
+inline constexpr double suggestion_margin = 1.5;       // the draws suggested, over those the width asks for
 
 // The draws after which `summary`'s wider tail interval would be a tenth of
-// the half-range; 0 when it is already, or when the result has no spread
-// (or is not a number).
+// the half-range, times suggestion_margin, in two figures rounded up; 0 when
+// it is already, or when the result has no spread (or is not a number).
 std::uint64_t draws_for_stable_range(const spread_summary& summary, std::uint64_t draws);
 
 // One line per wide result, for standard error:

@@ -50,6 +50,18 @@ struct subproject_columns {
 };
 subproject_columns columns_of(const subproject_inputs& sub);
 
+// The multipliers of one draw for the groups whose error changes from year
+// to year (sampling.hpp, yearly_multipliers): by_group[g][draw * years + p]
+// for year p of all sub-projects, `position` the place there of each of the
+// sub-project's years. A group whose table is empty (or no view at all)
+// takes the draw's one multiplier.
+struct yearly_view {
+  const std::vector<std::vector<float>>* by_group = nullptr;
+  std::size_t years = 0;
+  std::size_t draw = 0;
+  const std::vector<std::size_t>* position = nullptr;
+};
+
 // The CO2e of each stage and year of a sub-project in `cells`, laid out
 // stage by stage (modelio::stages order), each stage's years in order:
 // cells[s * years + y]. `cells` holds modelio::stage_count x years values. The years are
@@ -62,7 +74,7 @@ void account_subproject(const subproject_columns& sub, const group_plan::subproj
 // values are those of the whole sub-project's run, whatever the range.
 void account_subproject(const subproject_columns& sub, std::size_t first, std::size_t count,
                         const group_plan::subproject_groups& reach, std::span<const float> multipliers,
-                        const national_draw& national, std::span<float> cells);
+                        const national_draw& national, std::span<float> cells, const yearly_view& yearly = {});
 void account_subproject(const subproject_inputs& sub, const group_plan::subproject_groups& reach,
                         std::span<const float> multipliers, const national_draw& national,
                         std::span<float> cells);

@@ -11,10 +11,14 @@
 //   midstream oil output           normal 5         co2, ch4, n2o or output
 //   excluded coal                  uniform 50
 // In each draw a group has one multiplier, shared by every value, year and
-// sub-project it covers. A group may be given a name before a colon, and
+// sub-project it covers, unless a production or onsite line ends with
+// `years independent` or `years correlated RHO` (`years same` is the
+// default): then each year has its own. A group may be given a name before a colon, and
 // two groups a rank correlation, each named by its name or its line:
 //   oil_output: production oil     normal 8
 //   correlate oil_output 14 0.6    line 14's group moves with oil_output
+// (two groups of the same years words; those that change from year to
+// year are correlated within each year).
 
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +86,22 @@ struct distribution {
   bool truncated_at_zero = false;
 };
 
+// How a group's error behaves from one year to the next (production and
+// onsite groups only; the national tables are one set for every year):
+// - same: one multiplier for every year (a factor's error, systematic);
+// - independent: each year its own multiplier, drawn independently;
+// - correlated: each year its own multiplier, the normal scores of
+//   successive years correlated by year_rho (an AR(1) series):
+//   z_y = rho z_(y-1) + sqrt(1 - rho^2) e_y, m_y = F^-1(Phi(z_y)).
+// The years are those of all sub-projects together, in the order they first
+// appear (sub-project 1's, then any new ones of sub-project 2, ...), so a
+// group over every sub-project gives one year's multiplier to all of them.
+enum class year_behaviour : std::uint8_t {
+  same,
+  independent,
+  correlated
+};
+
 struct group {
   std::string text;  // the line without its comment, blanks folded to one, commas as ';'
   long line = 0;     // in the file
@@ -93,6 +113,9 @@ struct group {
   std::size_t subproject = 0;                            // production, onsite: 1-based, 0 for every sub-project
   std::size_t row = 0;                                   // factor (0 for every row), consumption: 1-based
   distribution spread;
+  year_behaviour years = year_behaviour::same;
+  double year_rho = 0.0;  // correlated: from one year to the next, -1 to 1
+  bool yearly() const noexcept { return years != year_behaviour::same; }
 };
 
 // What a line may refer to: the production file names (trimmed), in

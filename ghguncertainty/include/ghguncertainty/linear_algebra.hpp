@@ -1,6 +1,7 @@
 #pragma once
 // The little linear algebra of correlations: symmetric matrices, their
-// Cholesky factors and solving with them.
+// Cholesky factors and solving with them, their eigenvalues, and the
+// nearest correlation matrix to one that is not positive semi-definite.
 
 #include <cstddef>
 #include <optional>
@@ -28,5 +29,22 @@ std::optional<square> cholesky(const square& a);
 
 // The x of L L^T x = b; a component whose pivot is zero is 0.
 std::vector<double> solve(const square& l, std::span<const double> b);
+
+// The eigenvalues of a symmetric matrix, and its eigenvectors as the
+// columns of `vectors` (a = V diag(values) V^T), by cyclic Jacobi rotations
+// (to within about 1e-15 of the largest eigenvalue). Not sorted.
+struct eigen_decomposition {
+  std::vector<double> values;
+  square vectors;
+};
+eigen_decomposition symmetric_eigen(const square& a);
+
+// The correlation matrix nearest to the symmetric `a` in
+// the Frobenius norm, by Higham's alternating projections with Dykstra's
+// correction (2002), then made safely positive definite: its eigenvalues
+// raised to at least 1e-8 and the diagonal scaled back to 1, so that its
+// Cholesky factor exists. A correlation matrix (unit diagonal, positive
+// semi-definite) is its own nearest and comes back as it is.
+square nearest_correlation(const square& a);
 
 }  // namespace ghguncertainty

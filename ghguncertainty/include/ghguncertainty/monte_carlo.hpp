@@ -74,6 +74,7 @@ struct subproject_result {
 
 struct monte_carlo_result {
   std::uint64_t draws = 0;
+  std::vector<double> reached_correlations;  // Spearman's rho of each correlation's groups over the draws
   std::vector<subproject_result> subprojects;
   std::array<cell_result, modelio::stage_count> all;  // every sub-project and year, per stage
   stage_drivers all_drivers;
@@ -109,10 +110,12 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::s
 // summaries' working copies (about 120 bytes), each thread's scratch
 // (about 104 bytes), for reordering `correlated` groups, their scores and
 // the order of the draws (24 bytes a correlated group), and for a Latin
-// hypercube the uniform numbers and the strata's order (24 bytes a group).
+// hypercube the uniform numbers and the strata's order (24 bytes a group),
+// and for each group that changes from year to year its multipliers and
+// their normal scores (12 bytes each year of all sub-projects).
 std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
                             unsigned threads, std::size_t correlated = 0,
-                            sampling_method sampling = sampling_method::plain);
+                            sampling_method sampling = sampling_method::plain, std::size_t yearly_groups = 0);
 
 // The machine's memory (physical pages x page size), 0 when unknown.
 std::uint64_t physical_memory() noexcept;

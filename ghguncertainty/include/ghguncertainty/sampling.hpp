@@ -79,4 +79,26 @@ enum class sampling_method : std::uint8_t {
 std::vector<double> latin_hypercube_uniforms(std::size_t groups, std::uint64_t seed, std::size_t draws,
                                              unsigned threads);
 
+// The multipliers of the groups whose error changes from year to year
+// (groups.hpp, year_behaviour), by group: out[g][d * years + p] for year p
+// of all sub-projects' `years`, empty for a group of the same multiplier
+// every year. Each draw, group and year has its own uniform number, from a
+// stream of its own keyed by the seed, the group and the year (so neither
+// the threads nor the draws' order, nor the other groups, change it); with
+// a Latin hypercube each group's year is a stratified dimension of its
+// own, its strata in the order of a hash of the seed, the group, the year
+// and the draw. `independent` turns the number into the multiplier as a
+// group of one multiplier does; `correlated RHO` takes its normal score e
+// and forms z = rho z_(year before) + sqrt(1 - rho^2) e (z = e in the first
+// year), whose Phi(z) it turns into the multiplier. The correlations
+// between two such groups (which change alike: groups.cpp sees to it) are
+// imposed within each year, on the numbers or the scores, by the same
+// reordering as between groups of one multiplier (correlation.hpp): for
+// groups correlated over the years with one RHO, the scores z of a year are
+// then correlated as their e are.
+std::vector<std::vector<float>> yearly_multipliers(const std::vector<group>& groups,
+                                                   const std::vector<correlation>& correlations, std::uint64_t seed,
+                                                   std::size_t draws, std::size_t years, sampling_method sampling,
+                                                   unsigned threads);
+
 }  // namespace ghguncertainty
