@@ -51,7 +51,7 @@ std::string input_description(std::string_view what, std::size_t k, const locati
 void check_uncertainty_file(check_state& c);
 
 // Processing/display_names.txt, when there is one: its lines and their tags.
-void check_display_names(course& c);
+void check_display_names(check_state& c);
 
 // acceptance.cpp: the warnings of `r` that the acceptance file accepts
 // become notes; its faulty and stale entries are added as findings.

@@ -13,7 +13,7 @@
 
 namespace ghgcheck::detail {
 
-void check_display_names(course& c) {
+void check_display_names(check_state& c) {
   const std::string path(modelio::display_names_path);
   const modelio::whole_file file = modelio::read_whole_file(path, std::size_t{1} << 20);
   if (!file.present) return;  // optional: no names
