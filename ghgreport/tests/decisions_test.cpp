@@ -512,7 +512,7 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
 TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
   std::string text = fixtures::uncertainty_csv(
       {{"Production/prod_a.txt", {"2015", "2016", "2017"}}, {"Production/prod_b.txt", {"2030"}}});
-  // field 9 is p2.5, field 11 p97.5: one end alone is enough
+  // field 10 is p2.5, field 12 p97.5: one end alone is enough
   const auto set_field = [&text](std::string_view line_start, int field, std::string_view value) {
     const auto line = text.find(line_start);
     ASSERT_NE(line, std::string::npos) << line_start;
@@ -520,9 +520,9 @@ TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
     for (int f = 0; f < field; ++f) from = text.find(',', from) + 1;
     text.replace(from, text.find(',', from) - from, value);
   };
-  set_field("\r\n1,Production/prod_a.txt,false,total,,true,", 11, "NaN");    // sub-project 1's total
-  set_field("\r\n1,Production/prod_a.txt,false,upstream,,true,", 9, "NaN");  // its upstream
-  set_field("\r\n,,true,total,,true,", 9, "NaN");                            // all together
+  set_field("\r\n1,a,Production/prod_a.txt,false,total,,true,", 12, "NaN");     // sub-project 1's total
+  set_field("\r\n1,a,Production/prod_a.txt,false,upstream,,true,", 10, "NaN");  // its upstream
+  set_field("\r\n0,all,,true,total,,true,", 10, "NaN");                         // all together
   ws_.write("Report/uncertainty.csv", text);
   results_at(std::time(nullptr) + 60);
   const auto r = testsupport::run_program("ghgreport", ws_.root());
@@ -632,6 +632,57 @@ TEST_F(Band, OnTheStageFilesTickTheResultsAreCurrent) {
   }
 }
 
+// Files of earlier versions have no tag column and leave the number of the
+// rows of all sub-projects empty: still shown, with a warning. In the
+// current layout a tag that is not the sub-project's is a broken file.
+TEST_F(Band, AnEarlierLayoutIsReadWithAWarningAndAWrongTagIsNot) {
+  // The same rows without their tags, "0" on the rows of all made empty.
+  const auto without_tags = [](const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      std::string line = text.substr(at, end - at);
+      const std::size_t first = line.find(',');
+      line.erase(first, line.find(',', first + 1) - first);
+      if (line.starts_with("0,")) line.erase(0, 1);
+      out += line + "\r\n";
+      at = end + 2;
+    }
+    return out;
+  };
+  const std::string cells = ws_.read("Report/uncertainty.csv");
+  ws_.write("Report/uncertainty.csv", without_tags(cells));
+  ws_.write("Report/uncertainty-drivers.csv", without_tags(ws_.read("Report/uncertainty-drivers.csv")));
+  results_at(std::time(nullptr) + 60);
+  auto r = testsupport::run_program("ghgreport", ws_.root());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "ghgreport: warning: Report/uncertainty.csv, Report/uncertainty-drivers.csv: an earlier layout, "
+                   "without the tag column; read as it is (run ghguncertainty again for the current one)\n");
+  const std::string page = ws_.read("Report/index.html");
+  EXPECT_NE(page.find("data-series=\"band\""), std::string::npos);
+  EXPECT_NE(page.find("What drives the spread"), std::string::npos);
+
+  for (const auto& [from, to, cause] :
+       {std::tuple{"\r\n2,b,Production/prod_b.txt,false,total,2030,", "\r\n2,a,Production/prod_b.txt,false,total,2030,",
+                   "line 18: tag \"a\" where the stage files give \"b\""},
+        {"\r\n0,all,,true,total,", "\r\n0,,,true,total,", "line 26: tag \"\" where the stage files give \"all\""},
+        {"\r\n0,all,,true,total,", "\r\n,all,,true,total,",
+         "line 26: sub-project \"\" where the stage files give \"0\""}}) {
+    SCOPED_TRACE(to);
+    std::string text = cells;
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), std::string_view(from).size(), to);
+    ws_.write("Report/uncertainty.csv", text);
+    ws_.write("Report/uncertainty-drivers.csv",
+              fixtures::drivers_csv({"Production/prod_a.txt", "Production/prod_b.txt"}, {}));
+    results_at(std::time(nullptr) + 60);
+    r = testsupport::run_program("ghgreport", ws_.root());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ghgreport: warning: Report/uncertainty.csv: " + std::string(cause) +
+                         " (run ghguncertainty again); no uncertainty results are shown\n");
+  }
+}
+
 // A year's range that no single-precision total can have would stretch the
 // axis to infinity: a warning, exit 1, and the page without the results.
 TEST_F(Band, AValueNoFloatCanHoldIsMarkedAndThePageGoesOnWithoutIt) {
@@ -661,14 +712,14 @@ TEST_F(Band, AValueNoFloatCanHoldIsMarkedAndThePageGoesOnWithoutIt) {
 // summary, not only the total's.
 TEST_F(Band, TheInventoryTableWithTheTrend) {
   ws_.write("Report/uncertainty-trend.csv",
-            "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,"
+            "subproject,tag,production_file,all_subprojects,base_year,year,draws,change_non_finite,"
             "change_deterministic,change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,"
             "percent_deterministic,percent_mean,percent_p2.5,percent_p50,percent_p97.5\r\n"
-            "1,Production/prod_a.txt,false,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
-            "1,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
-            ",,true,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
-            ",,true,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
-            ",,true,2015,2030,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n");
+            "1,a,Production/prod_a.txt,false,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
+            "1,a,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
+            "0,all,,true,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
+            "0,all,,true,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
+            "0,all,,true,2015,2030,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n");
   results_at(std::time(nullptr) + 60);
   set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) + 60);
   auto r = testsupport::run_program("ghgreport", ws_.root());

@@ -69,10 +69,10 @@ std::vector<csv_row> read_csv(const std::string& text) {
 double number(const std::string& text) { return std::stod(text); }
 
 const char* const header =
-    "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
+    "subproject,tag,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
     "p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic";
 const char* const drivers_header =
-    "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,"
+    "subproject,tag,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,"
     "srrc,r2,rank_r2";
 
 // A file's rows below its header, their fields found by the header's names.
@@ -194,6 +194,7 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
         ASSERT_EQ(t.rows[at].size(), t.header.size());
         const bool sum_row = y == example[k].years;
         EXPECT_EQ(t.get(at, "subproject"), std::to_string(k + 1));
+        EXPECT_EQ(t.get(at, "tag"), example[k].name);
         EXPECT_EQ(t.get(at, "production_file"), example[k].production);
         EXPECT_EQ(t.get(at, "all_subprojects"), "false");
         EXPECT_EQ(t.get(at, "stage"), stage_names[s].first);
@@ -221,7 +222,8 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   }
   for (std::size_t s = 0; s < modelio::stage_count; ++s, ++at) {
     ASSERT_LT(at, t.rows.size());
-    EXPECT_EQ(t.get(at, "subproject"), "");
+    EXPECT_EQ(t.get(at, "subproject"), "0");
+    EXPECT_EQ(t.get(at, "tag"), "all");
     EXPECT_EQ(t.get(at, "production_file"), "");
     EXPECT_EQ(t.get(at, "all_subprojects"), "true");
     EXPECT_EQ(t.get(at, "stage"), stage_names[s].first);
@@ -244,6 +246,8 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
     EXPECT_EQ(drivers.get(i, "within_noise"), "true");
     EXPECT_EQ(drivers.get(i, "stage"), stage_names[i / 11 % 4].first);
     EXPECT_EQ(drivers.get(i, "all_subprojects"), i < std::size_t{3} * 44 ? "false" : "true");
+    EXPECT_EQ(drivers.get(i, "subproject"), std::to_string((i / 44 + 1) % 4));
+    EXPECT_EQ(drivers.get(i, "tag"), i < std::size_t{3} * 44 ? example[i / 44].name : "all");
   }
   // Ties keep the file's order; the text is the line with its blanks folded.
   EXPECT_EQ(drivers.get(0, "group"), "production oil normal 0");
@@ -705,6 +709,8 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
   EXPECT_EQ(t.get(0, "base_year"), "2020");
   EXPECT_EQ(t.get(1, "year"), "2022");
   EXPECT_EQ(t.get(3, "all_subprojects"), "true");
+  EXPECT_EQ(t.get(3, "subproject"), "0");
+  EXPECT_EQ(t.get(3, "tag"), "all");
   const double ch4 = t.value(1, "change_deterministic") - 500;  // minus the CO2e of 2020's CH4
   ASSERT_LT(ch4, -100);
   for (const std::size_t row : {std::size_t{1}, std::size_t{3}}) {

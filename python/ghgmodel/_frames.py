@@ -83,6 +83,8 @@ def uncertainty_result(tables, keys, years_are_numbers):
             if column == "subproject":
                 data[column] = _np.asarray(values, dtype=_np.int64)
                 data["tag"] = tags[data[column] - 1]
+            elif column == "tag":
+                continue  # the Workspace's own tags, set above, as tally() gives them
             elif column == "stage":
                 data[column] = stage_column(values)
             elif column in ("year", "base_year"):

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ghguncertainty/trend.hpp"
+#include "modelio/subproject_tags.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghgmodel {
@@ -16,7 +17,7 @@ using namespace ghguncertainty;
 // A column's type by its name: the texts, the counts and numbers that are
 // whole, the true/false marks; every other column is real.
 table_column empty_column(std::string_view name) {
-  for (const std::string_view text : {"production_file", "stage", "year", "base_year", "group"})
+  for (const std::string_view text : {"tag", "production_file", "stage", "year", "base_year", "group"})
     if (name == text) return std::vector<std::string>{};
   for (const std::string_view whole : {"subproject", "draws", "line"})
     if (name == whole) return std::vector<std::int64_t>{};
@@ -61,15 +62,16 @@ class table_builder {
 
 struct owner {
   std::int64_t number = 0;  // from 1; 0 for all sub-projects
+  std::string tag{modelio::all_subprojects_tag};
   std::string production;
   bool all = true;
 };
 
-owner subproject_owner(const workspace_inputs& in, std::size_t k) {
-  return {static_cast<std::int64_t>(k + 1), std::string(in.subprojects[k].prodfilename.trimmed()), false};
+owner subproject_owner(const workspace_inputs& in, const std::vector<std::string>& tags, std::size_t k) {
+  return {static_cast<std::int64_t>(k + 1), tags[k], std::string(in.subprojects[k].prodfilename.trimmed()), false};
 }
 
-void put_owner(table_builder& t, const owner& o) { t << o.number << o.production << o.all; }
+void put_owner(table_builder& t, const owner& o) { t << o.number << o.tag << o.production << o.all; }
 
 void put_spread(table_builder& t, const spread_summary& m) {
   for (const double v : {m.mean, m.mean_se, m.p2_5, m.p2_5_ci.low, m.p2_5_ci.high, m.p50, m.p50_ci.low,
@@ -119,8 +121,11 @@ std::vector<result_table> uncertainty_tables(const workspace_inputs& in, const s
   table_builder cells("summary", modelio::uncertainty_csv_header);
   table_builder drivers("drivers", modelio::drivers_csv_header);
   table_builder trend("trend", modelio::trend_csv_header);
+  std::vector<std::string_view> files;
+  for (const subproject_inputs& sub : in.subprojects) files.push_back(sub.prodfilename.trimmed());
+  const std::vector<std::string> tags = modelio::subproject_tags(files);
   for (std::size_t k = 0; k < r.subprojects.size(); ++k) {
-    const owner o = subproject_owner(in, k);
+    const owner o = subproject_owner(in, tags, k);
     const subproject_result& sub = r.subprojects[k];
     const std::vector<std::string> years = year_texts(in.subprojects[k]);
     for (std::size_t s = 0; s < modelio::stage_count; ++s) {

@@ -5,25 +5,27 @@
 //
 // Report/uncertainty.csv: for each sub-project, each stage (total,
 // upstream, midstream, downstream), one row per year and then one row for
-// all its years; then per stage one row for all sub-projects and years. The
-// rows of all years and of all sub-projects are marked true in their own
-// column, their year (and sub-project, production file) left empty:
-//   subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,
+// all its years; then per stage one row for all sub-projects and years. A
+// sub-project's rows begin with its key (number, tag, production file), those
+// of all sub-projects with 0, "all" and no file (modelio/subproject_tags.hpp);
+// the rows of all years and of all sub-projects are marked true in their own
+// column, their year left empty:
+//   subproject,tag,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,
 //   p2.5,p2.5_low,p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic
-//   1,Production/prod_bakk.txt,false,total,2015,false,1000,0,15391288.412,...,15373099
-//   1,Production/prod_bakk.txt,false,total,,true,1000,0,...
-//   ,,true,downstream,,true,1000,0,...
+//   1,bakk,Production/prod_bakk.txt,false,total,2015,false,1000,0,15391288.412,...,15373099
+//   1,bakk,Production/prod_bakk.txt,false,total,,true,1000,0,...
+//   0,all,,true,downstream,,true,1000,0,...
 // with each percentile's 95 % confidence interval beside it (statistics.hpp).
 // Report/uncertainty-drivers.csv: for each sub-project, then for all, for
 // each stage's sum over the years, one row per group, largest
 // variance_share first (drivers.hpp):
-//   subproject,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,
-//   srrc,r2,rank_r2
-//   1,Production/prod_bakk.txt,false,total,production oil normal 8,9,0.715,0.725,0.526,false,0.711,0.9997,0.937
+//   subproject,tag,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,
+//   within_noise,srrc,r2,rank_r2
+//   1,bakk,Production/prod_bakk.txt,false,total,production oil normal 8,9,0.715,0.725,0.526,false,0.711,0.9997,0.937
 // Report/uncertainty-trend.csv: for each sub-project, then for all, one row
 // per year after the base year: the change of total CO2e from the base year,
 // absolute and in per cent of the base year's:
-//   subproject,production_file,all_subprojects,base_year,year,draws,
+//   subproject,tag,production_file,all_subprojects,base_year,year,draws,
 //   then for change_ and for percent_: non_finite,deterministic,mean,mean_se,p2.5,p2.5_low,p2.5_high,
 //   p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high
 // Numbers are std::to_chars' shortest form that reads back to the same
@@ -117,6 +119,7 @@ class result_writer {
   void write_file(std::size_t file, std::string_view bytes);
 
   const workspace_inputs& in_;
+  const std::vector<std::string> tags_;  // of the sub-projects, for their rows
   const std::string draws_;
   modelio::file_replacement files_;
   std::size_t cells_file_ = 0, drivers_file_ = 0, trend_file_ = 0;
