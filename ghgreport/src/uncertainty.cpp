@@ -136,6 +136,27 @@ std::optional<file_problem> width_problem(const csv_record& r, const columns& c)
 
 std::string_view truth(bool b) noexcept { return b ? "true" : "false"; }
 
+// The file's CO2e rows, the header first: the rows of the total's gases
+// (column gas, which files of earlier versions do not have) are passed over,
+// as the page shows CO2e.
+csv_text co2e_rows(csv_text csv) {
+  if (csv.problem_line != 0 || csv.records.empty()) return csv;
+  const std::vector<std::string>& header = csv.records.front().fields;
+  const auto gas = std::find(header.begin(), header.end(), "gas");
+  if (gas == header.end()) return csv;
+  const auto at = static_cast<std::size_t>(gas - header.begin());
+  const std::size_t width = header.size();
+  std::vector<csv_record> kept;
+  kept.reserve(csv.records.size());
+  for (std::size_t i = 0; i < csv.records.size(); ++i) {
+    csv_record& r = csv.records[i];
+    // A row of the wrong width is kept, for the reader to name.
+    if (i == 0 || r.fields.size() != width || r.fields[at] == "co2e") kept.push_back(std::move(r));
+  }
+  csv.records = std::move(kept);
+  return csv;
+}
+
 // The uncertainty file's columns, in this order.
 constexpr std::array<std::string_view, 12> spread_columns{
     "subproject", "production_file", "all_subprojects", "stage", "year", "all_years",
@@ -212,7 +233,7 @@ std::optional<file_problem> read_spread_row(const csv_record& r, const columns& 
 
 spread_reading parse_uncertainty(std::string_view text, const workspace_stages& workspace) {
   spread_reading reading;
-  const csv_text csv = parse_csv(text);
+  const csv_text csv = co2e_rows(parse_csv(text));
   columns cols;
   if (auto p = find_columns(csv, spread_columns, cols)) {
     reading.problem = std::move(p);
@@ -333,7 +354,7 @@ std::optional<file_problem> parse_drivers(std::string_view text, const workspace
                                           uncertainty_results& results) {
   constexpr std::array<std::string_view, 7> names{"subproject", "production_file", "all_subprojects", "stage",
                                                   "group", "rank_correlation", "variance_share"};
-  const csv_text csv = parse_csv(text);
+  const csv_text csv = co2e_rows(parse_csv(text));
   columns cols;
   if (auto p = find_columns(csv, names, cols)) return p;
   results.without_tag[1] = !cols.tag;

@@ -73,11 +73,13 @@ void append_owner(std::string& out, const row_owner& owner) {
 
 // A year's row, or the row of all years (`all_years`, the year empty).
 // The marker tells them apart also for a year of blanks, which is empty too.
-void append_cell(std::string& out, const row_owner& owner, std::string_view stage, std::string_view year,
-                 bool all_years, const std::string& draws, const cell_result& c) {
+void append_cell(std::string& out, const row_owner& owner, std::size_t row, std::string_view year, bool all_years,
+                 const std::string& draws, const cell_result& c) {
   append_owner(out, owner);
   out.push_back(',');
-  out += stage;
+  out += row_stage(row);
+  out.push_back(',');
+  out += row_gas(row);
   out.push_back(',');
   append_csv_field(out, year);
   out.push_back(',');
@@ -101,7 +103,9 @@ void append_drivers(std::string& out, const row_owner& owner, const std::vector<
     for (const driver& d : drivers[s].drivers) {
       append_owner(out, owner);
       out.push_back(',');
-      out += modelio::stage_name(modelio::stages[s]);
+      out += row_stage(s);
+      out.push_back(',');
+      out += row_gas(s);
       out.push_back(',');
       append_csv_field(out, groups[d.group].text);
       out.push_back(',');
@@ -210,18 +214,16 @@ void append_subproject_cells(std::string& out, const workspace_inputs& in, const
                              const std::string& draws) {
   const subproject_inputs& sub = in.subprojects[k];
   const row_owner owner = subproject_owner(in, tags, k);
-  for (std::size_t s = 0; s < modelio::stage_count; ++s) {
-    const std::string_view stage = modelio::stage_name(modelio::stages[s]);
+  for (std::size_t s = 0; s < cell_rows; ++s) {
     const stage_result& st = r.stages[s];
     for (std::size_t y = 0; y < st.years.size(); ++y)
-      append_cell(out, owner, stage, year_text(sub.production[y].year), false, draws, st.years[y]);
-    append_cell(out, owner, stage, "", true, draws, st.all_years);
+      append_cell(out, owner, s, year_text(sub.production[y].year), false, draws, st.years[y]);
+    append_cell(out, owner, s, "", true, draws, st.all_years);
   }
 }
 
 void append_all_cells(std::string& out, const monte_carlo_result& r, const std::string& draws) {
-  for (std::size_t s = 0; s < modelio::stage_count; ++s)
-    append_cell(out, all_owner, modelio::stage_name(modelio::stages[s]), "", true, draws, r.all[s]);
+  for (std::size_t s = 0; s < cell_rows; ++s) append_cell(out, all_owner, s, "", true, draws, r.all[s]);
 }
 
 void append_subproject_trend(std::string& out, const workspace_inputs& in, const std::vector<std::string>& tags,

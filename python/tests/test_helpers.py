@@ -98,7 +98,7 @@ def test_uncertainty_of_changed_inputs_and_groups(tmp_path):
     # Every multiplier 1 is ghgtally's value.
     tally = ws.tally()
     total = tally[(tally.stage == "total") & (tally.tag == "bakk")]
-    bakk = summary[(summary.subproject == 1) & (summary.stage == "total") & ~summary.all_years]
+    bakk = summary[(summary.subproject == 1) & (summary.stage == "total") & (summary.gas == "co2e") & ~summary.all_years]
     assert list(bakk.deterministic) == [float(v) for v in total.co2e]
 
 

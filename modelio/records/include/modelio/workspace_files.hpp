@@ -215,10 +215,10 @@ inline constexpr std::string_view drivers_csv_path = "Report/uncertainty-drivers
 // true in their own column (their year empty). Files of earlier versions
 // have no tag column and leave the number of the rows of all empty.
 inline constexpr std::string_view uncertainty_csv_header =
-    "subproject,tag,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
+    "subproject,tag,production_file,all_subprojects,stage,gas,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
     "p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic";
 inline constexpr std::string_view drivers_csv_header =
-    "subproject,tag,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,"
+    "subproject,tag,production_file,all_subprojects,stage,gas,group,line,rank_correlation,src,variance_share,within_noise,"
     "srrc,r2,rank_r2";
 inline constexpr std::string_view trend_csv_path = "Report/uncertainty-trend.csv";
 inline constexpr std::string_view trend_csv_header =
