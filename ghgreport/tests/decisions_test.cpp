@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -15,6 +18,8 @@
 
 #include "example_workspace.hpp"
 #include "fixtures.hpp"
+#include "ghgreport/csv.hpp"
+#include "ghgreport/html_text.hpp"
 #include "ghgreport/metrics.hpp"
 #include "report_checks.hpp"
 #include "run_binary.hpp"
@@ -222,6 +227,69 @@ TEST(StaleResults, AnInputPutBackWithAnOldDateIsStaleByItsContent) {
       << r.err;
   page = ws.read("Report/index.html");
   EXPECT_EQ(section_of(page, 1).find("run ghgtally again"), std::string::npos);
+}
+
+// Report/uncertainty-inventory.csv and the page's table, cell by cell: each
+// CO2e row's estimate, range ends and trend as the page shows them, from the
+// file's doubles; each estimate and range end that of uncertainty.csv's
+// total over the years, for the CO2e and for each gas.
+TEST(UncertaintyResults, TheInventoryFileIsThePagesTableCellByCell) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "400", "--seed", "3"}).status, 0);
+  ASSERT_EQ(testsupport::run_program("ghgreport", ws.root()).status, 0);
+  const std::string page = ws.read("Report/index.html");
+  const ghgreport::csv_text inventory = ghgreport::parse_csv(ws.read("Report/uncertainty-inventory.csv"));
+  const ghgreport::csv_text cells = ghgreport::parse_csv(ws.read("Report/uncertainty.csv"));
+  ASSERT_EQ(inventory.problem_line, 0u);
+  ASSERT_EQ(inventory.records.size(), 1u + 4u * 4u);  // 3 sub-projects and all, CO2e and 3 gases
+  const auto column = [](const ghgreport::csv_text& csv, std::string_view name) {
+    const auto& h = csv.records.front().fields;
+    return static_cast<std::size_t>(std::find(h.begin(), h.end(), name) - h.begin());
+  };
+  const auto field = [&](const ghgreport::csv_text& csv, std::size_t row, std::string_view name) {
+    return csv.records[row].fields.at(column(csv, name));
+  };
+  const auto number = [&](std::size_t row, std::string_view name) { return std::stod(field(inventory, row, name)); };
+  const auto percent = [](double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%+.1f %%", v);
+    return std::string(text);
+  };
+  for (std::size_t i = 1; i < inventory.records.size(); ++i) {
+    const std::string subproject = field(inventory, i, "subproject");
+    const std::string gas = field(inventory, i, "gas");
+    SCOPED_TRACE(subproject + " " + gas);
+    EXPECT_EQ(field(inventory, i, "reference"), "estimate");
+    // uncertainty.csv's row of the same total over the years.
+    std::size_t c = 1;
+    while (c < cells.records.size() &&
+           !(field(cells, c, "subproject") == subproject && field(cells, c, "stage") == "total" &&
+             field(cells, c, "gas") == gas && field(cells, c, "all_years") == "true"))
+      ++c;
+    ASSERT_LT(c, cells.records.size());
+    EXPECT_EQ(field(inventory, i, "estimate"), field(cells, c, "deterministic"));
+    EXPECT_EQ(field(inventory, i, "mean"), field(cells, c, "mean"));
+    const double estimate = std::stod(field(cells, c, "deterministic"));
+    EXPECT_EQ(number(i, "lower_percent"), 100.0 * (std::stod(field(cells, c, "p2.5")) - estimate) / std::fabs(estimate));
+    EXPECT_EQ(number(i, "upper_percent"), 100.0 * (std::stod(field(cells, c, "p97.5")) - estimate) / std::fabs(estimate));
+    if (gas != "co2e") {
+      EXPECT_EQ(field(inventory, i, "year"), "");
+      EXPECT_EQ(field(inventory, i, "trend_percent"), "NaN");
+      continue;
+    }
+    std::string row = "<tr><td>" + (subproject == "0" ? std::string("All") : subproject) + "</td><td>";
+    if (subproject != "0") row += "<code>" + field(inventory, i, "production_file") + "</code>";
+    row += "</td><td class=\"num\">";
+    ghgreport::append_millions(row, estimate, "t");
+    row += "</td><td class=\"num\">" + percent(number(i, "lower_percent")) + "</td><td class=\"num\">" +
+           percent(number(i, "upper_percent")) + "</td><td>" + field(inventory, i, "base_year") + " to " +
+           field(inventory, i, "year") + ": " + percent(number(i, "trend_percent")) + "</td><td class=\"num\">" +
+           percent(number(i, "trend_lower_percent")) + " to " + percent(number(i, "trend_upper_percent")) +
+           "</td></tr>";
+    EXPECT_NE(page.find(row), std::string::npos) << row;
+  }
 }
 
 // ghguncertainty's results judged by their run manifest: an input changed

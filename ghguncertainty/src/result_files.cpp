@@ -16,6 +16,7 @@
 #include <exception>
 #include <mutex>
 
+#include "ghguncertainty/inventory_file.hpp"
 #include "ghguncertainty/parallel.hpp"
 #include "modelio/csv_text.hpp"
 #include "modelio/program.hpp"
@@ -406,6 +407,12 @@ void result_writer::finish(const std::vector<group>& groups, const monte_carlo_r
   for (const auto& [path, file] : {std::pair{uncertainty_csv_path, cells_file_}, std::pair{drivers_csv_path, drivers_file_},
                                    std::pair{trend_csv_path, trend_file_}})
     manifest.outputs.push_back({std::string(path), digests_.at(file).hex_digest()});
+  // Small, and formed from the whole result: begun here, not ahead, which
+  // would hold one more descriptor through the draws.
+  const std::string inventory = inventory_csv(in_, tags_, inventory_rows(in_, r));
+  manifest.outputs.push_back({std::string(modelio::inventory_csv_path), modelio::sha256_hex(inventory)});
+  files_.begin(modelio::inventory_csv_path);
+  files_.write(inventory);
   manifest.program = "ghguncertainty";
   manifest.version = modelio::program_version();
   manifest.complete = true;

@@ -145,9 +145,10 @@ TEST_F(ExampleWorkspace, TheManifestRecordsTheRunAndTiesItsFiles) {
   EXPECT_EQ(m.inputs[7].path, "Production/prod_bakk.txt");
   EXPECT_EQ(m.inputs.back().path, "Processing/uncertainty.txt");
   for (const modelio::recorded_file& f : m.inputs) EXPECT_EQ(f.digest, modelio::sha256_hex(ws_.read(f.path))) << f.path;
-  ASSERT_EQ(m.outputs.size(), 3u);
+  ASSERT_EQ(m.outputs.size(), 4u);
   for (const modelio::recorded_file& f : m.outputs) EXPECT_EQ(f.digest, modelio::sha256_hex(ws_.read(f.path))) << f.path;
   EXPECT_EQ(m.outputs[2].path, "Report/uncertainty-trend.csv");
+  EXPECT_EQ(m.outputs[3].path, "Report/uncertainty-inventory.csv");
   // Again with the settings recorded, on one thread: the same manifest.
   ASSERT_EQ(uncertainty({"--draws", "300", "--seed", "7", "--sampling", "lhs", "--threads", "1"}).status, 0);
   EXPECT_EQ(ws_.read("Report/uncertainty-manifest.txt"), first);
@@ -166,7 +167,7 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   const auto r = uncertainty({"--draws", "64", "--threads", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
+                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-inventory.csv\n Wrote Report/uncertainty-manifest.txt\n");
   EXPECT_EQ(r.err, "");
 
   const std::string text = ws_.read("Report/uncertainty.csv");
@@ -390,7 +391,7 @@ TEST_F(ExampleWorkspace, TwoRunsAtOnceLeaveTheFilesOfOneOfThem) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.starts_with(waiting)) << r.out;
     EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                                "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n"))
+                                "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-inventory.csv\n Wrote Report/uncertainty-manifest.txt\n"))
         << r.out;
   }
   const std::pair<std::string, std::string> left{ws_.read("Report/uncertainty.csv"),
@@ -414,10 +415,10 @@ TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheResultsIsRemoved) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: " + table + ", " + drivers +
                        "\n Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                       "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
+                       "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-inventory.csv\n Wrote Report/uncertainty-manifest.txt\n");
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
             (std::vector<std::string>{page, ".lock", ".uncertainty.csv.Ab12Cd", ".uncertainty.csv.backup",
-                                      "uncertainty-drivers.csv", "uncertainty-manifest.txt", "uncertainty-trend.csv", "uncertainty.csv"}));
+                                      "uncertainty-drivers.csv", "uncertainty-inventory.csv", "uncertainty-manifest.txt", "uncertainty-trend.csv", "uncertainty.csv"}));
 }
 
 TEST_F(ExampleWorkspace, TheTemplateIsAWorkingFile) {
@@ -616,7 +617,7 @@ TEST(OneInput, AWarningWhenTheRangeIsNotYetStable) {
   write_one_input_workspace(ws, "onsite co2 normal 10");
   auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "400"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n")) << r.out;
+  EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty-trend.csv\n Wrote Report/uncertainty-inventory.csv\n Wrote Report/uncertainty-manifest.txt\n")) << r.out;
   const std::string start =
       "ghguncertainty: warning: sub-project 1 (Production/prod_a.txt): the 95 % range of the total over the years "
       "is not yet stable at 400 draws: the confidence interval of its ";
@@ -772,7 +773,7 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
   auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
+                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-inventory.csv\n Wrote Report/uncertainty-manifest.txt\n");
   csv_table t = read_table(ws.read("Report/uncertainty-trend.csv"));
   ASSERT_EQ(t.header, read_csv(std::string(modelio::trend_csv_header) + "\r\n")[0]);
   ASSERT_EQ(t.rows.size(), 4u);  // 2021 and 2022 of the sub-project, then of all

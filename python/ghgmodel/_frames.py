@@ -35,6 +35,7 @@ class UncertaintyResult(NamedTuple):
     summary: _pd.DataFrame  # Report/uncertainty.csv
     drivers: _pd.DataFrame  # Report/uncertainty-drivers.csv
     trend: _pd.DataFrame    # Report/uncertainty-trend.csv
+    inventory: _pd.DataFrame  # Report/uncertainty-inventory.csv
 
 
 def key_columns(keys, index):

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "ghguncertainty/inventory_file.hpp"
 #include "ghguncertainty/trend.hpp"
 #include "modelio/subproject_tags.hpp"
 #include "modelio/workspace_files.hpp"
@@ -17,7 +18,7 @@ using namespace ghguncertainty;
 // A column's type by its name: the texts, the counts and numbers that are
 // whole, the true/false marks; every other column is real.
 table_column empty_column(std::string_view name) {
-  for (const std::string_view text : {"tag", "production_file", "stage", "gas", "year", "base_year", "group"})
+  for (const std::string_view text : {"tag", "production_file", "stage", "gas", "year", "base_year", "group", "reference"})
     if (name == text) return std::vector<std::string>{};
   for (const std::string_view whole : {"subproject", "draws", "line"})
     if (name == whole) return std::vector<std::int64_t>{};
@@ -139,7 +140,15 @@ std::vector<result_table> uncertainty_tables(const workspace_inputs& in, const s
   for (std::size_t s = 0; s < cell_rows; ++s) put_cell(cells, owner{}, s, "", true, r.draws, r.all[s]);
   put_drivers(drivers, owner{}, groups, r.all_drivers);
   put_trends(trend, owner{}, r.years.texts, r.all_trend_base, r.all_trend, r.draws);
-  return {cells.take(), drivers.take(), trend.take()};
+  table_builder inventory("inventory", modelio::inventory_csv_header);
+  for (const inventory_row& row : inventory_rows(in, r)) {
+    put_owner(inventory, row.subproject == 0 ? owner{} : subproject_owner(in, tags, row.subproject - 1));
+    inventory << row_gas(row.cell_row) << static_cast<std::int64_t>(row.draws) << row.estimate << row.mean
+              << inventory_reference << row.lower_percent << row.upper_percent << row.base_year << row.year
+              << row.trend_percent << row.trend_lower_percent << row.trend_upper_percent;
+    inventory.end_row();
+  }
+  return {cells.take(), drivers.take(), trend.take(), inventory.take()};
 }
 
 }  // namespace ghgmodel

@@ -128,7 +128,7 @@ def result_csv(path):
     columns."""
     import pandas as pd
 
-    texts = ["subproject", "tag", "production_file", "stage", "gas", "year", "base_year", "group"]
+    texts = ["subproject", "tag", "production_file", "stage", "gas", "reference", "year", "base_year", "group"]
     frame = pd.read_csv(path, dtype={c: str for c in texts}, keep_default_na=False, na_values=["NaN"],
                         float_precision="round_trip")
     return frame

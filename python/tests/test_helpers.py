@@ -53,7 +53,7 @@ def test_check_of_the_inputs_sees_their_changes():
 
 
 RESULT_FILES = {"summary": "Report/uncertainty.csv", "drivers": "Report/uncertainty-drivers.csv",
-                "trend": "Report/uncertainty-trend.csv"}
+                "trend": "Report/uncertainty-trend.csv", "inventory": "Report/uncertainty-inventory.csv"}
 
 
 def assert_same_results(result, directory):

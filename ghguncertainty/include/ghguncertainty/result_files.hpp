@@ -1,5 +1,5 @@
 #pragma once
-// The three result files, in standard CSV (RFC 4180: comma-separated, CRLF
+// The result files, in standard CSV (RFC 4180: comma-separated, CRLF
 // line ends, a field quoted when it holds a comma, a double quote, a line
 // break or a blank at either end), like ghgreport's Report/stages.csv.
 //
@@ -62,9 +62,11 @@ using modelio::uncertainty_csv_header;
 using modelio::uncertainty_csv_path;
 
 // Every file the run replaces, for the removal of what a killed run left
-// beside them (modelio/report_lock.hpp): the three result files and the run
-// manifest that ties them together (manifest.hpp).
-inline constexpr std::array<std::string_view, 4> result_paths{uncertainty_csv_path, drivers_csv_path, trend_csv_path,
+// beside them (modelio/report_lock.hpp): the four result files
+// (inventory_file.hpp for the last) and the run manifest that ties them
+// together (manifest.hpp).
+inline constexpr std::array<std::string_view, 5> result_paths{uncertainty_csv_path, drivers_csv_path, trend_csv_path,
+                                                              modelio::inventory_csv_path,
                                                               modelio::uncertainty_manifest_path};
 
 // Numbers and fields are written in the forms of modelio/csv_text.hpp.
@@ -80,15 +82,15 @@ void trend_csv(const workspace_inputs& in, const monte_carlo_result& r,
                const std::function<void(std::string_view)>& write, unsigned threads = 1);
 std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads = 1);
 
-// The three files written while the run goes on. Made before the first
+// The files written while the run goes on. Made before the first
 // draw, it makes Report/ when missing and begins the files ahead
 // (modelio/replace_files.hpp: their temporaries are this process's, which no
 // other run removes, and not seen at the files' names). With `write_ahead`,
 // a thread of its own forms and writes each sub-project's rows as soon as
 // its result is complete, while the draws of the next go on; `finish`
 // forms on the threads what it has not reached, adds the rows of all
-// sub-projects and the drivers, and replaces the three files and the run
-// manifest (with the three files' digests added), all or none.
+// sub-projects, the drivers and the inventory table, and replaces the four files and the run
+// manifest (with the four files' digests added), all or none.
 // The bytes are those of the functions above, written ahead or not. A run
 // that ends before `finish` (a failure, an interruption) leaves no file but
 // Report/ itself. The temporaries are begun ahead also without
@@ -115,7 +117,7 @@ class result_writer {
  private:
   void write_ahead_loop();
   void stop_writer() noexcept;
-  // Appends to one of the three files, its digest kept up with the bytes.
+  // Appends to one of the three files begun ahead, its digest kept up with the bytes.
   void write_file(std::size_t file, std::string_view bytes);
 
   const workspace_inputs& in_;

@@ -228,6 +228,14 @@ inline constexpr std::string_view trend_csv_header =
     "percent_non_finite,percent_deterministic,percent_mean,percent_mean_se,percent_p2.5,percent_p2.5_low,"
     "percent_p2.5_high,percent_p50,percent_p50_low,percent_p50_high,percent_p97.5,percent_p97.5_low,"
     "percent_p97.5_high";
+// The table an inventory reports (IPCC 2006, Vol. 1, Ch. 3, Approach 2), one
+// row per sub-project, then all, and per quantity (CO2e, then the total's
+// gases): the total over the years, its 95 % range in per cent of the
+// reference, and the trend to the last year with its range.
+inline constexpr std::string_view inventory_csv_path = "Report/uncertainty-inventory.csv";
+inline constexpr std::string_view inventory_csv_header =
+    "subproject,tag,production_file,all_subprojects,gas,draws,estimate,mean,reference,lower_percent,upper_percent,"
+    "base_year,year,trend_percent,trend_lower_percent,trend_upper_percent";
 
 // What the last runs of ghgtally and of ghguncertainty read, by the digests
 // of the files' contents, and whether they finished (modelio/run_manifest.hpp).
