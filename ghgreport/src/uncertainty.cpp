@@ -649,6 +649,7 @@ uncertainty_files read_uncertainty_files(const workspace_stages& workspace, cons
       return w + ": " + problem->cause + " (run ghguncertainty again)";
     });
   }
+  if (manifest.present) results.run = *manifest.manifest;
   std::string older;
   for (std::size_t f = 0; f < texts.size(); ++f)
     if (texts[f].present && results.without_tag[f]) older += (older.empty() ? "" : ", ") + name(result_files[f]);

@@ -21,6 +21,8 @@
 #include "ghgreport/csv.hpp"
 #include "ghgreport/html_text.hpp"
 #include "ghgreport/metrics.hpp"
+#include "modelio/program.hpp"
+#include "modelio/sha256.hpp"
 #include "report_checks.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
@@ -290,6 +292,16 @@ TEST(UncertaintyResults, TheInventoryFileIsThePagesTableCellByCell) {
            "</td></tr>";
     EXPECT_NE(page.find(row), std::string::npos) << row;
   }
+  // Under the table, how the results were made, from the run manifest.
+  EXPECT_NE(page.find("<p class=\"note\" id=\"uncertainty-run\">Made by ghguncertainty " +
+                      std::string(modelio::program_version()) +
+                      " with 400 draws, seed 3, plain sampling, the trends from each sub-project's first year; the "
+                      "same bytes again with <code>ghguncertainty --draws 400 --seed 3 --sampling plain</code> over "
+                      "these inputs. The groups <code>Processing/uncertainty.txt</code> had SHA-256 <code>" +
+                      modelio::sha256_hex(ws.read("Processing/uncertainty.txt")) +
+                      "</code>; the digests of the 13 other files it read are in "
+                      "<code>Report/uncertainty-manifest.txt</code>.</p>"),
+            std::string::npos);
 }
 
 // ghguncertainty's results judged by their run manifest: an input changed

@@ -410,7 +410,10 @@ class Workspace:
         (Report/uncertainty-trend.csv), each with the key columns subproject,
         tag and production_file; in ``summary`` and ``drivers`` a ``gas``
         column tells each stage's CO2e ("co2e") from the total's CO2, CH4
-        and N2O. ``draws``, ``seed``, ``threads`` and any
+        and N2O; ``inventory`` (Report/uncertainty-inventory.csv) is the
+        inventory's table; ``run`` says how it was made, as the run
+        manifest records it (program, version, draws, seed, sampling,
+        base_year; the same settings give the same values). ``draws``, ``seed``, ``threads`` and any
         other option of the program by its name (``base_year=2016`` for
         --base-year, ``sampling="lhs"``) are its command-line options,
         checked by its own parser; None leaves the program's default.
@@ -435,9 +438,9 @@ class Workspace:
             elif value is not None and value is not False:
                 args.append("%s=%s" % (option, value))
         inputs = self._inputs()
-        tables = _ghgmodel.uncertainty(inputs, text, _os.fsencode(self.path or "."), args, _reporter(progress),
-                                       groups is not None)
-        return uncertainty_result(tables, self._keys(), self._years_are_numbers(inputs))
+        tables, run = _ghgmodel.uncertainty(inputs, text, _os.fsencode(self.path or "."), args, _reporter(progress),
+                                            groups is not None)
+        return uncertainty_result(tables, self._keys(), self._years_are_numbers(inputs), run)
 
 
 def _reporter(progress):

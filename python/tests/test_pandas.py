@@ -166,8 +166,9 @@ def test_the_uncertainty_result_pickles_and_is_typed_once():
     result = ws.uncertainty(draws=50, seed=2)
     back = pickle.loads(pickle.dumps(result))
     assert type(back) is ghgmodel.UncertaintyResult
-    for name in result._fields:
+    for name in result._fields[:-1]:
         pd.testing.assert_frame_equal(getattr(back, name), getattr(result, name))
+    assert back.run == result.run
     # Each column has its type whatever it holds: whole-valued reals stay float64.
     trend = result.trend
     assert all(trend[c].dtype == np.float64 for c in trend.columns if c.startswith("change_")

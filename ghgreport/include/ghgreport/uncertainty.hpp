@@ -36,6 +36,7 @@
 
 #include "ghgreport/freshness.hpp"
 #include "ghgreport/stage_data.hpp"
+#include "modelio/run_manifest.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghgreport {
@@ -99,7 +100,9 @@ struct uncertainty_results {
   bool has_trend = false;
   // By file (uncertainty.csv, drivers, trend): read in the layout of
   // earlier versions, without the tag column.
-  std::array<bool, 3> without_tag{};
+  std::array<bool, 3> without_tag{};  // The run manifest the files were checked against; none for results
+  // judged by their dates.
+  std::optional<modelio::run_manifest> run;
 };
 
 // A problem in a file: its 1-based line and what is wrong there.
