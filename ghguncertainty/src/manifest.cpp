@@ -21,6 +21,7 @@ modelio::run_manifest uncertainty_manifest(const workspace_inputs& in, const run
   modelio::run_manifest m;
   m.settings = manifest_settings(settings);
   std::vector<std::string> paths;
+  paths.reserve(modelio::ghgtally_shared_inputs.size() + 2 * in.subprojects.size() + 1);
   for (const std::string_view path : modelio::ghgtally_shared_inputs) paths.emplace_back(path);
   for (const subproject_inputs& sub : in.subprojects) {
     paths.emplace_back(sub.prodfilename.trimmed());
