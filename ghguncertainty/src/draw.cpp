@@ -48,8 +48,10 @@ std::size_t index_of(fuel f) noexcept { return static_cast<std::size_t>(f); }
 const accounting::lane_values& row_lanes(const accounting::batch_emissions& e, std::size_t r) noexcept {
   if (r < modelio::stage_count) return accounting::lanes_of(e, modelio::stages[r]).co2e;
   const accounting::stage_lanes& total = e.totl;
-  return r == modelio::stage_count ? total.co2 : r == modelio::stage_count + 1 ? total.ch4
-                                                                               : total.n2o;
+  const std::size_t gas = r - modelio::stage_count;
+  if (gas == 0) return total.co2;
+  if (gas == 1) return total.ch4;
+  return total.n2o;
 }
 
 }  // namespace
