@@ -127,7 +127,7 @@ mutant replacement-begin-ends-a-file-begun-ahead modelio/safe_files/src/replace_
   's|if (!files_.empty() \&\& !files_.back()->ahead) files_.back()->end();|if (!files_.empty()) files_.back()->end();|' modelio_records_tests modelio_program_tests modelio_safe_files_tests
 unc=ghguncertainty_tests
 mutant result-writer-rewrites-from-the-first ghguncertainty/src/result_files.cpp \
-  's|_rows_from(written_, in_, r, draws_,|_rows_from(0, in_, r, draws_,|' $unc
+  's|_rows_from(written_, in_, tags_, r, draws_,|_rows_from(0, in_, tags_, r, draws_,|' $unc
 mutant result-writer-trend-rows-into-the-table ghguncertainty/src/result_files.cpp \
   's|      write_file(trend_file_, text);|      write_file(cells_file_, text);|' $unc
 mutant result-writer-failure-untold-by-finish ghguncertainty/src/result_files.cpp \
@@ -144,6 +144,12 @@ mutant consumption-total-kept ghguncertainty/src/draw.cpp \
   's|if (consumption_changed\[index_of(f)\]) {|if (false) {|' $unc
 mutant excluded-share-ignored ghguncertainty/src/draw.cpp \
   's|line.excluded_share = line.excluded_share \* m\[g\];|(void)line;|' $unc
+mutant total-ch4-row-holds-n2o ghguncertainty/src/draw.cpp \
+  's|if (gas == 1) return total.ch4;|if (gas == 1) return total.n2o;|' $unc
+mutant all-subprojects-rows-numbered-empty ghguncertainty/src/result_files.cpp \
+  's|const row_owner all_owner{"0",|const row_owner all_owner{"",|' ghguncertainty_e2e_tests
+mutant inventory-range-of-the-mean ghguncertainty/src/inventory_file.cpp \
+  's|percent_of(c.spread.p97_5 - c.deterministic, c.deterministic)|percent_of(c.spread.p97_5 - c.spread.mean, c.spread.mean)|' ghgreport_end_to_end_tests
 mutant coal-scaled-by-gas-production ghguncertainty/src/draw.cpp \
   's|\&reach.production\[2\], \&reach.onsite\[0\],|\&reach.production[1], \&reach.onsite[0],|' $unc
 mutant percentile-bucket-off-by-one ghguncertainty/src/statistics.cpp \

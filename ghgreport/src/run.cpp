@@ -224,6 +224,7 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   const modelio::folder_lock report_lock = hold_report_folder(out, dir);
   const uncertainty_files spread = read_uncertainty_files(workspace, band_made_from, named);
   if (!spread.warning.empty()) print_error("warning: " + spread.warning);
+  if (!spread.layout_warning.empty()) print_error("warning: " + spread.layout_warning);
   if (spread.results) in.uncertainty = &*spread.results;
   in.uncertainty_left_off = spread.left_off;
   in.uncertainty_by_dates = spread.by_dates;

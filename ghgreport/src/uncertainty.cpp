@@ -14,6 +14,7 @@
 #include "modelio/error.hpp"
 #include "modelio/run_manifest.hpp"
 #include "modelio/sha256.hpp"
+#include "modelio/subproject_tags.hpp"
 #include "modelio/whole_file.hpp"
 
 namespace ghgreport {
@@ -46,6 +47,13 @@ std::optional<double> number_of(std::string_view text) noexcept {
   return v;
 }
 
+// The sub-projects' tags, from the stage files' production files.
+std::vector<std::string> tags_of(const workspace_stages& workspace) {
+  std::vector<std::string_view> files;
+  for (const subproject_stages& sub : workspace.subprojects) files.push_back(sub.prodfilename.trimmed());
+  return modelio::subproject_tags(files);
+}
+
 // Walks the records of one file, keeping the line for each problem.
 class record_cursor {
  public:
@@ -75,7 +83,19 @@ struct columns {
   std::vector<std::size_t> at;                       // by the reader's list of names
   std::size_t width = 0;                             // the header's fields
   std::vector<std::optional<std::size_t>> optional;  // columns used when the file has them
+  // The sub-projects' tags, which files of earlier versions do not have
+  // (and they leave the number of the rows of all sub-projects empty).
+  std::optional<std::size_t> tag;
 };
+
+// The number of the rows of all sub-projects, in the file's layout.
+std::string_view all_number(const columns& c) noexcept { return c.tag ? "0" : ""; }
+
+// The line's problem when its tag is not `want`; none in a file without tags.
+std::optional<file_problem> tag_problem(const csv_record& r, const columns& c, std::string_view want) {
+  if (!c.tag || r.fields[*c.tag] == want) return std::nullopt;
+  return problem_at(r.line, "tag " + quoted(r.fields[*c.tag]) + " where the stage files give " + quoted(want));
+}
 
 // The uncertainty file's confidence intervals of the range's ends, which
 // older files do not have.
@@ -103,6 +123,8 @@ std::optional<file_problem> find_columns(const csv_text& csv, std::span<const st
     if (found == header.end()) return problem_at(1, "the header has no column " + std::string(name));
     out.at.push_back(static_cast<std::size_t>(found - header.begin()));
   }
+  const auto tag = std::find(header.begin(), header.end(), "tag");
+  out.tag = tag == header.end() ? std::nullopt : std::optional<std::size_t>(tag - header.begin());
   return std::nullopt;
 }
 
@@ -113,6 +135,27 @@ std::optional<file_problem> width_problem(const csv_record& r, const columns& c)
 }
 
 std::string_view truth(bool b) noexcept { return b ? "true" : "false"; }
+
+// The file's CO2e rows, the header first: the rows of the total's gases
+// (column gas, which files of earlier versions do not have) are passed over,
+// as the page shows CO2e.
+csv_text co2e_rows(csv_text csv) {
+  if (csv.problem_line != 0 || csv.records.empty()) return csv;
+  const std::vector<std::string>& header = csv.records.front().fields;
+  const auto gas = std::find(header.begin(), header.end(), "gas");
+  if (gas == header.end()) return csv;
+  const auto at = static_cast<std::size_t>(gas - header.begin());
+  const std::size_t width = header.size();
+  std::vector<csv_record> kept;
+  kept.reserve(csv.records.size());
+  for (std::size_t i = 0; i < csv.records.size(); ++i) {
+    csv_record& r = csv.records[i];
+    // A row of the wrong width is kept, for the reader to name.
+    if (i == 0 || r.fields.size() != width || r.fields[at] == "co2e") kept.push_back(std::move(r));
+  }
+  csv.records = std::move(kept);
+  return csv;
+}
 
 // The uncertainty file's columns, in this order.
 constexpr std::array<std::string_view, 12> spread_columns{
@@ -125,6 +168,7 @@ constexpr std::size_t first_value = 7;  // mean
 // marked true.
 struct row_identity {
   std::string subproject;
+  std::string_view tag;
   std::string_view production;
   bool all_subprojects = false;
   std::string_view stage;
@@ -142,6 +186,7 @@ struct row_identity {
 std::optional<file_problem> read_spread_row(const csv_record& r, const columns& c, const row_identity& id,
                                             spread& out) {
   if (auto p = width_problem(r, c)) return p;
+  if (auto p = tag_problem(r, c, id.tag)) return p;
   const auto field = [&](std::size_t column) -> const std::string& { return r.fields[c.at[column]]; };
   const std::array<std::pair<std::string_view, std::string_view>, 6> expected{{
       {id.subproject, "sub-project"},
@@ -188,7 +233,7 @@ std::optional<file_problem> read_spread_row(const csv_record& r, const columns& 
 
 spread_reading parse_uncertainty(std::string_view text, const workspace_stages& workspace) {
   spread_reading reading;
-  const csv_text csv = parse_csv(text);
+  const csv_text csv = co2e_rows(parse_csv(text));
   columns cols;
   if (auto p = find_columns(csv, spread_columns, cols)) {
     reading.problem = std::move(p);
@@ -205,10 +250,13 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
     if (rows.done()) return problem_at(rows.end_line(), "the file ends before the row of " + id.described());
     return read_spread_row(rows.take(), cols, id, out);
   };
+  reading.results.without_tag[0] = !cols.tag;
+  const std::vector<std::string> tags = tags_of(workspace);
   for (const subproject_stages& sub : workspace.subprojects) {
     subproject_spread& found = reading.results.subprojects.emplace_back();
     row_identity id;
     id.subproject = std::to_string(sub.number);
+    id.tag = tags[reading.results.subprojects.size() - 1];
     id.production = sub.prodfilename.trimmed();
     for (std::size_t stage_index = 0; stage_index < modelio::stages.size(); ++stage_index) {
       const modelio::stage s = modelio::stages[stage_index];
@@ -234,6 +282,8 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
     const modelio::stage s = modelio::stages[stage_index];
     spread all;
     row_identity id;
+    id.subproject = all_number(cols);
+    id.tag = modelio::all_subprojects_tag;
     id.all_subprojects = true;
     id.all_years = true;
     id.stage = stage_name(s);
@@ -273,10 +323,13 @@ std::string owner_words(std::size_t k, std::size_t n) {
 
 // A row's owner: the 0-based sub-project, or the sub-project count for the
 // rows of all; with the line's problem when it names neither rightly.
-std::optional<file_problem> owner_of(const csv_record& r, const std::string& number, const std::string& production,
-                                     const std::string& all, const workspace_stages& workspace, std::size_t& owner) {
+std::optional<file_problem> owner_of(const csv_record& r, const columns& c, const std::string& number,
+                                     const std::string& production, const std::string& all,
+                                     const workspace_stages& workspace, const std::vector<std::string>& tags,
+                                     std::size_t& owner) {
   if (all == "true") {
-    if (!number.empty()) return problem_at(r.line, "a sub-project on a row for all sub-projects");
+    if (number != all_number(c)) return problem_at(r.line, "a sub-project on a row for all sub-projects");
+    if (auto p = tag_problem(r, c, modelio::all_subprojects_tag)) return p;
     if (!production.empty()) return problem_at(r.line, "a production file on a row for all sub-projects");
     owner = workspace.subprojects.size();
     return std::nullopt;
@@ -284,6 +337,7 @@ std::optional<file_problem> owner_of(const csv_record& r, const std::string& num
   if (all != "false") return problem_at(r.line, "all_subprojects " + quoted(all) + " is not true or false");
   std::size_t k = 0;
   if (auto p = named_subproject(r.line, number, production, workspace, k)) return p;
+  if (auto p = tag_problem(r, c, tags[k - 1])) return p;
   owner = k - 1;
   return std::nullopt;
 }
@@ -300,9 +354,11 @@ std::optional<file_problem> parse_drivers(std::string_view text, const workspace
                                           uncertainty_results& results) {
   constexpr std::array<std::string_view, 7> names{"subproject", "production_file", "all_subprojects", "stage",
                                                   "group", "rank_correlation", "variance_share"};
-  const csv_text csv = parse_csv(text);
+  const csv_text csv = co2e_rows(parse_csv(text));
   columns cols;
   if (auto p = find_columns(csv, names, cols)) return p;
+  results.without_tag[1] = !cols.tag;
+  const std::vector<std::string> tags = tags_of(workspace);
   const std::size_t n = workspace.subprojects.size();
   std::vector<std::vector<spread_driver>> by_subproject(n);
   std::vector<spread_driver> of_all;
@@ -325,7 +381,7 @@ std::optional<file_problem> parse_drivers(std::string_view text, const workspace
     if (auto p = width_problem(r, cols)) return p;
     const auto field = [&](std::size_t column) -> const std::string& { return r.fields[cols.at[column]]; };
     std::size_t owner = 0;
-    if (auto p = owner_of(r, field(0), field(1), field(2), workspace, owner)) return p;
+    if (auto p = owner_of(r, cols, field(0), field(1), field(2), workspace, tags, owner)) return p;
     const std::string& stage = field(3);
     const auto known = std::find_if(modelio::stages.begin(), modelio::stages.end(),
                                     [&](modelio::stage s) { return stage == stage_name(s); });
@@ -393,6 +449,8 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
   const csv_text csv = parse_csv(text);
   columns cols;
   if (auto p = find_columns(csv, names, cols)) return p;
+  results.without_tag[2] = !cols.tag;
+  const std::vector<std::string> tags = tags_of(workspace);
   const std::size_t n = workspace.subprojects.size();
   // The base year the run was given, as the rows tell it: one for all
   // rows, or, where they differ, each sub-project's first year (the run
@@ -441,10 +499,10 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
   for (std::size_t i = 1; i < csv.records.size(); ++i) {
     const csv_record& r = csv.records[i];
     const auto field = [&](std::size_t column) -> const std::string& { return r.fields[cols.at[column]]; };
-    if (field(2) != "false" && (field(2) != "true" || !field(0).empty() || !field(1).empty()))
+    if (field(2) != "false" && (field(2) != "true" || field(0) != all_number(cols) || !field(1).empty()))
       return problem_at(r.line, "all_subprojects " + quoted(field(2)) + " with sub-project " + quoted(field(0)));
     std::size_t owner = 0;
-    if (auto p = owner_of(r, field(0), field(1), field(2), workspace, owner)) return p;
+    if (auto p = owner_of(r, cols, field(0), field(1), field(2), workspace, tags, owner)) return p;
     const expected_row found{owner, field(3), field(4)};
     if (next == expected.size())
       return problem_at(r.line, "a row of " + row_words(found) + " after the last one the stage files call for");
@@ -591,6 +649,13 @@ uncertainty_files read_uncertainty_files(const workspace_stages& workspace, cons
       return w + ": " + problem->cause + " (run ghguncertainty again)";
     });
   }
+  if (manifest.present) results.run = *manifest.manifest;
+  std::string older;
+  for (std::size_t f = 0; f < texts.size(); ++f)
+    if (texts[f].present && results.without_tag[f]) older += (older.empty() ? "" : ", ") + name(result_files[f]);
+  if (!older.empty())
+    out.layout_warning = older + ": an earlier layout, without the tag column; read as it is (run ghguncertainty "
+                                 "again for the current one)";
   out.results = std::move(results);
   return out;
 }

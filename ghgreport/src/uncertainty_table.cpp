@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "ghgreport/chart.hpp"
 #include "ghgreport/html_text.hpp"
 #include "ghgreport/number_text.hpp"
+#include "modelio/workspace_files.hpp"
 
 namespace ghgreport {
 namespace {
@@ -77,6 +79,47 @@ void append_row(std::string& out, std::string_view number, std::string_view prod
   out += "</tr>";
 }
 
+// How the results were made, from their run manifest, under the table:
+// what reruns them to the byte, and the groups' digest.
+void append_run(std::string& out, const modelio::run_manifest& m) {
+  const auto setting = [&](std::string_view name) {
+    const std::string* v = m.setting(name);
+    return v != nullptr ? *v : std::string();
+  };
+  out += "<p class=\"note\" id=\"uncertainty-run\">Made by ";
+  append_escaped(out, m.program + " " + m.version);
+  out += " with ";
+  append_escaped(out, setting("draws"));
+  out += " draws, seed ";
+  append_escaped(out, setting("seed"));
+  out += ", ";
+  append_escaped(out, setting("sampling") == "lhs" ? std::string("Latin hypercube") : std::string("plain"));
+  out += " sampling, the trends from ";
+  if (const std::string base = setting("base_year"); base.empty()) {
+    out += "each sub-project's first year";
+  } else {
+    append_escaped(out, base);
+  }
+  out += "; the same bytes again with ";
+  std::string again = m.program + " --draws " + setting("draws") + " --seed " + setting("seed") + " --sampling " +
+                      setting("sampling");
+  if (!setting("base_year").empty()) again += " --base-year " + setting("base_year");
+  append_code(out, again);
+  out += " over these inputs.";
+  if (const modelio::recorded_file* groups = m.input(modelio::uncertainty_path); groups != nullptr) {
+    out += " The groups ";
+    append_code(out, modelio::uncertainty_path);
+    out += " had SHA-256 ";
+    append_code(out, groups->digest);
+    out += "; the digests of the ";
+    out += std::to_string(m.inputs.size() - 1);
+    out += " other files it read are in ";
+    append_code(out, modelio::uncertainty_manifest_path);
+    out += ".";
+  }
+  out += "</p>";
+}
+
 }  // namespace
 
 std::string percent_of(double part, double estimate) {
@@ -114,6 +157,7 @@ void append_uncertainty_table(std::string& out, const workspace_stages& workspac
   append_row(out, "All", "", u.total_of_all, u.has_trend ? last_common(workspace, u.trend_of_all) : nullptr, unit);
   const bool all_unstable = !range_is_stable(u.total_of_all);
   out += "</tbody></table></div>";
+  if (u.run) append_run(out, *u.run);
   if (!unstable.empty() || all_unstable) {
     // "for sub-projects 1, 2 and 3 and for all together", "for all sub-projects together"
     out += "<p class=\"note warning\">The 95 % ranges are not yet stable at " +

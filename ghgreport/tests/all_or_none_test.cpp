@@ -110,7 +110,7 @@ void PrintTo(const replaced_set& c, std::ostream* os) { *os << c.program; }
 
 const replaced_set replaced_sets[] = {
     {"ghgreport", {}, {"stages.csv", "metrics.csv", "findings.csv", "index.html"}},
-    {"ghguncertainty", {"--draws", "20"}, {"uncertainty.csv", "uncertainty-drivers.csv", "uncertainty-trend.csv", "uncertainty-manifest.txt"}},
+    {"ghguncertainty", {"--draws", "20"}, {"uncertainty.csv", "uncertainty-drivers.csv", "uncertainty-trend.csv", "uncertainty-inventory.csv", "uncertainty-manifest.txt"}},
 };
 
 class SignalledReplacement : public ::testing::TestWithParam<replaced_set> {};

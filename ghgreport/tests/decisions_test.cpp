@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -15,7 +18,11 @@
 
 #include "example_workspace.hpp"
 #include "fixtures.hpp"
+#include "ghgreport/csv.hpp"
+#include "ghgreport/html_text.hpp"
 #include "ghgreport/metrics.hpp"
+#include "modelio/program.hpp"
+#include "modelio/sha256.hpp"
 #include "report_checks.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
@@ -222,6 +229,79 @@ TEST(StaleResults, AnInputPutBackWithAnOldDateIsStaleByItsContent) {
       << r.err;
   page = ws.read("Report/index.html");
   EXPECT_EQ(section_of(page, 1).find("run ghgtally again"), std::string::npos);
+}
+
+// Report/uncertainty-inventory.csv and the page's table, cell by cell: each
+// CO2e row's estimate, range ends and trend as the page shows them, from the
+// file's doubles; each estimate and range end that of uncertainty.csv's
+// total over the years, for the CO2e and for each gas.
+TEST(UncertaintyResults, TheInventoryFileIsThePagesTableCellByCell) {
+  temp_workspace ws;
+  ws.copy_from(testsupport::example_dir());
+  ASSERT_EQ(testsupport::run_program("ghgtally", ws.root()).status, 0);
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "400", "--seed", "3"}).status, 0);
+  ASSERT_EQ(testsupport::run_program("ghgreport", ws.root()).status, 0);
+  const std::string page = ws.read("Report/index.html");
+  const ghgreport::csv_text inventory = ghgreport::parse_csv(ws.read("Report/uncertainty-inventory.csv"));
+  const ghgreport::csv_text cells = ghgreport::parse_csv(ws.read("Report/uncertainty.csv"));
+  ASSERT_EQ(inventory.problem_line, 0u);
+  ASSERT_EQ(inventory.records.size(), 1u + 4u * 4u);  // 3 sub-projects and all, CO2e and 3 gases
+  const auto column = [](const ghgreport::csv_text& csv, std::string_view name) {
+    const auto& h = csv.records.front().fields;
+    return static_cast<std::size_t>(std::find(h.begin(), h.end(), name) - h.begin());
+  };
+  const auto field = [&](const ghgreport::csv_text& csv, std::size_t row, std::string_view name) {
+    return csv.records[row].fields.at(column(csv, name));
+  };
+  const auto number = [&](std::size_t row, std::string_view name) { return std::stod(field(inventory, row, name)); };
+  const auto percent = [](double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%+.1f %%", v);
+    return std::string(text);
+  };
+  for (std::size_t i = 1; i < inventory.records.size(); ++i) {
+    const std::string subproject = field(inventory, i, "subproject");
+    const std::string gas = field(inventory, i, "gas");
+    SCOPED_TRACE(subproject + " " + gas);
+    EXPECT_EQ(field(inventory, i, "reference"), "estimate");
+    // uncertainty.csv's row of the same total over the years.
+    std::size_t c = 1;
+    while (c < cells.records.size() &&
+           !(field(cells, c, "subproject") == subproject && field(cells, c, "stage") == "total" &&
+             field(cells, c, "gas") == gas && field(cells, c, "all_years") == "true"))
+      ++c;
+    ASSERT_LT(c, cells.records.size());
+    EXPECT_EQ(field(inventory, i, "estimate"), field(cells, c, "deterministic"));
+    EXPECT_EQ(field(inventory, i, "mean"), field(cells, c, "mean"));
+    const double estimate = std::stod(field(cells, c, "deterministic"));
+    EXPECT_EQ(number(i, "lower_percent"), 100.0 * (std::stod(field(cells, c, "p2.5")) - estimate) / std::fabs(estimate));
+    EXPECT_EQ(number(i, "upper_percent"), 100.0 * (std::stod(field(cells, c, "p97.5")) - estimate) / std::fabs(estimate));
+    if (gas != "co2e") {
+      EXPECT_EQ(field(inventory, i, "year"), "");
+      EXPECT_EQ(field(inventory, i, "trend_percent"), "NaN");
+      continue;
+    }
+    std::string row = "<tr><td>" + (subproject == "0" ? std::string("All") : subproject) + "</td><td>";
+    if (subproject != "0") row += "<code>" + field(inventory, i, "production_file") + "</code>";
+    row += "</td><td class=\"num\">";
+    ghgreport::append_millions(row, estimate, "t");
+    row += "</td><td class=\"num\">" + percent(number(i, "lower_percent")) + "</td><td class=\"num\">" +
+           percent(number(i, "upper_percent")) + "</td><td>" + field(inventory, i, "base_year") + " to " +
+           field(inventory, i, "year") + ": " + percent(number(i, "trend_percent")) + "</td><td class=\"num\">" +
+           percent(number(i, "trend_lower_percent")) + " to " + percent(number(i, "trend_upper_percent")) +
+           "</td></tr>";
+    EXPECT_NE(page.find(row), std::string::npos) << row;
+  }
+  // Under the table, how the results were made, from the run manifest.
+  EXPECT_NE(page.find("<p class=\"note\" id=\"uncertainty-run\">Made by ghguncertainty " +
+                      std::string(modelio::program_version()) +
+                      " with 400 draws, seed 3, plain sampling, the trends from each sub-project's first year; the "
+                      "same bytes again with <code>ghguncertainty --draws 400 --seed 3 --sampling plain</code> over "
+                      "these inputs. The groups <code>Processing/uncertainty.txt</code> had SHA-256 <code>" +
+                      modelio::sha256_hex(ws.read("Processing/uncertainty.txt")) +
+                      "</code>; the digests of the 13 other files it read are in "
+                      "<code>Report/uncertainty-manifest.txt</code>.</p>"),
+            std::string::npos);
 }
 
 // ghguncertainty's results judged by their run manifest: an input changed
@@ -518,7 +598,7 @@ TEST_F(Band, DrawnAndSummedWhenTheResultsAreCurrent) {
 TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
   std::string text = fixtures::uncertainty_csv(
       {{"Production/prod_a.txt", {"2015", "2016", "2017"}}, {"Production/prod_b.txt", {"2030"}}});
-  // field 9 is p2.5, field 11 p97.5: one end alone is enough
+  // field 10 is p2.5, field 12 p97.5: one end alone is enough
   const auto set_field = [&text](std::string_view line_start, int field, std::string_view value) {
     const auto line = text.find(line_start);
     ASSERT_NE(line, std::string::npos) << line_start;
@@ -526,9 +606,9 @@ TEST_F(Band, ARangeWithNaNAtEitherEndIsSaidToBeNotAvailable) {
     for (int f = 0; f < field; ++f) from = text.find(',', from) + 1;
     text.replace(from, text.find(',', from) - from, value);
   };
-  set_field("\r\n1,Production/prod_a.txt,false,total,,true,", 11, "NaN");    // sub-project 1's total
-  set_field("\r\n1,Production/prod_a.txt,false,upstream,,true,", 9, "NaN");  // its upstream
-  set_field("\r\n,,true,total,,true,", 9, "NaN");                            // all together
+  set_field("\r\n1,a,Production/prod_a.txt,false,total,,true,", 12, "NaN");     // sub-project 1's total
+  set_field("\r\n1,a,Production/prod_a.txt,false,upstream,,true,", 10, "NaN");  // its upstream
+  set_field("\r\n0,all,,true,total,,true,", 10, "NaN");                         // all together
   ws_.write("Report/uncertainty.csv", text);
   results_at(std::time(nullptr) + 60);
   const auto r = testsupport::run_program("ghgreport", ws_.root());
@@ -656,6 +736,57 @@ TEST_F(Band, OnTheStageFilesTickTheResultsAreCurrent) {
   }
 }
 
+// Files of earlier versions have no tag column and leave the number of the
+// rows of all sub-projects empty: still shown, with a warning. In the
+// current layout a tag that is not the sub-project's is a broken file.
+TEST_F(Band, AnEarlierLayoutIsReadWithAWarningAndAWrongTagIsNot) {
+  // The same rows without their tags, "0" on the rows of all made empty.
+  const auto without_tags = [](const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      std::string line = text.substr(at, end - at);
+      const std::size_t first = line.find(',');
+      line.erase(first, line.find(',', first + 1) - first);
+      if (line.starts_with("0,")) line.erase(0, 1);
+      out += line + "\r\n";
+      at = end + 2;
+    }
+    return out;
+  };
+  const std::string cells = ws_.read("Report/uncertainty.csv");
+  ws_.write("Report/uncertainty.csv", without_tags(cells));
+  ws_.write("Report/uncertainty-drivers.csv", without_tags(ws_.read("Report/uncertainty-drivers.csv")));
+  results_at(std::time(nullptr) + 60);
+  auto r = testsupport::run_program("ghgreport", ws_.root());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "ghgreport: warning: Report/uncertainty.csv, Report/uncertainty-drivers.csv: an earlier layout, "
+                   "without the tag column; read as it is (run ghguncertainty again for the current one)\n");
+  const std::string page = ws_.read("Report/index.html");
+  EXPECT_NE(page.find("data-series=\"band\""), std::string::npos);
+  EXPECT_NE(page.find("What drives the spread"), std::string::npos);
+
+  for (const auto& [from, to, cause] :
+       {std::tuple{"\r\n2,b,Production/prod_b.txt,false,total,2030,", "\r\n2,a,Production/prod_b.txt,false,total,2030,",
+                   "line 18: tag \"a\" where the stage files give \"b\""},
+        {"\r\n0,all,,true,total,", "\r\n0,,,true,total,", "line 26: tag \"\" where the stage files give \"all\""},
+        {"\r\n0,all,,true,total,", "\r\n,all,,true,total,",
+         "line 26: sub-project \"\" where the stage files give \"0\""}}) {
+    SCOPED_TRACE(to);
+    std::string text = cells;
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), std::string_view(from).size(), to);
+    ws_.write("Report/uncertainty.csv", text);
+    ws_.write("Report/uncertainty-drivers.csv",
+              fixtures::drivers_csv({"Production/prod_a.txt", "Production/prod_b.txt"}, {}));
+    results_at(std::time(nullptr) + 60);
+    r = testsupport::run_program("ghgreport", ws_.root());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ghgreport: warning: Report/uncertainty.csv: " + std::string(cause) +
+                         " (run ghguncertainty again); no uncertainty results are shown\n");
+  }
+}
+
 // A year's range that no single-precision total can have would stretch the
 // axis to infinity: a warning, exit 1, and the page without the results.
 TEST_F(Band, AValueNoFloatCanHoldIsMarkedAndThePageGoesOnWithoutIt) {
@@ -685,14 +816,14 @@ TEST_F(Band, AValueNoFloatCanHoldIsMarkedAndThePageGoesOnWithoutIt) {
 // summary, not only the total's.
 TEST_F(Band, TheInventoryTableWithTheTrend) {
   ws_.write("Report/uncertainty-trend.csv",
-            "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,"
+            "subproject,tag,production_file,all_subprojects,base_year,year,draws,change_non_finite,"
             "change_deterministic,change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,"
             "percent_deterministic,percent_mean,percent_p2.5,percent_p50,percent_p97.5\r\n"
-            "1,Production/prod_a.txt,false,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
-            "1,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
-            ",,true,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
-            ",,true,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
-            ",,true,2015,2030,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n");
+            "1,a,Production/prod_a.txt,false,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
+            "1,a,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
+            "0,all,,true,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
+            "0,all,,true,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
+            "0,all,,true,2015,2030,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n");
   results_at(std::time(nullptr) + 60);
   set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) + 60);
   auto r = testsupport::run_program("ghgreport", ws_.root());

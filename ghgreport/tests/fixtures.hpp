@@ -13,6 +13,7 @@
 #include "broken_workspaces.hpp"
 #include "ghgreport/stage_data.hpp"
 #include "modelio/subproject_tag.hpp"
+#include "modelio/subproject_tags.hpp"
 #include "temp_workspace.hpp"
 
 namespace fixtures {
@@ -131,6 +132,13 @@ struct spread_subproject {
   std::vector<std::string> years;
 };
 
+// The key columns of a row: sub-project k's number, tag and production
+// file, or (k empty) 0, "all" and none, the row of all sub-projects.
+inline std::string owner_fields(std::string_view k, std::string_view production) {
+  if (k.empty()) return "0,all,";
+  return std::string(k) + "," + modelio::subproject_tags({production}).front() + "," + std::string(production);
+}
+
 // k empty: the row of all sub-projects; year empty: the row of all years.
 inline std::string spread_row(std::string_view k, std::string_view production, std::string_view stage,
                               std::string_view year, double low, double mid, double high) {
@@ -141,14 +149,14 @@ inline std::string spread_row(std::string_view k, std::string_view production, s
     return t;
   };
   const auto truth = [](bool b) { return std::string(b ? "true" : "false"); };
-  return std::string(k) + "," + std::string(production) + "," + truth(k.empty()) + "," + std::string(stage) + "," +
+  return owner_fields(k, production) + "," + truth(k.empty()) + "," + std::string(stage) + "," +
          std::string(year) + "," + truth(year.empty()) + ",1000,0," + num(mid) + "," + num(low) + "," + num(mid) +
          "," + num(high) + "," + num(mid) + "\r\n";
 }
 
 inline std::string uncertainty_csv(const std::vector<spread_subproject>& subs) {
   std::string out =
-      "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,p2.5,p50,p97.5,"
+      "subproject,tag,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,p2.5,p50,p97.5,"
       "deterministic\r\n";
   for (std::size_t i = 0; i < subs.size(); ++i) {
     const std::string k = std::to_string(i + 1);
@@ -180,7 +188,8 @@ struct two_drivers {
 // CH4 lognormal 50"; `totals` (one per sub-project, then all) for the total
 // stage, 0 for the others.
 inline std::string drivers_csv(const std::vector<std::string>& productions, const std::vector<two_drivers>& totals) {
-  std::string out = "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n";
+  std::string out =
+      "subproject,tag,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n";
   const auto number = [](double v) {
     std::ostringstream s;
     s << v;
@@ -188,7 +197,8 @@ inline std::string drivers_csv(const std::vector<std::string>& productions, cons
   };
   for (std::size_t k = 0; k <= productions.size(); ++k) {
     const bool all = k == productions.size();
-    const std::string owner = all ? ",,true," : std::to_string(k + 1) + "," + productions[k] + ",false,";
+    const std::string owner = all ? owner_fields("", "") + ",true,"
+                                  : owner_fields(std::to_string(k + 1), productions[k]) + ",false,";
     for (const char* stage : {"total", "upstream", "midstream", "downstream"}) {
       const two_drivers d = std::string_view(stage) == "total" && k < totals.size() ? totals[k] : two_drivers{};
       out += owner + stage + ",production oil normal 10,1," + number(d.rho1) + "," + number(d.share1) + "\r\n";

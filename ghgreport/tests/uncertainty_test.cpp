@@ -91,7 +91,7 @@ TEST(UncertaintyFile, ABrokenFileNamesItsLine) {
     EXPECT_NE(at, std::string::npos) << from;
     return t.replace(at, from.size(), to);
   };
-  const std::string without_last = good.substr(0, good.rfind(",,true,downstream"));
+  const std::string without_last = good.substr(0, good.rfind("0,all,,true,downstream"));
   const struct {
     const char* what;
     std::string text;
@@ -103,14 +103,14 @@ TEST(UncertaintyFile, ABrokenFileNamesItsLine) {
       {"another year", replace("total,2016", "total,2099"), 3,
        "year \"2099\" where the stage files give \"2016\""},
       {"another production file",
-       replace("1,Production/prod_a.txt,false,total,2015", "1,Production/prod_z.txt,false,total,2015"), 2,
+       replace("1,a,Production/prod_a.txt,false,total,2015", "1,a,Production/prod_z.txt,false,total,2015"), 2,
        "production file \"Production/prod_z.txt\" where the stage files give \"Production/prod_a.txt\""},
       {"the row of all years not marked",
-       replace("1,Production/prod_a.txt,false,total,,true,", "1,Production/prod_a.txt,false,total,,false,"), 5,
+       replace("1,a,Production/prod_a.txt,false,total,,true,", "1,a,Production/prod_a.txt,false,total,,false,"), 5,
        "all_years \"false\" where the stage files give \"true\""},
       {"the row of all years named as a year", replace("false,total,,true,", "false,total,all,true,"), 5,
        "year \"all\" where the stage files give \"\""},
-      {"the row of all sub-projects not marked", replace(",,true,total,", ",,false,total,"), 26,
+      {"the row of all sub-projects not marked", replace("0,all,,true,total,", "0,all,,false,total,"), 26,
        "all_subprojects \"false\" where the stage files give \"true\""},
       {"a value that is not a number", replace(",1000,0,200,100,", ",1000,0,200,abc,"), 2,
        "p2.5 \"abc\" is not a number"},
@@ -128,14 +128,14 @@ TEST(UncertaintyFile, ABrokenFileNamesItsLine) {
        replace(",1000,0,200,100,200,300,", ",1000,0,200,100,200,3.4028235677973366e38,"), 2,
        "p97.5 \"3.4028235677973366e38\" is beyond the range of a single-precision value"},
       {"a field short", replace(",1000,0,200,100,200,300,200\r\n", ",1000,0,200,100,200,300\r\n"), 2,
-       "12 fields where the header has 13"},
+       "13 fields where the header has 14"},
       {"cut short", without_last, 29, "the file ends before the row of all sub-projects, downstream"},
-      {"cut short in a sub-project", good.substr(0, good.find("1,Production/prod_a.txt,false,upstream,,true")), 9,
+      {"cut short in a sub-project", good.substr(0, good.find("1,a,Production/prod_a.txt,false,upstream,,true")), 9,
        "the file ends before the row of sub-project 1, upstream, all years"},
-      {"a row too many", good + ",,true,total,,true,1,0,1,1,1,1,1\r\n", 30,
+      {"a row too many", good + "0,all,,true,total,,true,1,0,1,1,1,1,1\r\n", 30,
        "a row after the last one the stage files call for"},
       {"an unclosed quote",
-       replace("1,Production/prod_a.txt,false,total,2016", "1,\"Production/prod_a.txt,false,total,2016"), 3,
+       replace("1,a,Production/prod_a.txt,false,total,2016", "1,a,\"Production/prod_a.txt,false,total,2016"), 3,
        "a quoted field is never closed"},
   };
   const auto ws = two_subprojects();
@@ -261,6 +261,39 @@ TEST(DriversFile, RowsBySubprojectInFileOrderAndBrokenOnes) {
   }
 }
 
+// In the current layout the tag must be the sub-project's, and the rows of
+// all sub-projects carry 0 and "all".
+TEST(DriversAndTrendFiles, TheKeyColumnsOfTheCurrentLayout) {
+  const auto ws = two_subprojects();
+  const std::string drivers =
+      "subproject,tag,production_file,all_subprojects,stage,group,line,rank_correlation,variance_share\r\n";
+  const std::string trend =
+      "subproject,tag,production_file,all_subprojects,base_year,year,draws,change_non_finite,change_deterministic,"
+      "change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,percent_deterministic,percent_mean,"
+      "percent_p2.5,percent_p50,percent_p97.5\r\n";
+  const struct {
+    bool is_trend;
+    std::string row;
+    std::string cause;
+  } bad[] = {
+      {false, "1,b,Production/prod_a.txt,false,total,x,1,0.1,0.1", "tag \"b\" where the stage files give \"a\""},
+      {false, "0,a,,true,total,x,1,0.1,0.1", "tag \"a\" where the stage files give \"all\""},
+      {false, ",all,,true,total,x,1,0.1,0.1", "a sub-project on a row for all sub-projects"},
+      {true, "1,prod_a,Production/prod_a.txt,false,2015,2016,1,0,1,1,0,1,2,0,1,1,0,1,2",
+       "tag \"prod_a\" where the stage files give \"a\""},
+      {true, ",all,,true,2015,2016,1,0,1,1,0,1,2,0,1,1,0,1,2", "all_subprojects \"true\" with sub-project \"\""},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.row);
+    auto fresh = ghgreport::parse_uncertainty(good_file(), ws).results;
+    const auto p = c.is_trend ? ghgreport::parse_trend(trend + c.row + "\r\n", ws, fresh)
+                              : ghgreport::parse_drivers(drivers + c.row + "\r\n", ws, fresh);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->line, 2u);
+    EXPECT_EQ(p->cause, c.cause);
+  }
+}
+
 const std::string trend_header =
     "subproject,production_file,all_subprojects,base_year,year,draws,change_non_finite,change_deterministic,"
     "change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,percent_deterministic,percent_mean,"
@@ -361,8 +394,8 @@ TEST(UncertaintyFile, TheRangesConfidenceIntervalsWhenGiven) {
         if (comma == std::string::npos) break;
         at = comma + 1;
       }
-      const double low = std::stod(f[9]);
-      const double high = std::stod(f[11]);
+      const double low = std::stod(f[10]);
+      const double high = std::stod(f[12]);
       with += line + "," + std::to_string(high + 50) + "," + std::to_string(low - 10) + "," +
               std::to_string(low + 10) + "," + std::to_string(high - 50) + "\r\n";
     }

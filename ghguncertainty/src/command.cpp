@@ -23,18 +23,23 @@ their distributions, and writes
 
   DIR/Report/uncertainty.csv          per sub-project, stage and year, and
                                       summed over the years and over all
-                                      sub-projects: CO2e mean, 2.5th, 50th and
-                                      97.5th percentiles, and ghgtally's value
+                                      sub-projects: CO2e (and the total's CO2,
+                                      CH4, N2O) mean, 2.5th, 50th and 97.5th
+                                      percentiles, and ghgtally's value
   DIR/Report/uncertainty-drivers.csv  which inputs drive each sub-project's
                                       stages and total: rank correlation and
                                       share
   DIR/Report/uncertainty-trend.csv    the change of total CO2e from the base
                                       year to each later year: mean and 95 %
                                       range, absolute and in per cent
+  DIR/Report/uncertainty-inventory.csv  the table an inventory reports: per
+                                      sub-project and gas, the total over the
+                                      years, its 95 % range in per cent of the
+                                      estimate, and the trend's range
   DIR/Report/uncertainty-manifest.txt the run's settings (draws, seed,
                                       sampling, base year) and the SHA-256
                                       digests of every file it read and of the
-                                      three files above, which ghgreport checks
+                                      four files above, which ghgreport checks
 
 Nothing else is written; the stage files are not touched.
 

@@ -44,7 +44,26 @@ void copy_table(const accounting::factor_table& from, accounting::factor_table& 
 
 std::size_t index_of(fuel f) noexcept { return static_cast<std::size_t>(f); }
 
+// The lanes of cell row r (draw.hpp) in a batch's emissions.
+const accounting::lane_values& row_lanes(const accounting::batch_emissions& e, std::size_t r) noexcept {
+  if (r < modelio::stage_count) return accounting::lanes_of(e, modelio::stages[r]).co2e;
+  const accounting::stage_lanes& total = e.totl;
+  const std::size_t gas = r - modelio::stage_count;
+  if (gas == 0) return total.co2;
+  if (gas == 1) return total.ch4;
+  return total.n2o;
+}
+
 }  // namespace
+
+std::string_view row_stage(std::size_t r) noexcept {
+  return modelio::stage_name(r < modelio::stage_count ? modelio::stages[r] : modelio::stage::total);
+}
+
+std::string_view row_gas(std::size_t r) noexcept {
+  constexpr std::array<std::string_view, gas_rows> gases{"co2", "ch4", "n2o"};
+  return r < modelio::stage_count ? "co2e" : gases[r - modelio::stage_count];
+}
 
 group_plan plan_groups(const std::vector<group>& groups, std::size_t subprojects) {
   group_plan plan;
@@ -172,13 +191,13 @@ void account_subproject(const subproject_columns& sub, std::size_t first_year, s
     }
   };
   const auto keep = [&](const accounting::batch_emissions& e, std::size_t first, std::size_t n) {
-    for (std::size_t s = 0; s < modelio::stage_count; ++s) {
-      const accounting::lane_values& co2e = accounting::lanes_of(e, modelio::stages[s]).co2e;
-      float* to = cells.data() + s * years + first;
+    for (std::size_t r = 0; r < cell_rows; ++r) {
+      const accounting::lane_values& values = row_lanes(e, r);
+      float* to = cells.data() + r * years + first;
       if (n == accounting::year_lanes) {
-        std::copy_n(co2e.begin(), accounting::year_lanes, to);
+        std::copy_n(values.begin(), accounting::year_lanes, to);
       } else {
-        std::copy_n(co2e.begin(), n, to);
+        std::copy_n(values.begin(), n, to);
       }
     }
   };

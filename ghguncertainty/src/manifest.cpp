@@ -3,18 +3,23 @@
 #include "ghguncertainty/manifest.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
 
+std::vector<std::pair<std::string, std::string>> manifest_settings(const run_settings& settings) {
+  return {{"draws", std::to_string(settings.draws)},
+          {"seed", std::to_string(settings.seed)},
+          {"sampling", settings.sampling == sampling_method::latin_hypercube ? "lhs" : "plain"},
+          {"base_year", settings.base_year}};
+}
+
 modelio::run_manifest uncertainty_manifest(const workspace_inputs& in, const run_settings& settings) {
   modelio::run_manifest m;
-  m.settings = {{"draws", std::to_string(settings.draws)},
-                {"seed", std::to_string(settings.seed)},
-                {"sampling", settings.sampling == sampling_method::latin_hypercube ? "lhs" : "plain"},
-                {"base_year", settings.base_year}};
+  m.settings = manifest_settings(settings);
   std::vector<std::string> paths;
   paths.reserve(modelio::ghgtally_shared_inputs.size() + 2 * in.subprojects.size() + 1);
   for (const std::string_view path : modelio::ghgtally_shared_inputs) paths.emplace_back(path);

@@ -137,12 +137,12 @@ struct run_context {
   }
 };
 
-// What runs on over all sub-projects, per draw: the stages' sums (sub-project
-// 1's years in order, then sub-project 2's, ...) and the total CO2e of each
-// year of all of them, for their trend.
+// What runs on over all sub-projects, per draw: the cell rows' sums
+// (sub-project 1's years in order, then sub-project 2's, ...) and the total
+// CO2e of each year of all of them, for their trend.
 struct running_totals {
-  std::array<std::vector<double>, stage_count> sums;
-  std::array<double, stage_count> deterministic_sums{};
+  std::array<std::vector<double>, cell_rows> sums;
+  std::array<double, cell_rows> deterministic_sums{};
   std::size_t years;
   std::vector<double> by_year;  // by_year[d * years + y]
   std::vector<double> by_year_deterministic;
@@ -163,12 +163,12 @@ struct subproject_draws {
   std::vector<float> exact;                  // the deterministic cells, all years
   std::size_t first = 0;                     // the stretch: years [first, first + count)
   std::size_t count = 0;
-  std::span<float> cells;                             // cells[d * stage_count * count + s * count + (y - first)]
-  std::array<std::vector<double>, stage_count> sums;  // the stages' sums of the years so far
-  std::vector<double> base_totals;                    // the base year's total CO2e, once its stretch is drawn
+  std::span<float> cells;                           // cells[d * cell_rows * count + r * count + (y - first)]
+  std::array<std::vector<double>, cell_rows> sums;  // the rows' sums of the years so far
+  std::vector<double> base_totals;                  // the base year's total CO2e, once its stretch is drawn
 
   std::size_t years() const noexcept { return columns.years(); }
-  std::size_t row() const noexcept { return stage_count * count; }
+  std::size_t row() const noexcept { return cell_rows * count; }
 };
 
 // The cells of the stretch in hand, one buffer for the whole run: a new one
@@ -195,7 +195,7 @@ class cell_buffer {
 // budget, else a multiple of eight (the kernel's batch).
 std::size_t chunk_years(std::size_t draws, std::size_t years, std::size_t asked) noexcept {
   if (asked != 0) return std::clamp<std::size_t>(asked, 1, std::max<std::size_t>(years, 1));
-  const std::size_t fit = cells_budget / (sizeof(float) * stage_count * std::max<std::size_t>(draws, 1));
+  const std::size_t fit = cells_budget / (sizeof(float) * cell_rows * std::max<std::size_t>(draws, 1));
   return std::clamp<std::size_t>(fit / 8 * 8, 8, std::max<std::size_t>(years, 8));
 }
 
@@ -212,21 +212,21 @@ void draw_stretch(const run_context& run, subproject_draws& sub, running_totals&
       const std::span<float> mine(sub.cells.data() + d * row, row);
       account_subproject(sub.columns, sub.first, count, sub.reach, m, nat, mine,
                          {&run.yearly, totals.years, d, &sub.position});
-      // The four stages' sums side by side, each adding its years in order.
-      std::array<double, stage_count> over_years{};
-      std::array<double, stage_count> over_all{};
-      for (std::size_t s = 0; s < stage_count; ++s) {
+      // The rows' sums side by side, each adding its years in order.
+      std::array<double, cell_rows> over_years{};
+      std::array<double, cell_rows> over_all{};
+      for (std::size_t s = 0; s < cell_rows; ++s) {
         over_years[s] = sub.sums[s][d];
         over_all[s] = totals.sums[s][d];
       }
       for (std::size_t y = 0; y < count; ++y) {
-        for (std::size_t s = 0; s < stage_count; ++s) {
+        for (std::size_t s = 0; s < cell_rows; ++s) {
           const auto v = static_cast<double>(mine[s * count + y]);
           over_years[s] += v;
           over_all[s] += v;
         }
       }
-      for (std::size_t s = 0; s < stage_count; ++s) {
+      for (std::size_t s = 0; s < cell_rows; ++s) {
         sub.sums[s][d] = over_years[s];
         totals.sums[s][d] = over_all[s];
       }
@@ -291,12 +291,12 @@ void trend_of_years(const run_context& run, const subproject_draws& sub, std::sp
   run.count(2 * run.draws * (end - begin));
 }
 
-// The deterministic sums of the stages over the sub-project's years, and
+// The deterministic sums of the rows over the sub-project's years, and
 // the same added to those of all sub-projects (in sub-project order).
-std::array<double, stage_count> deterministic_sums(const subproject_draws& sub, running_totals& totals) {
+std::array<double, cell_rows> deterministic_sums(const subproject_draws& sub, running_totals& totals) {
   const std::size_t years = sub.years();
-  std::array<double, stage_count> over_years{};
-  for (std::size_t s = 0; s < stage_count; ++s) {
+  std::array<double, cell_rows> over_years{};
+  for (std::size_t s = 0; s < cell_rows; ++s) {
     for (std::size_t y = 0; y < years; ++y) {
       const auto v = static_cast<double>(sub.exact[s * years + y]);
       over_years[s] += v;
@@ -306,7 +306,7 @@ std::array<double, stage_count> deterministic_sums(const subproject_draws& sub, 
   return over_years;
 }
 
-// Stage s's sum over the years: its summary and its drivers (each ranks every draw).
+// Row s's sum over the years: its summary and its drivers (each ranks every draw).
 void summarize_sum(const run_context& run, const subproject_draws& sub, unsigned worker, std::size_t s,
                    double deterministic, subproject_result& out) {
   std::vector<double> copy = sub.sums[s];
@@ -322,9 +322,9 @@ void summarize_sum(const run_context& run, const subproject_draws& sub, unsigned
 // thread is left with one while the others wait; one step instead of three
 // also waits once for its slowest thread.
 void summarize_stretch(const run_context& run, const subproject_draws& sub, std::span<const double> deterministic,
-                       const std::optional<std::array<double, stage_count>>& sums_of_last, subproject_result& out) {
+                       const std::optional<std::array<double, cell_rows>>& sums_of_last, subproject_result& out) {
   constexpr std::size_t trend_piece = 16;
-  const std::size_t sums = sums_of_last ? stage_count : 0;
+  const std::size_t sums = sums_of_last ? cell_rows : 0;
   const std::size_t trend_years = trend_years_of(sub).years();
   const std::size_t trend_pieces = (trend_years + trend_piece - 1) / trend_piece;
   const std::size_t blocks = (sub.row() + cell_block - 1) / cell_block;
@@ -364,7 +364,7 @@ prepared_subprojects prepare_subprojects(const run_context& run) {
       const subproject_inputs& inputs = run.in.subprojects[k];
       out.columns[k] = columns_of(inputs);
       const std::size_t years = out.columns[k].years();
-      out.exact[k].resize(stage_count * years);
+      out.exact[k].resize(cell_rows * years);
       account_subproject(out.columns[k], run.plan.subprojects[k], run.ones, run.deterministic_national, out.exact[k]);
       subproject_result& r = out.results[k];
       for (auto& st : r.stages) st.years.resize(years);
@@ -400,7 +400,7 @@ void run_subproject(const run_context& run, std::size_t k, prepared_subprojects&
     deterministic[y] = static_cast<double>(sub.exact[y]);
     totals.by_year_deterministic[position[y]] += deterministic[y];
   }
-  const std::array<double, stage_count> over_years = deterministic_sums(sub, totals);
+  const std::array<double, cell_rows> over_years = deterministic_sums(sub, totals);
   if (sub.trend_base) sub.base_totals.resize(run.draws);
   for (auto& v : sub.sums) v.assign(run.draws, 0.0);
   const std::size_t chunk = chunk_years(run.draws, years, run.settings.years_per_chunk);
@@ -430,7 +430,7 @@ void summarize_all_subprojects(const run_context& run, running_totals& totals, m
     });
   }
   const std::vector<bool> every_group(run.group_count, true);
-  for_each_piece(run.threads, stage_count, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+  for_each_piece(run.threads, cell_rows, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
     for (std::size_t s = begin; s < end; ++s) {
       std::vector<double> copy = totals.sums[s];
       result.all[s] = summary_of(copy, totals.deterministic_sums[s], run.summaries[worker]);
@@ -449,7 +449,7 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::s
   };
   std::uint64_t per_draw = trend_units(combine_years(in).texts);
   for (const subproject_inputs& sub : in.subprojects)
-    per_draw += stage_count * std::max<std::uint64_t>(sub.production.size(), 1) + stage_count * sub.production.size() +
+    per_draw += stage_count * std::max<std::uint64_t>(sub.production.size(), 1) + cell_rows * sub.production.size() +
                 trend_units(year_texts(sub));
   return per_draw * draws;
 }
@@ -461,7 +461,7 @@ std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std:
   for (const subproject_inputs& sub : in.subprojects) years = std::max<std::uint64_t>(years, sub.production.size());
   const std::uint64_t held_years = chunk_years(static_cast<std::size_t>(draws), static_cast<std::size_t>(years), 0);
   const std::uint64_t per_draw =
-      12 * static_cast<std::uint64_t>(groups) + 16 * held_years + 8 + 8 * combine_years(in).texts.size() + 120 +
+      12 * static_cast<std::uint64_t>(groups) + 4 * cell_rows * held_years + 8 + 8 * combine_years(in).texts.size() + 168 +
       104 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated) +
       (sampling == sampling_method::latin_hypercube ? 24 * static_cast<std::uint64_t>(groups) : 0) +
       12 * static_cast<std::uint64_t>(yearly_groups) * combine_years(in).texts.size();

@@ -16,10 +16,12 @@
 #include <exception>
 #include <mutex>
 
+#include "ghguncertainty/inventory_file.hpp"
 #include "ghguncertainty/parallel.hpp"
 #include "modelio/csv_text.hpp"
 #include "modelio/program.hpp"
 #include "modelio/replace_files.hpp"
+#include "modelio/subproject_tags.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {
@@ -39,20 +41,31 @@ std::string_view year_text(const modelio::text4& year) noexcept {
 constexpr std::string_view yes = "true";
 constexpr std::string_view no = "false";
 
-// What a row is of: one sub-project (its number and production file) or all
-// of them (both empty).
+// What a row is of: one sub-project (its number, tag and production file)
+// or all of them (0, "all" and no file).
 struct row_owner {
   std::string number;
+  std::string_view tag;
   std::string_view production;
   bool all = false;
 };
 
-row_owner subproject_owner(const workspace_inputs& in, std::size_t k) {
-  return {std::to_string(k + 1), in.subprojects[k].prodfilename.trimmed(), false};
+const row_owner all_owner{"0", modelio::all_subprojects_tag, "", true};
+
+std::vector<std::string> tags_of(const workspace_inputs& in) {
+  std::vector<std::string_view> files;
+  for (const subproject_inputs& sub : in.subprojects) files.push_back(sub.prodfilename.trimmed());
+  return modelio::subproject_tags(files);
+}
+
+row_owner subproject_owner(const workspace_inputs& in, const std::vector<std::string>& tags, std::size_t k) {
+  return {std::to_string(k + 1), tags[k], in.subprojects[k].prodfilename.trimmed(), false};
 }
 
 void append_owner(std::string& out, const row_owner& owner) {
   out += owner.number;
+  out.push_back(',');
+  append_csv_field(out, owner.tag);
   out.push_back(',');
   append_csv_field(out, owner.production);
   out.push_back(',');
@@ -61,11 +74,13 @@ void append_owner(std::string& out, const row_owner& owner) {
 
 // A year's row, or the row of all years (`all_years`, the year empty).
 // The marker tells them apart also for a year of blanks, which is empty too.
-void append_cell(std::string& out, const row_owner& owner, std::string_view stage, std::string_view year,
-                 bool all_years, const std::string& draws, const cell_result& c) {
+void append_cell(std::string& out, const row_owner& owner, std::size_t row, std::string_view year, bool all_years,
+                 const std::string& draws, const cell_result& c) {
   append_owner(out, owner);
   out.push_back(',');
-  out += stage;
+  out += row_stage(row);
+  out.push_back(',');
+  out += row_gas(row);
   out.push_back(',');
   append_csv_field(out, year);
   out.push_back(',');
@@ -89,7 +104,9 @@ void append_drivers(std::string& out, const row_owner& owner, const std::vector<
     for (const driver& d : drivers[s].drivers) {
       append_owner(out, owner);
       out.push_back(',');
-      out += modelio::stage_name(modelio::stages[s]);
+      out += row_stage(s);
+      out.push_back(',');
+      out += row_gas(s);
       out.push_back(',');
       append_csv_field(out, groups[d.group].text);
       out.push_back(',');
@@ -193,31 +210,31 @@ void texts_in_order(unsigned threads, std::size_t count, const Text& text_of,
 }
 
 // A sub-project's rows of Report/uncertainty.csv, stage by stage.
-void append_subproject_cells(std::string& out, const workspace_inputs& in, std::size_t k, const subproject_result& r,
+void append_subproject_cells(std::string& out, const workspace_inputs& in, const std::vector<std::string>& tags,
+                             std::size_t k, const subproject_result& r,
                              const std::string& draws) {
   const subproject_inputs& sub = in.subprojects[k];
-  const row_owner owner = subproject_owner(in, k);
-  for (std::size_t s = 0; s < modelio::stage_count; ++s) {
-    const std::string_view stage = modelio::stage_name(modelio::stages[s]);
+  const row_owner owner = subproject_owner(in, tags, k);
+  for (std::size_t s = 0; s < cell_rows; ++s) {
     const stage_result& st = r.stages[s];
     for (std::size_t y = 0; y < st.years.size(); ++y)
-      append_cell(out, owner, stage, year_text(sub.production[y].year), false, draws, st.years[y]);
-    append_cell(out, owner, stage, "", true, draws, st.all_years);
+      append_cell(out, owner, s, year_text(sub.production[y].year), false, draws, st.years[y]);
+    append_cell(out, owner, s, "", true, draws, st.all_years);
   }
 }
 
 void append_all_cells(std::string& out, const monte_carlo_result& r, const std::string& draws) {
-  for (std::size_t s = 0; s < modelio::stage_count; ++s)
-    append_cell(out, {"", "", true}, modelio::stage_name(modelio::stages[s]), "", true, draws, r.all[s]);
+  for (std::size_t s = 0; s < cell_rows; ++s) append_cell(out, all_owner, s, "", true, draws, r.all[s]);
 }
 
-void append_subproject_trend(std::string& out, const workspace_inputs& in, std::size_t k, const subproject_result& r,
+void append_subproject_trend(std::string& out, const workspace_inputs& in, const std::vector<std::string>& tags,
+                             std::size_t k, const subproject_result& r,
                              const std::string& draws) {
-  append_trends(out, subproject_owner(in, k), year_texts(in.subprojects[k]), r.trend_base, r.trend, draws);
+  append_trends(out, subproject_owner(in, tags, k), year_texts(in.subprojects[k]), r.trend_base, r.trend, draws);
 }
 
 void append_all_trend(std::string& out, const monte_carlo_result& r, const std::string& draws) {
-  append_trends(out, {"", "", true}, r.years.texts, r.all_trend_base, r.all_trend, draws);
+  append_trends(out, all_owner, r.years.texts, r.all_trend_base, r.all_trend, draws);
 }
 
 std::string header_of(std::string_view header) { return std::string(header) + std::string(row_end); }
@@ -225,12 +242,13 @@ std::string header_of(std::string_view header) { return std::string(header) + st
 // The rows of Report/uncertainty.csv after its header from sub-project
 // `first` on: each sub-project's, formed on `threads` threads, then those
 // of all sub-projects.
-void cell_rows_from(std::size_t first, const workspace_inputs& in, const monte_carlo_result& r,
+void cell_rows_from(std::size_t first, const workspace_inputs& in, const std::vector<std::string>& tags,
+                    const monte_carlo_result& r,
                     const std::string& draws, const std::function<void(std::string_view)>& write, unsigned threads) {
   texts_in_order(
       threads, r.subprojects.size() - first,
       [&](std::size_t i, std::string& out) {
-        append_subproject_cells(out, in, first + i, r.subprojects[first + i], draws);
+        append_subproject_cells(out, in, tags, first + i, r.subprojects[first + i], draws);
       },
       write);
   std::string rows;
@@ -239,12 +257,13 @@ void cell_rows_from(std::size_t first, const workspace_inputs& in, const monte_c
 }
 
 // The same for Report/uncertainty-trend.csv.
-void trend_rows_from(std::size_t first, const workspace_inputs& in, const monte_carlo_result& r,
+void trend_rows_from(std::size_t first, const workspace_inputs& in, const std::vector<std::string>& tags,
+                     const monte_carlo_result& r,
                      const std::string& draws, const std::function<void(std::string_view)>& write, unsigned threads) {
   texts_in_order(
       threads, r.subprojects.size() - first,
       [&](std::size_t i, std::string& out) {
-        append_subproject_trend(out, in, first + i, r.subprojects[first + i], draws);
+        append_subproject_trend(out, in, tags, first + i, r.subprojects[first + i], draws);
       },
       write);
   std::string rows;
@@ -280,23 +299,24 @@ void drop_replaced_from_page_cache() noexcept {
 void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
                      const std::function<void(std::string_view)>& write, unsigned threads) {
   write(header_of(uncertainty_csv_header));
-  cell_rows_from(0, in, r, std::to_string(r.draws), write, threads);
+  cell_rows_from(0, in, tags_of(in), r, std::to_string(r.draws), write, threads);
 }
 
 std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r) {
   std::string out;
   out += drivers_csv_header;
   out += row_end;
+  const std::vector<std::string> tags = tags_of(in);
   for (std::size_t k = 0; k < r.subprojects.size(); ++k)
-    append_drivers(out, subproject_owner(in, k), groups, r.subprojects[k].drivers);
-  append_drivers(out, {"", "", true}, groups, r.all_drivers);
+    append_drivers(out, subproject_owner(in, tags, k), groups, r.subprojects[k].drivers);
+  append_drivers(out, all_owner, groups, r.all_drivers);
   return out;
 }
 
 void trend_csv(const workspace_inputs& in, const monte_carlo_result& r,
                const std::function<void(std::string_view)>& write, unsigned threads) {
   write(header_of(trend_csv_header));
-  trend_rows_from(0, in, r, std::to_string(r.draws), write, threads);
+  trend_rows_from(0, in, tags_of(in), r, std::to_string(r.draws), write, threads);
 }
 
 std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads) {
@@ -307,7 +327,7 @@ std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, u
 }
 
 result_writer::result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead)
-    : in_(in), draws_(std::to_string(draws)) {
+    : in_(in), tags_(tags_of(in)), draws_(std::to_string(draws)) {
   modelio::make_folder(report_folder, "report folder");
   cells_file_ = files_.begin_ahead(uncertainty_csv_path);
   drivers_file_ = files_.begin_ahead(drivers_csv_path);
@@ -344,10 +364,10 @@ void result_writer::write_ahead_loop() {
     hold.unlock();
     try {
       text.clear();
-      append_subproject_cells(text, in_, k, r, draws_);
+      append_subproject_cells(text, in_, tags_, k, r, draws_);
       write_file(cells_file_, text);
       text.clear();
-      append_subproject_trend(text, in_, k, r, draws_);
+      append_subproject_trend(text, in_, tags_, k, r, draws_);
       write_file(trend_file_, text);
     } catch (...) {
       hold.lock();
@@ -381,12 +401,18 @@ void result_writer::finish(const std::vector<group>& groups, const monte_carlo_r
   const auto write_to = [this](std::size_t file) {
     return [this, file](std::string_view rows) { write_file(file, rows); };
   };
-  cell_rows_from(written_, in_, r, draws_, write_to(cells_file_), threads);
+  cell_rows_from(written_, in_, tags_, r, draws_, write_to(cells_file_), threads);
   write_file(drivers_file_, drivers_csv(in_, groups, r));
-  trend_rows_from(written_, in_, r, draws_, write_to(trend_file_), threads);
+  trend_rows_from(written_, in_, tags_, r, draws_, write_to(trend_file_), threads);
   for (const auto& [path, file] : {std::pair{uncertainty_csv_path, cells_file_}, std::pair{drivers_csv_path, drivers_file_},
                                    std::pair{trend_csv_path, trend_file_}})
     manifest.outputs.push_back({std::string(path), digests_.at(file).hex_digest()});
+  // Small, and formed from the whole result: begun here, not ahead, which
+  // would hold one more descriptor through the draws.
+  const std::string inventory = inventory_csv(in_, tags_, inventory_rows(in_, r));
+  manifest.outputs.push_back({std::string(modelio::inventory_csv_path), modelio::sha256_hex(inventory)});
+  files_.begin(modelio::inventory_csv_path);
+  files_.write(inventory);
   for (const auto& [path, text] : extra_) {
     files_.begin(path);
     files_.write(text);

@@ -66,36 +66,46 @@ group group_of(group_kind kind, fuel f) {
   return g;
 }
 
-// The four cells of the sub-project's one year, as ghgtally computes them
-// from `in` once `scale` has changed its national inputs.
-std::array<float, modelio::stage_count> expected(workspace_inputs in,
-                                                 const std::function<void(workspace_inputs&)>& scale) {
+using cells_of_year = std::array<float, cell_rows>;
+
+// A year's cells from account_year's values: each stage's CO2e, then the
+// total's CO2, CH4 and N2O.
+cells_of_year cells_of(const accounting::year_emissions& e) {
+  cells_of_year out{};
+  for (std::size_t s = 0; s < modelio::stage_count; ++s) out[s] = accounting::values_of(e, modelio::stages[s]).co2e;
+  const accounting::stage_values& total = accounting::values_of(e, modelio::stage::total);
+  out[modelio::stage_count] = total.co2;
+  out[modelio::stage_count + 1] = total.ch4;
+  out[modelio::stage_count + 2] = total.n2o;
+  return out;
+}
+
+// The cells of the sub-project's one year, as ghgtally computes them from
+// `in` once `scale` has changed its national inputs.
+cells_of_year expected(workspace_inputs in, const std::function<void(workspace_inputs&)>& scale) {
   scale(in);
   accounting::compute_national_shares(in.oil, in.natural_gas, in.coal);
   accounting::derive_midstream_intensities(in.midstream_as_read);
   const accounting::national_tables tables{in.oil, in.natural_gas, in.coal, in.midstream_as_read};
   const accounting::year_emissions e =
       accounting::account_year(in.subprojects[0].production[0], in.subprojects[0].onsite[0], tables);
-  std::array<float, modelio::stage_count> out{};
-  for (std::size_t s = 0; s < modelio::stage_count; ++s)
-    out[s] = accounting::values_of(e, modelio::stages[s]).co2e;
-  return out;
+  return cells_of(e);
 }
 
-std::array<float, 4> drawn(const workspace_inputs& in, const group& g, float m) {
+cells_of_year drawn(const workspace_inputs& in, const group& g, float m) {
   const std::vector<group> groups{g};
   const group_plan plan = plan_groups(groups, 1);
   const std::array<float, 1> multipliers{m};
   national_draw national;
   prepare_national(in, groups, plan, multipliers, national);
-  std::array<float, 4> cells{};
+  cells_of_year cells{};
   account_subproject(in.subprojects[0], plan.subprojects[0], multipliers, national, cells);
   return cells;
 }
 
-std::array<std::uint32_t, 4> bits(const std::array<float, 4>& v) {
-  std::array<std::uint32_t, 4> out{};
-  for (std::size_t i = 0; i < 4; ++i) out[i] = std::bit_cast<std::uint32_t>(v[i]);
+std::array<std::uint32_t, cell_rows> bits(const cells_of_year& v) {
+  std::array<std::uint32_t, cell_rows> out{};
+  for (std::size_t i = 0; i < cell_rows; ++i) out[i] = std::bit_cast<std::uint32_t>(v[i]);
   return out;
 }
 
@@ -154,13 +164,13 @@ std::vector<national_case> national_cases() {
 
 TEST(Draw, EachNationalGroupScalesTheValueItNamesAndTheAccountingFollows) {
   const workspace_inputs in = small_workspace();
-  const std::array<float, 4> unscaled = expected(in, [](workspace_inputs&) {});
+  const cells_of_year unscaled = expected(in, [](workspace_inputs&) {});
   for (const national_case& c : national_cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(bits(drawn(in, c.g, 1.0f)), bits(unscaled));
     for (const float m : {0.83f, 1.21f, 1.9f}) {
       SCOPED_TRACE(m);
-      const std::array<float, 4> want = expected(in, [&](workspace_inputs& w) { c.scale(w, m); });
+      const cells_of_year want = expected(in, [&](workspace_inputs& w) { c.scale(w, m); });
       ASSERT_NE(bits(want), bits(unscaled)) << "the fixture must let the group move the result";
       EXPECT_EQ(bits(drawn(in, c.g, m)), bits(want));
     }
@@ -232,7 +242,7 @@ TEST(Draw, EachProductionFuelAndOnsiteGasScalesOnlyItsOwnValue) {
     const std::vector<group> groups{cases[c].g};
     const group_plan plan = plan_groups(groups, 1);
     const std::array<float, 1> m{1.37f};
-    std::vector<float> cells(modelio::stage_count * years);
+    std::vector<float> cells(cell_rows * years);
     account_subproject(sub, plan.subprojects[0], m, national, cells);
     for (std::size_t y = 0; y < years; ++y) {
       modelio::annual_record produced = sub.production[y];
@@ -240,11 +250,10 @@ TEST(Draw, EachProductionFuelAndOnsiteGasScalesOnlyItsOwnValue) {
       modelio::annual_record& scaled = cases[c].production ? produced : emitted;
       scaled.*cases[c].value = scaled.*cases[c].value * 1.37f;
       const accounting::year_emissions e = accounting::account_year(produced, emitted, tables);
-      for (std::size_t s = 0; s < modelio::stage_count; ++s) {
-        const float want = accounting::values_of(e, modelio::stages[s]).co2e;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(cells[s * years + y]), std::bit_cast<std::uint32_t>(want))
-            << "year " << y << ", stage " << s;
-      }
+      const cells_of_year want = cells_of(e);
+      for (std::size_t s = 0; s < cell_rows; ++s)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(cells[s * years + y]), std::bit_cast<std::uint32_t>(want[s]))
+            << "year " << y << ", row " << s;
     }
   }
 }
@@ -271,14 +280,14 @@ TEST(Draw, EveryYearOfTheFixtureWorkspacesIsAccountYear) {
     for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
       const subproject_inputs& sub = in.subprojects[k];
       const std::size_t years = sub.production.size();
-      std::vector<float> cells(modelio::stage_count * years);
+      std::vector<float> cells(cell_rows * years);
       account_subproject(sub, plan.subprojects[k], none, national, cells);
       for (std::size_t y = 0; y < years; ++y) {
         const accounting::year_emissions want = accounting::account_year(sub.production[y], sub.onsite[y], tables);
-        for (std::size_t s = 0; s < modelio::stage_count; ++s)
-          EXPECT_EQ(std::bit_cast<std::uint32_t>(cells[s * years + y]),
-                    std::bit_cast<std::uint32_t>(accounting::values_of(want, modelio::stages[s]).co2e))
-              << "sub-project " << k + 1 << ", year " << y + 1 << ", stage " << s;
+        const cells_of_year want_cells = cells_of(want);
+        for (std::size_t s = 0; s < cell_rows; ++s)
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(cells[s * years + y]), std::bit_cast<std::uint32_t>(want_cells[s]))
+              << "sub-project " << k + 1 << ", year " << y + 1 << ", row " << s;
         // The year in every lane of a batch of its own, all sixteen values.
         accounting::year_batch batch;
         batch.oil.fill(sub.production[y].value1);
@@ -327,7 +336,8 @@ TEST(Progress, TheCountReachesItsTotalWithTheSummaries) {
   counter.total = work_units(in, settings.draws);
   // Draws and cells of both, and two for the trend to sub-project 2's second
   // year (both years have the same text: all sub-projects have one year, no trend).
-  EXPECT_EQ(counter.total, 37u * (4 * 1 + 4 * 1 + 4 * 2 + 4 * 2 + 2));
+  // Each year's summaries are of its seven cell rows.
+  EXPECT_EQ(counter.total, 37u * (4 * 1 + 7 * 1 + 4 * 2 + 7 * 2 + 2));
   (void)run_monte_carlo(in, groups, settings, &counter);
   EXPECT_EQ(counter.done.load(), counter.total);
 

@@ -69,10 +69,10 @@ std::vector<csv_row> read_csv(const std::string& text) {
 double number(const std::string& text) { return std::stod(text); }
 
 const char* const header =
-    "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
+    "subproject,tag,production_file,all_subprojects,stage,gas,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
     "p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic";
 const char* const drivers_header =
-    "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,"
+    "subproject,tag,production_file,all_subprojects,stage,gas,group,line,rank_correlation,src,variance_share,within_noise,"
     "srrc,r2,rank_r2";
 
 // A file's rows below its header, their fields found by the header's names.
@@ -145,9 +145,10 @@ TEST_F(ExampleWorkspace, TheManifestRecordsTheRunAndTiesItsFiles) {
   EXPECT_EQ(m.inputs[7].path, "Production/prod_bakk.txt");
   EXPECT_EQ(m.inputs.back().path, "Processing/uncertainty.txt");
   for (const modelio::recorded_file& f : m.inputs) EXPECT_EQ(f.digest, modelio::sha256_hex(ws_.read(f.path))) << f.path;
-  ASSERT_EQ(m.outputs.size(), 3u);
+  ASSERT_EQ(m.outputs.size(), 4u);
   for (const modelio::recorded_file& f : m.outputs) EXPECT_EQ(f.digest, modelio::sha256_hex(ws_.read(f.path))) << f.path;
   EXPECT_EQ(m.outputs[2].path, "Report/uncertainty-trend.csv");
+  EXPECT_EQ(m.outputs[3].path, "Report/uncertainty-inventory.csv");
   // Again with the settings recorded, on one thread: the same manifest.
   ASSERT_EQ(uncertainty({"--draws", "300", "--seed", "7", "--sampling", "lhs", "--threads", "1"}).status, 0);
   EXPECT_EQ(ws_.read("Report/uncertainty-manifest.txt"), first);
@@ -166,14 +167,22 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   const auto r = uncertainty({"--draws", "64", "--threads", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
+                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-inventory.csv\n Wrote Report/uncertainty-manifest.txt\n");
   EXPECT_EQ(r.err, "");
 
   const std::string text = ws_.read("Report/uncertainty.csv");
   ASSERT_TRUE(text.starts_with(std::string(header) + "\r\n"));
   const csv_table t = read_table(text);
   std::size_t at = 0;
-  std::vector<double> every_stage(4, 0.0);  // one running sum over all sub-projects and years
+  // The rows of each sub-project: each stage's CO2e, then the total's CO2,
+  // CH4 and N2O, from the stage file's columns 5-18, then 19-32, 33-46, 47-60.
+  struct cell_row {
+    std::size_t stage;
+    const char* gas;
+    std::size_t column;
+  };
+  const std::vector<cell_row> rows{{0, "co2e", 4}, {1, "co2e", 4}, {2, "co2e", 4}, {3, "co2e", 4}, {0, "co2", 18}, {0, "ch4", 32}, {0, "n2o", 46}};
+  std::vector<double> every_stage(rows.size(), 0.0);  // one running sum over all sub-projects and years
   const auto same_in_every_column = [&](std::size_t row) {
     EXPECT_EQ(t.get(row, "draws"), "64");
     EXPECT_EQ(t.get(row, "non_finite"), "0");
@@ -185,7 +194,8 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
     EXPECT_EQ(t.get(row, "p97.5_high"), "Infinity");
   };
   for (std::size_t k = 0; k < 3; ++k) {
-    for (std::size_t s = 0; s < modelio::stage_count; ++s) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      const std::size_t s = rows[row].stage;
       const std::string stage_file =
           ws_.read(std::string("Production/") + stage_names[s].second + "_" + example[k].name + ".txt");
       double over_years = 0.0;
@@ -194,9 +204,11 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
         ASSERT_EQ(t.rows[at].size(), t.header.size());
         const bool sum_row = y == example[k].years;
         EXPECT_EQ(t.get(at, "subproject"), std::to_string(k + 1));
+        EXPECT_EQ(t.get(at, "tag"), example[k].name);
         EXPECT_EQ(t.get(at, "production_file"), example[k].production);
         EXPECT_EQ(t.get(at, "all_subprojects"), "false");
         EXPECT_EQ(t.get(at, "stage"), stage_names[s].first);
+        EXPECT_EQ(t.get(at, "gas"), rows[row].gas);
         same_in_every_column(at);
         const double value = t.value(at, "deterministic");
         if (sum_row) {
@@ -205,7 +217,7 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
           EXPECT_EQ(value, over_years) << example[k].production << " " << stage_names[s].first;
           continue;
         }
-        // The stage record of the year: year, then CO2e in columns 5-18.
+        // The stage record of the year: year, then CO2e, CO2, CH4, N2O.
         const std::string record = stage_file.substr(y * 61, 60);
         EXPECT_EQ(t.get(at, "year"), record.substr(0, 4));
         EXPECT_EQ(t.get(at, "all_years"), "false");
@@ -213,15 +225,19 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
         EXPECT_EQ(static_cast<double>(single), value) << "a single-precision value";
         std::string printed;
         modelio::write_real_field(printed, 14, 0, single);
-        EXPECT_EQ(printed, record.substr(4, 14)) << example[k].production << " " << stage_names[s].first << " " << y;
+        EXPECT_EQ(printed, record.substr(rows[row].column, 14))
+            << example[k].production << " " << stage_names[s].first << " " << rows[row].gas << " " << y;
         over_years += value;
-        every_stage[s] += value;
+        every_stage[row] += value;
       }
     }
   }
-  for (std::size_t s = 0; s < modelio::stage_count; ++s, ++at) {
+  for (std::size_t row = 0; row < rows.size(); ++row, ++at) {
+    const std::size_t s = rows[row].stage;
     ASSERT_LT(at, t.rows.size());
-    EXPECT_EQ(t.get(at, "subproject"), "");
+    EXPECT_EQ(t.get(at, "gas"), rows[row].gas);
+    EXPECT_EQ(t.get(at, "subproject"), "0");
+    EXPECT_EQ(t.get(at, "tag"), "all");
     EXPECT_EQ(t.get(at, "production_file"), "");
     EXPECT_EQ(t.get(at, "all_subprojects"), "true");
     EXPECT_EQ(t.get(at, "stage"), stage_names[s].first);
@@ -229,7 +245,7 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
     EXPECT_EQ(t.get(at, "all_years"), "true");
     same_in_every_column(at);
     // The running sum adds each year in turn, not each sub-project's sum.
-    EXPECT_EQ(t.value(at, "deterministic"), every_stage[s]);
+    EXPECT_EQ(t.value(at, "deterministic"), every_stage[row]);
   }
   EXPECT_EQ(at, t.rows.size());
 
@@ -237,13 +253,17 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   const std::string drivers_text = ws_.read("Report/uncertainty-drivers.csv");
   ASSERT_TRUE(drivers_text.starts_with(std::string(drivers_header) + "\r\n"));
   const csv_table drivers = read_table(drivers_text);
-  ASSERT_EQ(drivers.rows.size(), 4u * 4u * 11u);  // 3 sub-projects and all, 4 stages, 11 groups
+  // 3 sub-projects and all, 4 stages and the total's 3 gases, 11 groups
+  ASSERT_EQ(drivers.rows.size(), 4u * 7u * 11u);
   for (std::size_t i = 0; i < drivers.rows.size(); ++i) {
     for (const char* c : {"rank_correlation", "src", "variance_share", "srrc", "r2", "rank_r2"})
       EXPECT_EQ(drivers.get(i, c), "0") << c;
     EXPECT_EQ(drivers.get(i, "within_noise"), "true");
-    EXPECT_EQ(drivers.get(i, "stage"), stage_names[i / 11 % 4].first);
-    EXPECT_EQ(drivers.get(i, "all_subprojects"), i < std::size_t{3} * 44 ? "false" : "true");
+    EXPECT_EQ(drivers.get(i, "stage"), stage_names[rows[i / 11 % 7].stage].first);
+    EXPECT_EQ(drivers.get(i, "gas"), rows[i / 11 % 7].gas);
+    EXPECT_EQ(drivers.get(i, "all_subprojects"), i < std::size_t{3} * 77 ? "false" : "true");
+    EXPECT_EQ(drivers.get(i, "subproject"), std::to_string((i / 77 + 1) % 4));
+    EXPECT_EQ(drivers.get(i, "tag"), i < std::size_t{3} * 77 ? example[i / 77].name : "all");
   }
   // Ties keep the file's order; the text is the line with its blanks folded.
   EXPECT_EQ(drivers.get(0, "group"), "production oil normal 0");
@@ -371,7 +391,7 @@ TEST_F(ExampleWorkspace, TwoRunsAtOnceLeaveTheFilesOfOneOfThem) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.starts_with(waiting)) << r.out;
     EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                                "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n"))
+                                "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-inventory.csv\n Wrote Report/uncertainty-manifest.txt\n"))
         << r.out;
   }
   const std::pair<std::string, std::string> left{ws_.read("Report/uncertainty.csv"),
@@ -395,10 +415,10 @@ TEST_F(ExampleWorkspace, WhatAKilledRunLeftBesideTheResultsIsRemoved) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Removed 2 files left in Report by a run that was stopped: " + table + ", " + drivers +
                        "\n Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                       "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
+                       "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-inventory.csv\n Wrote Report/uncertainty-manifest.txt\n");
   EXPECT_EQ(testsupport::names_in(ws_.root() / "Report"),
             (std::vector<std::string>{page, ".lock", ".uncertainty.csv.Ab12Cd", ".uncertainty.csv.backup",
-                                      "uncertainty-drivers.csv", "uncertainty-manifest.txt", "uncertainty-trend.csv", "uncertainty.csv"}));
+                                      "uncertainty-drivers.csv", "uncertainty-inventory.csv", "uncertainty-manifest.txt", "uncertainty-trend.csv", "uncertainty.csv"}));
 }
 
 TEST_F(ExampleWorkspace, TheTemplateIsAWorkingFile) {
@@ -486,7 +506,7 @@ TEST(OneInput, PercentilesAreTheDistributions) {
     const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000", "--seed", "2024"});
     ASSERT_EQ(r.status, 0) << r.err;
     const csv_table t = read_table(ws.read("Report/uncertainty.csv"));
-    ASSERT_EQ(t.rows.size(), 4u * 2u + 4u);
+    ASSERT_EQ(t.rows.size(), 7u * 2u + 7u);                          // 7 rows of 2020 and all years, then 7 of all sub-projects
     for (const std::size_t at : {std::size_t{2}, std::size_t{0}}) {  // upstream 2020; total 2020
       EXPECT_EQ(t.get(at, "year"), "2020");
       EXPECT_NEAR(t.value(at, "mean"), c.mean, tolerance * c.mean) << c.line << " mean";
@@ -500,7 +520,7 @@ TEST(OneInput, PercentilesAreTheDistributions) {
     std::size_t moved = 0;
     for (std::size_t i = 0; i < drivers.rows.size(); ++i) {
       const std::string& stage = drivers.get(i, "stage");
-      if (stage != "total" && stage != "upstream") continue;
+      if ((stage != "total" && stage != "upstream") || drivers.get(i, "gas") != "co2e") continue;
       ++moved;
       EXPECT_GT(drivers.value(i, "rank_correlation"), 0.999) << c.line;
       // The result is 1000 x the multiplier: all of its variance, but for single-precision rounding.
@@ -597,7 +617,7 @@ TEST(OneInput, AWarningWhenTheRangeIsNotYetStable) {
   write_one_input_workspace(ws, "onsite co2 normal 10");
   auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "400"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n")) << r.out;
+  EXPECT_TRUE(r.out.ends_with(" Wrote Report/uncertainty-trend.csv\n Wrote Report/uncertainty-inventory.csv\n Wrote Report/uncertainty-manifest.txt\n")) << r.out;
   const std::string start =
       "ghguncertainty: warning: sub-project 1 (Production/prod_a.txt): the 95 % range of the total over the years "
       "is not yet stable at 400 draws: the confidence interval of its ";
@@ -616,6 +636,61 @@ TEST(OneInput, AWarningWhenTheRangeIsNotYetStable) {
   EXPECT_EQ(r.err, "");
 }
 
+// The total's gases each have their own range: a group of onsite CH4 on
+// 1000 t of CO2 and 10 t of CH4 spreads the CH4 and the CO2e, and leaves
+// the CO2 (and the N2O, none) at its value in every draw; of the drivers,
+// it drives all of the CH4 and nothing of the CO2.
+TEST(OneInput, AGroupOnCh4MovesTheRangeOfCh4AndNotThatOfCo2) {
+  temp_workspace ws(false);
+  write_onsite_only_workspace(ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 1,
+                                    annual_text("2020", "1000.", "10.", "0."), nothing_produced({"2020"})}});
+  ws.write("Processing/uncertainty.txt", "onsite ch4 normal 20\n");
+  const auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000", "--seed", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const csv_table t = read_table(ws.read("Report/uncertainty.csv"));
+  ASSERT_EQ(t.rows.size(), 7u * 2u + 7u);
+  // Row 2 r is row r's 2020, 2 r + 1 its sum over the years, 14 + r that of all sub-projects.
+  const struct {
+    std::size_t row;
+    const char* gas;
+    double low, value, high;  // the range's ends and the deterministic value
+    bool fixed;               // the same in every draw
+  } cases[] = {{4, "co2", 1000, 1000, 1000, true}, {5, "ch4", 8, 10, 12, false}, {6, "n2o", 0, 0, 0, true}};
+  for (const auto& c : cases) {
+    for (const std::size_t at : {2 * c.row, 2 * c.row + 1, 14 + c.row}) {
+      SCOPED_TRACE(std::string(c.gas) + " row " + std::to_string(at));
+      EXPECT_EQ(t.get(at, "stage"), "total");
+      EXPECT_EQ(t.get(at, "gas"), c.gas);
+      EXPECT_EQ(t.value(at, "deterministic"), c.value);
+      EXPECT_NEAR(t.value(at, "p2.5"), c.low, 0.03 * c.low);
+      EXPECT_NEAR(t.value(at, "p97.5"), c.high, 0.03 * c.high);
+      if (c.fixed) {
+        EXPECT_EQ(t.get(at, "p2.5"), t.get(at, "deterministic"));
+        EXPECT_EQ(t.get(at, "p97.5"), t.get(at, "deterministic"));
+        EXPECT_EQ(t.get(at, "mean"), t.get(at, "deterministic"));
+      }
+    }
+  }
+  // The CO2e moves by the CH4's CO2e: from 1000 + 8 x to 1000 + 12 x, x the CH4's CO2e a tonne.
+  const double per_tonne = (t.value(0, "deterministic") - 1000) / 10;
+  ASSERT_GT(per_tonne, 1);
+  EXPECT_NEAR(t.value(0, "p97.5") - t.value(0, "p2.5"), 4 * per_tonne, 0.05 * 4 * per_tonne);
+
+  const csv_table drivers = read_table(ws.read("Report/uncertainty-drivers.csv"));
+  ASSERT_EQ(drivers.rows.size(), 2u * 7u);  // the sub-project and all, 7 rows of one group
+  for (std::size_t i = 0; i < drivers.rows.size(); ++i) {
+    const std::string& gas = drivers.get(i, "gas");
+    SCOPED_TRACE(gas + " row " + std::to_string(i));
+    if (gas == "ch4" || (gas == "co2e" && drivers.get(i, "stage") == "total")) {
+      EXPECT_NEAR(drivers.value(i, "variance_share"), 1.0, 1e-6);
+      EXPECT_EQ(drivers.get(i, "within_noise"), "false");
+    } else if (gas == "co2" || gas == "n2o") {
+      EXPECT_EQ(drivers.get(i, "variance_share"), "0");
+      EXPECT_EQ(drivers.get(i, "within_noise"), "true");
+    }
+  }
+}
+
 TEST(OneInput, AGroupOfAnotherSubprojectDrivesNothingThere) {
   temp_workspace ws(false);
   write_two_alike_workspace(ws);
@@ -626,7 +701,7 @@ TEST(OneInput, AGroupOfAnotherSubprojectDrivesNothingThere) {
   // The total's rows: sub-project 1's two, 2's two, then all's two.
   std::vector<std::size_t> total;
   for (std::size_t i = 0; i < drivers.rows.size(); ++i)
-    if (drivers.get(i, "stage") == "total") total.push_back(i);
+    if (drivers.get(i, "stage") == "total" && drivers.get(i, "gas") == "co2e") total.push_back(i);
   ASSERT_EQ(total.size(), 6u);
   EXPECT_EQ(drivers.get(total[0], "group"), "onsite co2 1 normal 10");  // sub-project 1: its own group first
   EXPECT_EQ(drivers.get(total[1], "group"), "onsite co2 2 normal 10");
@@ -659,7 +734,7 @@ TEST(Correlations, TheSumWidensAndNarrowsAsTheCorrelationImplies) {
     return read_table(ws.read("Report/uncertainty.csv"));
   };
   const csv_table independent = run("");
-  const std::size_t sum_row = independent.rows.size() - 4;  // all sub-projects, total
+  const std::size_t sum_row = independent.rows.size() - 7;  // all sub-projects, total CO2e
   ASSERT_EQ(independent.get(sum_row, "all_subprojects"), "true");
   const struct {
     const char* line;
@@ -839,13 +914,15 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
   auto r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
-                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-manifest.txt\n");
+                   "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-inventory.csv\n Wrote Report/uncertainty-manifest.txt\n");
   csv_table t = read_table(ws.read("Report/uncertainty-trend.csv"));
   ASSERT_EQ(t.header, read_csv(std::string(modelio::trend_csv_header) + "\r\n")[0]);
   ASSERT_EQ(t.rows.size(), 4u);  // 2021 and 2022 of the sub-project, then of all
   EXPECT_EQ(t.get(0, "base_year"), "2020");
   EXPECT_EQ(t.get(1, "year"), "2022");
   EXPECT_EQ(t.get(3, "all_subprojects"), "true");
+  EXPECT_EQ(t.get(3, "subproject"), "0");
+  EXPECT_EQ(t.get(3, "tag"), "all");
   const double ch4 = t.value(1, "change_deterministic") - 500;  // minus the CO2e of 2020's CH4
   ASSERT_LT(ch4, -100);
   for (const std::size_t row : {std::size_t{1}, std::size_t{3}}) {

@@ -30,11 +30,14 @@ PRODUCTION_UNITS = {"oil": "barrels", "gas": "Mcf", "coal": "short tons"}
 
 
 class UncertaintyResult(NamedTuple):
-    """ghguncertainty's results, one DataFrame per result file."""
+    """ghguncertainty's results, one DataFrame per result file, and how
+    they were made."""
 
     summary: _pd.DataFrame  # Report/uncertainty.csv
     drivers: _pd.DataFrame  # Report/uncertainty-drivers.csv
     trend: _pd.DataFrame    # Report/uncertainty-trend.csv
+    inventory: _pd.DataFrame  # Report/uncertainty-inventory.csv
+    run: dict  # program, version and the settings, as Report/uncertainty-manifest.txt records them
 
 
 def key_columns(keys, index):
@@ -71,7 +74,7 @@ def frame(columns, units=None):
     return out
 
 
-def uncertainty_result(tables, keys, years_are_numbers):
+def uncertainty_result(tables, keys, years_are_numbers, run):
     """UncertaintyResult from the compiled module's tables: each file's
     columns, ``tag`` after ``subproject``, stages and years typed."""
     frames = {}
@@ -83,6 +86,8 @@ def uncertainty_result(tables, keys, years_are_numbers):
             if column == "subproject":
                 data[column] = _np.asarray(values, dtype=_np.int64)
                 data["tag"] = tags[data[column] - 1]
+            elif column == "tag":
+                continue  # the Workspace's own tags, set above, as tally() gives them
             elif column == "stage":
                 data[column] = stage_column(values)
             elif column in ("year", "base_year"):
@@ -90,4 +95,4 @@ def uncertainty_result(tables, keys, years_are_numbers):
             else:
                 data[column] = values
         frames[name] = _pd.DataFrame(data)
-    return UncertaintyResult(**frames)
+    return UncertaintyResult(**frames, run=dict(run))

@@ -454,7 +454,12 @@ class Workspace:
         same settings: ``summary`` (Report/uncertainty.csv), ``drivers``
         (Report/uncertainty-drivers.csv) and ``trend``
         (Report/uncertainty-trend.csv), each with the key columns subproject,
-        tag and production_file. ``draws``, ``seed``, ``threads`` and any
+        tag and production_file; in ``summary`` and ``drivers`` a ``gas``
+        column tells each stage's CO2e ("co2e") from the total's CO2, CH4
+        and N2O; ``inventory`` (Report/uncertainty-inventory.csv) is the
+        inventory's table; ``run`` says how it was made, as the run
+        manifest records it (program, version, draws, seed, sampling,
+        base_year; the same settings give the same values). ``draws``, ``seed``, ``threads`` and any
         other option of the program by its name (``base_year=2016`` for
         --base-year, ``sampling="lhs"``) are its command-line options,
         checked by its own parser; None leaves the program's default.
@@ -466,7 +471,7 @@ class Workspace:
 
             >>> result = ws.uncertainty(draws=500, seed=14)
             >>> s = result.summary
-            >>> s[(s.tag == "all") & (s.stage == "total")]
+            >>> s[(s.tag == "all") & (s.stage == "total") & (s.gas == "co2e")]
         """
         text = self.uncertainty_text if groups is None else groups
         if text is None and self._uncertainty_problem is not None:
@@ -479,9 +484,9 @@ class Workspace:
             elif value is not None and value is not False:
                 args.append("%s=%s" % (option, value))
         inputs = self._inputs()
-        tables = _ghgmodel.uncertainty(inputs, text, _os.fsencode(self.path or "."), args, _reporter(progress),
-                                       groups is not None)
-        return uncertainty_result(tables, self._keys(), self._years_are_numbers(inputs))
+        tables, run = _ghgmodel.uncertainty(inputs, text, _os.fsencode(self.path or "."), args, _reporter(progress),
+                                            groups is not None)
+        return uncertainty_result(tables, self._keys(), self._years_are_numbers(inputs), run)
 
 
 def _reporter(progress):

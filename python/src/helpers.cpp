@@ -8,6 +8,7 @@
 #include "ghgcheck/check.hpp"
 #include "ghguncertainty/command.hpp"
 #include "ghguncertainty/groups.hpp"
+#include "ghguncertainty/inventory_file.hpp"
 #include "ghguncertainty/parallel.hpp"
 #include "ghguncertainty/result_files.hpp"
 #include "ghguncertainty/trend.hpp"
@@ -102,7 +103,8 @@ std::vector<result_file> uncertainty_run::files(const ghguncertainty::monte_carl
       inputs, result, [&](std::string_view rows) { summary += rows; }, threads);
   return {{ghguncertainty::uncertainty_csv_path, std::move(summary)},
           {ghguncertainty::drivers_csv_path, ghguncertainty::drivers_csv(inputs, setup.groups, result)},
-          {ghguncertainty::trend_csv_path, ghguncertainty::trend_csv(inputs, result, threads)}};
+          {ghguncertainty::trend_csv_path, ghguncertainty::trend_csv(inputs, result, threads)},
+          {modelio::inventory_csv_path, ghguncertainty::inventory_csv(inputs, result)}};
 }
 
 ghguncertainty::run_settings uncertainty_settings(const std::vector<std::string>& options) {

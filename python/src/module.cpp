@@ -22,6 +22,8 @@
 #include "helpers.hpp"
 #include "accounting/stage_files.hpp"
 #include "ghgreport/findings.hpp"
+#include "ghguncertainty/command.hpp"
+#include "ghguncertainty/manifest.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
 #include "modelio/records.hpp"
@@ -287,8 +289,10 @@ py::object column_to_python(const table_column& column) {
 
 // ghguncertainty's results as [(name, column names, {column: values})], the
 // tables of its three files; `report` as for draw_watched.
-py::list uncertainty_of(const py::dict& inputs, const py::object& groups_text, const std::string& directory,
-                        const std::vector<std::string>& options, const py::object& report, bool groups_given) {
+// The tables of every result file, and how the run was made: the program,
+// its version and the settings its run manifest records, in order.
+py::tuple uncertainty_of(const py::dict& inputs, const py::object& groups_text, const std::string& directory,
+                         const std::vector<std::string>& options, const py::object& report, bool groups_given) {
   const uncertainty_run plan = uncertainty_plan(inputs, groups_text, directory, options, groups_given);
   const ghguncertainty::monte_carlo_result result = draw_watched(plan, report);
   std::vector<result_table> tables;
@@ -306,7 +310,12 @@ py::list uncertainty_of(const py::dict& inputs, const py::object& groups_text, c
     }
     out.append(py::make_tuple(t.name, names, columns));
   }
-  return out;
+  py::dict run;
+  run["program"] = std::string(ghguncertainty::command.program);
+  run["version"] = std::string(modelio::program_version());
+  for (const auto& [name, value] : ghguncertainty::manifest_settings(plan.settings))
+    run[py::str(name)] = text_to_python(value);
+  return py::make_tuple(out, run);
 }
 
 // A record as the programs write it, for comparisons with their files.

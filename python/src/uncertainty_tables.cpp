@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "ghguncertainty/inventory_file.hpp"
 #include "ghguncertainty/trend.hpp"
+#include "modelio/subproject_tags.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghgmodel {
@@ -16,7 +18,7 @@ using namespace ghguncertainty;
 // A column's type by its name: the texts, the counts and numbers that are
 // whole, the true/false marks; every other column is real.
 table_column empty_column(std::string_view name) {
-  for (const std::string_view text : {"production_file", "stage", "year", "base_year", "group"})
+  for (const std::string_view text : {"tag", "production_file", "stage", "gas", "year", "base_year", "group", "reference"})
     if (name == text) return std::vector<std::string>{};
   for (const std::string_view whole : {"subproject", "draws", "line"})
     if (name == whole) return std::vector<std::int64_t>{};
@@ -61,15 +63,16 @@ class table_builder {
 
 struct owner {
   std::int64_t number = 0;  // from 1; 0 for all sub-projects
+  std::string tag{modelio::all_subprojects_tag};
   std::string production;
   bool all = true;
 };
 
-owner subproject_owner(const workspace_inputs& in, std::size_t k) {
-  return {static_cast<std::int64_t>(k + 1), std::string(in.subprojects[k].prodfilename.trimmed()), false};
+owner subproject_owner(const workspace_inputs& in, const std::vector<std::string>& tags, std::size_t k) {
+  return {static_cast<std::int64_t>(k + 1), tags[k], std::string(in.subprojects[k].prodfilename.trimmed()), false};
 }
 
-void put_owner(table_builder& t, const owner& o) { t << o.number << o.production << o.all; }
+void put_owner(table_builder& t, const owner& o) { t << o.number << o.tag << o.production << o.all; }
 
 void put_spread(table_builder& t, const spread_summary& m) {
   for (const double v : {m.mean, m.mean_se, m.p2_5, m.p2_5_ci.low, m.p2_5_ci.high, m.p50, m.p50_ci.low,
@@ -77,10 +80,10 @@ void put_spread(table_builder& t, const spread_summary& m) {
     t << v;
 }
 
-void put_cell(table_builder& t, const owner& o, modelio::stage s, std::string year, bool all_years,
+void put_cell(table_builder& t, const owner& o, std::size_t row, std::string year, bool all_years,
               std::uint64_t draws, const cell_result& c) {
   put_owner(t, o);
-  t << modelio::stage_name(s) << std::move(year) << all_years << static_cast<std::int64_t>(draws)
+  t << row_stage(row) << row_gas(row) << std::move(year) << all_years << static_cast<std::int64_t>(draws)
     << static_cast<std::int64_t>(c.spread.non_finite);
   put_spread(t, c.spread);
   t << c.deterministic;
@@ -91,7 +94,7 @@ void put_drivers(table_builder& t, const owner& o, const std::vector<group>& gro
   for (std::size_t s = 0; s < drivers.size(); ++s)
     for (const driver& d : drivers[s].drivers) {
       put_owner(t, o);
-      t << modelio::stage_name(modelio::stages[s]) << groups[d.group].text
+      t << row_stage(s) << row_gas(s) << groups[d.group].text
         << static_cast<std::int64_t>(groups[d.group].line) << d.rank_correlation << d.src << d.variance_share
         << d.within_noise << d.srrc << drivers[s].r2 << drivers[s].rank_r2;
       t.end_row();
@@ -119,24 +122,33 @@ std::vector<result_table> uncertainty_tables(const workspace_inputs& in, const s
   table_builder cells("summary", modelio::uncertainty_csv_header);
   table_builder drivers("drivers", modelio::drivers_csv_header);
   table_builder trend("trend", modelio::trend_csv_header);
+  std::vector<std::string_view> files;
+  for (const subproject_inputs& sub : in.subprojects) files.push_back(sub.prodfilename.trimmed());
+  const std::vector<std::string> tags = modelio::subproject_tags(files);
   for (std::size_t k = 0; k < r.subprojects.size(); ++k) {
-    const owner o = subproject_owner(in, k);
+    const owner o = subproject_owner(in, tags, k);
     const subproject_result& sub = r.subprojects[k];
     const std::vector<std::string> years = year_texts(in.subprojects[k]);
-    for (std::size_t s = 0; s < modelio::stage_count; ++s) {
+    for (std::size_t s = 0; s < cell_rows; ++s) {
       const stage_result& st = sub.stages[s];
-      for (std::size_t y = 0; y < st.years.size(); ++y)
-        put_cell(cells, o, modelio::stages[s], years[y], false, r.draws, st.years[y]);
-      put_cell(cells, o, modelio::stages[s], "", true, r.draws, st.all_years);
+      for (std::size_t y = 0; y < st.years.size(); ++y) put_cell(cells, o, s, years[y], false, r.draws, st.years[y]);
+      put_cell(cells, o, s, "", true, r.draws, st.all_years);
     }
     put_drivers(drivers, o, groups, sub.drivers);
     put_trends(trend, o, years, sub.trend_base, sub.trend, r.draws);
   }
-  for (std::size_t s = 0; s < modelio::stage_count; ++s)
-    put_cell(cells, owner{}, modelio::stages[s], "", true, r.draws, r.all[s]);
+  for (std::size_t s = 0; s < cell_rows; ++s) put_cell(cells, owner{}, s, "", true, r.draws, r.all[s]);
   put_drivers(drivers, owner{}, groups, r.all_drivers);
   put_trends(trend, owner{}, r.years.texts, r.all_trend_base, r.all_trend, r.draws);
-  return {cells.take(), drivers.take(), trend.take()};
+  table_builder inventory("inventory", modelio::inventory_csv_header);
+  for (const inventory_row& row : inventory_rows(in, r)) {
+    put_owner(inventory, row.subproject == 0 ? owner{} : subproject_owner(in, tags, row.subproject - 1));
+    inventory << row_gas(row.cell_row) << static_cast<std::int64_t>(row.draws) << row.estimate << row.mean
+              << inventory_reference << row.lower_percent << row.upper_percent << row.base_year << row.year
+              << row.trend_percent << row.trend_lower_percent << row.trend_upper_percent;
+    inventory.end_row();
+  }
+  return {cells.take(), drivers.take(), trend.take(), inventory.take()};
 }
 
 }  // namespace ghgmodel

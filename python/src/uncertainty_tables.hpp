@@ -21,13 +21,14 @@ using table_column =
     std::variant<std::vector<std::int64_t>, std::vector<double>, std::vector<bool>, std::vector<std::string>>;
 
 struct result_table {
-  std::string name;  // "summary", "drivers", "trend"
+  std::string name;  // "summary", "drivers", "trend", "inventory"
   std::vector<std::string> column_names;
   std::vector<table_column> columns;
 };
 
-// Report/uncertainty.csv, Report/uncertainty-drivers.csv and
-// Report/uncertainty-trend.csv as tables, in that order. The rows of all
+// Report/uncertainty.csv, Report/uncertainty-drivers.csv,
+// Report/uncertainty-trend.csv and Report/uncertainty-inventory.csv as
+// tables, in that order. The rows of all
 // sub-projects have the sub-project number 0 and an empty production file.
 std::vector<result_table> uncertainty_tables(const ghguncertainty::workspace_inputs& in,
                                              const std::vector<ghguncertainty::group>& groups,

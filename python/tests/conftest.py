@@ -125,10 +125,10 @@ def pytest_configure(config):
 
 def result_csv(path):
     """A result file of ghguncertainty read as uncertainty() types its
-    columns, without the tag column the files do not have."""
+    columns."""
     import pandas as pd
 
-    texts = ["subproject", "production_file", "stage", "year", "base_year", "group"]
+    texts = ["subproject", "tag", "production_file", "stage", "gas", "reference", "year", "base_year", "group"]
     frame = pd.read_csv(path, dtype={c: str for c in texts}, keep_default_na=False, na_values=["NaN"],
                         float_precision="round_trip")
     return frame
@@ -139,12 +139,12 @@ def assert_same_result(got, path):
     import pandas as pd
 
     expected = result_csv(path)
-    assert list(got.columns) == [c for c in expected.columns[:1]] + ["tag"] + list(expected.columns[1:])
+    assert list(got.columns) == list(expected.columns)
     assert len(got) == len(expected)
     for column in expected.columns:
         g, e = got[column], expected[column]
         if column == "subproject":
-            assert list(g) == [0 if v == "" else int(v) for v in e.astype(str)], column
+            assert list(g) == [int(v) for v in e.astype(str)], column
         elif column in ("stage", "year", "base_year"):
             assert [("" if pd.isna(v) else str(v)) for v in g] == list(e), column
         elif e.dtype.kind in "O":

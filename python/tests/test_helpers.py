@@ -61,16 +61,22 @@ def test_check_of_the_inputs_sees_their_changes():
 
 
 RESULT_FILES = {"summary": "Report/uncertainty.csv", "drivers": "Report/uncertainty-drivers.csv",
-                "trend": "Report/uncertainty-trend.csv"}
+                "trend": "Report/uncertainty-trend.csv", "inventory": "Report/uncertainty-inventory.csv"}
 
 
 def assert_same_results(result, directory):
     """uncertainty()'s frames hold what ghguncertainty wrote in ``directory``."""
-    assert result._fields == tuple(RESULT_FILES)
+    assert result._fields == tuple(RESULT_FILES) + ("run",)
     assert sorted(n for n in os.listdir(os.path.join(directory, "Report")) if n.startswith("uncertainty") and n.endswith(".csv")) == sorted(
         os.path.basename(p) for p in RESULT_FILES.values())
     for name, path in RESULT_FILES.items():
         assert_same_result(getattr(result, name), os.path.join(directory, path))
+    # How it was made: what the program's run manifest records.
+    with open(os.path.join(directory, "Report", "uncertainty-manifest.txt")) as f:
+        lines = f.read().splitlines()
+    program, version = lines[1].split(" ")[1:]
+    settings = dict((line.split(" ", 2)[1:] + [""])[:2] for line in lines if line.startswith("setting "))
+    assert result.run == {"program": program, "version": version, **settings}
 
 
 def test_uncertainty_is_ghguncertaintys_for_the_same_seed(tmp_path):
@@ -106,7 +112,7 @@ def test_uncertainty_of_changed_inputs_and_groups(tmp_path):
     # Every multiplier 1 is ghgtally's value.
     tally = ws.tally()
     total = tally[(tally.stage == "total") & (tally.tag == "bakk")]
-    bakk = summary[(summary.subproject == 1) & (summary.stage == "total") & ~summary.all_years]
+    bakk = summary[(summary.subproject == 1) & (summary.stage == "total") & (summary.gas == "co2e") & ~summary.all_years]
     assert list(bakk.deterministic) == [float(v) for v in total.co2e]
 
 

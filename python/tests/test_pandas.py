@@ -139,11 +139,18 @@ def test_one_key_joins_tally_and_the_uncertainty_summary():
     ws = ghgmodel.read_workspace(EXAMPLE)
     tally = ws.tally()
     summary = ws.uncertainty(draws=100, seed=5).summary
-    years = summary[~summary.all_years]
+    years = summary[~summary.all_years & (summary.gas == "co2e")]
     joined = tally.merge(years, on=KEYS + ["stage", "year"], how="inner", validate="one_to_one")
     assert len(joined) == len(tally) == len(years)
     # The value every multiplier 1 gives is ghgtally's.
     assert (joined.deterministic == joined.co2e).all()
+    # The total's gases, a row each, are ghgtally's gas columns.
+    total = tally[tally.stage == "total"]
+    for gas in ("co2", "ch4", "n2o"):
+        rows = summary[~summary.all_years & (summary.gas == gas)]
+        assert set(rows.stage) == {"total"}
+        joined = total.merge(rows, on=KEYS + ["stage", "year"], how="inner", validate="one_to_one")
+        assert len(joined) == len(total) and (joined.deterministic == joined[gas]).all(), gas
     # The rows of all sub-projects, marked one way in every frame.
     everything = summary[summary.all_subprojects]
     assert set(everything.subproject) == {0} and set(everything.tag) == {ghgmodel.ALL_TAG}
@@ -151,7 +158,7 @@ def test_one_key_joins_tally_and_the_uncertainty_summary():
     drivers = ws.uncertainty(draws=100, seed=5).drivers
     assert set(drivers[drivers.all_subprojects].tag) == {"all"}
     # The docstring's example.
-    assert len(summary[(summary.tag == "all") & (summary.stage == "total")]) == 1
+    assert len(summary[(summary.tag == "all") & (summary.stage == "total") & (summary.gas == "co2e")]) == 1
 
 
 def test_the_uncertainty_result_pickles_and_is_typed_once():
@@ -159,8 +166,9 @@ def test_the_uncertainty_result_pickles_and_is_typed_once():
     result = ws.uncertainty(draws=50, seed=2)
     back = pickle.loads(pickle.dumps(result))
     assert type(back) is ghgmodel.UncertaintyResult
-    for name in result._fields:
+    for name in result._fields[:-1]:
         pd.testing.assert_frame_equal(getattr(back, name), getattr(result, name))
+    assert back.run == result.run
     # Each column has its type whatever it holds: whole-valued reals stay float64.
     trend = result.trend
     assert all(trend[c].dtype == np.float64 for c in trend.columns if c.startswith("change_")

@@ -175,7 +175,7 @@ def test_ctrl_c_stops_a_long_uncertainty_within_a_second(delay):
         word, stamp = child.stdout.readline().split()
         assert word == "interrupted"
         assert float(stamp) - sent < 1.0
-        assert child.stdout.readline() == "again 152\n"
+        assert child.stdout.readline() == "again 266\n"
         assert child.wait(timeout=60) == 0
     finally:
         child.kill()
@@ -190,4 +190,4 @@ def test_a_progress_function_that_raises_stops_the_run():
     with pytest.raises(RuntimeError, match="enough"):
         example().uncertainty(draws=2000000, threads=2, progress=refuse)
     assert time.monotonic() - started < 5
-    assert len(example().uncertainty(draws=100).summary) == 152
+    assert len(example().uncertainty(draws=100).summary) == 266

@@ -4,14 +4,17 @@
 // together, and the inputs that drive the spread most.
 //
 // Report/uncertainty.csv, its columns found by name (others passed over):
-//   subproject,production_file,all_subprojects,stage,year,all_years,draws,...,mean,p2.5,p50,p97.5,deterministic
-// for each sub-project (number, production file), for each stage in the
+//   subproject,tag,production_file,all_subprojects,stage,year,all_years,draws,...,mean,p2.5,p50,p97.5,
+//   deterministic
+// for each sub-project (number, tag, production file), for each stage in the
 // order total, upstream, midstream, downstream, one row per year (year text
 // without blanks at either end) then one marked all_years "true" with an
 // empty year; at the end one row per stage marked all_subprojects "true",
-// its sub-project, production file and year empty.
+// its sub-project 0, its tag "all", production file and year empty. The
+// files of earlier versions, without the tag column and with the number of
+// the rows of all sub-projects empty, are read too (with a warning).
 // Report/uncertainty-drivers.csv, by name too:
-//   subproject,production_file,all_subprojects,stage,group,...,rank_correlation,variance_share
+//   subproject,tag,production_file,all_subprojects,stage,group,...,rank_correlation,variance_share
 // rows per sub-project, then of all, for each stage one row per group (the
 // same groups in every block), largest variance_share first; the page uses
 // the total's.
@@ -33,6 +36,7 @@
 
 #include "ghgreport/freshness.hpp"
 #include "ghgreport/stage_data.hpp"
+#include "modelio/run_manifest.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghgreport {
@@ -94,6 +98,11 @@ struct uncertainty_results {
   bool has_drivers = false;
   std::vector<spread_trend> trend_of_all;
   bool has_trend = false;
+  // By file (uncertainty.csv, drivers, trend): read in the layout of
+  // earlier versions, without the tag column.
+  std::array<bool, 3> without_tag{};  // The run manifest the files were checked against; none for results
+  // judged by their dates.
+  std::optional<modelio::run_manifest> run;
 };
 
 // A problem in a file: its 1-based line and what is wrong there.
@@ -112,7 +121,7 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
 std::optional<file_problem> parse_drivers(std::string_view text, const workspace_stages& workspace,
                                           uncertainty_results& results);
 // Fills the trends of `results` from Report/uncertainty-trend.csv's text:
-//   subproject,production_file,all_subprojects,base_year,year,...,change_deterministic,...,change_p2.5,...
+//   subproject,tag,production_file,all_subprojects,base_year,year,...,change_deterministic,...,change_p2.5,...
 // rows per sub-project, then of all, each year after the base year: every
 // sub-project's years after its base year, then all sub-projects' years in
 // the order they first appear after theirs.
@@ -137,6 +146,9 @@ struct uncertainty_files {
   std::string left_off;  // empty unless the files are there but not used
   std::string warning;
   bool by_dates = false;  // judged by dates, for want of the manifest
+  // Files used though in an earlier layout, for a warning line:
+  //   "Report/uncertainty.csv: an earlier layout, without the tag column; read as it is (...)"
+  std::string layout_warning;
 };
 uncertainty_files read_uncertainty_files(const workspace_stages& workspace, const std::vector<std::string>& made_from,
                                          const std::function<std::string(std::string_view)>& name);

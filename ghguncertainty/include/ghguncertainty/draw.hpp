@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "accounting/accounting.hpp"
@@ -62,15 +63,28 @@ struct yearly_view {
   const std::vector<std::size_t>* position = nullptr;
 };
 
-// The CO2e of each stage and year of a sub-project in `cells`, laid out
-// stage by stage (modelio::stages order), each stage's years in order:
-// cells[s * years + y]. `cells` holds modelio::stage_count x years values. The years are
-// accounted sixteen at a time, two batches of eight (accounting::account_years).
+// The rows of results each draw gives of a year: the CO2e of each stage
+// (modelio::stages order), then the total's CO2, CH4 and N2O, each gas in
+// its own mass. Only the total is split by gas: the gases of every stage
+// would make four times the cells to summarize, where the summaries already
+// take as long as the draws, and the inventory's table is of the total.
+inline constexpr std::size_t gas_rows = 3;
+inline constexpr std::size_t cell_rows = modelio::stage_count + gas_rows;
+
+// The stage and the gas of row r: "total"/"co2e" ... "downstream"/"co2e",
+// then "total"/"co2", "total"/"ch4", "total"/"n2o".
+std::string_view row_stage(std::size_t r) noexcept;
+std::string_view row_gas(std::size_t r) noexcept;
+
+// The results of each row and year of a sub-project in `cells`, laid out
+// row by row, each row's years in order: cells[r * years + y]. `cells` holds
+// cell_rows x years values. The years are accounted sixteen at a time, two
+// batches of eight (accounting::account_years).
 void account_subproject(const subproject_columns& sub, const group_plan::subproject_groups& reach,
                         std::span<const float> multipliers, const national_draw& national,
                         std::span<float> cells);
 // Only the `count` years from year `first` on, laid out the same way with
-// `count` in place of the years: cells[s * count + (y - first)]. Each year's
+// `count` in place of the years: cells[r * count + (y - first)]. Each year's
 // values are those of the whole sub-project's run, whatever the range.
 void account_subproject(const subproject_columns& sub, std::size_t first, std::size_t count,
                         const group_plan::subproject_groups& reach, std::span<const float> multipliers,

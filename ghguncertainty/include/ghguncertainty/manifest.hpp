@@ -17,6 +17,10 @@
 //   ...
 //   output 0b7e...41 Report/uncertainty.csv
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
 #include "modelio/run_manifest.hpp"
@@ -27,5 +31,9 @@ namespace ghguncertainty {
 // digested as they are now (just after they were read); the writer of the
 // result files adds the rest.
 modelio::run_manifest uncertainty_manifest(const workspace_inputs& in, const run_settings& settings);
+
+// The settings as the manifest records them, in its order: draws, seed,
+// sampling (plain or lhs), base_year (empty for each one's first year).
+std::vector<std::pair<std::string, std::string>> manifest_settings(const run_settings& settings);
 
 }  // namespace ghguncertainty

@@ -4,7 +4,7 @@
 // are spread over the threads, each draw computed from its own multipliers.
 // Only the sub-project in hand keeps every draw of its cells, so the
 // percentiles are exact, and of those only a stretch of its years at a time
-// (draws x 4 stages x the stretch's years single-precision values): each
+// (draws x 7 cell rows x the stretch's years single-precision values): each
 // stretch is drawn, its cells and trend years summarized, then the next.
 // What runs on over the years is kept per draw: the stages' sums, the base
 // year's total, and the sums over all sub-projects (4 doubles, and one for
@@ -62,11 +62,12 @@ struct stage_result {
   cell_result all_years;           // the sum over the years
 };
 
-// Per stage (modelio::stages order), of the sum over the years (drivers.hpp).
-using stage_drivers = std::array<driver_set, modelio::stage_count>;
+// Per cell row (draw.hpp: each stage's CO2e, then the total's gases), of the
+// sum over the years (drivers.hpp).
+using stage_drivers = std::array<driver_set, cell_rows>;
 
 struct subproject_result {
-  std::array<stage_result, modelio::stage_count> stages;  // modelio::stages order
+  std::array<stage_result, cell_rows> stages;  // by cell row: [s] stage s's CO2e, then the total's gases
   stage_drivers drivers;
   std::size_t trend_base = 0;       // the base year's position
   std::vector<trend_result> trend;  // each year after it, of the total CO2e
@@ -76,7 +77,7 @@ struct monte_carlo_result {
   std::uint64_t draws = 0;
   std::vector<double> reached_correlations;  // Spearman's rho of each correlation's groups over the draws
   std::vector<subproject_result> subprojects;
-  std::array<cell_result, modelio::stage_count> all;  // every sub-project and year, per stage
+  std::array<cell_result, cell_rows> all;  // every sub-project and year, per cell row
   stage_drivers all_drivers;
   combined_years years;  // of all sub-projects together
   std::size_t all_trend_base = 0;
@@ -85,8 +86,8 @@ struct monte_carlo_result {
 
 // Units of work done so far, for a progress display on another thread: for
 // each sub-project four per draw and year (its draws, a sub-project without
-// years counting as one year), then one per draw and cell (the summaries of
-// its cells, about as long again), then two per draw and year of its trend;
+// years counting as one year), then one per draw and cell, seven a year
+// (the summaries of its cells), then two per draw and year of its trend;
 // at the end two per draw and year of the trend of all sub-projects.
 // `writing` is set by the driver once the run is summarized and its files
 // are being written.
@@ -104,10 +105,10 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::s
 
 // The bytes a run of `draws` draws on `threads` threads holds at most, about:
 // per draw the multipliers and their ranks (12 bytes a group), the cells of
-// the stretch of years held at once (16 bytes a year) and the base year's
+// the stretch of years held at once (28 bytes a year) and the base year's
 // total (8 bytes), the totals of all sub-projects
 // by year (8 bytes each of their years), the per-draw sums and the
-// summaries' working copies (about 120 bytes), each thread's scratch
+// summaries' working copies (about 168 bytes), each thread's scratch
 // (about 104 bytes), for reordering `correlated` groups, their scores and
 // the order of the draws (24 bytes a correlated group), and for a Latin
 // hypercube the uniform numbers and the strata's order (24 bytes a group),

@@ -1,29 +1,31 @@
 #pragma once
-// The three result files, in standard CSV (RFC 4180: comma-separated, CRLF
+// The result files, in standard CSV (RFC 4180: comma-separated, CRLF
 // line ends, a field quoted when it holds a comma, a double quote, a line
 // break or a blank at either end), like ghgreport's Report/stages.csv.
 //
 // Report/uncertainty.csv: for each sub-project, each stage (total,
 // upstream, midstream, downstream), one row per year and then one row for
-// all its years; then per stage one row for all sub-projects and years. The
-// rows of all years and of all sub-projects are marked true in their own
-// column, their year (and sub-project, production file) left empty:
-//   subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,
+// all its years; then per stage one row for all sub-projects and years. A
+// sub-project's rows begin with its key (number, tag, production file), those
+// of all sub-projects with 0, "all" and no file (modelio/subproject_tags.hpp);
+// the rows of all years and of all sub-projects are marked true in their own
+// column, their year left empty:
+//   subproject,tag,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,
 //   p2.5,p2.5_low,p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic
-//   1,Production/prod_bakk.txt,false,total,2015,false,1000,0,15391288.412,...,15373099
-//   1,Production/prod_bakk.txt,false,total,,true,1000,0,...
-//   ,,true,downstream,,true,1000,0,...
+//   1,bakk,Production/prod_bakk.txt,false,total,2015,false,1000,0,15391288.412,...,15373099
+//   1,bakk,Production/prod_bakk.txt,false,total,,true,1000,0,...
+//   0,all,,true,downstream,,true,1000,0,...
 // with each percentile's 95 % confidence interval beside it (statistics.hpp).
 // Report/uncertainty-drivers.csv: for each sub-project, then for all, for
 // each stage's sum over the years, one row per group, largest
 // variance_share first (drivers.hpp):
-//   subproject,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,
-//   srrc,r2,rank_r2
-//   1,Production/prod_bakk.txt,false,total,production oil normal 8,9,0.715,0.725,0.526,false,0.711,0.9997,0.937
+//   subproject,tag,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,
+//   within_noise,srrc,r2,rank_r2
+//   1,bakk,Production/prod_bakk.txt,false,total,production oil normal 8,9,0.715,0.725,0.526,false,0.711,0.9997,0.937
 // Report/uncertainty-trend.csv: for each sub-project, then for all, one row
 // per year after the base year: the change of total CO2e from the base year,
 // absolute and in per cent of the base year's:
-//   subproject,production_file,all_subprojects,base_year,year,draws,
+//   subproject,tag,production_file,all_subprojects,base_year,year,draws,
 //   then for change_ and for percent_: non_finite,deterministic,mean,mean_se,p2.5,p2.5_low,p2.5_high,
 //   p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high
 // Numbers are std::to_chars' shortest form that reads back to the same
@@ -60,9 +62,11 @@ using modelio::uncertainty_csv_header;
 using modelio::uncertainty_csv_path;
 
 // Every file the run replaces, for the removal of what a killed run left
-// beside them (modelio/report_lock.hpp): the three result files and the run
-// manifest that ties them together (manifest.hpp).
-inline constexpr std::array<std::string_view, 4> result_paths{uncertainty_csv_path, drivers_csv_path, trend_csv_path,
+// beside them (modelio/report_lock.hpp): the four result files
+// (inventory_file.hpp for the last) and the run manifest that ties them
+// together (manifest.hpp).
+inline constexpr std::array<std::string_view, 5> result_paths{uncertainty_csv_path, drivers_csv_path, trend_csv_path,
+                                                              modelio::inventory_csv_path,
                                                               modelio::uncertainty_manifest_path};
 
 // Numbers and fields are written in the forms of modelio/csv_text.hpp.
@@ -78,15 +82,15 @@ void trend_csv(const workspace_inputs& in, const monte_carlo_result& r,
                const std::function<void(std::string_view)>& write, unsigned threads = 1);
 std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads = 1);
 
-// The three files written while the run goes on. Made before the first
+// The files written while the run goes on. Made before the first
 // draw, it makes Report/ when missing and begins the files ahead
 // (modelio/replace_files.hpp: their temporaries are this process's, which no
 // other run removes, and not seen at the files' names). With `write_ahead`,
 // a thread of its own forms and writes each sub-project's rows as soon as
 // its result is complete, while the draws of the next go on; `finish`
 // forms on the threads what it has not reached, adds the rows of all
-// sub-projects and the drivers, and replaces the three files and the run
-// manifest (with the three files' digests added), all or none.
+// sub-projects, the drivers and the inventory table, and replaces the four files and the run
+// manifest (with the four files' digests added), all or none.
 // The bytes are those of the functions above, written ahead or not. A run
 // that ends before `finish` (a failure, an interruption) leaves no file but
 // Report/ itself. The temporaries are begun ahead also without
@@ -116,10 +120,11 @@ class result_writer {
  private:
   void write_ahead_loop();
   void stop_writer() noexcept;
-  // Appends to one of the three files, its digest kept up with the bytes.
+  // Appends to one of the three files begun ahead, its digest kept up with the bytes.
   void write_file(std::size_t file, std::string_view bytes);
 
   const workspace_inputs& in_;
+  const std::vector<std::string> tags_;  // of the sub-projects, for their rows
   const std::string draws_;
   modelio::file_replacement files_;
   std::size_t cells_file_ = 0, drivers_file_ = 0, trend_file_ = 0;

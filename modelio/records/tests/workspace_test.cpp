@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "modelio/error.hpp"
+#include "modelio/subproject_tags.hpp"
 #include "modelio/workspace.hpp"
 #include "temp_workspace.hpp"
 
@@ -66,6 +67,26 @@ TEST(ControlFiles, EmptyListsStillNeedBothFiles) {
                  "Processing/project_areas.txt: record 6: missing: Processing/fuel_parameters.txt line 4 asks for "
                  "10 names (its odd count is taken as the number of sub-projects); the file has 5");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The tags as the Python package forms them: each case its production files
+// and the tags they get.
+TEST(SubprojectTags, TheStemWithoutPrefixOrTheWholeNameWhenTaken) {
+  const struct {
+    std::vector<std::string_view> files;
+    std::vector<std::string> tags;
+  } cases[] = {
+      {{"Production/prod_bakk.txt", "Production/prod_perm.txt"}, {"bakk", "perm"}},
+      {{"Production/bakk.dat", "prod_.txt", "Production/prod_all.txt"}, {"bakk.dat", "prod_", "Production/prod_all.txt"}},
+      {{"A/prod_x.txt", "B/prod_x.txt", "B/prod_x.txt", "x"}, {"x", "B/prod_x.txt", "B/prod_x.txt#2", "x#2"}},
+      {{".txt"}, {".txt"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(modelio::subproject_tags(c.files), c.tags);
 }
 
 }  // namespace

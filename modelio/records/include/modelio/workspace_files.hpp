@@ -209,22 +209,33 @@ inline constexpr std::string_view uncertainty_path = "Processing/uncertainty.txt
 // ghguncertainty's results (CSV, a header line first), read back by ghgreport.
 inline constexpr std::string_view uncertainty_csv_path = "Report/uncertainty.csv";
 inline constexpr std::string_view drivers_csv_path = "Report/uncertainty-drivers.csv";
-// The rows over all sub-projects, and over all years, are marked true in
-// their own column (their sub-project, production file and year are empty).
+// A sub-project's rows carry its number, its tag (modelio/subproject_tags.hpp)
+// and its production file; the rows over all sub-projects carry 0, "all" and
+// an empty production file, and they and the rows over all years are marked
+// true in their own column (their year empty). Files of earlier versions
+// have no tag column and leave the number of the rows of all empty.
 inline constexpr std::string_view uncertainty_csv_header =
-    "subproject,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
+    "subproject,tag,production_file,all_subprojects,stage,gas,year,all_years,draws,non_finite,mean,mean_se,p2.5,p2.5_low,"
     "p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic";
 inline constexpr std::string_view drivers_csv_header =
-    "subproject,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,within_noise,"
+    "subproject,tag,production_file,all_subprojects,stage,gas,group,line,rank_correlation,src,variance_share,within_noise,"
     "srrc,r2,rank_r2";
 inline constexpr std::string_view trend_csv_path = "Report/uncertainty-trend.csv";
 inline constexpr std::string_view trend_csv_header =
-    "subproject,production_file,all_subprojects,base_year,year,draws,"
+    "subproject,tag,production_file,all_subprojects,base_year,year,draws,"
     "change_non_finite,change_deterministic,change_mean,change_mean_se,change_p2.5,change_p2.5_low,"
     "change_p2.5_high,change_p50,change_p50_low,change_p50_high,change_p97.5,change_p97.5_low,change_p97.5_high,"
     "percent_non_finite,percent_deterministic,percent_mean,percent_mean_se,percent_p2.5,percent_p2.5_low,"
     "percent_p2.5_high,percent_p50,percent_p50_low,percent_p50_high,percent_p97.5,percent_p97.5_low,"
     "percent_p97.5_high";
+// The table an inventory reports (IPCC 2006, Vol. 1, Ch. 3, Approach 2), one
+// row per sub-project, then all, and per quantity (CO2e, then the total's
+// gases): the total over the years, its 95 % range in per cent of the
+// reference, and the trend to the last year with its range.
+inline constexpr std::string_view inventory_csv_path = "Report/uncertainty-inventory.csv";
+inline constexpr std::string_view inventory_csv_header =
+    "subproject,tag,production_file,all_subprojects,gas,draws,estimate,mean,reference,lower_percent,upper_percent,"
+    "base_year,year,trend_percent,trend_lower_percent,trend_upper_percent";
 
 // What the last runs of ghgtally and of ghguncertainty read, by the digests
 // of the files' contents, and whether they finished (modelio/run_manifest.hpp).
