@@ -14,7 +14,7 @@
 #include "modelio/error.hpp"
 #include "modelio/run_manifest.hpp"
 #include "modelio/sha256.hpp"
-#include "modelio/subproject_tags.hpp"
+#include "modelio/subproject_tag.hpp"
 #include "modelio/whole_file.hpp"
 
 namespace ghgreport {

@@ -13,7 +13,6 @@
 #include "broken_workspaces.hpp"
 #include "ghgreport/stage_data.hpp"
 #include "modelio/subproject_tag.hpp"
-#include "modelio/subproject_tags.hpp"
 #include "temp_workspace.hpp"
 
 namespace fixtures {
@@ -136,7 +135,7 @@ struct spread_subproject {
 // file, or (k empty) 0, "all" and none, the row of all sub-projects.
 inline std::string owner_fields(std::string_view k, std::string_view production) {
   if (k.empty()) return "0,all,";
-  return std::string(k) + "," + modelio::subproject_tags({production}).front() + "," + std::string(production);
+  return std::string(k) + "," + modelio::subproject_tags(std::vector<std::string_view>{production}).front() + "," + std::string(production);
 }
 
 // k empty: the row of all sub-projects; year empty: the row of all years.

@@ -111,6 +111,12 @@ other_side read_other_side(const std::string& path, const std::string& shown) {
 }
 
 std::string shared_groups_problem(const uncertainty_setup& mine, const uncertainty_setup& other) {
+  // The difference draws one multiplier a group for every year; a group whose
+  // error changes from year to year would be drawn wrongly there.
+  for (const group& g : mine.groups)
+    if (g.yearly())
+      return "group " + std::to_string(g.line) + " (\"" + g.text +
+             "\") changes from year to year: --against takes only groups whose error is the same every year";
   if (mine.groups.size() != other.groups.size())
     return "the two uncertainty files have " + std::to_string(mine.groups.size()) + " and " +
            std::to_string(other.groups.size()) + " groups: the draws are shared only by the same groups";
@@ -190,7 +196,7 @@ difference_result run_difference(const workspace_inputs& mine, const std::vector
       }
     };
     for_each_piece(threads, draws, 64, [&](unsigned worker, std::size_t begin, std::size_t end) {
-      std::vector<float> cells_a(modelio::stage_count * na), cells_b(modelio::stage_count * nb);
+      std::vector<float> cells_a(cell_rows * na), cells_b(cell_rows * nb);
       for (std::size_t d = begin; d < end; ++d) {
         const std::span<const float> mult(multipliers.data() + d * groups, groups);
         one_draw(mult, nationals[worker], cells_a, cells_b, [&](std::size_t cell, double v) {
@@ -202,7 +208,7 @@ difference_result run_difference(const workspace_inputs& mine, const std::vector
     });
     std::vector<double> fixed(cells);
     {
-      std::vector<float> cells_a(modelio::stage_count * na), cells_b(modelio::stage_count * nb);
+      std::vector<float> cells_a(cell_rows * na), cells_b(cell_rows * nb);
       one_draw(ones, nationals[0], cells_a, cells_b, [&](std::size_t cell, double v) {
         if (cell < cells) fixed[cell] = v;
         else if (cell < cells + modelio::stage_count) all_a_fixed[cell - cells] += v;

@@ -10,7 +10,7 @@
 #include "ghguncertainty/draw.hpp"
 #include "ghguncertainty/trend.hpp"
 #include "modelio/csv_text.hpp"
-#include "modelio/subproject_tags.hpp"
+#include "modelio/subproject_tag.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {

@@ -21,7 +21,7 @@
 #include "modelio/csv_text.hpp"
 #include "modelio/program.hpp"
 #include "modelio/replace_files.hpp"
-#include "modelio/subproject_tags.hpp"
+#include "modelio/subproject_tag.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghguncertainty {

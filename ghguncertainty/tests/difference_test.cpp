@@ -95,22 +95,22 @@ TEST(UncertaintyDifference, OneValueChangedIsNarrowerThanTheTwoRangesAsIfIndepen
   ASSERT_EQ(s.run("a", {"--against", "b"}).status, 0);
   ASSERT_EQ(s.run("b").status, 0);
   const auto diff = rows_of(s.report("a", "uncertainty-difference.csv"), 6);
-  const auto own_a = rows_of(s.report("a", "uncertainty.csv"), 6);
-  const auto own_b = rows_of(s.report("b", "uncertainty.csv"), 6);
-  // uncertainty.csv: p2.5 in column 10, p97.5 in 16, deterministic 19.
+  const auto own_a = rows_of(s.report("a", "uncertainty.csv"), 8);
+  const auto own_b = rows_of(s.report("b", "uncertainty.csv"), 8);
+  // uncertainty.csv: p2.5 in column 12, p97.5 in 18, deterministic 21.
   const auto width = [](const std::vector<std::string>& f, std::size_t low, std::size_t high) {
     return std::stod(f.at(high)) - std::stod(f.at(low));
   };
   for (const char* stage : {"total", "downstream"}) {
     SCOPED_TRACE(stage);
     const std::string cell = std::string("1,bakk,Production/prod_bakk.txt,false,") + stage + ",2016,";
-    const std::string own_cell = std::string("1,Production/prod_bakk.txt,false,") + stage + ",2016,false,";
-    const double a = width(own_a.at(own_cell), 10, 16), b = width(own_b.at(own_cell), 10, 16);
+    const std::string own_cell = std::string("1,bakk,Production/prod_bakk.txt,false,") + stage + ",co2e,2016,false,";
+    const double a = width(own_a.at(own_cell), 12, 18), b = width(own_b.at(own_cell), 12, 18);
     const double d = width(diff.at(cell), p2_5, p97_5);
     EXPECT_GT(d, 0.0);
     EXPECT_LT(d, std::sqrt(a * a + b * b) / 4) << d << " against " << a << " and " << b;
     EXPECT_EQ(std::stod(diff.at(cell)[deterministic]),
-              std::stod(own_a.at(own_cell)[19]) - std::stod(own_b.at(own_cell)[19]));
+              std::stod(own_a.at(own_cell)[21]) - std::stod(own_b.at(own_cell)[21]));
     // The other years: no difference in any draw.
     const auto& other_year = diff.at(std::string("1,bakk,Production/prod_bakk.txt,false,") + stage + ",2017,");
     for (const std::size_t c : {mean, p2_5, p97_5, deterministic}) EXPECT_EQ(other_year[c], "0");
@@ -159,6 +159,14 @@ TEST(UncertaintyDifference, OtherGroupsOrAMissingDirectoryAreRefusedBeforeAnyDra
   r = s.run("a", {"--against", "nowhere"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.rfind("ghguncertainty: nowhere: cannot enter the working directory", 0), 0u) << r.err;
+  // The same groups on both sides, but one whose error changes from year to year.
+  for (const char* side : {"a", "b"}) s.ws.write(std::string(side) + "/Processing/uncertainty.txt", "production oil normal 9 years independent\n");
+  r = s.run("a", {"--against", "b"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("changes from year to year: --against takes only groups whose error is the same every year"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(s.report("a", "uncertainty.csv")));
 }
 
 }  // namespace

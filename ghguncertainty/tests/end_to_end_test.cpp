@@ -884,8 +884,13 @@ TEST(YearToYear, CorrelationsBetweenGroupsHoldWithinEachYear) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("uncertainty.txt"), std::string::npos) << r.err;
     const csv_table t = read_table(ws.read("Report/uncertainty.csv"));
-    const std::size_t sum_row = t.rows.size() - 4;  // all sub-projects, total
-    ASSERT_EQ(t.get(sum_row, "all_subprojects"), "true");
+    // All sub-projects, the total stage's CO2e over the years.
+    std::size_t sum_row = t.rows.size();
+    for (std::size_t i = 0; i < t.rows.size(); ++i)
+      if (t.get(i, "all_subprojects") == "true" && t.get(i, "stage") == "total" && t.get(i, "gas") == "co2e" &&
+          t.get(i, "all_years") == "true")
+        sum_row = i;
+    ASSERT_LT(sum_row, t.rows.size());
     const double score_r = 2 * std::sin(M_PI * c.rho / 6);
     const double expected = 1000 * sigma * std::sqrt(c.years * (2 + 2 * score_r));
     EXPECT_NEAR(t.value(sum_row, "mean_se") * std::sqrt(4000.0), expected, 0.04 * expected) << c.words << c.rho;

@@ -6,7 +6,7 @@
 
 #include "ghguncertainty/inventory_file.hpp"
 #include "ghguncertainty/trend.hpp"
-#include "modelio/subproject_tags.hpp"
+#include "modelio/subproject_tag.hpp"
 #include "modelio/workspace_files.hpp"
 
 namespace ghgmodel {

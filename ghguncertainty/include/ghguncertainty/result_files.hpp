@@ -7,7 +7,7 @@
 // upstream, midstream, downstream), one row per year and then one row for
 // all its years; then per stage one row for all sub-projects and years. A
 // sub-project's rows begin with its key (number, tag, production file), those
-// of all sub-projects with 0, "all" and no file (modelio/subproject_tags.hpp);
+// of all sub-projects with 0, "all" and no file (modelio/subproject_tag.hpp);
 // the rows of all years and of all sub-projects are marked true in their own
 // column, their year left empty:
 //   subproject,tag,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "modelio/error.hpp"
-#include "modelio/subproject_tags.hpp"
+#include "modelio/subproject_tag.hpp"
 #include "modelio/workspace.hpp"
 #include "temp_workspace.hpp"
 

@@ -209,7 +209,7 @@ inline constexpr std::string_view uncertainty_path = "Processing/uncertainty.txt
 // ghguncertainty's results (CSV, a header line first), read back by ghgreport.
 inline constexpr std::string_view uncertainty_csv_path = "Report/uncertainty.csv";
 inline constexpr std::string_view drivers_csv_path = "Report/uncertainty-drivers.csv";
-// A sub-project's rows carry its number, its tag (modelio/subproject_tags.hpp)
+// A sub-project's rows carry its number, its tag (modelio/subproject_tag.hpp)
 // and its production file; the rows over all sub-projects carry 0, "all" and
 // an empty production file, and they and the rows over all years are marked
 // true in their own column (their year empty). Files of earlier versions
