@@ -52,12 +52,12 @@ def main(argv=None):
     # The sweep against the base: three lines.
     for percent in (float(c) for c in args.cuts.split(",")):
         row = headline(ghgmodel.compare(cut(ws, percent), ws))
-        print("%-8g %16.3f %16.3f %16.3f %9.2f" % (percent, row.value / 1e6, row.other / 1e6,
-                                                   row.difference / 1e6, row.change_percent))
+        print("%-8g %16.3f %16.3f %16.3f %9.2f" % (percent, row.value_t / 1e6, row.against_t / 1e6,
+                                                   row.difference_t / 1e6, row.change_percent))
 
     net = headline(ws.compare(ws.alternative("own-intensity")))
     print("The project's net emissions (against its substitution alternative, onsite at its own intensity): "
-          "%.3f Mt CO2e (%+.1f %%)" % (net.difference / 1e6, net.change_percent))
+          "%.3f Mt CO2e (%+.1f %%)" % (net.difference_t / 1e6, net.change_percent))
     return 0
 
 

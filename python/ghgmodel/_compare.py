@@ -12,8 +12,8 @@ from ._frames import ALL_TAG, EMISSION_UNITS, STAGES, stage_column
 
 GASES = ("co2e", "co2", "ch4", "n2o")
 ALL_YEARS = "all"
-COMPARISON_COLUMNS = ("subproject", "tag", "production_file", "stage", "gas", "year", "value", "other",
-                      "difference", "change_percent")
+COMPARISON_COLUMNS = ("subproject", "tag", "production_file", "name", "against_subproject", "against_production_file",
+                      "stage", "gas", "year", "all_years", "value_t", "against_t", "difference_t", "change_percent")
 _KEY = ["tag", "stage", "gas", "year"]
 
 
@@ -44,16 +44,24 @@ def compare(this: Union["Workspace", _pd.DataFrame], other: Union["Workspace", _
     tally() frame: a DataFrame with the columns of ghgreport's
     Report/comparison.csv,
 
-        subproject, tag, production_file, stage, gas, year,
-        value, other, difference, change_percent
+        subproject, tag, production_file, name, against_subproject,
+        against_production_file, stage, gas, year, all_years,
+        value_t, against_t, difference_t, change_percent
+
+    (``name`` is empty: a Workspace has no display names; ``year`` is
+    "all" on the rows over the years, where the file leaves it empty, and
+    ``all_years`` says the same; the values are in the results' mass unit,
+    t in the example, the ``_t`` of ghgreport's default --unit)
 
     one row per sub-project, stage, gas (co2e, co2, ch4, n2o) and year, then
     one per sub-project, stage and gas over the years (``year`` "all"),
     then the same over all sub-projects (``subproject`` 0, ``tag`` "all",
     ``production_file`` empty). Sub-projects are matched by their tag;
-    ``subproject`` and ``production_file`` are this side's. ``value`` is
-    this side's, ``other`` the other's, ``difference`` value - other and
-    ``change_percent`` 100 x difference / other (NaN where other is 0), all
+    ``subproject`` and ``production_file`` are this side's,
+    ``against_subproject`` and ``against_production_file`` the other's.
+    ``value_t`` is this side's, ``against_t`` the other's, ``difference_t``
+    value_t - against_t and ``change_percent`` 100 x difference_t /
+    against_t (NaN where against_t is 0), all
     float64 from the results' float32 values, summed in double. Only cells
     both sides have are compared and summed: a sub-project of one side
     alone, and a year of a matched sub-project on one side alone, are left
@@ -99,6 +107,9 @@ def compare(this: Union["Workspace", _pd.DataFrame], other: Union["Workspace", _
     is_all = (out["tag"] == ALL_TAG).to_numpy()
     numbers = out["tag"].map(lambda t: 0 if t == ALL_TAG else int(keys.loc[t, "subproject"]))
     files = out["tag"].map(lambda t: "" if t == ALL_TAG else str(keys.loc[t, "production_file"]))
+    other_keys = b.drop_duplicates("tag").set_index(b.drop_duplicates("tag")["tag"].astype(str))
+    other_numbers = out["tag"].map(lambda t: 0 if t == ALL_TAG else int(other_keys.loc[t, "subproject"]))
+    other_files = out["tag"].map(lambda t: "" if t == ALL_TAG else str(other_keys.loc[t, "production_file"]))
     value = out["value"].to_numpy(dtype=_np.float64)
     other_value = out["other"].to_numpy(dtype=_np.float64)
     difference = value - other_value
@@ -108,12 +119,16 @@ def compare(this: Union["Workspace", _pd.DataFrame], other: Union["Workspace", _
         "subproject": _np.where(is_all, 0, numbers.to_numpy()).astype(_np.int64),
         "tag": out["tag"].to_numpy(dtype=object),
         "production_file": files.to_numpy(dtype=object),
+        "name": _np.full(len(out), "", dtype=object),
+        "against_subproject": _np.where(is_all, 0, other_numbers.to_numpy()).astype(_np.int64),
+        "against_production_file": other_files.to_numpy(dtype=object),
         "stage": stage_column(out["stage"].to_numpy(dtype=object)),
         "gas": out["gas"].to_numpy(dtype=object),
         "year": out["year"].to_numpy(dtype=object),
-        "value": value,
-        "other": other_value,
-        "difference": difference,
+        "all_years": (out["year"] == ALL_YEARS).to_numpy(),
+        "value_t": value,
+        "against_t": other_value,
+        "difference_t": difference,
         "change_percent": change,
     }, columns=list(COMPARISON_COLUMNS))
     result.attrs["units"] = dict(EMISSION_UNITS)

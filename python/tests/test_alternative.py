@@ -67,20 +67,20 @@ def test_compare_puts_the_cells_both_sides_have_side_by_side():
                 return rows[gas].sum()
             # Year by year: this side's value, the other's, their difference.
             row = cell(c, "bakk", stage, gas, 2016)
-            assert (row.value, row.other) == (value(a, "bakk", 2016), value(b, "bakk", 2016))
-            assert row.difference == row.value - row.other
-            assert row.change_percent == 100.0 * row.difference / row.other
-            assert cell(c, "bakk", stage, gas, 2015).difference == 0.0
+            assert (row.value_t, row.against_t) == (value(a, "bakk", 2016), value(b, "bakk", 2016))
+            assert row.difference_t == row.value_t - row.against_t
+            assert row.change_percent == 100.0 * row.difference_t / row.against_t
+            assert cell(c, "bakk", stage, gas, 2015).difference_t == 0.0
             # Over the years both sides have.
             row = cell(c, "pwdr", stage, gas, "all")
-            assert (row.value, row.other) == (value(a, "pwdr"), value(b, "pwdr"))
+            assert (row.value_t, row.against_t) == (value(a, "pwdr"), value(b, "pwdr"))
             assert row.subproject == 3 and row.production_file == "Production/prod_pwdr.txt"
             # Over the matched sub-projects, bakk and pwdr, not perm; and their 2016.
             row = cell(c, "all", stage, gas, "all")
             assert row.subproject == 0 and row.production_file == ""
-            assert (row.value, row.other) == (value(a, "bakk") + value(a, "pwdr"), value(b, "bakk") + value(b, "pwdr"))
+            assert (row.value_t, row.against_t) == (value(a, "bakk") + value(a, "pwdr"), value(b, "bakk") + value(b, "pwdr"))
             row = cell(c, "all", stage, gas, 2016)
-            assert row.value == value(a, "bakk", 2016) + value(a, "pwdr", 2016)
+            assert row.value_t == value(a, "bakk", 2016) + value(a, "pwdr", 2016)
     assert c[(c.tag == "pwdr") & (c.year == 2024)].empty and not c[(c.tag == "all") & (c.year == 2024)].empty
 
 
@@ -88,9 +88,9 @@ def test_compare_gives_no_change_percent_where_the_other_side_is_zero():
     ws = ghgmodel.read_workspace(EXAMPLE, warn=False)
     c = ws.compare(ws.alternative("none"))
     upstream = c[c.stage == "upstream"]
-    assert (upstream.other == 0.0).all() and upstream.change_percent.isna().all()
-    assert (upstream.difference == upstream.value).all()
+    assert (upstream.against_t == 0.0).all() and upstream.change_percent.isna().all()
+    assert (upstream.difference_t == upstream.value_t).all()
     same = ghgmodel.compare(ws, ws.tally(warn=False))
-    assert (same.difference == 0.0).all() and (same.change_percent == 0.0).all()
+    assert (same.difference_t == 0.0).all() and (same.change_percent == 0.0).all()
     with pytest.raises(ghgmodel.InputError, match="tally"):
         ghgmodel.compare(ws, ws.production["bakk"])

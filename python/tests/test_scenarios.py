@@ -53,4 +53,4 @@ def test_the_sweep_against_a_base_prints_each_cut_and_the_net_emissions(tmp_path
     assert ten[0] == "10" and ten[2] == "%.3f" % base and float(ten[4]) == pytest.approx(-10, abs=1)
     c = ws.compare(ws.alternative("own-intensity"))
     net = c[(c.tag == "all") & (c.stage == "total") & (c.gas == "co2e") & (c.year == "all")].iloc[0]
-    assert lines[3].startswith("The project's net emissions") and ("%.3f Mt CO2e" % (net.difference / 1e6)) in lines[3]
+    assert lines[3].startswith("The project's net emissions") and ("%.3f Mt CO2e" % (net.difference_t / 1e6)) in lines[3]
