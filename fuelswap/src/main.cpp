@@ -36,7 +36,14 @@ int alternative(modelio::run_io& io, const modelio::command_line& line, const st
 int main(int argc, char** argv) {
   const std::optional<std::string> start = modelio::current_directory();
   return modelio::run_program(fuelswap::command, argc, argv, [&](modelio::run_io& io, const modelio::command_line& line) {
-    if (line.has("--alternative")) return alternative(io, line, start);
+    if (line.has("--alternative")) {
+      try {
+        return alternative(io, line, start);
+      } catch (const modelio::model_error& e) {
+        // It names the files of both folders itself, each as the user gave it.
+        throw modelio::named_in_workspace(e, {});
+      }
+    }
     if (line.has("--onsite"))
       return modelio::refuse_command_line(fuelswap::command.program, "--onsite goes with --alternative OUT");
     const modelio::pause_setting pause = modelio::pause_seconds_from_environment();
@@ -44,11 +51,6 @@ int main(int argc, char** argv) {
       modelio::report_failure(fuelswap::command.program, pause.problem);
       return modelio::exit_cannot_run;
     }
-    try {
-      return fuelswap::run(io, pause.seconds);
-    } catch (const modelio::model_error& e) {
-      // The run works inside DIR: the message names the file as the user would.
-      throw modelio::named_in_workspace(e, line.directory);
-    }
+    return fuelswap::run(io, pause.seconds);
   });
 }

@@ -42,11 +42,7 @@ int run(modelio::run_io& io, const modelio::command_line& line) {
   }
   // Standard output is never a file of the working directory: the console
   // lines would be written into it.
-  try {
-    modelio::refuse_console_clashes(command.program, io.out.descriptor());
-  } catch (const modelio::model_error& e) {
-    throw modelio::named_in_workspace(e, line.directory);
-  }
+  modelio::refuse_console_clashes(command.program, io.out.descriptor());
   const report r = check_working_directory(pause.seconds, program, line.directory_given ? line.directory : "");
   io.out.write(format_report(r, prefix));
   const bool warnings_count = !line.has(accept_warnings_option);

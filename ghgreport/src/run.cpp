@@ -73,14 +73,6 @@ std::string unit_problem(std::string_view unit) {
   return {};
 }
 
-modelio::folder_lock hold_report_folder(modelio::console& out, const std::string& dir) {
-  try {
-    return modelio::hold_report_folder(out, dir, report_paths);
-  } catch (const modelio::model_error& e) {
-    throw named_in_workspace(e, dir);
-  }
-}
-
 // What is read of one working directory, the current one, and what marks
 // its results; `problem` set when it cannot be reported on at all.
 struct side_reading {
@@ -163,11 +155,7 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   const std::string dir(directory);
   // Standard output is never a file of the working directory (the page's
   // inputs among them): the console lines would be written into it.
-  try {
-    modelio::refuse_console_clashes(command.program, out.descriptor());
-  } catch (const modelio::model_error& e) {
-    throw named_in_workspace(e, dir);
-  }
+  modelio::refuse_console_clashes(command.program, out.descriptor());
 
   side_reading here = read_side(dir);
   if (!here.problem.empty()) {
@@ -221,7 +209,7 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   band_made_from.emplace_back(modelio::uncertainty_path);
   // From reading ghguncertainty's files to replacing its own, Report/ is
   // this run's alone.
-  const modelio::folder_lock report_lock = hold_report_folder(out, dir);
+  const modelio::folder_lock report_lock = modelio::hold_report_folder(out, dir, report_paths);
   const uncertainty_files spread = read_uncertainty_files(workspace, band_made_from, named);
   if (!spread.warning.empty()) print_error("warning: " + spread.warning);
   if (!spread.layout_warning.empty()) print_error("warning: " + spread.layout_warning);
@@ -260,11 +248,7 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   }
   const std::string page = report_page(in);
   files.push_back({page_name, page});
-  try {
-    replace_report_files(files);
-  } catch (const modelio::model_error& e) {
-    throw named_in_workspace(e, dir);
-  }
+  replace_report_files(files);
   for (const report_file& f : files)
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(dir, f.path)));
   // Said once the page and the list are written: a run that fails before

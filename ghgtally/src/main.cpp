@@ -7,11 +7,6 @@
 
 int main(int argc, char** argv) {
   return modelio::run_program(ghgtally::command, argc, argv, [](modelio::run_io& io, const modelio::command_line& line) {
-    try {
-      return ghgtally::run(io, line.directory);
-    } catch (const modelio::model_error& e) {
-      // The run works inside DIR: the message names the file as the user would.
-      throw modelio::named_in_workspace(e, line.directory);
-    }
+    return ghgtally::run(io, line.directory);
   });
 }

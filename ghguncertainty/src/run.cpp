@@ -128,9 +128,8 @@ int run_uncertainty(const arguments& a, modelio::console& out, bool show_progres
   try {
     return body(a, out, show_progress);
   } catch (const other_side_error& e) {
-    throw modelio::model_error(e);
-  } catch (const modelio::model_error& e) {
-    throw modelio::named_in_workspace(e, a.directory);
+    // Named as the other directory's already: the boundary names it no further.
+    throw modelio::named_in_workspace(modelio::model_error(e), {});
   }
 }
 

@@ -160,10 +160,15 @@ int run_program(const command_spec& command, std::span<const std::string_view> a
     int status = exit_success;
     if (command.takes_directory) {
       const working_directory entered(line.directory);
-      // A replacement of files that a run killed outright left unfinished
-      // is settled by the next run, whichever program it is.
-      recover_unfinished_replacements(command.program);
-      status = body(io, line);
+      try {
+        // A replacement of files that a run killed outright left unfinished
+        // is settled by the next run, whichever program it is.
+        recover_unfinished_replacements(command.program);
+        status = body(io, line);
+      } catch (const model_error& e) {
+        // The run works inside DIR: the message names the file as the user would.
+        throw named_in_workspace(e, line.directory);
+      }
     } else {
       status = body(io, line);
     }

@@ -34,6 +34,11 @@ TEST(InWorkspace, OnlyPathsInTheWorkingDirectoryGetTheDirectory) {
   const modelio::model_error named = modelio::named_in_workspace(e, "ws");
   EXPECT_STREQ(named.what(), "ws/Production/x.txt: record 3: missing");
   EXPECT_EQ(named.place().record, 3);
+  // Named once: the program boundary names again what a run named itself
+  // (a file of another directory), and leaves it as it is.
+  EXPECT_STREQ(modelio::named_in_workspace(named, "ws").what(), "ws/Production/x.txt: record 3: missing");
+  EXPECT_STREQ(modelio::named_in_workspace(modelio::named_in_workspace(e, "other"), "ws").what(),
+               "other/Production/x.txt: record 3: missing");
 }
 
 }  // namespace

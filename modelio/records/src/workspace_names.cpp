@@ -13,8 +13,10 @@ std::string in_workspace(std::string_view directory, std::string_view file) {
 }
 
 model_error named_in_workspace(const model_error& e, std::string_view directory) {
+  if (e.place().as_user_names_it) return e;
   failure_place place = e.place();
   place.file = in_workspace(directory, place.file);
+  place.as_user_names_it = true;
   return {std::move(place), e.cause(), e.error_number()};
 }
 

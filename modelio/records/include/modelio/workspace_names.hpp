@@ -14,7 +14,10 @@ namespace modelio {
 // "Production/x". An absolute path, the console (console_name), an empty
 // name and a run in "." (or in no named directory) keep the name as it is.
 std::string in_workspace(std::string_view directory, std::string_view file);
-// The same error with its file so named.
+// The same error with its file so named, once: an error already named so
+// (by a run that names the files of another directory itself) is returned
+// as it is. run_program names every error of a run this way, so that a
+// program names only the files of a directory other than its own.
 model_error named_in_workspace(const model_error& e, std::string_view directory);
 
 }  // namespace modelio

@@ -16,6 +16,9 @@ struct failure_place {
   int first_column = 0;  // columns of the field concerned, 0 when not a field failure
   int last_column = 0;
   std::string field{};  // the field's plain name, "oil produced"; empty when unknown
+  // `file` is named as the user would name it (modelio::named_in_workspace):
+  // the program boundary names it no further.
+  bool as_user_names_it = false;
 };
 
 class model_error : public std::runtime_error {
