@@ -341,7 +341,7 @@ mutant acceptance-resolved-in-the-working-directory-alone ghgcheck/src/acceptanc
 mutant summaries-scratch-thread-local ghguncertainty/src/statistics.cpp \
   's|  return summarize_by_keys<float>(values, mean, mean_se, scratch.held());|  thread_local summary_scratch own; (void)scratch; return summarize_by_keys<float>(values, mean, mean_se, own.held());|' \
   ghguncertainty_thread_exit_tests
-mutant glance-largest-stage-first-only ghgreport/src/overview.cpp \
+mutant overview-largest-stage-first-only ghgreport/src/overview.cpp \
   's|if (g.stages\[k\] > g.stages\[g.largest_stage\]) g.largest_stage = k;|(void)k;|' ghgreport_tests
 mutant digest-rotation-off-by-one modelio/safe_files/src/sha256.cpp \
   's|std::rotr(v\[4\], 25)|std::rotr(v[4], 24)|' modelio_records_tests modelio_program_tests modelio_safe_files_tests

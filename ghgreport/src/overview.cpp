@@ -19,15 +19,15 @@ std::optional<spread> known(const spread& s) {
 
 }  // namespace
 
-glance at_a_glance(const workspace_stages& workspace, const std::vector<subproject_summary>& summaries,
-                   const uncertainty_results* uncertainty) {
-  glance g;
+overview_figures overview_figures_of(const workspace_stages& workspace, const std::vector<subproject_summary>& summaries,
+                                     const uncertainty_results* uncertainty) {
+  overview_figures g;
   bool any_incomplete = false;
   bool any_summed = false;
   for (std::size_t i = 0; i < workspace.subprojects.size() && i < summaries.size(); ++i) {
     const subproject_stages& sub = workspace.subprojects[i];
     const subproject_summary& summary = summaries[i];
-    subproject_glance row;
+    subproject_overview row;
     const gas_sum& total = summary.sum(stage::total, gas::co2e);
     row.summed = !sub.incomplete() && sub.year_count() > total.left_out;
     row.total = total.sum;

@@ -46,7 +46,7 @@ struct stacked_bar {
   std::array<double, 3> to{};
 };
 
-stacked_bar stack(const subproject_glance& row) {
+stacked_bar stack(const subproject_overview& row) {
   stacked_bar bar;
   double right = 0.0;
   double left = 0.0;
@@ -63,10 +63,10 @@ stacked_bar stack(const subproject_glance& row) {
   return bar;
 }
 
-axis_scale scale_of(const glance& figures) {
+axis_scale scale_of(const overview_figures& figures) {
   double low = 0.0;
   double high = 0.0;
-  for (const subproject_glance& row : figures.subprojects) {
+  for (const subproject_overview& row : figures.subprojects) {
     if (!row.summed) continue;
     const stacked_bar bar = stack(row);
     for (std::size_t k = 0; k < bar.from.size(); ++k) {
@@ -121,7 +121,7 @@ void append_legend(std::string& out, bool any_range) {
 }
 
 // "Sub-project 3: total 1,599,535,848 t; upstream ..." for the hover.
-std::string row_summary(const subproject_stages& sub, const subproject_glance& row, std::string_view unit) {
+std::string row_summary(const subproject_stages& sub, const subproject_overview& row, std::string_view unit) {
   std::string text = "Sub-project " + std::to_string(sub.number) + ", CO2e over the years: total " +
                      grouped(row.total) + ' ' + std::string(unit);
   for (std::size_t k = 0; k < svg::stacked.size(); ++k) {
@@ -133,7 +133,7 @@ std::string row_summary(const subproject_stages& sub, const subproject_glance& r
   return text;
 }
 
-void append_row(std::string& out, const subproject_stages& sub, const subproject_glance& row,
+void append_row(std::string& out, const subproject_stages& sub, const subproject_overview& row,
                 std::string_view mark, double top, const scale_x& x, std::string_view unit) {
   const double middle = top + row_height / 2.0;
   out += "<g data-row=\"" + std::to_string(sub.number) + "\"><title>";
@@ -244,7 +244,7 @@ void append_axis(std::string& out, const axis_scale& scale, double bottom, const
 
 }  // namespace
 
-void append_overview_chart(std::string& out, const workspace_stages& workspace, const glance& figures,
+void append_overview_chart(std::string& out, const workspace_stages& workspace, const overview_figures& figures,
                            const std::vector<std::string>& marks, std::string_view unit) {
   const std::size_t rows = std::min(workspace.subprojects.size(), figures.subprojects.size());
   const double bottom = first_row_y + row_height * static_cast<double>(rows);
@@ -256,7 +256,7 @@ void append_overview_chart(std::string& out, const workspace_stages& workspace, 
   out += "\" role=\"img\" aria-labelledby=\"overview-title\"><title id=\"overview-title\">CO2e over the years by "
          "sub-project and stage</title>";
   const bool any_range = std::any_of(figures.subprojects.begin(), figures.subprojects.end(),
-                                     [](const subproject_glance& row) { return row.summed && row.range; });
+                                     [](const subproject_overview& row) { return row.summed && row.range; });
   append_legend(out, any_range);
   const axis_scale scale = scale_of(figures);
   const scale_x x(scale);

@@ -560,7 +560,7 @@ std::string years_summed(const page_inputs& in) {
 }
 
 // The one sentence with the figures a reader compares.
-void append_headline(std::string& out, const page_inputs& in, const glance& figures) {
+void append_headline(std::string& out, const page_inputs& in, const overview_figures& figures) {
   const workspace_stages& ws = in.workspace;
   const std::string millions_unit = scaled_unit(1e6, in.unit);
   out += "<p class=\"headline\">";
@@ -605,10 +605,10 @@ void append_headline(std::string& out, const page_inputs& in, const glance& figu
   out += "</p>";
 }
 
-void append_glance(std::string& out, const page_inputs& in, const std::vector<subproject_summary>& summaries) {
+void append_overview(std::string& out, const page_inputs& in, const std::vector<subproject_summary>& summaries) {
   const workspace_stages& ws = in.workspace;
   if (ws.subprojects.empty()) return;
-  const glance figures = at_a_glance(ws, summaries, in.uncertainty);
+  const overview_figures figures = overview_figures_of(ws, summaries, in.uncertainty);
   out += "<section id=\"glance\">";
   append_headline(out, in, figures);
   std::vector<std::string> marks;
@@ -625,7 +625,7 @@ void append_glance(std::string& out, const page_inputs& in, const std::vector<su
   out += "<figcaption>CO2e over the years of each sub-project: upstream, midstream and downstream one after "
          "the other along the bar, the total as a black line";
   const bool any_range = std::any_of(figures.subprojects.begin(), figures.subprojects.end(),
-                                     [](const subproject_glance& row) { return row.summed && row.range; });
+                                     [](const subproject_overview& row) { return row.summed && row.range; });
   if (any_range) out += ", its 95 % range (Monte Carlo) as a whisker";
   out += "; the figure at its end is the total in ";
   append_escaped(out, scaled_unit(1e6, in.unit));
@@ -1253,7 +1253,7 @@ std::string report_page(const page_inputs& in) {
   append_stale_note(out, in);
   append_clean_note(out, in);
   out += in.comparison_html;
-  append_glance(out, in, summaries);
+  append_overview(out, in, summaries);
   append_sources(out, in);
   out += "</header>";
   append_summary(out, in, summaries);

@@ -56,7 +56,7 @@ TEST(Overview, FiguresOfAllTogetherTheLargestAndTheRangesThatAreKnown) {
   u.subprojects[2].total_over_years = range(900, 1100);
   u.total_of_all = range(3400, 3800);
 
-  const ghgreport::glance g = ghgreport::at_a_glance(t.ws, t.summaries, &u);
+  const ghgreport::overview_figures g = ghgreport::overview_figures_of(t.ws, t.summaries, &u);
   EXPECT_TRUE(g.all_summed);
   EXPECT_EQ(g.total, 601.0 + 2000.0 + 1000.0);  // the total files' own sums, not their stages'
   EXPECT_EQ(g.stages, (std::array<double, 3>{1600.0, 2000.0, 0.0}));
@@ -69,7 +69,7 @@ TEST(Overview, FiguresOfAllTogetherTheLargestAndTheRangesThatAreKnown) {
   EXPECT_EQ(g.subprojects[1].stages, (std::array<double, 3>{1400.0, 800.0, -200.0}));
 
   // Without current results no range anywhere.
-  const ghgreport::glance none = ghgreport::at_a_glance(t.ws, t.summaries, nullptr);
+  const ghgreport::overview_figures none = ghgreport::overview_figures_of(t.ws, t.summaries, nullptr);
   EXPECT_FALSE(none.range.has_value());
   EXPECT_FALSE(none.subprojects[0].range.has_value());
 }
@@ -81,7 +81,7 @@ TEST(Overview, AnIncompleteSubprojectHasNoSumAndNeitherHaveAll) {
   ghgreport::uncertainty_results u;
   u.subprojects.resize(3);
   u.total_of_all = range(3400, 3800);
-  const ghgreport::glance g = ghgreport::at_a_glance(t.ws, t.summaries, &u);
+  const ghgreport::overview_figures g = ghgreport::overview_figures_of(t.ws, t.summaries, &u);
   EXPECT_FALSE(g.all_summed);
   EXPECT_FALSE(g.range.has_value());
   EXPECT_TRUE(g.subprojects[0].summed);
@@ -105,7 +105,7 @@ TEST(Overview, EachRowStacksItsStagesFromZeroWithTheTotalAndItsRange) {
   u.subprojects[0].total_over_years = range(500, 700);
   u.subprojects[1].total_over_years = range(std::nan(""), std::nan(""));
   u.subprojects[2].total_over_years = range(std::nan(""), std::nan(""));
-  const ghgreport::glance g = ghgreport::at_a_glance(t.ws, t.summaries, &u);
+  const ghgreport::overview_figures g = ghgreport::overview_figures_of(t.ws, t.summaries, &u);
   std::string svg;
   ghgreport::append_overview_chart(svg, t.ws, g, {}, "t");
   EXPECT_EQ(reportchecks::xml_problem(svg), "");

@@ -171,9 +171,9 @@ struct subproject_draws {
   std::size_t row() const noexcept { return cell_rows * count; }
 };
 
-// The cells of the stretch in hand, one buffer for the whole run: a new one
-// for each sub-project was cleared on the calling thread (16 MB at 1000
-// draws), a tenth of a run at every core, and each of its pages faulted in
+// The cells of the stretch in hand, one buffer for the whole run: a buffer
+// for each sub-project would be cleared on the calling thread (16 MB at
+// 1000 draws, a tenth of a run at every core) and its pages faulted in
 // again. Every cell is written by the draws before it is read.
 class cell_buffer {
  public:
@@ -345,9 +345,9 @@ void summarize_stretch(const run_context& run, const subproject_draws& sub, std:
 // Every sub-project's result sized for its years and its trend, its columns
 // of values and its deterministic cells (every multiplier 1), all years:
 // exact[k][s * years + y]. Made on the threads, sub-project by sub-project,
-// before the draws: made on the calling thread, clearing the results and
-// faulting in their pages was half of what a run of one draw spent outside
-// reading and writing.
+// before the draws: on the calling thread alone, clearing the results and
+// faulting in their pages would be half of what a run of one draw spends
+// outside reading and writing.
 struct prepared_subprojects {
   std::vector<subproject_result> results;
   std::vector<subproject_columns> columns;

@@ -293,7 +293,7 @@ void select_keys(std::span<Key> keys, std::span<Key> spare, Key lo, Key hi, std:
                  std::span<Key> out, std::vector<std::uint32_t>& found) {
   if (keys.size() <= 48) {
     // Most wanted buckets hold a key or a few: sorted in place, without the
-    // general sort's set-up, which took longer than the sorting itself.
+    // general sort's set-up, which takes longer than the sorting itself.
     if (keys.size() <= 16) {
       for (std::size_t i = 1; i < keys.size(); ++i) {
         const Key k = keys[i];
@@ -418,8 +418,8 @@ struct rank_plan {
 
 // One interval per draw count and point, and one plan (the last worked
 // out), kept from one summary to the next by the scratch of the thread
-// that summarizes (a cache shared by the threads had them wait on its lock
-// three times a cell).
+// that summarizes (a cache shared by the threads would have them wait on
+// its lock three times a cell).
 struct interval_cache {
   struct entry {
     std::uint64_t n;

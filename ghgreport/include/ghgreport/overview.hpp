@@ -30,7 +30,7 @@
 namespace ghgreport {
 
 // One sub-project's CO2e over its years.
-struct subproject_glance {
+struct subproject_overview {
   bool summed = false;             // complete, with some year whose total CO2e is a number
   bool left_out = false;           // some stage's CO2e is not a number in some year
   std::array<double, 3> stages{};  // upstream, midstream, downstream
@@ -38,11 +38,11 @@ struct subproject_glance {
   std::optional<spread> range;     // of the total, when current and both ends known
 };
 
-struct glance {
-  std::vector<subproject_glance> subprojects;  // in the workspace's order
-  bool all_summed = false;                     // none incomplete, and some sub-project summed
-  bool left_out = false;                       // some sub-project leaves years out
-  double total = 0.0;                          // of all sub-projects, when all_summed
+struct overview_figures {
+  std::vector<subproject_overview> subprojects;  // in the workspace's order
+  bool all_summed = false;                       // none incomplete, and some sub-project summed
+  bool left_out = false;                         // some sub-project leaves years out
+  double total = 0.0;                            // of all sub-projects, when all_summed
   std::array<double, 3> stages{};
   std::optional<spread> range;    // of all together, when current and both ends known
   std::size_t largest = 0;        // the sub-project with the largest total (the first of equals)
@@ -53,13 +53,13 @@ struct glance {
 // not current. A range with NaN at either end is no range:
 //   totals 204e6, 754e6, 1600e6 (downstream 152e6, 552e6, 1504e6) -> total
 //   2558e6, largest sub-project 2 (the third), largest stage 2 (downstream)
-glance at_a_glance(const workspace_stages& workspace, const std::vector<subproject_summary>& summaries,
-                   const uncertainty_results* uncertainty);
+overview_figures overview_figures_of(const workspace_stages& workspace, const std::vector<subproject_summary>& summaries,
+                                     const uncertainty_results* uncertainty);
 
 // Appends the chart. `marks[i]` is what the chart of sub-project i says
 // before its figures ("Inputs: 1 error"), empty for none; `unit` the mass
 // unit.
-void append_overview_chart(std::string& html, const workspace_stages& workspace, const glance& figures,
+void append_overview_chart(std::string& html, const workspace_stages& workspace, const overview_figures& figures,
                            const std::vector<std::string>& marks, std::string_view unit);
 
 }  // namespace ghgreport
