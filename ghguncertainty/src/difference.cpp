@@ -185,7 +185,8 @@ difference_result run_difference(const workspace_inputs& mine, const std::vector
       for (std::size_t s = 0; s < modelio::stage_count; ++s) {
         double sum_a = 0.0, sum_b = 0.0;
         for (std::size_t j = 0; j < m; ++j) {
-          const double va = cells_a[s * na + years[j].first], vb = cells_b[s * nb + years[j].second];
+          const auto va = static_cast<double>(cells_a[s * na + years[j].first]);
+          const auto vb = static_cast<double>(cells_b[s * nb + years[j].second]);
           sum_a += va;
           sum_b += vb;
           store(s * (m + 1) + j, va - vb);
