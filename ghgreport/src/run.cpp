@@ -151,6 +151,53 @@ void remember_start_directory() noexcept {
   if (::getcwd(start_directory, sizeof start_directory) == nullptr) start_directory[0] = '\0';
 }
 
+namespace {
+
+// The directory compared against, entered from where the program started
+// (its name is the user's, relative to there) and left again.
+struct compared_side {
+  side_reading side;
+  std::string name;  // its folder's last name
+  substitution_marker alternative;
+};
+
+compared_side read_compared_side(const std::string& other) {
+  if (!other.starts_with('/') && start_directory[0] == '\0')
+    modelio::fail({other}, "cannot enter the directory compared against: the directory ghgreport started in "
+                           "has no path the system can tell; give its absolute path");
+  // Entered by its whole path, named in messages as the user gave it.
+  std::optional<modelio::working_directory> entered;
+  try {
+    entered.emplace(other.starts_with('/') ? other : std::string(start_directory) + "/" + other);
+  } catch (const modelio::model_error& e) {
+    throw modelio::model_error({other}, e.cause(), e.error_number());
+  }
+  compared_side there;
+  there.side = read_side(other);
+  if (!there.side.problem.empty()) return there;
+  there.name = last_name(current_directory(other));
+  there.alternative = read_substitution_marker();
+  return there;
+}
+
+// Said once the page and the lists are written: a run that fails before
+// (short of memory, a full disk) has marked nothing.
+void warn_of_marked_inputs(modelio::console& out, const std::string& dir, const input_findings& checked,
+                           const std::optional<compared_side>& there, const std::string& against) {
+  if (checked.all.marks()) {
+    out.flush();
+    print_error("warning: the inputs have " + count_words(checked.all) + ", marked on the page and listed in " +
+                in_workspace(dir, findings_name) + " (ghgcheck --program ghgtally tells the same)");
+  }
+  if (there && there->side.checked.all.marks()) {
+    out.flush();
+    print_error("warning: the inputs of " + against + " have " + count_words(there->side.checked.all) +
+                ", marked on the page (ghgcheck --program ghgtally " + against + " lists them)");
+  }
+}
+
+}  // namespace
+
 int report(std::string_view directory, modelio::console& out, const report_options& options) {
   const std::string dir(directory);
   // Standard output is never a file of the working directory (the page's
@@ -165,31 +212,14 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   }
   const workspace_stages& workspace = here.workspace;
 
-  // The directory compared against, entered from where the program started
-  // (its name is the user's, relative to there) and left again.
-  std::optional<side_reading> there;
-  std::string there_name;
-  substitution_marker alternative;
+  std::optional<compared_side> there;
   if (!options.against.empty()) {
-    const std::string& other = options.against;
-    if (!other.starts_with('/') && start_directory[0] == '\0')
-      modelio::fail({other}, "cannot enter the directory compared against: the directory ghgreport started in "
-                             "has no path the system can tell; give its absolute path");
-    // Entered by its whole path, named in messages as the user gave it.
-    std::optional<modelio::working_directory> entered;
-    try {
-      entered.emplace(other.starts_with('/') ? other : std::string(start_directory) + "/" + other);
-    } catch (const modelio::model_error& e) {
-      throw modelio::model_error({other}, e.cause(), e.error_number());
-    }
-    there = read_side(other);
-    if (!there->problem.empty()) {
+    there = read_compared_side(options.against);
+    if (!there->side.problem.empty()) {
       out.flush();
-      print_error(there->problem);
+      print_error(there->side.problem);
       return modelio::exit_cannot_run;
     }
-    there_name = last_name(current_directory(other));
-    alternative = read_substitution_marker();
   }
 
   page_inputs in{workspace, "", options.unit};
@@ -227,23 +257,23 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   std::string comparison;
   std::string section;
   if (there) {
-    const workspace_comparison compared = compare_workspaces(workspace, there->workspace);
+    const workspace_comparison compared = compare_workspaces(workspace, there->side.workspace);
     std::string here_label = options.here_label.empty() ? last_name(label) : options.here_label;
-    std::string there_label = options.there_label.empty() ? there_name : options.there_label;
+    std::string there_label = options.there_label.empty() ? there->name : options.there_label;
     // Two directories of the same name are told apart by the paths given.
     if (options.here_label.empty() && here_label == there_label) {
       here_label = dir;
       there_label = options.against;
     }
-    comparison = comparison_csv(compared, workspace, there->workspace, options.unit);
+    comparison = comparison_csv(compared, workspace, there->side.workspace, options.unit);
     files.push_back({comparison_name, comparison});
     if (!here.freshness.manifest_problem.empty()) here.marks.push_back(here.freshness.manifest_problem);
     if (!spread.left_off.empty()) here.marks.push_back(spread.left_off);
     section = comparison_section({compared,
                                   {here_label, &workspace, here.marks},
-                                  {there_label, &there->workspace, there->marks},
+                                  {there_label, &there->side.workspace, there->side.marks},
                                   options.unit,
-                                  alternative});
+                                  there->alternative});
     in.comparison_html = section;
   }
   const std::string page = report_page(in);
@@ -251,19 +281,8 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   replace_report_files(files);
   for (const report_file& f : files)
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(dir, f.path)));
-  // Said once the page and the list are written: a run that fails before
-  // (short of memory, a full disk) has marked nothing.
-  if (checked.all.marks()) {
-    out.flush();
-    print_error("warning: the inputs have " + count_words(checked.all) + ", marked on the page and listed in " +
-                in_workspace(dir, findings_name) + " (ghgcheck --program ghgtally tells the same)");
-  }
-  if (there && there->checked.all.marks()) {
-    out.flush();
-    print_error("warning: the inputs of " + options.against + " have " + count_words(there->checked.all) +
-                ", marked on the page (ghgcheck --program ghgtally " + options.against + " lists them)");
-  }
-  const bool there_marked = there && !there->marks.empty();
+  warn_of_marked_inputs(out, dir, checked, there, options.against);
+  const bool there_marked = there && !there->side.marks.empty();
   return here.stale || here.incomplete || checked.all.marks() || !spread.left_off.empty() || there_marked
              ? modelio::exit_findings
              : modelio::exit_success;
