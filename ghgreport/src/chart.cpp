@@ -300,11 +300,7 @@ struct legend_needs {
 
 void append_legend(std::string& out, const legend_needs& needs) {
   out += "<g class=\"legend\">";
-  double x = plot_left;
-  for (const svg::stacked_style& s : stacked) {
-    svg::append_swatch(out, x, legend_y, s.colour, s.legend);
-    x += svg::legend_step(s.legend);
-  }
+  double x = svg::append_stage_swatches(out, plot_left, legend_y);
   out += "<path";
   out += " d=\"M";
   put(out, x);

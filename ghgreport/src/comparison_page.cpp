@@ -176,11 +176,7 @@ void append_both_chart(std::string& out, const comparison_page_inputs& in) {
   put(out, bottom + 50.0);
   out += "\" role=\"img\" aria-labelledby=\"comparison-both-title\"><title id=\"comparison-both-title\">CO2e over "
          "the years by sub-project and stage, both sides</title>";
-  double lx = plot_left;
-  for (const svg::stacked_style& part : svg::stacked) {
-    svg::append_swatch(out, lx, legend_y, part.colour, part.legend);
-    lx += svg::legend_step(part.legend);
-  }
+  svg::append_stage_swatches(out, plot_left, legend_y);
   for (std::size_t i = 0; i < tags.size(); ++i) {
     const double top = first_row_y + row_height * static_cast<double>(i);
     out += "<g data-tag=\"";

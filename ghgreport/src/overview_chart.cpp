@@ -85,11 +85,7 @@ axis_scale scale_of(const overview_figures& figures) {
 
 void append_legend(std::string& out, bool any_range) {
   out += "<g class=\"legend\">";
-  double x = label_x;
-  for (const svg::stacked_style& s : svg::stacked) {
-    svg::append_swatch(out, x, legend_y, s.colour, s.legend);
-    x += svg::legend_step(s.legend);
-  }
+  double x = svg::append_stage_swatches(out, label_x, legend_y);
   out += "<path d=\"M";
   put(out, x + 6.0);
   out += ',';

@@ -68,4 +68,12 @@ void append_swatch(std::string& out, double x, double y, std::string_view colour
   append_text(out, x + swatch_gap, y, "start", words);
 }
 
+double append_stage_swatches(std::string& out, double x, double y) {
+  for (const stacked_style& s : stacked) {
+    append_swatch(out, x, y, s.colour, s.legend);
+    x += legend_step(s.legend);
+  }
+  return x;
+}
+
 }  // namespace ghgreport::svg

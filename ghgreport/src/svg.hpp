@@ -41,4 +41,8 @@ double legend_step(std::string_view words) noexcept;
 // A legend swatch square at x, its words after it, on the line at y.
 void append_swatch(std::string& out, double x, double y, std::string_view colour, std::string_view words);
 
+// The stacked stages' swatches in their order from x on the line at y, as
+// every chart's legend begins; returns the x after the last.
+double append_stage_swatches(std::string& out, double x, double y);
+
 }  // namespace ghgreport::svg
