@@ -49,25 +49,8 @@ const char* signal_name(int signal_number) noexcept {
   }
 }
 
-void put(const char* text, std::size_t length) noexcept {
-  while (length > 0) {
-    const ssize_t n = ::write(2, text, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
-std::size_t length_of(const char* text) noexcept {
-  std::size_t n = 0;
-  while (text[n] != '\0') ++n;
-  return n;
-}
-
-void put(const char* text) noexcept { put(text, length_of(text)); }
+void put(const char* text, std::size_t length) noexcept { detail::put_on_stderr(text, length); }
+void put(const char* text) noexcept { detail::put_on_stderr(text); }
 
 extern "C" void on_interruption(int signal_number) {
   const int saved_errno = errno;

@@ -18,24 +18,6 @@ namespace {
 constexpr int set_slots = 8;
 std::atomic<replacement_set*> sets[set_slots];
 
-void put(const char* text, std::size_t length) noexcept {
-  while (length > 0) {
-    const ssize_t n = ::write(2, text, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
-void put(const char* text) noexcept {
-  std::size_t n = 0;
-  while (text[n] != '\0') ++n;
-  put(text, n);
-}
-
 void remove_quietly(const char* path) noexcept {
   if (path[0] != '\0') (void)file_system.unlink(path);
 }
@@ -51,33 +33,33 @@ void roll_back(replacement_set& s, const char* program, std::size_t program_leng
     const char* kept = kept_of(*m);
     if (put_back(m->target, m->temporary, kept, m->had_old, m->device, m->inode) == 0) continue;
     all_back = false;
-    put(program, program_length);
-    put(": ");
-    put(m->shown);
-    put(": left new: its old file could not be put back");
+    put_on_stderr(program, program_length);
+    put_on_stderr(": ");
+    put_on_stderr(m->shown);
+    put_on_stderr(": left new: its old file could not be put back");
     if (kept[0] != '\0') {
-      put(" (kept as ");
-      put(m->shown_kept);
-      put(")");
+      put_on_stderr(" (kept as ");
+      put_on_stderr(m->shown_kept);
+      put_on_stderr(")");
     }
-    put("\n");
+    put_on_stderr("\n");
   }
   if (all_back) {
     if (s.journal_made.load()) remove_quietly(s.journal);
     return;
   }
   // The journal stays: the next run tries again.
-  put(program, program_length);
-  put(": the other files are as they were:");
+  put_on_stderr(program, program_length);
+  put_on_stderr(": the other files are as they were:");
   bool first = true;
   for (set_member* m = s.first.load(); m != nullptr; m = m->next.load()) {
     struct stat now {};
     if (::lstat(m->target, &now) == 0 && now.st_dev == m->device && now.st_ino == m->inode) continue;
-    put(first ? " " : ", ");
-    put(m->shown);
+    put_on_stderr(first ? " " : ", ");
+    put_on_stderr(m->shown);
     first = false;
   }
-  put(first ? " none\n" : "\n");
+  put_on_stderr(first ? " none\n" : "\n");
 }
 
 void finish_committed(replacement_set& s) noexcept {
@@ -98,6 +80,24 @@ void abandon(replacement_set& s) noexcept {
 }
 
 }  // namespace
+
+void put_on_stderr(const char* text, std::size_t length) noexcept {
+  while (length > 0) {
+    const ssize_t n = ::write(2, text, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    text += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void put_on_stderr(const char* text) noexcept {
+  std::size_t n = 0;
+  while (text[n] != '\0') ++n;
+  put_on_stderr(text, n);
+}
 
 bool copy_name(char (&room)[name_room], std::string_view text) noexcept {
   if (text.size() >= name_room || text.find('\0') != std::string_view::npos) return false;

@@ -73,6 +73,11 @@ struct replacement_set {
   set_member* last = nullptr;
 };
 
+// Writes to standard error from a signal handler: whole, through EINTR,
+// silent when the write fails (nothing more can be said then).
+void put_on_stderr(const char* text, std::size_t length) noexcept;
+void put_on_stderr(const char* text) noexcept;
+
 // Copies `text` into fixed room; false when it does not fit.
 bool copy_name(char (&room)[name_room], std::string_view text) noexcept;
 
