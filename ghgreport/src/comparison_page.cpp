@@ -49,6 +49,62 @@ std::string percent_words(double p) {
   return text;
 }
 
+// "322 to 388 Mt", signed, with the exact values on hover.
+std::string range_words(const difference_range& r, std::string_view unit) {
+  const auto one = [&](double v) { return (v < 0 ? std::string("\u2212") : std::string()) + in_millions(std::fabs(v)); };
+  std::string out = "<span title=\"";
+  append_escaped(out, signed_grouped(r.p2_5) + " to " + signed_grouped(r.p97_5) + " " + std::string(unit));
+  out += "\">";
+  append_escaped(out, one(r.p2_5) + " to " + one(r.p97_5) + " " + scaled_unit(1e6, unit));
+  return out + "</span>";
+}
+
+// What the sentence says of the difference's range, before its full stop.
+std::string sentence_range(const comparison_page_inputs& in) {
+  if (in.difference == nullptr || !in.difference->of_all) return {};
+  return " (95\u00a0% range of the difference: " + range_words(*in.difference->of_all, in.unit) +
+         ", by common random numbers)";
+}
+
+void append_difference_notes(std::string& out, const comparison_page_inputs& in) {
+  const difference_file* d = in.difference;
+  if (d == nullptr || !d->present) {
+    out += "<p class=\"note\" id=\"comparison-range\">The difference's 95\u00a0% range is not given: run "
+           "<code>ghguncertainty ";
+    append_escaped(out, in.here_directory);
+    out += " --against ";
+    append_escaped(out, in.there_directory);
+    out += "</code> for the difference's range (never formed from the two sides' own ranges).</p>";
+    return;
+  }
+  if (!d->left_off.empty()) {
+    out += "<p class=\"note warning\" id=\"comparison-range\" data-left-off=\"1\">The difference's 95\u00a0% "
+           "range is left off: ";
+    append_escaped(out, d->left_off);
+    out += ".</p>";
+    return;
+  }
+  out += "<p class=\"note\" id=\"comparison-range\">The difference's 95\u00a0% range by sub-project, over the "
+         "years both sides give (<code>Report/uncertainty-difference.csv</code>): ";
+  const workspace_comparison& c = in.comparison;
+  std::vector<std::string> tags;
+  for (const comparison_row& row : c.rows)
+    if (row.all_years() && row.stage == stage::total && row.which == gas::co2e && row.here && row.there)
+      tags.push_back(row.tag);
+  bool first = true;
+  for (const std::string& tag : tags) {
+    out += first ? "" : "; ";
+    first = false;
+    out += "<span class=\"tag\">";
+    append_escaped(out, tag);
+    out += "</span> ";
+    const auto found = std::find_if(d->by_tag.begin(), d->by_tag.end(), [&](const auto& e) { return e.first == tag; });
+    out += found == d->by_tag.end() ? std::string("not given") : range_words(found->second, in.unit);
+  }
+  if (tags.empty()) out += "no sub-project is on both sides";
+  out += ". Sub-projects on one side only, and years one side lacks, are left out of the difference's range.</p>";
+}
+
 void append_sentence(std::string& out, const comparison_page_inputs& in) {
   const workspace_comparison& c = in.comparison;
   const comparison_row* total = c.all(stage::total, gas::co2e);
@@ -80,7 +136,7 @@ void append_sentence(std::string& out, const comparison_page_inputs& in) {
     out += "</strong> " + over;
   }
   if (p) out += ", " + percent_words(*p);
-  out += ".</p>";
+  out += sentence_range(in) + ".</p>";
   if (in.alternative.present) {
     out += "<p>The alternative's onsite emissions at the substituted production sites: ";
     const std::string& a = in.alternative.onsite_assumption;
@@ -311,6 +367,7 @@ std::string comparison_section(const comparison_page_inputs& in) {
   append_escaped(out, in.there.label);
   out += "</h2>";
   append_sentence(out, in);
+  append_difference_notes(out, in);
   append_marks(out, in);
   append_unmatched(out, in);
   append_both_chart(out, in);

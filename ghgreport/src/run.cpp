@@ -256,6 +256,7 @@ int report(std::string_view directory, modelio::console& out, const report_optio
   std::vector<report_file> files{{csv_name, csv}, {metrics_name, metrics}, {findings_name, findings}};
   std::string comparison;
   std::string section;
+  difference_file difference;
   if (there) {
     const workspace_comparison compared = compare_workspaces(workspace, there->side.workspace);
     std::string here_label = options.here_label.empty() ? last_name(label) : options.here_label;
@@ -269,11 +270,17 @@ int report(std::string_view directory, modelio::console& out, const report_optio
     files.push_back({comparison_name, comparison});
     if (!here.freshness.manifest_problem.empty()) here.marks.push_back(here.freshness.manifest_problem);
     if (!spread.left_off.empty()) here.marks.push_back(spread.left_off);
+    difference = read_difference_file(workspace, named);
+    if (!difference.warning.empty()) print_error("warning: " + difference.warning);
+    if (!difference.left_off.empty()) here.marks.push_back(difference.left_off);
     section = comparison_section({compared,
                                   {here_label, &workspace, here.marks},
                                   {there_label, &there->side.workspace, there->side.marks},
                                   options.unit,
-                                  there->alternative});
+                                  there->alternative,
+                                  &difference,
+                                  dir,
+                                  options.against});
     in.comparison_html = section;
   }
   const std::string page = report_page(in);
@@ -283,7 +290,8 @@ int report(std::string_view directory, modelio::console& out, const report_optio
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(dir, f.path)));
   warn_of_marked_inputs(out, dir, checked, there, options.against);
   const bool there_marked = there && !there->side.marks.empty();
-  return here.stale || here.incomplete || checked.all.marks() || !spread.left_off.empty() || there_marked
+  return here.stale || here.incomplete || checked.all.marks() || !spread.left_off.empty() || there_marked ||
+                 !difference.left_off.empty()
              ? modelio::exit_findings
              : modelio::exit_success;
 }

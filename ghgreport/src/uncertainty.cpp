@@ -660,4 +660,97 @@ uncertainty_files read_uncertainty_files(const workspace_stages& workspace, cons
   return out;
 }
 
+difference_file read_difference_file(const workspace_stages& workspace,
+                                     const std::function<std::string(std::string_view)>& name) {
+  difference_file out;
+  const modelio::whole_file text = modelio::read_whole_file(difference_csv_path, largest_file);
+  if (!text.present) return out;
+  out.present = true;
+  const auto left_off = [&](const std::function<std::string(const namer&)>& why) {
+    out.warning = why(name) + "; the difference's range is not shown";
+    out.left_off = why([](std::string_view p) { return std::string(p); });
+    return out;
+  };
+  const modelio::manifest_reading manifest = modelio::read_manifest(modelio::uncertainty_manifest_path);
+  if (!manifest.present || !manifest.manifest || manifest.manifest->program != "ghguncertainty" ||
+      !manifest.manifest->complete) {
+    const std::string problem = !manifest.present    ? "it is missing"
+                                : !manifest.manifest ? manifest.problem
+                                : manifest.manifest->program != "ghguncertainty"
+                                    ? "written by " + manifest.manifest->program + ", not ghguncertainty"
+                                    : "the run did not finish";
+    return left_off([&](const namer& n) {
+      return n(difference_csv_path) + " cannot be checked against ghguncertainty's run manifest: run ghguncertainty " +
+             "--against again (" + n(modelio::uncertainty_manifest_path) + ": " + problem + ")";
+    });
+  }
+  const modelio::run_manifest& m = *manifest.manifest;
+  for (const std::string& path : uncertainty_sources(workspace)) {
+    const modelio::recorded_file* recorded = m.input(path);
+    const std::string now = modelio::digest_of_file(path);
+    std::string what;
+    if (now.empty()) what = " is missing";
+    else if (recorded == nullptr) what = " is not among the files ghguncertainty read";
+    else if (!modelio::same_content(recorded->digest, now)) what = " has changed since ghguncertainty read it";
+    if (what.empty()) continue;
+    return left_off([&](const namer& n) {
+      return "the difference's range was computed from other inputs than these: run ghguncertainty --against "
+             "again (" +
+             n(path) + what + ")";
+    });
+  }
+  const modelio::recorded_file* recorded = m.output(difference_csv_path);
+  if (recorded == nullptr || !text.problem.empty() ||
+      !modelio::same_content(recorded->digest, modelio::sha256_hex(text.text)))
+    return left_off([&](const namer& n) {
+      return n(difference_csv_path) + " is not the file ghguncertainty's last run wrote: run ghguncertainty " +
+             "--against again (by " + n(modelio::uncertainty_manifest_path) + ")";
+    });
+
+  constexpr std::array<std::string_view, 8> names{"subproject", "tag", "all_subprojects", "stage",
+                                                  "all_years", "p2.5", "p97.5", "deterministic"};
+  const csv_text csv = parse_csv(text.text);
+  columns cols;
+  std::optional<file_problem> problem = find_columns(csv, names, cols);
+  const std::vector<std::string> tags = tags_of(workspace);
+  for (std::size_t i = 1; !problem && i < csv.records.size(); ++i) {
+    const csv_record& r = csv.records[i];
+    if ((problem = width_problem(r, cols))) break;
+    const auto field = [&](std::size_t column) -> const std::string& { return r.fields[cols.at[column]]; };
+    if (field(3) != "total" || field(4) != "true") continue;
+    difference_range range;
+    std::array<double*, 3> values{&range.p2_5, &range.p97_5, &range.deterministic};
+    for (std::size_t v = 0; v < values.size() && !problem; ++v) {
+      const auto number = number_of(field(5 + v));
+      if (!number) problem = problem_at(r.line, std::string(names[5 + v]) + " " + quoted(field(5 + v)) + " is not a number");
+      else *values[v] = *number;
+    }
+    if (problem) break;
+    if (range.p2_5 > range.p97_5) {
+      problem = problem_at(r.line, "p2.5 is above p97.5");
+      break;
+    }
+    if (field(2) == "true") {
+      out.of_all = range;
+    } else if (std::find(tags.begin(), tags.end(), field(1)) == tags.end()) {
+      problem = problem_at(r.line, "tag " + quoted(field(1)) + " is not one of the stage files' sub-projects");
+    } else {
+      out.by_tag.emplace_back(field(1), range);
+    }
+  }
+  if (!problem && !out.of_all)
+    problem = problem_at(csv.records.empty() ? 1 : csv.records.back().line + 1,
+                         "no row of the total over all sub-projects and years");
+  if (problem) {
+    out.by_tag.clear();
+    out.of_all.reset();
+    return left_off([&](const namer& n) {
+      std::string w = n(difference_csv_path);
+      if (problem->line > 0) w += ": line " + std::to_string(problem->line);
+      return w + ": " + problem->cause + " (run ghguncertainty --against again)";
+    });
+  }
+  return out;
+}
+
 }  // namespace ghgreport

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "example_workspace.hpp"
+#include "ghgreport/number_text.hpp"
 #include "report_checks.hpp"
 #include "run_binary.hpp"
 #include "temp_workspace.hpp"
@@ -242,6 +243,90 @@ TEST_F(Comparison, BadOptionsAndAMissingOtherSideWriteNothing) {
   EXPECT_EQ(broken.status, 2);
   EXPECT_NE(broken.err.find("../alternative/Processing/numyears.txt"), std::string::npos) << broken.err;
   EXPECT_FALSE(root_.exists("proposed/Report/comparison.csv"));
+}
+
+// ghguncertainty --against's difference on the page: how to get it, its
+// range for the total (the file's own figures), zero for identical
+// directories, and a file of another run left off and marked.
+TEST_F(Comparison, TheDifferencesRangeIsTheFilesAndOnlyWhenItBelongsToThisComparison) {
+  const auto page_of = [&] { return root_.read("proposed/Report/index.html"); };
+  const auto plain = compare();
+  ASSERT_NE(plain.status, 2) << plain.err;
+  std::string page = page_of();
+  EXPECT_NE(page.find("run <code>ghguncertainty . --against ../alternative</code> for the difference's range"),
+            std::string::npos);
+  EXPECT_EQ(page.find("range of the difference:"), std::string::npos);
+
+  // The file's row over all sub-projects and years, its p2.5 and p97.5.
+  const auto total_range = [&](const std::string& dir) {
+    for (const std::string& line : reportchecks::lines_of(root_.read(dir + "/Report/uncertainty-difference.csv")))
+      if (line.starts_with("0,all,,true,total,,true,")) {
+        std::vector<std::string> f;
+        std::size_t from = 0;
+        for (std::size_t at; (at = line.find(',', from)) != std::string::npos; from = at + 1) f.push_back(line.substr(from, at - from));
+        f.push_back(line.substr(from));
+        return std::pair{std::stod(f.at(11)), std::stod(f.at(13))};
+      }
+    ADD_FAILURE() << "no row of all";
+    return std::pair{0.0, 0.0};
+  };
+  const std::vector<std::string> uncertainty{"--draws", "200", "--against", "../alternative"};
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", root_.root() / "proposed", uncertainty).status, 0);
+  const auto [low, high] = total_range("proposed");
+  EXPECT_LT(low, high);
+  const auto with = compare();
+  EXPECT_NE(with.status, 2) << with.err;
+  EXPECT_EQ(with.err.find("difference"), std::string::npos) << with.err;
+  page = page_of();
+  EXPECT_EQ(reportchecks::xml_problem(page), "");
+  const auto headline = page.find("<p class=\"headline\" id=\"comparison-headline\">");
+  ASSERT_NE(headline, std::string::npos);
+  const std::string sentence = page.substr(headline, page.find("</p>", headline) - headline);
+  EXPECT_NE(sentence.find(" (95\u00a0% range of the difference: <span title=\"" + ghgreport::signed_grouped(low) +
+                          " to " + ghgreport::signed_grouped(high) + " t\">"),
+            std::string::npos)
+      << sentence;
+  EXPECT_NE(sentence.find(" Mt</span>, by common random numbers)."), std::string::npos) << sentence;
+  // Per sub-project: the two matched ones; pwdr, only here, has no range.
+  const auto note = page.find("<p class=\"note\" id=\"comparison-range\">");
+  ASSERT_NE(note, std::string::npos);
+  const std::string by_sub = page.substr(note, page.find("</p>", note) - note);
+  EXPECT_NE(by_sub.find("<span class=\"tag\">bakk</span> <span title="), std::string::npos) << by_sub;
+  EXPECT_NE(by_sub.find("<span class=\"tag\">perm</span> <span title="), std::string::npos) << by_sub;
+  EXPECT_EQ(by_sub.find("pwdr"), std::string::npos) << by_sub;
+  EXPECT_EQ(root_.read("proposed/Report/comparison.csv").find("p2.5"), std::string::npos);
+
+  // A run without --against leaves the file, which its manifest no longer names.
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", root_.root() / "proposed", {"--draws", "200"}).status, 0);
+  ASSERT_TRUE(root_.exists("proposed/Report/uncertainty-difference.csv"));
+  const auto other_run = compare();
+  EXPECT_EQ(other_run.status, 1) << other_run.err;
+  EXPECT_NE(other_run.err.find("warning: Report/uncertainty-difference.csv is not the file ghguncertainty's last "
+                               "run wrote: run ghguncertainty --against again (by "
+                               "Report/uncertainty-manifest.txt); the difference's range is not shown"),
+            std::string::npos)
+      << other_run.err;
+  page = page_of();
+  EXPECT_EQ(page.find("range of the difference:"), std::string::npos);
+  EXPECT_NE(page.find("id=\"comparison-range\" data-left-off=\"1\">The difference's 95\u00a0% range is left off: "
+                      "Report/uncertainty-difference.csv is not the file ghguncertainty&#39;s last run wrote"),
+            std::string::npos);
+  const auto marks = page.find("<div class=\"alarm\" id=\"comparison-marks\">");
+  ASSERT_NE(marks, std::string::npos);
+  EXPECT_NE(page.find("uncertainty-difference.csv is not the file", marks), std::string::npos);
+
+  // Identical directories: exactly zero.
+  fs::copy(root_.root() / "proposed", root_.root() / "same", fs::copy_options::recursive);
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", root_.root() / "proposed",
+                                     {"--draws", "200", "--against", "../same"})
+                .status,
+            0);
+  EXPECT_EQ(total_range("proposed"), std::pair(0.0, 0.0));
+  const auto same = testsupport::run_program("ghgreport", root_.root() / "proposed", {"--against", "../same"});
+  EXPECT_NE(same.status, 2) << same.err;
+  EXPECT_NE(page_of().find("(95\u00a0% range of the difference: <span title=\"0 to 0 t\">0 to 0 Mt</span>, by "
+                           "common random numbers)."),
+            std::string::npos);
 }
 
 }  // namespace

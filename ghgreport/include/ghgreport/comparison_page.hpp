@@ -7,6 +7,11 @@
 // difference by year. Figures in millions of the unit to three significant
 // digits, the exact values on hover and in Report/comparison.csv.
 //
+// With ghguncertainty --against's Report/uncertainty-difference.csv, the
+// sentence gives the difference's 95 % range (by common random numbers) and
+// a line gives each matched sub-project's; without it, how to get it; a file
+// left off, why.
+//
 // When the other directory is a substitution alternative (its
 // Processing/alternative.txt), the difference is the project's net
 // emissions and the sentence says so, with the alternative's onsite
@@ -18,6 +23,7 @@
 
 #include "ghgreport/comparison.hpp"
 #include "ghgreport/stage_data.hpp"
+#include "ghgreport/uncertainty.hpp"
 
 namespace ghgreport {
 
@@ -50,6 +56,10 @@ struct comparison_page_inputs {
   comparison_side here, there;
   std::string_view unit = "t";
   substitution_marker alternative{};
+  // ghguncertainty --against's difference, when read; the directories as
+  // the command line gave them, for the command that gives it.
+  const difference_file* difference = nullptr;
+  std::string_view here_directory, there_directory;
 };
 
 // The section, a <section id="comparison"> element.

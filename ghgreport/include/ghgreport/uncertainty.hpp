@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ghgreport/freshness.hpp"
@@ -152,5 +153,29 @@ struct uncertainty_files {
 };
 uncertainty_files read_uncertainty_files(const workspace_stages& workspace, const std::vector<std::string>& made_from,
                                          const std::function<std::string(std::string_view)>& name);
+
+// ghguncertainty --against's Report/uncertainty-difference.csv: the 95 %
+// range of this directory's CO2e less the other's, by common random
+// numbers. Used only when the run manifest is usable, every file
+// ghguncertainty reads has the content it records and the file is the one it
+// names among its outputs, by its digest; otherwise left off, with why
+// (for the page, and for a warning line with the files named by `name`).
+inline constexpr std::string_view difference_csv_path = "Report/uncertainty-difference.csv";
+
+struct difference_range {
+  double p2_5 = 0.0, p97_5 = 0.0, deterministic = 0.0;
+};
+
+struct difference_file {
+  bool present = false;
+  // The total over the shared years by the sub-project's tag here, and
+  // over all matched sub-projects; none when the file does not give it.
+  std::vector<std::pair<std::string, difference_range>> by_tag;
+  std::optional<difference_range> of_all;
+  std::string left_off;  // empty when the file is there and used
+  std::string warning;
+};
+difference_file read_difference_file(const workspace_stages& workspace,
+                                     const std::function<std::string(std::string_view)>& name);
 
 }  // namespace ghgreport
