@@ -122,6 +122,7 @@ struct run_context {
         cell_scratch(thread_total),
         trend_scratch(thread_total),
         summaries(thread_total) {
+    for (summary_scratch& scratch : summaries) scratch.ask(s.percentiles);
     prepare_national(in, groups, plan, ones, deterministic_national);
   }
 

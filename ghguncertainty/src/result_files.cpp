@@ -14,6 +14,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <initializer_list>
 #include <mutex>
 
 #include "ghguncertainty/inventory_file.hpp"
@@ -72,6 +73,33 @@ void append_owner(std::string& out, const row_owner& owner) {
   out += owner.all ? yes : no;
 }
 
+// The asked percentiles of a summary, each with its interval's two ends.
+void append_asked(std::string& out, const spread_summary& m) {
+  for (const spread_summary::asked_figure& f : m.asked) {
+    for (const double v : {f.value, f.ci.low, f.ci.high}) {
+      out.push_back(',');
+      modelio::append_csv_number(out, v);
+    }
+  }
+}
+
+// A header with the asked percentiles' columns after the others, each name
+// with `prefixes` before it in turn.
+std::string header_with(std::string_view header, const std::vector<std::string>& percentiles,
+                        std::initializer_list<std::string_view> prefixes) {
+  std::string out(header);
+  for (const std::string_view prefix : prefixes)
+    for (const std::string& name : percentiles)
+      for (const std::string_view end : {"", "_low", "_high"}) {
+        out.push_back(',');
+        out += prefix;
+        out += 'p';
+        out += name;
+        out += end;
+      }
+  return out;
+}
+
 // A year's row, or the row of all years (`all_years`, the year empty).
 // The marker tells them apart also for a year of blanks, which is empty too.
 void append_cell(std::string& out, const row_owner& owner, std::size_t row, std::string_view year, bool all_years,
@@ -95,6 +123,7 @@ void append_cell(std::string& out, const row_owner& owner, std::size_t row, std:
     out.push_back(',');
     modelio::append_csv_number(out, v);
   }
+  append_asked(out, m);
   out += row_end;
 }
 
@@ -147,6 +176,8 @@ void append_trends(std::string& out, const row_owner& owner, const std::vector<s
         modelio::append_csv_number(out, v);
       }
     }
+    append_asked(out, t.change);
+    append_asked(out, t.percent);
     out += row_end;
   }
 }
@@ -326,14 +357,15 @@ std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, u
   return out;
 }
 
-result_writer::result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead)
+result_writer::result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead,
+                             const std::vector<std::string>& percentiles)
     : in_(in), tags_(tags_of(in)), draws_(std::to_string(draws)) {
   modelio::make_folder(report_folder, "report folder");
   cells_file_ = files_.begin_ahead(uncertainty_csv_path);
   drivers_file_ = files_.begin_ahead(drivers_csv_path);
   trend_file_ = files_.begin_ahead(trend_csv_path);
-  write_file(cells_file_, header_of(uncertainty_csv_header));
-  write_file(trend_file_, header_of(trend_csv_header));
+  write_file(cells_file_, header_of(header_with(uncertainty_csv_header, percentiles, {""})));
+  write_file(trend_file_, header_of(header_with(trend_csv_header, percentiles, {"change_", "percent_"})));
   if (write_ahead) writer_ = std::thread([this] { write_ahead_loop(); });
 }
 

@@ -92,7 +92,7 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     // (also when the run ends in an exception).
     const unsigned threads = thread_count(a.settings.threads);
     monte_carlo_result result;
-    result_writer files(in, a.settings.draws, threads > 1);
+    result_writer files(in, a.settings.draws, threads > 1, a.settings.percentile_names);
     run_monte_carlo(in, groups, setup.correlations, a.settings, &counter, result,
                     [&](const subproject_result& r) { files.subproject_done(r); });
     warnings = correlation_messages(setup, result.reached_correlations, result.draws,

@@ -160,6 +160,26 @@ TEST_F(ExampleWorkspace, TheManifestRecordsTheRunAndTiesItsFiles) {
   EXPECT_EQ(other.manifest->inputs.back().digest, m.inputs.back().digest);
 }
 
+// Without spread every asked percentile, in every row of both files, is the
+// deterministic value.
+TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryAskedPercentileIsWhatGhgtallyWrites) {
+  ws_.write("Processing/uncertainty.txt", zero_ranges);
+  const auto r = uncertainty({"--draws", "64", "--threads", "3", "--percentiles", "1,33.3,99,60"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const csv_table t = read_table(ws_.read("Report/uncertainty.csv"));
+  ASSERT_GT(t.rows.size(), 20u);
+  for (std::size_t row = 0; row < t.rows.size(); ++row)
+    for (const char* c : {"p1", "p33.3", "p33.3_low", "p33.3_high", "p99", "p60", "p60_low", "p60_high"})
+      EXPECT_EQ(t.get(row, c), t.get(row, "deterministic")) << "row " << row << " column " << c;
+  const csv_table trend = read_table(ws_.read("Report/uncertainty-trend.csv"));
+  ASSERT_GT(trend.rows.size(), 5u);
+  for (std::size_t row = 0; row < trend.rows.size(); ++row)
+    for (const char* c : {"p1", "p33.3", "p99", "p60_low"}) {
+      EXPECT_EQ(trend.get(row, std::string("change_") + c), trend.get(row, "change_deterministic")) << row << c;
+      EXPECT_EQ(trend.get(row, std::string("percent_") + c), trend.get(row, "percent_deterministic")) << row << c;
+    }
+}
+
 TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
   ws_.write("Processing/uncertainty.txt", zero_ranges);
   const auto tally = testsupport::run_program("ghgtally", ws_.root());
@@ -530,6 +550,73 @@ TEST(OneInput, PercentilesAreTheDistributions) {
     }
     EXPECT_EQ(moved, 4u);
   }
+}
+
+// Asked percentiles: columns after the others, which keep their bytes; the
+// analytic normal quantiles at many draws; the same figures as the default
+// columns where they coincide; recorded in the manifest only when asked.
+TEST(OneInput, AskedPercentilesAreTheDistributionsAndLeaveTheOtherColumnsAlone) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "onsite co2 normal 10");
+  const std::vector<std::string> base{"--draws", "20000", "--seed", "5"};
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), base).status, 0);
+  const std::string plain_cells = ws.read("Report/uncertainty.csv");
+  const std::string plain_trend = ws.read("Report/uncertainty-trend.csv");
+  const auto plain_manifest = modelio::parse_manifest(ws.read("Report/uncertainty-manifest.txt"));
+  ASSERT_TRUE(plain_manifest.manifest);
+  EXPECT_EQ(plain_manifest.manifest->setting("percentiles"), nullptr);
+
+  std::vector<std::string> asked = base;
+  for (const char* a : {"--percentiles", "5,95,50,0.5,99.5,12.25,97.5"}) asked.emplace_back(a);
+  const auto r = testsupport::run_program("ghguncertainty", ws.root(), asked);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // 50 and 97.5 are there already: not repeated.
+  const std::vector<std::string> names{"5", "95", "0.5", "99.5", "12.25"};
+  // Each line is the plain one with the asked columns after it.
+  const auto without_last = [](const std::string& text, std::size_t columns) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t end = text.find("\r\n", at);
+      std::string line = text.substr(at, end - at);
+      for (std::size_t c = 0; c < columns; ++c) line.erase(line.rfind(','));
+      out += line + "\r\n";
+      at = end + 2;
+    }
+    return out;
+  };
+  const std::string cells = ws.read("Report/uncertainty.csv");
+  EXPECT_EQ(without_last(cells, 3 * names.size()), plain_cells);
+  EXPECT_EQ(without_last(ws.read("Report/uncertainty-trend.csv"), 6 * names.size()), plain_trend);
+  const csv_table t = read_table(cells);
+  ASSERT_EQ(t.header.size(), 22u + 3 * names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(t.header[22 + 3 * i], "p" + names[i]);
+    EXPECT_EQ(t.header[23 + 3 * i], "p" + names[i] + "_low");
+    EXPECT_EQ(t.header[24 + 3 * i], "p" + names[i] + "_high");
+  }
+  // 1000 x a normal multiplier of sd 0.1 / 1.96: z(0.95) = 1.6449, z(0.995) = 2.5758, z(0.1225) = -1.1627.
+  const double sd = 100 / 1.959963984540054;
+  const std::size_t at = 0;  // total 2020
+  EXPECT_NEAR(t.value(at, "p5"), 1000 - 1.6448536269514722 * sd, 2.0);
+  EXPECT_NEAR(t.value(at, "p95"), 1000 + 1.6448536269514722 * sd, 2.0);
+  EXPECT_NEAR(t.value(at, "p0.5"), 1000 - 2.5758293035489004 * sd, 4.0);
+  EXPECT_NEAR(t.value(at, "p99.5"), 1000 + 2.5758293035489004 * sd, 4.0);
+  EXPECT_NEAR(t.value(at, "p12.25"), 1000 - 1.1627 * sd, 2.0);
+  std::size_t spread = 0;
+  for (std::size_t row = 0; row < t.rows.size(); ++row) {
+    if (!(t.value(row, "deterministic") > 0)) continue;  // the gases that are not there
+    ++spread;
+    EXPECT_LT(t.value(row, "p5_low"), t.value(row, "p5")) << row;
+    EXPECT_GT(t.value(row, "p5_high"), t.value(row, "p5")) << row;
+    EXPECT_LT(t.value(row, "p0.5"), t.value(row, "p2.5")) << row;
+    EXPECT_GT(t.value(row, "p99.5"), t.value(row, "p97.5")) << row;
+  }
+  EXPECT_GE(spread, 8u);
+  const auto m = modelio::parse_manifest(ws.read("Report/uncertainty-manifest.txt"));
+  ASSERT_TRUE(m.manifest);
+  ASSERT_NE(m.manifest->setting("percentiles"), nullptr);
+  EXPECT_EQ(*m.manifest->setting("percentiles"), "5,95,50,0.5,99.5,12.25,97.5");
 }
 
 // Upstream CO2e = 1000 m1 + X m2 (onsite CO2 and the CO2e X of 6 t of CH4):
@@ -1210,6 +1297,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "ghguncertainty: ws/Report/.lock: cannot open the lock file: Is a directory\n"},
         failure_case{"zero_draws", nothing, {"ws", "--draws", "0"},
                      "ghguncertainty: bad --draws \"0\": a whole number from 1 to 100000000 (ghguncertainty --help "
+                     "tells how to use it)\n"},
+        failure_case{"percentile_of_100", nothing, {"ws", "--percentiles", "5,100"},
+                     "ghguncertainty: bad --percentiles \"5,100\": percentiles such as 5,95, each above 0 and below "
+                     "100 (ghguncertainty --help tells how to use it)\n"},
+        failure_case{"percentile_not_a_number", nothing, {"ws", "--percentiles", "5,,95"},
+                     "ghguncertainty: bad --percentiles \"5,,95\": percentiles such as 5,95, each above 0 and below "
+                     "100 (ghguncertainty --help tells how to use it)\n"},
+        failure_case{"percentile_twice", nothing, {"ws", "--percentiles", "5,95,5.0"},
+                     "ghguncertainty: bad --percentiles \"5,95,5.0\": \"5.0\" is asked twice (ghguncertainty --help "
                      "tells how to use it)\n"},
         failure_case{"unknown_option", nothing, {"--drawz=5", "ws"},
                      "ghguncertainty: unknown option \"--drawz=5\" (ghguncertainty --help tells how to use it)\n"},

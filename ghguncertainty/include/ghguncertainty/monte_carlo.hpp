@@ -50,6 +50,11 @@ struct run_settings {
   // fit a budget of 32 MiB (all of them below about 2000 draws). The
   // results do not depend on it.
   std::size_t years_per_chunk = 0;
+  // --percentiles as given (empty: not given), and the percentiles it asks
+  // beside 2.5/50/97.5, as given (such as "5") and as fractions (0.05).
+  std::string percentiles_asked;
+  std::vector<std::string> percentile_names;
+  std::vector<double> percentiles;
 };
 
 struct cell_result {

@@ -97,7 +97,10 @@ std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, u
 // `write_ahead`.
 class result_writer {
  public:
-  result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead);
+  // `percentiles`: the names of the asked percentiles (run_settings'
+  // percentile_names), whose columns the headers end with.
+  result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead,
+                const std::vector<std::string>& percentiles = {});
   result_writer(const result_writer&) = delete;
   result_writer& operator=(const result_writer&) = delete;
   ~result_writer();
