@@ -65,6 +65,12 @@ Options:
                 get for each P but those three the columns pP, pP_low,
                 pP_high (the trend's change_pP... then percent_pP...), in
                 the order asked, after their others
+  --draws-out FILE  also write the totals' draws (CO2e, CO2, CH4 and N2O of
+                each sub-project and year, then the CO2e of all sub-projects
+                in each year) to FILE, a NumPy .npy array of float64 of
+                shape (cells, draws), and the index of its cells to FILE.csv
+                (row, subproject, tag, production_file, all_subprojects,
+                stage, gas, year), with the files above
   --progress    show progress on standard error also when it is not a
                 terminal
   --against OTHER  also the uncertainty of DIR's CO2e less OTHER's (another
@@ -97,7 +103,7 @@ std::optional<T> whole_number(std::string_view text, T low, T high) {
 // clang-format off
 const modelio::option_spec options[] = {
     {"--draws", "N"}, {"--seed", "S"}, {"--threads", "T"}, {"--base-year", "YEAR"}, {"--sampling", "M"}, {"--progress", ""},
-    {"--template", ""}, {"--against", "OTHER"}, {"--percentiles", "P,..."}};
+    {"--template", ""}, {"--against", "OTHER"}, {"--percentiles", "P,..."}, {"--draws-out", "FILE"}};
 // clang-format on
 
 // A percentile as --percentiles gives it: digits, a point and digits at
@@ -176,6 +182,13 @@ arguments arguments_from(const modelio::command_line& line) {
   }
   if (const std::string* v = line.value("--percentiles"); v != nullptr && result.problem.empty())
     result.problem = percentiles_problem(*v, result.settings);
+  if (const std::string* v = line.value("--draws-out"); v != nullptr && result.problem.empty()) {
+    if (v->empty()) result.problem = "bad --draws-out \"\": the file to write the draws to, such as draws.npy";
+    else {
+      result.draws_out = *v;
+      result.settings.keep_draws = true;
+    }
+  }
   if (const std::string* v = line.value("--against"); v != nullptr && result.problem.empty()) {
     if (v->empty()) result.problem = "bad --against \"\": the working directory to compare with";
     else result.against = *v;

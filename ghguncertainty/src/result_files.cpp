@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -458,6 +460,59 @@ void result_writer::finish(const std::vector<group>& groups, const monte_carlo_r
   files_.begin(modelio::uncertainty_manifest_path);
   files_.write(modelio::manifest_text(manifest));
   files_.put_in_place();
+}
+
+draws_files draws_out_files(const workspace_inputs& in, const monte_carlo_result& r) {
+  const std::vector<std::string> tags = tags_of(in);
+  const auto draws = static_cast<std::size_t>(r.draws);
+  std::size_t cells = r.years.texts.size();
+  for (const subproject_inputs& sub : in.subprojects) cells += total_rows.size() * sub.production.size();
+  draws_files out;
+  out.index = std::string(draws_index_header) + std::string(row_end);
+  std::string header = "{'descr': '<f8', 'fortran_order': False, 'shape': (" + std::to_string(cells) + ", " +
+                       std::to_string(draws) + "), }";
+  // Magic, version 1.0, the header's length; the header padded with blanks
+  // to a multiple of 64 bytes, a newline its last.
+  const std::size_t padded = (10 + header.size() + 1 + 63) / 64 * 64 - 10;
+  header.append(padded - header.size() - 1, ' ');
+  header.push_back('\n');
+  out.array = std::string("\x93NUMPY\x01\x00", 8);
+  out.array.push_back(static_cast<char>(padded & 0xffu));
+  out.array.push_back(static_cast<char>(padded >> 8));
+  out.array += header;
+  out.array.reserve(out.array.size() + 8 * cells * draws);
+  const auto put = [&](double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int b = 0; b < 8; ++b) out.array.push_back(static_cast<char>((bits >> (8 * b)) & 0xffu));
+  };
+  std::size_t row = 0;
+  const auto index_row = [&](const row_owner& owner, std::size_t cell_row, std::string_view year) {
+    out.index += std::to_string(row++);
+    out.index.push_back(',');
+    append_owner(out.index, owner);
+    out.index.push_back(',');
+    out.index += row_stage(cell_row);
+    out.index.push_back(',');
+    out.index += row_gas(cell_row);
+    out.index.push_back(',');
+    append_csv_field(out.index, year);
+    out.index += row_end;
+  };
+  for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
+    const subproject_inputs& sub = in.subprojects[k];
+    const std::size_t years = sub.production.size();
+    const std::vector<float>& kept = r.subprojects[k].total_draws;
+    for (std::size_t g = 0; g < total_rows.size(); ++g)
+      for (std::size_t y = 0; y < years; ++y) {
+        index_row(subproject_owner(in, tags, k), total_rows[g], year_text(sub.production[y].year));
+        for (std::size_t d = 0; d < draws; ++d) put(static_cast<double>(kept[(g * years + y) * draws + d]));
+      }
+  }
+  for (std::size_t y = 0; y < r.years.texts.size(); ++y) {
+    index_row(all_owner, total_rows[0], r.years.texts[y]);
+    for (std::size_t d = 0; d < draws; ++d) put(r.all_year_draws[y * draws + d]);
+  }
+  return out;
 }
 
 void result_writer::add_file(std::string_view path, std::string text) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -178,6 +179,87 @@ TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryAskedPercentileIsWhatGhgtallyWri
       EXPECT_EQ(trend.get(row, std::string("change_") + c), trend.get(row, "change_deterministic")) << row << c;
       EXPECT_EQ(trend.get(row, std::string("percent_") + c), trend.get(row, "percent_deterministic")) << row << c;
     }
+}
+
+// --draws-out's array: a .npy of float64 (cells, draws), its index beside
+// it; each sub-project cell's percentiles those of the summary, the rows of
+// all the sum of the sub-projects' CO2e in each draw; the same bytes at any
+// thread count; never written over a file the run reads.
+TEST_F(ExampleWorkspace, TheDrawsOutAreTheDrawsTheSummariesAreOf) {
+  const auto run = [&](const char* threads) {
+    const auto r = uncertainty({"--draws", "300", "--threads", threads, "--draws-out", "kept/draws.npy"});
+    EXPECT_EQ(r.status, 2);  // no folder kept/
+    ws_.make_dir("kept");
+    const auto again = uncertainty({"--draws", "300", "--threads", threads, "--draws-out", "kept/draws.npy"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(again.out.ends_with(" Wrote kept/draws.npy\n Wrote kept/draws.npy.csv\n")) << again.out;
+    return std::pair{ws_.read("kept/draws.npy"), ws_.read("kept/draws.npy.csv")};
+  };
+  const auto [array, index_text] = run("3");
+  fs::remove_all(ws_.root() / "kept");
+  EXPECT_EQ(run("1"), std::pair(array, index_text));
+  ASSERT_GT(array.size(), 128u);
+  ASSERT_EQ(array.substr(0, 8), std::string("\x93NUMPY\x01\x00", 8));
+  const std::size_t header_size =
+      static_cast<unsigned char>(array[8]) + 256 * static_cast<std::size_t>(static_cast<unsigned char>(array[9]));
+  EXPECT_EQ((10 + header_size) % 64, 0u);
+  const csv_table index = read_table(index_text);
+  const std::size_t cells = index.rows.size();
+  const std::string header_text = array.substr(10, header_size);
+  EXPECT_EQ(header_text.back(), '\n');
+  EXPECT_EQ(header_text.substr(0, header_text.find('}') + 1),
+            "{'descr': '<f8', 'fortran_order': False, 'shape': (" + std::to_string(cells) + ", 300), }");
+  ASSERT_EQ(array.size(), 10 + header_size + 8 * cells * 300);
+  const auto draw = [&](std::size_t cell, std::size_t d) {
+    double v = 0;
+    std::memcpy(&v, array.data() + 10 + header_size + 8 * (cell * 300 + d), 8);
+    return v;
+  };
+  const csv_table t = read_table(ws_.read("Report/uncertainty.csv"));
+  std::size_t matched = 0;
+  std::size_t all_rows = 0;
+  for (std::size_t c = 0; c < cells; ++c) {
+    EXPECT_EQ(index.get(c, "row"), std::to_string(c));
+    EXPECT_EQ(index.get(c, "stage"), "total");
+    if (index.get(c, "all_subprojects") == "true") {
+      ++all_rows;
+      for (std::size_t d = 0; d < 300; d += 37) {
+        double sum = 0;
+        for (std::size_t e = 0; e < cells; ++e)
+          if (index.get(e, "all_subprojects") == "false" && index.get(e, "gas") == "co2e" &&
+              index.get(e, "year") == index.get(c, "year"))
+            sum += draw(e, d);
+        EXPECT_EQ(draw(c, d), sum) << c << " " << d;
+      }
+      continue;
+    }
+    std::vector<double> sorted(300);
+    for (std::size_t d = 0; d < 300; ++d) sorted[d] = draw(c, d);
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t row = 0; row < t.rows.size(); ++row) {
+      if (t.get(row, "subproject") != index.get(c, "subproject") || t.get(row, "stage") != "total" ||
+          t.get(row, "gas") != index.get(c, "gas") || t.get(row, "year") != index.get(c, "year") ||
+          t.get(row, "all_years") != "false")
+        continue;
+      ++matched;
+      for (const auto& [column, p] : {std::pair{"p2.5", 0.025}, std::pair{"p50", 0.5}, std::pair{"p97.5", 0.975}}) {
+        const double h = 299 * p;
+        const auto j = static_cast<std::size_t>(std::floor(h));
+        const double f = h - std::floor(h);
+        const double expected = f > 0 ? sorted[j] + f * (sorted[j + 1] - sorted[j]) : sorted[j];
+        EXPECT_EQ(t.value(row, column), expected) << c << " " << column;
+      }
+    }
+  }
+  EXPECT_EQ(matched + all_rows, cells);
+  EXPECT_GT(all_rows, 5u);
+  // Over an input: refused before any draw, the input kept.
+  const std::string groups = ws_.read("Processing/uncertainty.txt");
+  const auto clash = uncertainty({"--draws", "10", "--draws-out", "Processing/uncertainty.txt"});
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_NE(clash.err.find("the draws file of --draws-out is also the uncertainty group file"), std::string::npos)
+      << clash.err;
+  EXPECT_EQ(ws_.read("Processing/uncertainty.txt"), groups);
 }
 
 TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
