@@ -11,10 +11,13 @@
 namespace ghguncertainty {
 
 std::vector<std::pair<std::string, std::string>> manifest_settings(const run_settings& settings) {
-  return {{"draws", std::to_string(settings.draws)},
-          {"seed", std::to_string(settings.seed)},
-          {"sampling", settings.sampling == sampling_method::latin_hypercube ? "lhs" : "plain"},
-          {"base_year", settings.base_year}};
+  std::vector<std::pair<std::string, std::string>> out{
+      {"draws", std::to_string(settings.draws)},
+      {"seed", std::to_string(settings.seed)},
+      {"sampling", settings.sampling == sampling_method::latin_hypercube ? "lhs" : "plain"},
+      {"base_year", settings.base_year}};
+  if (!settings.percentiles_asked.empty()) out.emplace_back("percentiles", settings.percentiles_asked);
+  return out;
 }
 
 modelio::run_manifest uncertainty_manifest(const workspace_inputs& in, const run_settings& settings) {

@@ -122,6 +122,7 @@ struct run_context {
         cell_scratch(thread_total),
         trend_scratch(thread_total),
         summaries(thread_total) {
+    for (summary_scratch& scratch : summaries) scratch.ask(s.percentiles);
     prepare_national(in, groups, plan, ones, deterministic_national);
   }
 
@@ -258,6 +259,14 @@ void summarize_block(const run_context& run, const subproject_draws& sub, unsign
     squares.sum = moments.squares[c];
     out.stages[s].years[y] = {summarize(draws, moments.mean[c], squares.standard_error(n), run.summaries[worker]),
                               static_cast<double>(sub.exact[s * sub.years() + y])};
+    if (!out.total_draws.empty()) {
+      const auto* const g = std::find(total_rows.begin(), total_rows.end(), s);
+      if (g != total_rows.end())
+        std::copy(draws.begin(), draws.end(),
+                  out.total_draws.begin() +
+                      static_cast<std::ptrdiff_t>(
+                          (static_cast<std::size_t>(g - total_rows.begin()) * sub.years() + y) * n));
+    }
   }
   run.count(n * width);
 }
@@ -368,6 +377,7 @@ prepared_subprojects prepare_subprojects(const run_context& run) {
       account_subproject(out.columns[k], run.plan.subprojects[k], run.ones, run.deterministic_national, out.exact[k]);
       subproject_result& r = out.results[k];
       for (auto& st : r.stages) st.years.resize(years);
+      if (run.settings.keep_draws) r.total_draws.resize(total_rows.size() * years * run.draws);
       if (const auto base = base_position(year_texts(inputs), run.settings.base_year); base && *base + 1 < years) {
         out.trend_base[k] = base;
         r.trend_base = *base;
@@ -539,6 +549,12 @@ void run_monte_carlo(const workspace_inputs& in, const std::vector<group>& group
     if (subproject_done) subproject_done(result.subprojects[k]);
   }
   summarize_all_subprojects(run, totals, result);
+  if (settings.keep_draws) {
+    const std::size_t years = totals.years;
+    result.all_year_draws.resize(years * run.draws);
+    for (std::size_t d = 0; d < run.draws; ++d)
+      for (std::size_t y = 0; y < years; ++y) result.all_year_draws[y * run.draws + d] = totals.by_year[d * years + y];
+  }
 }
 
 }  // namespace ghguncertainty

@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <initializer_list>
 #include <mutex>
 
 #include "ghguncertainty/inventory_file.hpp"
@@ -72,6 +75,33 @@ void append_owner(std::string& out, const row_owner& owner) {
   out += owner.all ? yes : no;
 }
 
+// The asked percentiles of a summary, each with its interval's two ends.
+void append_asked(std::string& out, const spread_summary& m) {
+  for (const spread_summary::asked_figure& f : m.asked) {
+    for (const double v : {f.value, f.ci.low, f.ci.high}) {
+      out.push_back(',');
+      modelio::append_csv_number(out, v);
+    }
+  }
+}
+
+// A header with the asked percentiles' columns after the others, each name
+// with `prefixes` before it in turn.
+std::string header_with(std::string_view header, const std::vector<std::string>& percentiles,
+                        std::initializer_list<std::string_view> prefixes) {
+  std::string out(header);
+  for (const std::string_view prefix : prefixes)
+    for (const std::string& name : percentiles)
+      for (const std::string_view end : {"", "_low", "_high"}) {
+        out.push_back(',');
+        out += prefix;
+        out += 'p';
+        out += name;
+        out += end;
+      }
+  return out;
+}
+
 // A year's row, or the row of all years (`all_years`, the year empty).
 // The marker tells them apart also for a year of blanks, which is empty too.
 void append_cell(std::string& out, const row_owner& owner, std::size_t row, std::string_view year, bool all_years,
@@ -95,6 +125,7 @@ void append_cell(std::string& out, const row_owner& owner, std::size_t row, std:
     out.push_back(',');
     modelio::append_csv_number(out, v);
   }
+  append_asked(out, m);
   out += row_end;
 }
 
@@ -147,6 +178,8 @@ void append_trends(std::string& out, const row_owner& owner, const std::vector<s
         modelio::append_csv_number(out, v);
       }
     }
+    append_asked(out, t.change);
+    append_asked(out, t.percent);
     out += row_end;
   }
 }
@@ -326,14 +359,15 @@ std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, u
   return out;
 }
 
-result_writer::result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead)
+result_writer::result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead,
+                             const std::vector<std::string>& percentiles)
     : in_(in), tags_(tags_of(in)), draws_(std::to_string(draws)) {
   modelio::make_folder(report_folder, "report folder");
   cells_file_ = files_.begin_ahead(uncertainty_csv_path);
   drivers_file_ = files_.begin_ahead(drivers_csv_path);
   trend_file_ = files_.begin_ahead(trend_csv_path);
-  write_file(cells_file_, header_of(uncertainty_csv_header));
-  write_file(trend_file_, header_of(trend_csv_header));
+  write_file(cells_file_, header_of(header_with(uncertainty_csv_header, percentiles, {""})));
+  write_file(trend_file_, header_of(header_with(trend_csv_header, percentiles, {"change_", "percent_"})));
   if (write_ahead) writer_ = std::thread([this] { write_ahead_loop(); });
 }
 
@@ -426,6 +460,59 @@ void result_writer::finish(const std::vector<group>& groups, const monte_carlo_r
   files_.begin(modelio::uncertainty_manifest_path);
   files_.write(modelio::manifest_text(manifest));
   files_.put_in_place();
+}
+
+draws_files draws_out_files(const workspace_inputs& in, const monte_carlo_result& r) {
+  const std::vector<std::string> tags = tags_of(in);
+  const auto draws = static_cast<std::size_t>(r.draws);
+  std::size_t cells = r.years.texts.size();
+  for (const subproject_inputs& sub : in.subprojects) cells += total_rows.size() * sub.production.size();
+  draws_files out;
+  out.index = std::string(draws_index_header) + std::string(row_end);
+  std::string header = "{'descr': '<f8', 'fortran_order': False, 'shape': (" + std::to_string(cells) + ", " +
+                       std::to_string(draws) + "), }";
+  // Magic, version 1.0, the header's length; the header padded with blanks
+  // to a multiple of 64 bytes, a newline its last.
+  const std::size_t padded = (10 + header.size() + 1 + 63) / 64 * 64 - 10;
+  header.append(padded - header.size() - 1, ' ');
+  header.push_back('\n');
+  out.array = std::string("\x93NUMPY\x01\x00", 8);
+  out.array.push_back(static_cast<char>(padded & 0xffu));
+  out.array.push_back(static_cast<char>(padded >> 8));
+  out.array += header;
+  out.array.reserve(out.array.size() + 8 * cells * draws);
+  const auto put = [&](double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int b = 0; b < 8; ++b) out.array.push_back(static_cast<char>((bits >> (8 * b)) & 0xffu));
+  };
+  std::size_t row = 0;
+  const auto index_row = [&](const row_owner& owner, std::size_t cell_row, std::string_view year) {
+    out.index += std::to_string(row++);
+    out.index.push_back(',');
+    append_owner(out.index, owner);
+    out.index.push_back(',');
+    out.index += row_stage(cell_row);
+    out.index.push_back(',');
+    out.index += row_gas(cell_row);
+    out.index.push_back(',');
+    append_csv_field(out.index, year);
+    out.index += row_end;
+  };
+  for (std::size_t k = 0; k < in.subprojects.size(); ++k) {
+    const subproject_inputs& sub = in.subprojects[k];
+    const std::size_t years = sub.production.size();
+    const std::vector<float>& kept = r.subprojects[k].total_draws;
+    for (std::size_t g = 0; g < total_rows.size(); ++g)
+      for (std::size_t y = 0; y < years; ++y) {
+        index_row(subproject_owner(in, tags, k), total_rows[g], year_text(sub.production[y].year));
+        for (std::size_t d = 0; d < draws; ++d) put(static_cast<double>(kept[(g * years + y) * draws + d]));
+      }
+  }
+  for (std::size_t y = 0; y < r.years.texts.size(); ++y) {
+    index_row(all_owner, total_rows[0], r.years.texts[y]);
+    for (std::size_t d = 0; d < draws; ++d) put(r.all_year_draws[y * draws + d]);
+  }
+  return out;
 }
 
 void result_writer::add_file(std::string_view path, std::string text) {

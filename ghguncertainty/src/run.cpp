@@ -37,6 +37,13 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
   // of Report/ is checked before the draws, not after them.
   modelio::refuse_console_clashes(command.program, out.descriptor());
   modelio::check_report_lock();
+  // The draws' files are never one the run or another program reads.
+  if (!a.draws_out.empty()) {
+    modelio::run_files files = modelio::workspace_files_quietly(command.program);
+    files.outputs.push_back({a.draws_out_path, "the draws file of --draws-out", ""});
+    files.outputs.push_back({a.draws_out_path + ".csv", "the index of the draws file of --draws-out", ""});
+    modelio::refuse_output_clashes(files, out.descriptor());
+  }
   const workspace_inputs in = read_workspace();
   if (in.count.odd) modelio::console_line(out, modelio::odd_count_error);
   const uncertainty_setup setup = read_uncertainty(in.shape());
@@ -92,7 +99,7 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     // (also when the run ends in an exception).
     const unsigned threads = thread_count(a.settings.threads);
     monte_carlo_result result;
-    result_writer files(in, a.settings.draws, threads > 1);
+    result_writer files(in, a.settings.draws, threads > 1, a.settings.percentile_names);
     run_monte_carlo(in, groups, setup.correlations, a.settings, &counter, result,
                     [&](const subproject_result& r) { files.subproject_done(r); });
     warnings = correlation_messages(setup, result.reached_correlations, result.draws,
@@ -107,6 +114,11 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
         modelio::console_line(out, "Left out of the difference: " + modelio::printable(line));
       files.add_file(difference_csv_path, difference_csv(in, d));
     }
+    if (!a.draws_out.empty()) {
+      draws_files kept = draws_out_files(in, result);
+      files.add_file(a.draws_out_path, std::move(kept.array));
+      files.add_file(a.draws_out_path + ".csv", std::move(kept.index));
+    }
     counter.writing = true;
     {
       // Report/ is this run's alone while it replaces its files there.
@@ -117,6 +129,10 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
   }
   for (const std::string_view path : targets)
     modelio::console_line(out, "Wrote ", modelio::printable(in_workspace(a.directory, path)));
+  if (!a.draws_out.empty()) {
+    modelio::console_line(out, "Wrote ", modelio::printable(a.draws_out));
+    modelio::console_line(out, "Wrote ", modelio::printable(a.draws_out + ".csv"));
+  }
   out.flush();
   for (const std::string& warning : warnings) modelio::report_failure(command.program, warning);
   return 0;
@@ -140,6 +156,11 @@ int run(modelio::run_io& io, const modelio::command_line& line, const std::optio
     const std::optional<std::string> path = modelio::path_from(started_in, a.against);
     if (!path) modelio::fail({a.against}, "cannot tell where it is: the current directory cannot be named");
     a.against_path = *path;
+  }
+  if (!a.draws_out.empty()) {
+    const std::optional<std::string> path = modelio::path_from(started_in, a.draws_out);
+    if (!path) modelio::fail({a.draws_out}, "cannot tell where it is: the current directory cannot be named");
+    a.draws_out_path = *path;
   }
   if (a.print_template) {
     io.out.flush();

@@ -438,14 +438,17 @@ struct interval_cache {
   }
 };
 
-rank_plan plan_ranks(std::size_t n, interval_cache& intervals) {
-  constexpr double points[3] = {0.025, 0.5, 0.975};
+constexpr double default_points[3] = {0.025, 0.5, 0.975};
+
+// The plan of up to three percentiles `points` (ascending or not).
+rank_plan plan_ranks(std::size_t n, interval_cache& intervals, std::span<const double> points) {
   rank_plan plan;
   plan.n = n;
   std::array<std::size_t, most_ranks> all{};
   std::size_t count = 0;
   interval_positions positions[3];
-  for (int i = 0; i < 3; ++i) {
+  const std::size_t figures = std::min<std::size_t>(points.size(), 3);
+  for (std::size_t i = 0; i < figures; ++i) {
     const auto lo = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * points[i]));
     positions[i] = intervals.of(n, points[i]);
     all[count++] = lo;
@@ -460,11 +463,11 @@ rank_plan plan_ranks(std::size_t n, interval_cache& intervals) {
   plan.wanted = static_cast<std::size_t>(unique_end - all_begin);
   std::copy(all_begin, unique_end, plan.ranks.begin());
   const auto place = [&](std::size_t rank) { return static_cast<int>(std::find(all_begin, unique_end, rank) - all_begin); };
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < figures; ++i) {
     const double h = static_cast<double>(n - 1) * points[i];
     const double j = std::floor(h);
     const auto lo = static_cast<std::size_t>(j);
-    rank_plan::figure& f = plan.figures[static_cast<std::size_t>(i)];
+    rank_plan::figure& f = plan.figures[i];
     f.fraction = h - j;
     f.first = place(lo);
     if (lo + 1 < n && f.fraction > 0.0) f.second = place(lo + 1);
@@ -485,8 +488,22 @@ struct summary_scratch::space {
   std::vector<std::uint32_t> found;
 
   const rank_plan& plan_for(std::size_t n) {
-    if (last_plan.n != n) last_plan = plan_ranks(n, intervals);
+    if (last_plan.n != n) last_plan = plan_ranks(n, intervals, default_points);
     return last_plan;
+  }
+  // The asked percentiles, and their plans three at a time for `asked_n` draws.
+  std::vector<double> asked;
+  std::size_t asked_n = 0;
+  std::vector<rank_plan> asked_plans;
+  const std::vector<rank_plan>& asked_plans_for(std::size_t n) {
+    if (asked_n != n || asked_plans.empty()) {
+      asked_plans.clear();
+      for (std::size_t i = 0; i < asked.size(); i += 3)
+        asked_plans.push_back(
+            plan_ranks(n, intervals, std::span(asked).subspan(i, std::min<std::size_t>(3, asked.size() - i))));
+      asked_n = n;
+    }
+    return asked_plans;
   }
   template <class Key>
   std::vector<Key>& keys() noexcept {
@@ -501,6 +518,10 @@ struct summary_scratch::space {
 };
 
 summary_scratch::summary_scratch() : space_(std::make_unique<space>()) {}
+void summary_scratch::ask(std::span<const double> fractions) {
+  space_->asked.assign(fractions.begin(), fractions.end());
+  space_->asked_plans.clear();
+}
 summary_scratch::~summary_scratch() = default;
 summary_scratch::summary_scratch(summary_scratch&&) noexcept = default;
 summary_scratch& summary_scratch::operator=(summary_scratch&&) noexcept = default;
@@ -524,26 +545,40 @@ spread_summary summarize_by_keys(std::span<T> values, double mean, double mean_s
   buckets.resize(n);
   const std::span<const T> draws(values.data(), n);
   const std::span<Key> all_keys(keys.data(), n);
-  const auto range = keys_of(draws, all_keys);
-  s.non_finite = range.non_finite;
-  std::array<Key, most_ranks> found{};
-  const std::span<const std::size_t> wanted_ranks(plan.ranks.data(), plan.wanted);
-  const std::span<Key> wanted_keys(found.data(), plan.wanted);
-  if (!by_value<T>(n, range) ||
-      !select_by_value<T>(draws, value_of_key(range.lo), value_of_key(range.hi), all_keys, std::span(spare.data(), n),
-                          std::span(buckets.data(), n), wanted_ranks, wanted_keys, scratch.found))
-    select_keys<Key>(all_keys, std::span(spare.data(), n), range.lo, range.hi, wanted_ranks, wanted_keys,
-                     scratch.found);
-  const auto at = [&](int place) { return static_cast<double>(value_of_key(found[static_cast<std::size_t>(place)])); };
-
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  // The figures of one plan; the keys are formed anew, as a selection
+  // reorders them.
+  const auto figures_of = [&](const rank_plan& p, std::size_t count, const auto& put) {
+    const auto range = keys_of(draws, all_keys);
+    s.non_finite = range.non_finite;
+    std::array<Key, most_ranks> found{};
+    const std::span<const std::size_t> wanted_ranks(p.ranks.data(), p.wanted);
+    const std::span<Key> wanted_keys(found.data(), p.wanted);
+    if (!by_value<T>(n, range) ||
+        !select_by_value<T>(draws, value_of_key(range.lo), value_of_key(range.hi), all_keys,
+                            std::span(spare.data(), n), std::span(buckets.data(), n), wanted_ranks, wanted_keys,
+                            scratch.found))
+      select_keys<Key>(all_keys, std::span(spare.data(), n), range.lo, range.hi, wanted_ranks, wanted_keys,
+                       scratch.found);
+    const auto at = [&](int place) { return static_cast<double>(value_of_key(found[static_cast<std::size_t>(place)])); };
+    for (std::size_t i = 0; i < count; ++i) {
+      const rank_plan::figure& f = p.figures[i];
+      put(i, f.second >= 0 ? between(at(f.first), at(f.second), f.fraction) : at(f.first),
+          interval{f.low >= 0 ? at(f.low) : -inf, f.high >= 0 ? at(f.high) : inf});
+    }
+  };
   double* out[3] = {&s.p2_5, &s.p50, &s.p97_5};
   interval* ci[3] = {&s.p2_5_ci, &s.p50_ci, &s.p97_5_ci};
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < 3; ++i) {
-    const rank_plan::figure& f = plan.figures[i];
-    *out[i] = f.second >= 0 ? between(at(f.first), at(f.second), f.fraction) : at(f.first);
-    ci[i]->low = f.low >= 0 ? at(f.low) : -inf;
-    ci[i]->high = f.high >= 0 ? at(f.high) : inf;
+  figures_of(plan, 3, [&](std::size_t i, double value, interval in) {
+    *out[i] = value;
+    *ci[i] = in;
+  });
+  if (!scratch.asked.empty()) {
+    s.asked.resize(scratch.asked.size());
+    const std::vector<rank_plan>& plans = scratch.asked_plans_for(n);
+    for (std::size_t j = 0; j < plans.size(); ++j)
+      figures_of(plans[j], std::min<std::size_t>(3, scratch.asked.size() - 3 * j),
+                 [&](std::size_t i, double value, interval in) { s.asked[3 * j + i] = {value, in}; });
   }
   return s;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -158,6 +159,107 @@ TEST_F(ExampleWorkspace, TheManifestRecordsTheRunAndTiesItsFiles) {
   ASSERT_TRUE(other.manifest);
   EXPECT_NE(other.manifest->outputs[0].digest, m.outputs[0].digest);
   EXPECT_EQ(other.manifest->inputs.back().digest, m.inputs.back().digest);
+}
+
+// Without spread every asked percentile, in every row of both files, is the
+// deterministic value.
+TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryAskedPercentileIsWhatGhgtallyWrites) {
+  ws_.write("Processing/uncertainty.txt", zero_ranges);
+  const auto r = uncertainty({"--draws", "64", "--threads", "3", "--percentiles", "1,33.3,99,60"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const csv_table t = read_table(ws_.read("Report/uncertainty.csv"));
+  ASSERT_GT(t.rows.size(), 20u);
+  for (std::size_t row = 0; row < t.rows.size(); ++row)
+    for (const char* c : {"p1", "p33.3", "p33.3_low", "p33.3_high", "p99", "p60", "p60_low", "p60_high"})
+      EXPECT_EQ(t.get(row, c), t.get(row, "deterministic")) << "row " << row << " column " << c;
+  const csv_table trend = read_table(ws_.read("Report/uncertainty-trend.csv"));
+  ASSERT_GT(trend.rows.size(), 5u);
+  for (std::size_t row = 0; row < trend.rows.size(); ++row)
+    for (const char* c : {"p1", "p33.3", "p99", "p60_low"}) {
+      EXPECT_EQ(trend.get(row, std::string("change_") + c), trend.get(row, "change_deterministic")) << row << c;
+      EXPECT_EQ(trend.get(row, std::string("percent_") + c), trend.get(row, "percent_deterministic")) << row << c;
+    }
+}
+
+// --draws-out's array: a .npy of float64 (cells, draws), its index beside
+// it; each sub-project cell's percentiles those of the summary, the rows of
+// all the sum of the sub-projects' CO2e in each draw; the same bytes at any
+// thread count; never written over a file the run reads.
+TEST_F(ExampleWorkspace, TheDrawsOutAreTheDrawsTheSummariesAreOf) {
+  const auto run = [&](const char* threads) {
+    const auto r = uncertainty({"--draws", "300", "--threads", threads, "--draws-out", "kept/draws.npy"});
+    EXPECT_EQ(r.status, 2);  // no folder kept/
+    ws_.make_dir("kept");
+    const auto again = uncertainty({"--draws", "300", "--threads", threads, "--draws-out", "kept/draws.npy"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(again.out.ends_with(" Wrote kept/draws.npy\n Wrote kept/draws.npy.csv\n")) << again.out;
+    return std::pair{ws_.read("kept/draws.npy"), ws_.read("kept/draws.npy.csv")};
+  };
+  const auto [array, index_text] = run("3");
+  fs::remove_all(ws_.root() / "kept");
+  EXPECT_EQ(run("1"), std::pair(array, index_text));
+  ASSERT_GT(array.size(), 128u);
+  ASSERT_EQ(array.substr(0, 8), std::string("\x93NUMPY\x01\x00", 8));
+  const std::size_t header_size =
+      static_cast<unsigned char>(array[8]) + 256 * static_cast<std::size_t>(static_cast<unsigned char>(array[9]));
+  EXPECT_EQ((10 + header_size) % 64, 0u);
+  const csv_table index = read_table(index_text);
+  const std::size_t cells = index.rows.size();
+  const std::string header_text = array.substr(10, header_size);
+  EXPECT_EQ(header_text.back(), '\n');
+  EXPECT_EQ(header_text.substr(0, header_text.find('}') + 1),
+            "{'descr': '<f8', 'fortran_order': False, 'shape': (" + std::to_string(cells) + ", 300), }");
+  ASSERT_EQ(array.size(), 10 + header_size + 8 * cells * 300);
+  const auto draw = [&](std::size_t cell, std::size_t d) {
+    double v = 0;
+    std::memcpy(&v, array.data() + 10 + header_size + 8 * (cell * 300 + d), 8);
+    return v;
+  };
+  const csv_table t = read_table(ws_.read("Report/uncertainty.csv"));
+  std::size_t matched = 0;
+  std::size_t all_rows = 0;
+  for (std::size_t c = 0; c < cells; ++c) {
+    EXPECT_EQ(index.get(c, "row"), std::to_string(c));
+    EXPECT_EQ(index.get(c, "stage"), "total");
+    if (index.get(c, "all_subprojects") == "true") {
+      ++all_rows;
+      for (std::size_t d = 0; d < 300; d += 37) {
+        double sum = 0;
+        for (std::size_t e = 0; e < cells; ++e)
+          if (index.get(e, "all_subprojects") == "false" && index.get(e, "gas") == "co2e" &&
+              index.get(e, "year") == index.get(c, "year"))
+            sum += draw(e, d);
+        EXPECT_EQ(draw(c, d), sum) << c << " " << d;
+      }
+      continue;
+    }
+    std::vector<double> sorted(300);
+    for (std::size_t d = 0; d < 300; ++d) sorted[d] = draw(c, d);
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t row = 0; row < t.rows.size(); ++row) {
+      if (t.get(row, "subproject") != index.get(c, "subproject") || t.get(row, "stage") != "total" ||
+          t.get(row, "gas") != index.get(c, "gas") || t.get(row, "year") != index.get(c, "year") ||
+          t.get(row, "all_years") != "false")
+        continue;
+      ++matched;
+      for (const auto& [column, p] : {std::pair{"p2.5", 0.025}, std::pair{"p50", 0.5}, std::pair{"p97.5", 0.975}}) {
+        const double h = 299 * p;
+        const auto j = static_cast<std::size_t>(std::floor(h));
+        const double f = h - std::floor(h);
+        const double expected = f > 0 ? sorted[j] + f * (sorted[j + 1] - sorted[j]) : sorted[j];
+        EXPECT_EQ(t.value(row, column), expected) << c << " " << column;
+      }
+    }
+  }
+  EXPECT_EQ(matched + all_rows, cells);
+  EXPECT_GT(all_rows, 5u);
+  // Over an input: refused before any draw, the input kept.
+  const std::string groups = ws_.read("Processing/uncertainty.txt");
+  const auto clash = uncertainty({"--draws", "10", "--draws-out", "Processing/uncertainty.txt"});
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_NE(clash.err.find("the draws file of --draws-out is also the uncertainty group file"), std::string::npos)
+      << clash.err;
+  EXPECT_EQ(ws_.read("Processing/uncertainty.txt"), groups);
 }
 
 TEST_F(ExampleWorkspace, WithEveryRangeZeroEveryFigureIsWhatGhgtallyWrites) {
@@ -530,6 +632,73 @@ TEST(OneInput, PercentilesAreTheDistributions) {
     }
     EXPECT_EQ(moved, 4u);
   }
+}
+
+// Asked percentiles: columns after the others, which keep their bytes; the
+// analytic normal quantiles at many draws; the same figures as the default
+// columns where they coincide; recorded in the manifest only when asked.
+TEST(OneInput, AskedPercentilesAreTheDistributionsAndLeaveTheOtherColumnsAlone) {
+  temp_workspace ws(false);
+  write_one_input_workspace(ws, "onsite co2 normal 10");
+  const std::vector<std::string> base{"--draws", "20000", "--seed", "5"};
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), base).status, 0);
+  const std::string plain_cells = ws.read("Report/uncertainty.csv");
+  const std::string plain_trend = ws.read("Report/uncertainty-trend.csv");
+  const auto plain_manifest = modelio::parse_manifest(ws.read("Report/uncertainty-manifest.txt"));
+  ASSERT_TRUE(plain_manifest.manifest);
+  EXPECT_EQ(plain_manifest.manifest->setting("percentiles"), nullptr);
+
+  std::vector<std::string> asked = base;
+  for (const char* a : {"--percentiles", "5,95,50,0.5,99.5,12.25,97.5"}) asked.emplace_back(a);
+  const auto r = testsupport::run_program("ghguncertainty", ws.root(), asked);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // 50 and 97.5 are there already: not repeated.
+  const std::vector<std::string> names{"5", "95", "0.5", "99.5", "12.25"};
+  // Each line is the plain one with the asked columns after it.
+  const auto without_last = [](const std::string& text, std::size_t columns) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t end = text.find("\r\n", at);
+      std::string line = text.substr(at, end - at);
+      for (std::size_t c = 0; c < columns; ++c) line.erase(line.rfind(','));
+      out += line + "\r\n";
+      at = end + 2;
+    }
+    return out;
+  };
+  const std::string cells = ws.read("Report/uncertainty.csv");
+  EXPECT_EQ(without_last(cells, 3 * names.size()), plain_cells);
+  EXPECT_EQ(without_last(ws.read("Report/uncertainty-trend.csv"), 6 * names.size()), plain_trend);
+  const csv_table t = read_table(cells);
+  ASSERT_EQ(t.header.size(), 22u + 3 * names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(t.header[22 + 3 * i], "p" + names[i]);
+    EXPECT_EQ(t.header[23 + 3 * i], "p" + names[i] + "_low");
+    EXPECT_EQ(t.header[24 + 3 * i], "p" + names[i] + "_high");
+  }
+  // 1000 x a normal multiplier of sd 0.1 / 1.96: z(0.95) = 1.6449, z(0.995) = 2.5758, z(0.1225) = -1.1627.
+  const double sd = 100 / 1.959963984540054;
+  const std::size_t at = 0;  // total 2020
+  EXPECT_NEAR(t.value(at, "p5"), 1000 - 1.6448536269514722 * sd, 2.0);
+  EXPECT_NEAR(t.value(at, "p95"), 1000 + 1.6448536269514722 * sd, 2.0);
+  EXPECT_NEAR(t.value(at, "p0.5"), 1000 - 2.5758293035489004 * sd, 4.0);
+  EXPECT_NEAR(t.value(at, "p99.5"), 1000 + 2.5758293035489004 * sd, 4.0);
+  EXPECT_NEAR(t.value(at, "p12.25"), 1000 - 1.1627 * sd, 2.0);
+  std::size_t spread = 0;
+  for (std::size_t row = 0; row < t.rows.size(); ++row) {
+    if (!(t.value(row, "deterministic") > 0)) continue;  // the gases that are not there
+    ++spread;
+    EXPECT_LT(t.value(row, "p5_low"), t.value(row, "p5")) << row;
+    EXPECT_GT(t.value(row, "p5_high"), t.value(row, "p5")) << row;
+    EXPECT_LT(t.value(row, "p0.5"), t.value(row, "p2.5")) << row;
+    EXPECT_GT(t.value(row, "p99.5"), t.value(row, "p97.5")) << row;
+  }
+  EXPECT_GE(spread, 8u);
+  const auto m = modelio::parse_manifest(ws.read("Report/uncertainty-manifest.txt"));
+  ASSERT_TRUE(m.manifest);
+  ASSERT_NE(m.manifest->setting("percentiles"), nullptr);
+  EXPECT_EQ(*m.manifest->setting("percentiles"), "5,95,50,0.5,99.5,12.25,97.5");
 }
 
 // Upstream CO2e = 1000 m1 + X m2 (onsite CO2 and the CO2e X of 6 t of CH4):
@@ -1210,6 +1379,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "ghguncertainty: ws/Report/.lock: cannot open the lock file: Is a directory\n"},
         failure_case{"zero_draws", nothing, {"ws", "--draws", "0"},
                      "ghguncertainty: bad --draws \"0\": a whole number from 1 to 100000000 (ghguncertainty --help "
+                     "tells how to use it)\n"},
+        failure_case{"percentile_of_100", nothing, {"ws", "--percentiles", "5,100"},
+                     "ghguncertainty: bad --percentiles \"5,100\": percentiles such as 5,95, each above 0 and below "
+                     "100 (ghguncertainty --help tells how to use it)\n"},
+        failure_case{"percentile_not_a_number", nothing, {"ws", "--percentiles", "5,,95"},
+                     "ghguncertainty: bad --percentiles \"5,,95\": percentiles such as 5,95, each above 0 and below "
+                     "100 (ghguncertainty --help tells how to use it)\n"},
+        failure_case{"percentile_twice", nothing, {"ws", "--percentiles", "5,95,5.0"},
+                     "ghguncertainty: bad --percentiles \"5,95,5.0\": \"5.0\" is asked twice (ghguncertainty --help "
                      "tells how to use it)\n"},
         failure_case{"unknown_option", nothing, {"--drawz=5", "ws"},
                      "ghguncertainty: unknown option \"--drawz=5\" (ghguncertainty --help tells how to use it)\n"},

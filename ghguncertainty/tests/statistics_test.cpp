@@ -45,6 +45,46 @@ TEST(Statistics, PercentilesInterpolateBetweenOrderStatistics) {
   EXPECT_EQ(single.p97_5, 7.5);
 }
 
+// Percentiles asked beside the three: the same rule of interpolation and
+// the same intervals as theirs, any number of them in any order.
+TEST(Statistics, AskedPercentilesAreTheOrderStatisticsAsTheThreeAre) {
+  std::vector<float> v(1000);
+  std::mt19937 random(3);
+  std::normal_distribution<float> normal(10.0f, 2.0f);
+  for (float& x : v) x = normal(random);
+  std::vector<float> sorted = v;
+  std::sort(sorted.begin(), sorted.end());
+  const std::vector<double> asked{0.95, 0.05, 0.5, 0.001, 0.975, 0.025, 0.3333};
+  summary_scratch scratch;
+  scratch.ask(asked);
+  for (int twice = 0; twice < 2; ++twice) {  // the plans kept for the next summary
+    std::vector<float> copy = v;
+    const spread_summary s = summarize(copy, 0.0, 0.0, scratch);
+    ASSERT_EQ(s.asked.size(), asked.size());
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+      const double h = 999.0 * asked[i];
+      const auto j = static_cast<std::size_t>(std::floor(h));
+      const auto lo = static_cast<double>(sorted[j]);
+      const auto hi = static_cast<double>(sorted[j + 1]);
+      EXPECT_EQ(s.asked[i].value, h - std::floor(h) > 0 ? lo + (h - std::floor(h)) * (hi - lo) : lo) << asked[i];
+      const interval_positions at = order_statistic_interval(1000, asked[i]);
+      EXPECT_EQ(s.asked[i].ci.low, at.low >= 0 ? static_cast<double>(sorted[static_cast<std::size_t>(at.low)]) : -inf) << asked[i];
+      EXPECT_EQ(s.asked[i].ci.high, at.high < 1000 ? static_cast<double>(sorted[static_cast<std::size_t>(at.high)]) : inf) << asked[i];
+    }
+    EXPECT_EQ(s.asked[2].value, s.p50);
+    EXPECT_EQ(s.asked[4].value, s.p97_5);
+    EXPECT_EQ(s.asked[5].ci.low, s.p2_5_ci.low);
+    EXPECT_EQ(s.asked[5].ci.high, s.p2_5_ci.high);
+  }
+  // Without asking, none; a summary of other draws counts gets its own plans.
+  std::vector<float> few{3, 1, 2};
+  EXPECT_TRUE(summarize(few).asked.empty());
+  const spread_summary s3 = summarize(few, 0.0, 0.0, scratch);
+  ASSERT_EQ(s3.asked.size(), asked.size());
+  EXPECT_FLOAT_EQ(static_cast<float>(s3.asked[0].value), 2.9f);  // 2 x 0.95 = 1.9
+  EXPECT_EQ(s3.asked[1].ci.low, -inf);
+}
+
 TEST(Statistics, EqualValuesGiveThemselvesExactly) {
   // A double that N copies of would not sum exactly.
   std::vector<double> v(1001, 0.1 + 1e9);

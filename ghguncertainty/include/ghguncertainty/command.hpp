@@ -22,9 +22,11 @@ struct arguments {
   run_settings settings;
   bool progress = false;  // also when standard error is not a terminal
   bool print_template = false;
-  std::string against;       // --against OTHER as given; empty without it
-  std::string against_path;  // OTHER as the run opens it from inside DIR
-  std::string problem;       // a value that is not usable: one line; empty when all are
+  std::string against;         // --against OTHER as given; empty without it
+  std::string against_path;    // OTHER as the run opens it from inside DIR
+  std::string draws_out;       // --draws-out FILE as given; empty without it
+  std::string draws_out_path;  // FILE as the run opens it from inside DIR
+  std::string problem;         // a value that is not usable: one line; empty when all are
 };
 
 //   --draws 0  -> problem: bad --draws "0": a whole number from 1 to 100000000

@@ -50,6 +50,14 @@ struct run_settings {
   // fit a budget of 32 MiB (all of them below about 2000 draws). The
   // results do not depend on it.
   std::size_t years_per_chunk = 0;
+  // --percentiles as given (empty: not given), and the percentiles it asks
+  // beside 2.5/50/97.5, as given (such as "5") and as fractions (0.05).
+  std::string percentiles_asked;
+  // Keep the totals' draws (--draws-out): subproject_result::total_draws
+  // and monte_carlo_result::all_year_draws.
+  bool keep_draws = false;
+  std::vector<std::string> percentile_names;
+  std::vector<double> percentiles;
 };
 
 struct cell_result {
@@ -71,7 +79,14 @@ struct subproject_result {
   stage_drivers drivers;
   std::size_t trend_base = 0;       // the base year's position
   std::vector<trend_result> trend;  // each year after it, of the total CO2e
+  // With keep_draws: the total's draws, CO2e then CO2, CH4 and N2O (its
+  // rows total_rows), year by year: [(g * years + y) * draws + d].
+  std::vector<float> total_draws;
 };
+
+// The cell rows of the total, in the order of total_draws: CO2e, CO2, CH4, N2O.
+inline constexpr std::array<std::size_t, 4> total_rows{0, modelio::stage_count, modelio::stage_count + 1,
+                                                       modelio::stage_count + 2};
 
 struct monte_carlo_result {
   std::uint64_t draws = 0;
@@ -79,6 +94,9 @@ struct monte_carlo_result {
   std::vector<subproject_result> subprojects;
   std::array<cell_result, cell_rows> all;  // every sub-project and year, per cell row
   stage_drivers all_drivers;
+  // With keep_draws: the total CO2e of all sub-projects in each year of
+  // `years`, summed in double in sub-project order: [y * draws + d].
+  std::vector<double> all_year_draws;
   combined_years years;  // of all sub-projects together
   std::size_t all_trend_base = 0;
   std::vector<trend_result> all_trend;

@@ -95,9 +95,23 @@ std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, u
 // that ends before `finish` (a failure, an interruption) leaves no file but
 // Report/ itself. The temporaries are begun ahead also without
 // `write_ahead`.
+// --draws-out: the totals' draws of a run made with keep_draws, as a NumPy
+// .npy file of float64 of shape (cells, draws), and the CSV index of its
+// cells, one row each in the array's order (docs/ghguncertainty.md).
+struct draws_files {
+  std::string array;
+  std::string index;
+};
+draws_files draws_out_files(const workspace_inputs& in, const monte_carlo_result& r);
+inline constexpr std::string_view draws_index_header =
+    "row,subproject,tag,production_file,all_subprojects,stage,gas,year";
+
 class result_writer {
  public:
-  result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead);
+  // `percentiles`: the names of the asked percentiles (run_settings'
+  // percentile_names), whose columns the headers end with.
+  result_writer(const workspace_inputs& in, std::uint64_t draws, bool write_ahead,
+                const std::vector<std::string>& percentiles = {});
   result_writer(const result_writer&) = delete;
   result_writer& operator=(const result_writer&) = delete;
   ~result_writer();

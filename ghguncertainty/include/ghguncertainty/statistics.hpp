@@ -43,6 +43,13 @@ struct spread_summary {
   interval p2_5_ci;
   interval p50_ci;
   interval p97_5_ci;
+  // The percentiles asked beside these (summary_scratch::ask), in the order
+  // asked: each as the three above are, with its interval. Empty unless asked.
+  struct asked_figure {
+    double value = 0.0;
+    interval ci;
+  };
+  std::vector<asked_figure> asked;
 };
 
 // The order statistics of the interval of the p-th quantile of n draws, as
@@ -115,6 +122,10 @@ class summary_scratch {
   summary_scratch& operator=(summary_scratch&&) noexcept;
 
   space& held() noexcept { return *space_; }
+
+  // Percentiles (as fractions, strictly between 0 and 1) that every later
+  // summary made with this scratch gives beside 2.5/50/97.5, in its `asked`.
+  void ask(std::span<const double> fractions);
 
  private:
   std::unique_ptr<space> space_;
