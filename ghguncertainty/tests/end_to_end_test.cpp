@@ -195,9 +195,11 @@ TEST_F(ExampleWorkspace, TheDrawsOutAreTheDrawsTheSummariesAreOf) {
     EXPECT_TRUE(again.out.ends_with(" Wrote kept/draws.npy\n Wrote kept/draws.npy.csv\n")) << again.out;
     return std::pair{ws_.read("kept/draws.npy"), ws_.read("kept/draws.npy.csv")};
   };
-  const auto [array, index_text] = run("3");
+  const std::pair<std::string, std::string> files = run("3");
+  const std::string& array = files.first;
+  const std::string& index_text = files.second;
   fs::remove_all(ws_.root() / "kept");
-  EXPECT_EQ(run("1"), std::pair(array, index_text));
+  EXPECT_EQ(run("1"), files);
   ASSERT_GT(array.size(), 128u);
   ASSERT_EQ(array.substr(0, 8), std::string("\x93NUMPY\x01\x00", 8));
   const std::size_t header_size =

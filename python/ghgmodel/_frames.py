@@ -11,7 +11,8 @@ the programs' float32 values exactly (every float32 is a float64), so that
 pandas' sums add them in double.
 """
 
-from typing import NamedTuple
+import io as _io
+from typing import NamedTuple, Optional
 
 import numpy as _np
 import pandas as _pd
@@ -37,6 +38,7 @@ class UncertaintyResult(NamedTuple):
     drivers: _pd.DataFrame  # Report/uncertainty-drivers.csv
     trend: _pd.DataFrame    # Report/uncertainty-trend.csv
     inventory: _pd.DataFrame  # Report/uncertainty-inventory.csv
+    draws: Optional[_pd.DataFrame]  # with draws_out=True: the draws of --draws-out's files, else None
     run: dict  # program, version and the settings, as Report/uncertainty-manifest.txt records them
 
 
@@ -74,7 +76,20 @@ def frame(columns, units=None):
     return out
 
 
-def uncertainty_result(tables, keys, years_are_numbers, run):
+def draws_frame(draws, years_are_numbers):
+    """The draws of --draws-out's two files (the .npy's bytes and the
+    index's text): one row per cell, indexed by the index's key columns
+    (``row`` left out), one float64 column per draw, 0 to N - 1."""
+    values = _np.load(_io.BytesIO(draws[0]))
+    cells = _pd.read_csv(_io.StringIO(draws[1]), dtype={"tag": str, "production_file": str, "stage": str,
+                                                          "gas": str, "year": str}, keep_default_na=False)
+    cells = cells.drop(columns="row")
+    cells["stage"] = stage_column(list(cells["stage"]))
+    cells["year"] = year_values(list(cells["year"]), years_are_numbers)
+    return _pd.DataFrame(values, index=_pd.MultiIndex.from_frame(cells))
+
+
+def uncertainty_result(tables, keys, years_are_numbers, run, draws=None):
     """UncertaintyResult from the compiled module's tables: each file's
     columns, ``tag`` after ``subproject``, stages and years typed."""
     frames = {}
@@ -95,4 +110,5 @@ def uncertainty_result(tables, keys, years_are_numbers, run):
             else:
                 data[column] = values
         frames[name] = _pd.DataFrame(data)
-    return UncertaintyResult(**frames, run=dict(run))
+    kept = None if draws is None else draws_frame(draws, years_are_numbers)
+    return UncertaintyResult(**frames, draws=kept, run=dict(run))

@@ -468,6 +468,11 @@ class Workspace:
         and column. ``progress=True`` shows the program's progress line on
         standard error; a callable is called with (done, total) instead.
         Ctrl-C stops the draws within a second and raises KeyboardInterrupt.
+        ``draws_out=True`` keeps the totals' draws, as ``ghguncertainty
+        --draws-out`` writes them, in ``draws``: a DataFrame of one row per
+        cell (indexed by subproject, tag, production_file,
+        all_subprojects, stage, gas and year) and one float64 column per
+        draw; without it ``draws`` is None.
 
             >>> result = ws.uncertainty(draws=500, seed=14)
             >>> s = result.summary
@@ -477,6 +482,12 @@ class Workspace:
         if text is None and self._uncertainty_problem is not None:
             raise self._uncertainty_problem
         args = []
+        if "draws_out" in options:
+            keep = options.pop("draws_out")
+            if keep not in (True, False, None):
+                raise InputError("draws_out: True (the draws in the result's draws) or False, found %r" % (keep,))
+            if keep:
+                args.append("--draws-out=draws.npy")  # kept in memory: nothing is written
         for name, value in (("draws", draws), ("seed", seed), ("threads", threads), *options.items()):
             option = "--" + name.replace("_", "-")
             if value is True:
@@ -484,9 +495,9 @@ class Workspace:
             elif value is not None and value is not False:
                 args.append("%s=%s" % (option, value))
         inputs = self._inputs()
-        tables, run = _ghgmodel.uncertainty(inputs, text, _os.fsencode(self.path or "."), args, _reporter(progress),
-                                            groups is not None)
-        return uncertainty_result(tables, self._keys(), self._years_are_numbers(inputs), run)
+        tables, run, kept = _ghgmodel.uncertainty(inputs, text, _os.fsencode(self.path or "."), args,
+                                                  _reporter(progress), groups is not None)
+        return uncertainty_result(tables, self._keys(), self._years_are_numbers(inputs), run, kept)
 
 
 def _reporter(progress):

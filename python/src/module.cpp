@@ -29,6 +29,7 @@
 #include "modelio/records.hpp"
 #include "python_errors.hpp"
 #include "python_inputs.hpp"
+#include "ghguncertainty/result_files.hpp"
 #include "uncertainty_tables.hpp"
 #include "watched_run.hpp"
 #include "write_inputs.hpp"
@@ -315,7 +316,13 @@ py::tuple uncertainty_of(const py::dict& inputs, const py::object& groups_text, 
   run["version"] = std::string(modelio::program_version());
   for (const auto& [name, value] : ghguncertainty::manifest_settings(plan.settings))
     run[py::str(name)] = text_to_python(value);
-  return py::make_tuple(out, run);
+  // With --draws-out: the bytes of its array file and the text of its index.
+  py::object draws = py::none();
+  if (plan.settings.keep_draws) {
+    const ghguncertainty::draws_files kept = ghguncertainty::draws_out_files(plan.inputs, result);
+    draws = py::make_tuple(py::bytes(kept.array), text_to_python(kept.index));
+  }
+  return py::make_tuple(out, run, draws);
 }
 
 // A record as the programs write it, for comparisons with their files.

@@ -4,6 +4,7 @@ results: the same as the programs print and write."""
 import io
 import os
 
+import numpy as np
 import pandas as pd
 import pytest
 
@@ -66,7 +67,7 @@ RESULT_FILES = {"summary": "Report/uncertainty.csv", "drivers": "Report/uncertai
 
 def assert_same_results(result, directory):
     """uncertainty()'s frames hold what ghguncertainty wrote in ``directory``."""
-    assert result._fields == tuple(RESULT_FILES) + ("run",)
+    assert result._fields == tuple(RESULT_FILES) + ("draws", "run")
     assert sorted(n for n in os.listdir(os.path.join(directory, "Report")) if n.startswith("uncertainty") and n.endswith(".csv")) == sorted(
         os.path.basename(p) for p in RESULT_FILES.values())
     for name, path in RESULT_FILES.items():
@@ -95,6 +96,30 @@ def test_uncertainty_is_ghguncertaintys_for_the_same_seed(tmp_path):
     # Another seed, other draws.
     other = workspace.uncertainty(draws=300, seed=12)
     assert not other.summary["mean"].equals(result.summary["mean"])
+
+
+def test_uncertainty_draws_are_the_draws_out_files(tmp_path):
+    ws = copy_workspace(EXAMPLE, tmp_path / "ws")
+    run_program("ghguncertainty", ws, "--draws", "200", "--seed", "3", "--draws-out", "kept.npy")
+    result = ghgmodel.read_workspace(ws).uncertainty(draws=200, seed=3, threads=2, draws_out=True)
+    array = np.load(os.path.join(ws, "kept.npy"))
+    cells = pd.read_csv(os.path.join(ws, "kept.npy.csv"), dtype={"year": str}, keep_default_na=False)
+    draws = result.draws
+    assert draws.shape == array.shape == (len(cells), 200)
+    assert list(draws.columns) == list(range(200))
+    np.testing.assert_array_equal(draws.to_numpy(), array)
+    assert list(draws.index.names) == ["subproject", "tag", "production_file", "all_subprojects", "stage", "gas",
+                                       "year"]
+    assert [str(y) for y in draws.index.get_level_values("year")] == list(cells.year)
+    assert list(draws.index.get_level_values("gas")) == list(cells.gas)
+    # A cell's percentiles are the summary's.
+    s = result.summary
+    row = s[(s.subproject == 2) & (s.stage == "total") & (s.gas == "ch4") & ~s.all_years].iloc[3]
+    cell = draws.loc[(2, row.tag, row.production_file, False, "total", "ch4", row.year)]
+    assert np.percentile(cell.to_numpy(), [2.5, 50, 97.5]) == pytest.approx([row["p2.5"], row["p50"], row["p97.5"]],
+                                                                            rel=1e-12)
+    with pytest.raises(ghgmodel.InputError, match="draws_out"):
+        ghgmodel.read_workspace(ws).uncertainty(draws=10, draws_out="x.npy")
 
 
 def test_uncertainty_of_changed_inputs_and_groups(tmp_path):

@@ -166,8 +166,10 @@ def test_the_uncertainty_result_pickles_and_is_typed_once():
     result = ws.uncertainty(draws=50, seed=2)
     back = pickle.loads(pickle.dumps(result))
     assert type(back) is ghgmodel.UncertaintyResult
+    assert result.draws is None and back.draws is None
     for name in result._fields[:-1]:
-        pd.testing.assert_frame_equal(getattr(back, name), getattr(result, name))
+        if name != "draws":
+            pd.testing.assert_frame_equal(getattr(back, name), getattr(result, name))
     assert back.run == result.run
     # Each column has its type whatever it holds: whole-valued reals stay float64.
     trend = result.trend
