@@ -8,7 +8,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
+#include <string>
+#include <utility>
 
 #include "ghgreport/csv.hpp"
 #include "modelio/error.hpp"
@@ -553,6 +556,22 @@ std::vector<std::string> uncertainty_sources(const workspace_stages& workspace) 
   return paths;
 }
 
+// The first file ghguncertainty reads whose content is not what its manifest
+// recorded, and how: " is missing", " is not among the files ghguncertainty
+// read", " has changed since ghguncertainty read it"; none when all hold.
+std::optional<std::pair<std::string, std::string>> changed_source(const workspace_stages& workspace,
+                                                                  const modelio::run_manifest& m) {
+  for (const std::string& path : uncertainty_sources(workspace)) {
+    const modelio::recorded_file* recorded = m.input(path);
+    const std::string now = modelio::digest_of_file(path);
+    if (now.empty()) return std::pair{path, std::string(" is missing")};
+    if (recorded == nullptr) return std::pair{path, std::string(" is not among the files ghguncertainty read")};
+    if (!modelio::same_content(recorded->digest, now))
+      return std::pair{path, std::string(" has changed since ghguncertainty read it")};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 uncertainty_files read_uncertainty_files(const workspace_stages& workspace, const std::vector<std::string>& made_from,
@@ -584,14 +603,9 @@ uncertainty_files read_uncertainty_files(const workspace_stages& workspace, cons
       });
     }
     const modelio::run_manifest& m = *manifest.manifest;
-    for (const std::string& path : uncertainty_sources(workspace)) {
-      const modelio::recorded_file* recorded = m.input(path);
-      const std::string now = modelio::digest_of_file(path);
-      std::string what;
-      if (now.empty()) what = " is missing";
-      else if (recorded == nullptr) what = " is not among the files ghguncertainty read";
-      else if (!modelio::same_content(recorded->digest, now)) what = " has changed since ghguncertainty read it";
-      if (what.empty()) continue;
+    if (const auto changed = changed_source(workspace, m)) {
+      const std::string& path = changed->first;
+      const std::string& what = changed->second;
       return left_off([&](const namer& n) {
         return "uncertainty results computed from other inputs than these" + std::string(again) + " (" + n(path) +
                what + ")";
@@ -685,14 +699,9 @@ difference_file read_difference_file(const workspace_stages& workspace,
     });
   }
   const modelio::run_manifest& m = *manifest.manifest;
-  for (const std::string& path : uncertainty_sources(workspace)) {
-    const modelio::recorded_file* recorded = m.input(path);
-    const std::string now = modelio::digest_of_file(path);
-    std::string what;
-    if (now.empty()) what = " is missing";
-    else if (recorded == nullptr) what = " is not among the files ghguncertainty read";
-    else if (!modelio::same_content(recorded->digest, now)) what = " has changed since ghguncertainty read it";
-    if (what.empty()) continue;
+  if (const auto changed = changed_source(workspace, m)) {
+    const std::string& path = changed->first;
+    const std::string& what = changed->second;
     return left_off([&](const namer& n) {
       return "the difference's range was computed from other inputs than these: run ghguncertainty --against "
              "again (" +
