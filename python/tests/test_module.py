@@ -56,9 +56,9 @@ def test_a_computation_lets_other_threads_run():
 def load_setup():
     import importlib.util
 
-    spec = importlib.util.spec_from_file_location("ghg_setup", os.path.join(SOURCE, "setup.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("ghg_setup", os.path.join(SOURCE, "setup.py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
