@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "ghguncertainty/draw.hpp"
 #include "ghguncertainty/trend.hpp"
@@ -18,9 +19,8 @@ namespace {
 
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
-// The cell rows of the table: the total's CO2e, then its gases.
-constexpr std::array<std::size_t, 4> table_rows{0, modelio::stage_count, modelio::stage_count + 1,
-                                                modelio::stage_count + 2};
+// The cell rows of the table: the total's CO2e, then its gases, as its trends are.
+constexpr const std::array<std::size_t, 4>& table_rows = total_rows;
 
 // As the page forms it: 100 x part / |reference|.
 double percent_of(double part, double reference) noexcept {
@@ -28,7 +28,7 @@ double percent_of(double part, double reference) noexcept {
   return 100.0 * part / std::fabs(reference);
 }
 
-// The trend's fields of the CO2e row, from its last year's result.
+// The trend's fields of a row, from its last year's result.
 void set_trend(inventory_row& row, const std::string& base_year, const std::string& year, const trend_result& t) {
   row.base_year = base_year;
   row.year = year;
@@ -37,17 +37,19 @@ void set_trend(inventory_row& row, const std::string& base_year, const std::stri
   row.trend_upper_percent = t.percent.p97_5;
 }
 
-// The last year of all sub-projects' trend that every sub-project has.
-const trend_result* last_common_year(const workspace_inputs& in, const monte_carlo_result& r) {
+// The position in all sub-projects' trends of its last year that every
+// sub-project has.
+std::optional<std::size_t> last_common_year(const workspace_inputs& in, const monte_carlo_result& r) {
   std::vector<std::vector<std::string>> years;
   for (const subproject_inputs& sub : in.subprojects) years.push_back(year_texts(sub));
-  for (auto t = r.all_trend.rbegin(); t != r.all_trend.rend(); ++t) {
-    const std::string& year = r.years.texts[t->year];
+  const std::vector<trend_result>& trend = r.all_trend[0];
+  for (std::size_t i = trend.size(); i-- > 0;) {
+    const std::string& year = r.years.texts[trend[i].year];
     if (std::all_of(years.begin(), years.end(),
                     [&](const auto& y) { return std::find(y.begin(), y.end(), year) != y.end(); }))
-      return &*t;
+      return i;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 void add_rows(std::vector<inventory_row>& out, std::size_t subproject, std::uint64_t draws,
@@ -82,17 +84,21 @@ std::vector<inventory_row> inventory_rows(const workspace_inputs& in, const mont
     for (std::size_t row = 0; row < cell_rows; ++row) over_years[row] = &sub.stages[row].all_years;
     const std::size_t first = out.size();
     add_rows(out, k + 1, r.draws, over_years);
-    if (!sub.trend.empty()) {
+    if (!sub.trend[0].empty()) {
       const std::vector<std::string> years = year_texts(in.subprojects[k]);
-      set_trend(out[first], years[sub.trend_base], years[sub.trend.back().year], sub.trend.back());
+      for (std::size_t g = 0; g < table_rows.size(); ++g)
+        set_trend(out[first + g], years[sub.trend_base], years[sub.trend[g].back().year], sub.trend[g].back());
     }
   }
   std::array<const cell_result*, cell_rows> of_all{};
   for (std::size_t row = 0; row < cell_rows; ++row) of_all[row] = &r.all[row];
   const std::size_t first = out.size();
   add_rows(out, 0, r.draws, of_all);
-  if (const trend_result* t = last_common_year(in, r); t != nullptr)
-    set_trend(out[first], r.years.texts[r.all_trend_base], r.years.texts[t->year], *t);
+  if (const std::optional<std::size_t> last = last_common_year(in, r))
+    for (std::size_t g = 0; g < table_rows.size(); ++g) {
+      const trend_result& t = r.all_trend[g][*last];
+      set_trend(out[first + g], r.years.texts[r.all_trend_base], r.years.texts[t.year], t);
+    }
   return out;
 }
 

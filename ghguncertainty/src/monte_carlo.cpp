@@ -140,17 +140,26 @@ struct run_context {
 
 // What runs on over all sub-projects, per draw: the cell rows' sums
 // (sub-project 1's years in order, then sub-project 2's, ...) and the total
-// CO2e of each year of all of them, for their trend.
+// CO2e and gases of each year of all of them, for their trends (the gases
+// in single precision: monte_carlo.hpp).
 struct running_totals {
   std::array<std::vector<double>, cell_rows> sums;
   std::array<double, cell_rows> deterministic_sums{};
   std::size_t years;
-  std::vector<double> by_year;  // by_year[d * years + y]
-  std::vector<double> by_year_deterministic;
+  std::vector<double> by_year;                           // the total's CO2e: by_year[d * years + y]
+  std::array<std::vector<float>, gas_rows> gas_by_year;  // [g - 1] of total_rows[g], laid out alike
+  // [g][y] of total_rows[g], the gases added in single precision as the draws' are.
+  std::array<std::vector<double>, total_rows.size()> by_year_deterministic;
 
-  running_totals(std::size_t draws, std::size_t all_years)
-      : years(all_years), by_year(draws * all_years, 0.0), by_year_deterministic(all_years, 0.0) {
+  running_totals(std::size_t draws, std::size_t all_years) : years(all_years), by_year(draws * all_years, 0.0) {
     for (auto& v : sums) v.assign(draws, 0.0);
+    for (auto& v : gas_by_year) v.assign(draws * all_years, 0.0f);
+    for (auto& v : by_year_deterministic) v.assign(all_years, 0.0);
+  }
+
+  // Year y's total of total_rows[g] in draw d.
+  double of_year(std::size_t g, std::size_t d, std::size_t y) const noexcept {
+    return g == 0 ? by_year[d * years + y] : static_cast<double>(gas_by_year[g - 1][d * years + y]);
   }
 };
 
@@ -166,7 +175,8 @@ struct subproject_draws {
   std::size_t count = 0;
   std::span<float> cells;                           // cells[d * cell_rows * count + r * count + (y - first)]
   std::array<std::vector<double>, cell_rows> sums;  // the rows' sums of the years so far
-  std::vector<double> base_totals;                  // the base year's total CO2e, once its stretch is drawn
+  // The base year's total CO2e and gases (by total_rows), once its stretch is drawn.
+  std::array<std::vector<double>, total_rows.size()> base_totals;
 
   std::size_t years() const noexcept { return columns.years(); }
   std::size_t row() const noexcept { return cell_rows * count; }
@@ -232,10 +242,17 @@ void draw_stretch(const run_context& run, subproject_draws& sub, running_totals&
         totals.sums[s][d] = over_all[s];
       }
       // The total stage's years, for the trends.
+      const std::size_t* position = sub.position.data() + sub.first;
       double* by_year = totals.by_year.data() + d * totals.years;
-      for (std::size_t y = 0; y < count; ++y) by_year[sub.position[sub.first + y]] += static_cast<double>(mine[y]);
+      for (std::size_t y = 0; y < count; ++y) by_year[position[y]] += static_cast<double>(mine[y]);
+      for (std::size_t g = 1; g < total_rows.size(); ++g) {
+        float* gas = totals.gas_by_year[g - 1].data() + d * totals.years;
+        const float* cells = mine.data() + total_rows[g] * count;
+        for (std::size_t y = 0; y < count; ++y) gas[position[y]] += cells[y];
+      }
       if (sub.trend_base && *sub.trend_base >= sub.first && *sub.trend_base < sub.first + count)
-        sub.base_totals[d] = static_cast<double>(mine[*sub.trend_base - sub.first]);
+        for (std::size_t g = 0; g < total_rows.size(); ++g)
+          sub.base_totals[g][d] = static_cast<double>(mine[total_rows[g] * count + (*sub.trend_base - sub.first)]);
     }
     run.count((end - begin) * stage_count * std::max<std::size_t>(count, 1));
   });
@@ -283,19 +300,24 @@ trend_span trend_years_of(const subproject_draws& sub) noexcept {
   return {std::max(sub.first, *sub.trend_base + 1), sub.first + sub.count};
 }
 
-// The trend to the stretch's years [from + begin, from + end).
-void trend_of_years(const run_context& run, const subproject_draws& sub, std::span<const double> deterministic,
-                    unsigned worker, std::size_t begin, std::size_t end, subproject_result& out) {
+// The deterministic cells of the total's rows, in double: [g][y] of total_rows[g].
+using total_years = std::array<std::vector<double>, total_rows.size()>;
+
+// The trend of total_rows[g] to the stretch's years [from + begin, from + end).
+void trend_of_years(const run_context& run, const subproject_draws& sub, const total_years& deterministic,
+                    unsigned worker, std::size_t g, std::size_t begin, std::size_t end, subproject_result& out) {
   const std::size_t base = *sub.trend_base;
   const std::size_t from = trend_years_of(sub).from;
   const std::size_t row = sub.row();
+  const float* cells = sub.cells.data() + total_rows[g] * sub.count;
+  const std::vector<double>& base_totals = sub.base_totals[g];
   const auto totals = [&](std::size_t d, std::size_t y) {
-    return y == base ? sub.base_totals[d] : static_cast<double>(sub.cells[d * row + (y - sub.first)]);
+    return y == base ? base_totals[d] : static_cast<double>(cells[d * row + (y - sub.first)]);
   };
   for (std::size_t i = begin; i < end; ++i) {
     const std::size_t y = from + i;
-    out.trend[y - base - 1] =
-        trend_of(run.draws, base, y, totals, deterministic, run.trend_scratch[worker], run.summaries[worker]);
+    out.trend[g][y - base - 1] =
+        trend_of(run.draws, base, y, totals, deterministic[g], run.trend_scratch[worker], run.summaries[worker]);
   }
   run.count(2 * run.draws * (end - begin));
 }
@@ -325,25 +347,27 @@ void summarize_sum(const run_context& run, const subproject_draws& sub, unsigned
 
 // Everything summarized of the stretch just drawn, in one step on the
 // threads: after the last stretch the stages' sums over the years, then the
-// trend's years sixteen to a piece (a thread then reads each draw's cache
-// line of the stretch's totals for sixteen years in turn instead of one),
-// then the cells sixteen at a time. The larger pieces go first, so that no
+// trends' years sixteen to a piece, CO2e's and then each gas's (a thread
+// then reads each draw's cache line of the stretch's totals for sixteen
+// years in turn instead of one), then the cells sixteen at a time. The larger pieces go first, so that no
 // thread is left with one while the others wait; one step instead of three
 // also waits once for its slowest thread.
-void summarize_stretch(const run_context& run, const subproject_draws& sub, std::span<const double> deterministic,
+void summarize_stretch(const run_context& run, const subproject_draws& sub, const total_years& deterministic,
                        const std::optional<std::array<double, cell_rows>>& sums_of_last, subproject_result& out) {
   constexpr std::size_t trend_piece = 16;
   const std::size_t sums = sums_of_last ? cell_rows : 0;
   const std::size_t trend_years = trend_years_of(sub).years();
-  const std::size_t trend_pieces = (trend_years + trend_piece - 1) / trend_piece;
+  const std::size_t per_trend = (trend_years + trend_piece - 1) / trend_piece;
+  const std::size_t trend_pieces = per_trend * total_rows.size();
   const std::size_t blocks = (sub.row() + cell_block - 1) / cell_block;
   for_each_piece(run.threads, sums + trend_pieces + blocks, 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
     for (std::size_t t = begin; t < end; ++t) {
       if (t < sums) {
         summarize_sum(run, sub, worker, t, (*sums_of_last)[t], out);
       } else if (t < sums + trend_pieces) {
-        const std::size_t first = (t - sums) * trend_piece;
-        trend_of_years(run, sub, deterministic, worker, first, std::min(trend_years, first + trend_piece), out);
+        const std::size_t g = (t - sums) / per_trend;
+        const std::size_t first = (t - sums) % per_trend * trend_piece;
+        trend_of_years(run, sub, deterministic, worker, g, first, std::min(trend_years, first + trend_piece), out);
       } else {
         summarize_block(run, sub, worker, t - sums - trend_pieces, out);
       }
@@ -381,7 +405,7 @@ prepared_subprojects prepare_subprojects(const run_context& run) {
       if (const auto base = base_position(year_texts(inputs), run.settings.base_year); base && *base + 1 < years) {
         out.trend_base[k] = base;
         r.trend_base = *base;
-        r.trend.resize(years - *base - 1);
+        for (std::vector<trend_result>& t : r.trend) t.resize(years - *base - 1);
       }
     }
   });
@@ -405,13 +429,19 @@ void run_subproject(const run_context& run, std::size_t k, prepared_subprojects&
                        {},
                        {}};
   const std::size_t years = sub.years();
-  std::vector<double> deterministic(years);
-  for (std::size_t y = 0; y < years; ++y) {
-    deterministic[y] = static_cast<double>(sub.exact[y]);
-    totals.by_year_deterministic[position[y]] += deterministic[y];
+  total_years deterministic;
+  for (std::size_t g = 0; g < total_rows.size(); ++g) {
+    deterministic[g].resize(years);
+    for (std::size_t y = 0; y < years; ++y) {
+      deterministic[g][y] = static_cast<double>(sub.exact[total_rows[g] * years + y]);
+      // Added as the draws add theirs, so that a draw of every multiplier 1 is the deterministic one.
+      double& all = totals.by_year_deterministic[g][position[y]];
+      all = g == 0 ? all + deterministic[g][y] : static_cast<double>(static_cast<float>(all) + sub.exact[total_rows[g] * years + y]);
+    }
   }
   const std::array<double, cell_rows> over_years = deterministic_sums(sub, totals);
-  if (sub.trend_base) sub.base_totals.resize(run.draws);
+  if (sub.trend_base)
+    for (std::vector<double>& b : sub.base_totals) b.resize(run.draws);
   for (auto& v : sub.sums) v.assign(run.draws, 0.0);
   const std::size_t chunk = chunk_years(run.draws, years, run.settings.years_per_chunk);
   // A sub-project without years still has its draws (each sum 0).
@@ -430,12 +460,16 @@ void summarize_all_subprojects(const run_context& run, running_totals& totals, m
   const std::size_t all_years = totals.years;
   if (const auto base = base_position(result.years.texts, run.settings.base_year); base && *base + 1 < all_years) {
     result.all_trend_base = *base;
-    result.all_trend.resize(all_years - *base - 1);
-    const auto by_year = [&](std::size_t d, std::size_t y) { return totals.by_year[d * all_years + y]; };
-    for_each_piece(run.threads, result.all_trend.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i)
-        result.all_trend[i] = trend_of(run.draws, *base, *base + 1 + i, by_year, totals.by_year_deterministic,
-                                       run.trend_scratch[worker], run.summaries[worker]);
+    const std::size_t later = all_years - *base - 1;
+    for (std::vector<trend_result>& t : result.all_trend) t.resize(later);
+    for_each_piece(run.threads, later * total_rows.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        const std::size_t g = i / later;
+        const auto by_year = [&](std::size_t d, std::size_t y) { return totals.of_year(g, d, y); };
+        result.all_trend[g][i % later] =
+            trend_of(run.draws, *base, *base + 1 + i % later, by_year, totals.by_year_deterministic[g],
+                     run.trend_scratch[worker], run.summaries[worker]);
+      }
       run.count(2 * run.draws * (end - begin));
     });
   }
@@ -452,10 +486,11 @@ void summarize_all_subprojects(const run_context& run, running_totals& totals, m
 }  // namespace
 
 std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::string_view base_year) {
-  // Two for each year after the base, of each sub-project and of all.
+  // Two for each year after the base and each of the total's rows, of each
+  // sub-project and of all.
   const auto trend_units = [&](const std::vector<std::string>& years) -> std::uint64_t {
     const auto base = base_position(years, base_year);
-    return base && *base + 1 < years.size() ? 2 * (years.size() - *base - 1) : 0;
+    return base && *base + 1 < years.size() ? 2 * total_rows.size() * (years.size() - *base - 1) : 0;
   };
   std::uint64_t per_draw = trend_units(combine_years(in).texts);
   for (const subproject_inputs& sub : in.subprojects)
@@ -471,7 +506,8 @@ std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std:
   for (const subproject_inputs& sub : in.subprojects) years = std::max<std::uint64_t>(years, sub.production.size());
   const std::uint64_t held_years = chunk_years(static_cast<std::size_t>(draws), static_cast<std::size_t>(years), 0);
   const std::uint64_t per_draw =
-      12 * static_cast<std::uint64_t>(groups) + 4 * cell_rows * held_years + 8 + 8 * combine_years(in).texts.size() + 168 +
+      12 * static_cast<std::uint64_t>(groups) + 4 * cell_rows * held_years + 32 +
+      (8 + 4 * gas_rows) * combine_years(in).texts.size() + 168 +
       104 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated) +
       (sampling == sampling_method::latin_hypercube ? 24 * static_cast<std::uint64_t>(groups) : 0) +
       12 * static_cast<std::uint64_t>(yearly_groups) * combine_years(in).texts.size();

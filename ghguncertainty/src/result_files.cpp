@@ -157,31 +157,35 @@ void append_drivers(std::string& out, const row_owner& owner, const std::vector<
   }
 }
 
+// The trends of the total's CO2e, then of its gases.
 void append_trends(std::string& out, const row_owner& owner, const std::vector<std::string>& years,
-                   std::size_t base, const std::vector<trend_result>& trends, const std::string& draws) {
-  for (const trend_result& t : trends) {
-    append_owner(out, owner);
-    out.push_back(',');
-    append_csv_field(out, years[base]);
-    out.push_back(',');
-    append_csv_field(out, years[t.year]);
-    out.push_back(',');
-    out += draws;
-    for (const auto& [summary, deterministic] :
-         {std::pair{t.change, t.deterministic_change}, std::pair{t.percent, t.deterministic_percent}}) {
+                   std::size_t base, const total_trends& trends, const std::string& draws) {
+  for (std::size_t g = 0; g < trends.size(); ++g)
+    for (const trend_result& t : trends[g]) {
+      append_owner(out, owner);
       out.push_back(',');
-      out += std::to_string(summary.non_finite);
-      const spread_summary& m = summary;
-      for (const double v : {deterministic, m.mean, m.mean_se, m.p2_5, m.p2_5_ci.low, m.p2_5_ci.high, m.p50,
-                             m.p50_ci.low, m.p50_ci.high, m.p97_5, m.p97_5_ci.low, m.p97_5_ci.high}) {
+      out += row_gas(total_rows[g]);
+      out.push_back(',');
+      append_csv_field(out, years[base]);
+      out.push_back(',');
+      append_csv_field(out, years[t.year]);
+      out.push_back(',');
+      out += draws;
+      for (const auto& [summary, deterministic] :
+           {std::pair{t.change, t.deterministic_change}, std::pair{t.percent, t.deterministic_percent}}) {
         out.push_back(',');
-        modelio::append_csv_number(out, v);
+        out += std::to_string(summary.non_finite);
+        const spread_summary& m = summary;
+        for (const double v : {deterministic, m.mean, m.mean_se, m.p2_5, m.p2_5_ci.low, m.p2_5_ci.high, m.p50,
+                               m.p50_ci.low, m.p50_ci.high, m.p97_5, m.p97_5_ci.low, m.p97_5_ci.high}) {
+          out.push_back(',');
+          modelio::append_csv_number(out, v);
+        }
       }
+      append_asked(out, t.change);
+      append_asked(out, t.percent);
+      out += row_end;
     }
-    append_asked(out, t.change);
-    append_asked(out, t.percent);
-    out += row_end;
-  }
 }
 
 // The texts of items 0 to count - 1 handed to `write` on the calling thread

@@ -334,10 +334,11 @@ TEST(Progress, TheCountReachesItsTotalWithTheSummaries) {
   settings.threads = 3;
   progress_counter counter;
   counter.total = work_units(in, settings.draws);
-  // Draws and cells of both, and two for the trend to sub-project 2's second
-  // year (both years have the same text: all sub-projects have one year, no trend).
-  // Each year's summaries are of its seven cell rows.
-  EXPECT_EQ(counter.total, 37u * (4 * 1 + 7 * 1 + 4 * 2 + 7 * 2 + 2));
+  // Draws and cells of both, and two for each of the four trends to
+  // sub-project 2's second year (both years have the same text: all
+  // sub-projects have one year, no trend). Each year's summaries are of its
+  // seven cell rows.
+  EXPECT_EQ(counter.total, 37u * (4 * 1 + 7 * 1 + 4 * 2 + 7 * 2 + 2 * 4));
   (void)run_monte_carlo(in, groups, settings, &counter);
   EXPECT_EQ(counter.done.load(), counter.total);
 

@@ -98,6 +98,14 @@ csv_table read_table(const std::string& text) {
   return t;
 }
 
+// The rows of one gas, in file order.
+csv_table rows_of_gas(const csv_table& t, std::string_view gas) {
+  csv_table out{t.header, {}};
+  for (std::size_t i = 0; i < t.rows.size(); ++i)
+    if (t.get(i, "gas") == gas) out.rows.push_back(t.rows[i]);
+  return out;
+}
+
 using testsupport::example;
 using testsupport::stage_names;
 
@@ -1091,9 +1099,14 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, " Wrote Report/uncertainty.csv\n Wrote Report/uncertainty-drivers.csv\n Wrote "
                    "Report/uncertainty-trend.csv\n Wrote Report/uncertainty-inventory.csv\n Wrote Report/uncertainty-manifest.txt\n");
-  csv_table t = read_table(ws.read("Report/uncertainty-trend.csv"));
-  ASSERT_EQ(t.header, read_csv(std::string(modelio::trend_csv_header) + "\r\n")[0]);
-  ASSERT_EQ(t.rows.size(), 4u);  // 2021 and 2022 of the sub-project, then of all
+  const csv_table all_gases = read_table(ws.read("Report/uncertainty-trend.csv"));
+  ASSERT_EQ(all_gases.header, read_csv(std::string(modelio::trend_csv_header) + "\r\n")[0]);
+  // 2021 and 2022 of the sub-project for each of CO2e, CO2, CH4 and N2O, then of all alike.
+  ASSERT_EQ(all_gases.rows.size(), 16u);
+  for (std::size_t i = 0; i < 16; ++i)
+    EXPECT_EQ(all_gases.get(i, "gas"), (std::array{"co2e", "co2", "ch4", "n2o"}[i / 2 % 4])) << i;
+  csv_table t = rows_of_gas(all_gases, "co2e");
+  ASSERT_EQ(t.rows.size(), 4u);
   EXPECT_EQ(t.get(0, "base_year"), "2020");
   EXPECT_EQ(t.get(1, "year"), "2022");
   EXPECT_EQ(t.get(3, "all_subprojects"), "true");
@@ -1112,7 +1125,7 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
   // 2021 to 2022: the same CO2, scaled alike: no change in any draw.
   r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "500", "--base-year", "2021"});
   ASSERT_EQ(r.status, 0) << r.err;
-  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  t = rows_of_gas(read_table(ws.read("Report/uncertainty-trend.csv")), "co2e");
   ASSERT_EQ(t.rows.size(), 2u);
   for (const char* c : {"change_p2.5", "change_p97.5", "percent_p2.5", "percent_p97.5", "percent_deterministic",
                         "percent_mean_se", "percent_p50_low", "percent_p50_high", "change_p97.5_low"})
@@ -1124,7 +1137,7 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
            "2020        1000.           0.           0.\n2021        1500.           0.           0.\n"
            "2022        1500.           0.           0.\n");
   ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "500"}).status, 0);
-  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  t = rows_of_gas(read_table(ws.read("Report/uncertainty-trend.csv")), "co2e");
   EXPECT_EQ(t.get(1, "percent_deterministic"), "50");
   EXPECT_NEAR(t.value(1, "percent_p2.5"), 50, 1e-4);  // a few single-precision roundings of each total
   EXPECT_NEAR(t.value(1, "percent_p97.5"), 50, 1e-4);
@@ -1133,11 +1146,27 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
   // A group on the base year's CH4 only: the change is -ch4 x m.
   write_trend_workspace(ws, "onsite ch4 normal 20");
   ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "4000"}).status, 0);
-  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  const csv_table by_gas = read_table(ws.read("Report/uncertainty-trend.csv"));
+  t = rows_of_gas(by_gas, "co2e");
   // 2 %: some five times the sampling error of a 2.5 % point at 4000 draws.
   EXPECT_NEAR(t.value(1, "change_p2.5") - 500, ch4 * 1.2, 0.02 * -ch4);
   EXPECT_NEAR(t.value(1, "change_p97.5") - 500, ch4 * 0.8, 0.02 * -ch4);
   EXPECT_NEAR(t.value(1, "change_deterministic") - 500, ch4, 1e-9);
+  // Each gas in its own mass, its own draws: the CH4 of 2020 (10) gone by
+  // 2022 whatever the draw, its change -10 m; the CO2 untouched by the
+  // group. The sub-project's rows (0, 1), then those of all (2, 3) alike.
+  const csv_table co2 = rows_of_gas(by_gas, "co2");
+  const csv_table ch4_rows = rows_of_gas(by_gas, "ch4");
+  for (const std::size_t row : {std::size_t{1}, std::size_t{3}}) {
+    EXPECT_EQ(ch4_rows.get(row, "change_deterministic"), "-10");
+    EXPECT_EQ(ch4_rows.get(row, "percent_p2.5"), "-100");
+    EXPECT_EQ(ch4_rows.get(row, "percent_p97.5"), "-100");
+    EXPECT_NEAR(ch4_rows.value(row, "change_p2.5"), -12, 0.2);
+    EXPECT_NEAR(ch4_rows.value(row, "change_p97.5"), -8, 0.2);
+    for (const char* c : {"change_deterministic", "change_p2.5", "change_p97.5"}) EXPECT_EQ(co2.get(row, c), "500") << c;
+    EXPECT_EQ(co2.get(row, "percent_p2.5"), "50");
+  }
+  EXPECT_EQ(rows_of_gas(by_gas, "n2o").get(1, "change_p97.5"), "0");
 }
 
 // All sub-projects together: a year's total sums the sub-projects that have it.
@@ -1152,8 +1181,14 @@ TEST(Trend, AllSubprojectsByYearText) {
             nothing_produced({"2021", "2022"})}});
   ws.write("Processing/uncertainty.txt", "onsite co2 normal 0\n");
   ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5"}).status, 0);
-  csv_table t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  const csv_table by_gas = read_table(ws.read("Report/uncertainty-trend.csv"));
+  csv_table t = rows_of_gas(by_gas, "co2e");
   ASSERT_EQ(t.rows.size(), 4u);
+  // Only CO2: its rows are those of CO2e.
+  const csv_table co2 = rows_of_gas(by_gas, "co2");
+  ASSERT_EQ(co2.rows.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+    for (const char* c : {"year", "change_deterministic", "change_p50", "percent_p97.5"}) EXPECT_EQ(co2.get(i, c), t.get(i, c));
   EXPECT_EQ(t.get(1, "subproject"), "2");
   EXPECT_EQ(t.get(1, "base_year"), "2021");
   EXPECT_EQ(t.get(1, "change_mean"), "30");
@@ -1170,7 +1205,7 @@ TEST(Trend, AllSubprojectsByYearText) {
   EXPECT_EQ(r.err, "ghguncertainty: --base-year 2020: sub-project 2 (Production/prod_b.txt) has no year 2020\n");
   r = testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5", "--base-year", "2021"});
   ASSERT_EQ(r.status, 0) << r.err;
-  t = read_table(ws.read("Report/uncertainty-trend.csv"));
+  t = rows_of_gas(read_table(ws.read("Report/uncertainty-trend.csv")), "co2e");
   ASSERT_EQ(t.rows.size(), 2u);  // sub-project 1 has no year after 2021
   EXPECT_EQ(t.get(0, "subproject"), "2");
   EXPECT_EQ(t.get(1, "base_year"), "2021");

@@ -102,17 +102,18 @@ void put_drivers(table_builder& t, const owner& o, const std::vector<group>& gro
 }
 
 void put_trends(table_builder& t, const owner& o, const std::vector<std::string>& years, std::size_t base,
-                const std::vector<trend_result>& trends, std::uint64_t draws) {
-  for (const trend_result& r : trends) {
-    put_owner(t, o);
-    t << years[base] << years[r.year] << static_cast<std::int64_t>(draws);
-    for (const auto& [summary, deterministic] :
-         {std::pair{r.change, r.deterministic_change}, std::pair{r.percent, r.deterministic_percent}}) {
-      t << static_cast<std::int64_t>(summary.non_finite) << deterministic;
-      put_spread(t, summary);
+                const total_trends& trends, std::uint64_t draws) {
+  for (std::size_t g = 0; g < trends.size(); ++g)
+    for (const trend_result& r : trends[g]) {
+      put_owner(t, o);
+      t << row_gas(total_rows[g]) << years[base] << years[r.year] << static_cast<std::int64_t>(draws);
+      for (const auto& [summary, deterministic] :
+           {std::pair{r.change, r.deterministic_change}, std::pair{r.percent, r.deterministic_percent}}) {
+        t << static_cast<std::int64_t>(summary.non_finite) << deterministic;
+        put_spread(t, summary);
+      }
+      t.end_row();
     }
-    t.end_row();
-  }
 }
 
 }  // namespace

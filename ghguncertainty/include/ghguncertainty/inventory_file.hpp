@@ -5,7 +5,7 @@
 //   subproject,tag,production_file,all_subprojects,gas,draws,estimate,mean,reference,lower_percent,upper_percent,
 //   base_year,year,trend_percent,trend_lower_percent,trend_upper_percent
 //   1,bakk,Production/prod_bakk.txt,false,co2e,10000,204145100,205628812.35,estimate,-6.44,8.21,2015,2026,...
-//   1,bakk,Production/prod_bakk.txt,false,co2,10000,...,estimate,...,,,,,
+//   1,bakk,Production/prod_bakk.txt,false,co2,10000,...,estimate,...,2015,2026,...
 //   0,all,,true,co2e,10000,...
 // For each sub-project, then all of them: CO2e, then the total's CO2, CH4
 // and N2O, each of the total over the years. `estimate` is ghgtally's value
@@ -15,13 +15,12 @@
 // estimate: it is the figure the inventory reports, the same in every run,
 // and the range then says how far the true value may lie from it; the mean
 // moves with the draws and, with skewed inputs, lies off the reported figure
-// (the file gives it, for a table relative to the mean). The CO2e rows add the
+// (the file gives it, for a table relative to the mean). Each row adds its
 // trend: the change from the base year to the last year in per cent of the
-// base year's total, ghgtally's and the ends of its 95 % range (for all
+// base year's, ghgtally's and the ends of its 95 % range (for all
 // sub-projects, to the last year that every sub-project has: a later one
 // would compare a sum without some of them with one with all). Without a
-// later year, and on the rows of a gas, the trend's years are empty and its
-// numbers NaN.
+// later year the trend's years are empty and its numbers NaN.
 
 #include <cstdint>
 #include <limits>

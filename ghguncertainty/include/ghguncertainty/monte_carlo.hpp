@@ -6,14 +6,22 @@
 // percentiles are exact, and of those only a stretch of its years at a time
 // (draws x 7 cell rows x the stretch's years single-precision values): each
 // stretch is drawn, its cells and trend years summarized, then the next.
-// What runs on over the years is kept per draw: the stages' sums, the base
-// year's total, and the sums over all sub-projects (4 doubles, and one for
-// each year of all sub-projects, for their trend).
+// What runs on over the years is kept per draw: the rows' sums, the base
+// year's total and gases, and the sums over all sub-projects (a double for
+// each row, and for each year of all sub-projects one for the total's CO2e
+// and a float for each of its gases, for their trends).
 //
 // Sums over years and sub-projects are formed per draw in double from the
 // single-precision cells: a sub-project's years in order; for all
 // sub-projects one running sum, sub-project 1's years in order, then
-// sub-project 2's, and so on. Nothing depends on the number of threads.
+// sub-project 2's, and so on. The one exception is the total's gases of
+// each year of all sub-projects, for their trends: added sub-project by
+// sub-project in single precision, as doubles they would hold 240 MB more
+// at 10 000 draws of 999 years; their rounding (a few parts in a million of
+// the year's total at most) is far below the width of the percentiles'
+// intervals. Their deterministic values are added the same way, so that
+// without spread every percentile is the deterministic value. Nothing
+// depends on the number of threads.
 
 #include <array>
 #include <atomic>
@@ -74,19 +82,24 @@ struct stage_result {
 // sum over the years (drivers.hpp).
 using stage_drivers = std::array<driver_set, cell_rows>;
 
+// The cell rows of the total, in the order of total_draws and of the
+// trends: CO2e, CO2, CH4, N2O.
+inline constexpr std::array<std::size_t, 4> total_rows{0, modelio::stage_count, modelio::stage_count + 1,
+                                                       modelio::stage_count + 2};
+
+// The trend of each of the total's cell rows: [g] of total_rows[g], each
+// year after the base year.
+using total_trends = std::array<std::vector<trend_result>, total_rows.size()>;
+
 struct subproject_result {
   std::array<stage_result, cell_rows> stages;  // by cell row: [s] stage s's CO2e, then the total's gases
   stage_drivers drivers;
-  std::size_t trend_base = 0;       // the base year's position
-  std::vector<trend_result> trend;  // each year after it, of the total CO2e
+  std::size_t trend_base = 0;  // the base year's position
+  total_trends trend;          // the same years for each; all empty without a trend
   // With keep_draws: the total's draws, CO2e then CO2, CH4 and N2O (its
   // rows total_rows), year by year: [(g * years + y) * draws + d].
   std::vector<float> total_draws;
 };
-
-// The cell rows of the total, in the order of total_draws: CO2e, CO2, CH4, N2O.
-inline constexpr std::array<std::size_t, 4> total_rows{0, modelio::stage_count, modelio::stage_count + 1,
-                                                       modelio::stage_count + 2};
 
 struct monte_carlo_result {
   std::uint64_t draws = 0;
@@ -99,14 +112,15 @@ struct monte_carlo_result {
   std::vector<double> all_year_draws;
   combined_years years;  // of all sub-projects together
   std::size_t all_trend_base = 0;
-  std::vector<trend_result> all_trend;
+  total_trends all_trend;
 };
 
 // Units of work done so far, for a progress display on another thread: for
 // each sub-project four per draw and year (its draws, a sub-project without
 // years counting as one year), then one per draw and cell, seven a year
-// (the summaries of its cells), then two per draw and year of its trend;
-// at the end two per draw and year of the trend of all sub-projects.
+// (the summaries of its cells), then eight per draw and year of its trend
+// (two for each of CO2e and the three gases); at the end eight per draw and
+// year of the trend of all sub-projects.
 // `writing` is set by the driver once the run is summarized and its files
 // are being written.
 // `stop`, set from another thread (an embedding program's interruption),
@@ -124,8 +138,8 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::s
 // The bytes a run of `draws` draws on `threads` threads holds at most, about:
 // per draw the multipliers and their ranks (12 bytes a group), the cells of
 // the stretch of years held at once (28 bytes a year) and the base year's
-// total (8 bytes), the totals of all sub-projects
-// by year (8 bytes each of their years), the per-draw sums and the
+// total and gases (32 bytes), the totals of all sub-projects by year
+// (20 bytes each of their years: CO2e 8, each gas 4), the per-draw sums and the
 // summaries' working copies (about 168 bytes), each thread's scratch
 // (about 104 bytes), for reordering `correlated` groups, their scores and
 // the order of the draws (24 bytes a correlated group), and for a Latin

@@ -3,29 +3,31 @@
 // line ends, a field quoted when it holds a comma, a double quote, a line
 // break or a blank at either end), like ghgreport's Report/stages.csv.
 //
-// Report/uncertainty.csv: for each sub-project, each stage (total,
-// upstream, midstream, downstream), one row per year and then one row for
-// all its years; then per stage one row for all sub-projects and years. A
+// Report/uncertainty.csv: for each sub-project, each stage's CO2e (total,
+// upstream, midstream, downstream) and then the total's CO2, CH4 and N2O,
+// one row per year and then one row for all its years; then the same rows
+// for all sub-projects and years. A
 // sub-project's rows begin with its key (number, tag, production file), those
 // of all sub-projects with 0, "all" and no file (modelio/subproject_tag.hpp);
 // the rows of all years and of all sub-projects are marked true in their own
 // column, their year left empty:
-//   subproject,tag,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,mean_se,
+//   subproject,tag,production_file,all_subprojects,stage,gas,year,all_years,draws,non_finite,mean,mean_se,
 //   p2.5,p2.5_low,p2.5_high,p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high,deterministic
-//   1,bakk,Production/prod_bakk.txt,false,total,2015,false,1000,0,15391288.412,...,15373099
-//   1,bakk,Production/prod_bakk.txt,false,total,,true,1000,0,...
-//   0,all,,true,downstream,,true,1000,0,...
+//   1,bakk,Production/prod_bakk.txt,false,total,co2e,2015,false,1000,0,15391288.412,...,15373099
+//   1,bakk,Production/prod_bakk.txt,false,total,co2e,,true,1000,0,...
+//   0,all,,true,total,n2o,,true,1000,0,...
 // with each percentile's 95 % confidence interval beside it (statistics.hpp).
 // Report/uncertainty-drivers.csv: for each sub-project, then for all, for
 // each stage's sum over the years, one row per group, largest
 // variance_share first (drivers.hpp):
-//   subproject,tag,production_file,all_subprojects,stage,group,line,rank_correlation,src,variance_share,
+//   subproject,tag,production_file,all_subprojects,stage,gas,group,line,rank_correlation,src,variance_share,
 //   within_noise,srrc,r2,rank_r2
-//   1,bakk,Production/prod_bakk.txt,false,total,production oil normal 8,9,0.715,0.725,0.526,false,0.711,0.9997,0.937
-// Report/uncertainty-trend.csv: for each sub-project, then for all, one row
-// per year after the base year: the change of total CO2e from the base year,
-// absolute and in per cent of the base year's:
-//   subproject,tag,production_file,all_subprojects,base_year,year,draws,
+//   1,bakk,Production/prod_bakk.txt,false,total,co2e,production oil normal 8,9,0.715,0.725,0.526,false,0.711,0.9997,0.937
+// Report/uncertainty-trend.csv: for each sub-project, then for all, for
+// the total's CO2e, then its CO2, CH4 and N2O, one row per year after the
+// base year: the change from the base year, absolute and in per cent of the
+// base year's:
+//   subproject,tag,production_file,all_subprojects,gas,base_year,year,draws,
 //   then for change_ and for percent_: non_finite,deterministic,mean,mean_se,p2.5,p2.5_low,p2.5_high,
 //   p50,p50_low,p50_high,p97.5,p97.5_low,p97.5_high
 // Numbers are std::to_chars' shortest form that reads back to the same

@@ -222,7 +222,7 @@ inline constexpr std::string_view drivers_csv_header =
     "srrc,r2,rank_r2";
 inline constexpr std::string_view trend_csv_path = "Report/uncertainty-trend.csv";
 inline constexpr std::string_view trend_csv_header =
-    "subproject,tag,production_file,all_subprojects,base_year,year,draws,"
+    "subproject,tag,production_file,all_subprojects,gas,base_year,year,draws,"
     "change_non_finite,change_deterministic,change_mean,change_mean_se,change_p2.5,change_p2.5_low,"
     "change_p2.5_high,change_p50,change_p50_low,change_p50_high,change_p97.5,change_p97.5_low,change_p97.5_high,"
     "percent_non_finite,percent_deterministic,percent_mean,percent_mean_se,percent_p2.5,percent_p2.5_low,"
