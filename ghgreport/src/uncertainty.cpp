@@ -444,6 +444,14 @@ std::optional<file_problem> parse_drivers(std::string_view text, const workspace
   return std::nullopt;
 }
 
+namespace {
+
+// The trend file's gases, in the order of their blocks: CO2e first, the one
+// the page shows.
+constexpr std::array<std::string_view, 4> trend_gases{"co2e", "co2", "ch4", "n2o"};
+
+}  // namespace
+
 std::optional<file_problem> parse_trend(std::string_view text, const workspace_stages& workspace,
                                         uncertainty_results& results) {
   constexpr std::array<std::string_view, 11> names{
@@ -452,6 +460,11 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
   const csv_text csv = parse_csv(text);
   columns cols;
   if (auto p = find_columns(csv, names, cols)) return p;
+  constexpr std::array<std::string_view, 1> gas_column{"gas"};
+  find_optional_columns(csv, gas_column, cols);
+  // Files of earlier versions have no gas column: their rows are all CO2e.
+  const std::optional<std::size_t> gas_at = cols.optional[0];
+  const std::size_t blocks_per_owner = gas_at ? trend_gases.size() : 1;
   results.without_tag[2] = !cols.tag;
   const std::vector<std::string> tags = tags_of(workspace);
   const std::size_t n = workspace.subprojects.size();
@@ -468,9 +481,10 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
   }
   // The rows the stage files call for: each sub-project's years after its
   // base year, then those of all sub-projects' years together, in the order
-  // they first appear.
+  // they first appear; each owner's years once per gas, gas by gas.
   struct expected_row {
     std::size_t owner;
+    std::size_t gas;  // in trend_gases
     std::string base_year;
     std::string year;
   };
@@ -483,7 +497,8 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
       if (found == years.end()) return;
       at = static_cast<std::size_t>(found - years.begin());
     }
-    for (std::size_t y = at + 1; y < years.size(); ++y) expected.push_back({owner, years[at], years[y]});
+    for (std::size_t g = 0; g < blocks_per_owner; ++g)
+      for (std::size_t y = at + 1; y < years.size(); ++y) expected.push_back({owner, g, years[at], years[y]});
   };
   for (std::size_t k = 0; k < n; ++k) {
     const std::vector<std::string> years = years_of(workspace.subprojects[k]);
@@ -492,8 +507,11 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
     add_rows(k, years);
   }
   add_rows(n, all_years);
+  // The gas is named only where the file has the column.
   const auto row_words = [&](const expected_row& e) {
-    return owner_words(e.owner, n) + ", " + quoted(e.base_year) + " to " + quoted(e.year);
+    std::string words = owner_words(e.owner, n) + ", " + quoted(e.base_year) + " to " + quoted(e.year);
+    if (gas_at) words += ", " + std::string(trend_gases[e.gas]);
+    return words;
   };
 
   std::vector<std::vector<spread_trend>> by_subproject(n);
@@ -506,11 +524,20 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
       return problem_at(r.line, "all_subprojects " + quoted(field(2)) + " with sub-project " + quoted(field(0)));
     std::size_t owner = 0;
     if (auto p = owner_of(r, cols, field(0), field(1), field(2), workspace, tags, owner)) return p;
-    const expected_row found{owner, field(3), field(4)};
+    std::size_t gas = 0;
+    if (gas_at) {
+      const std::string& word = r.fields[*gas_at];
+      const auto known = std::find(trend_gases.begin(), trend_gases.end(), word);
+      if (known == trend_gases.end())
+        return problem_at(r.line, "gas " + quoted(word) + " is not co2e, co2, ch4 or n2o");
+      gas = static_cast<std::size_t>(known - trend_gases.begin());
+    }
+    const expected_row found{owner, gas, field(3), field(4)};
     if (next == expected.size())
       return problem_at(r.line, "a row of " + row_words(found) + " after the last one the stage files call for");
     const expected_row& want = expected[next++];
-    if (found.owner != want.owner || found.base_year != want.base_year || found.year != want.year)
+    if (found.owner != want.owner || found.gas != want.gas || found.base_year != want.base_year ||
+        found.year != want.year)
       return problem_at(r.line, "a row of " + row_words(found) + " where the stage files call for " +
                                     row_words(want) + ": rows are out of order, twice or missing");
     spread_trend t;
@@ -523,7 +550,8 @@ std::optional<file_problem> parse_trend(std::string_view text, const workspace_s
       if (!number) return problem_at(r.line, std::string(names[5 + v]) + " " + quoted(field(5 + v)) + " is not a number");
       *values[v] = *number;
     }
-    (owner == n ? of_all : by_subproject[owner]).push_back(std::move(t));
+    // The page shows CO2e; the gases' rows are only checked.
+    if (gas == 0) (owner == n ? of_all : by_subproject[owner]).push_back(std::move(t));
   }
   if (next < expected.size() && csv.records.size() > 1)
     return problem_at(csv.records.back().line + 1,

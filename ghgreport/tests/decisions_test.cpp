@@ -815,15 +815,27 @@ TEST_F(Band, AValueNoFloatCanHoldIsMarkedAndThePageGoesOnWithoutIt) {
 // trend from Report/uncertainty-trend.csv; and each stage's range in the
 // summary, not only the total's.
 TEST_F(Band, TheInventoryTableWithTheTrend) {
+  // The rows of the total's gases, after CO2e's, change by +50 %: none of
+  // them may reach the page.
+  const auto gas_rows = [](std::string_view owner, const std::vector<std::string_view>& years) {
+    std::string rows;
+    for (const std::string_view gas : {"co2", "ch4", "n2o"})
+      for (const std::string_view year : years)
+        rows += std::string(owner) + "," + std::string(gas) + ",2015," + std::string(year) +
+                ",1000,0,5,5,4,5,6,0,50,50,40,50,60\r\n";
+    return rows;
+  };
   ws_.write("Report/uncertainty-trend.csv",
-            "subproject,tag,production_file,all_subprojects,base_year,year,draws,change_non_finite,"
+            "subproject,tag,production_file,all_subprojects,gas,base_year,year,draws,change_non_finite,"
             "change_deterministic,change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,"
             "percent_deterministic,percent_mean,percent_p2.5,percent_p50,percent_p97.5\r\n"
-            "1,a,Production/prod_a.txt,false,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
-            "1,a,Production/prod_a.txt,false,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
-            "0,all,,true,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
-            "0,all,,true,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
-            "0,all,,true,2015,2030,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n");
+            "1,a,Production/prod_a.txt,false,co2e,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
+            "1,a,Production/prod_a.txt,false,co2e,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n" +
+                gas_rows("1,a,Production/prod_a.txt,false", {"2016", "2017"}) +
+                "0,all,,true,co2e,2015,2016,1000,0,1,1,0,1,2,0,-2,-2,-3,-2,-1\r\n"
+                "0,all,,true,co2e,2015,2017,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n"
+                "0,all,,true,co2e,2015,2030,1000,0,2,2,1,2,3,0,-4,-4,-6.5,-4,-1.5\r\n" +
+                gas_rows("0,all,,true", {"2016", "2017", "2030"}));
   results_at(std::time(nullptr) + 60);
   set_time(ws_, "Report/uncertainty-trend.csv", std::time(nullptr) + 60);
   auto r = testsupport::run_program("ghgreport", ws_.root());

@@ -32,6 +32,23 @@ std::string good_file() {
       {{"Production/prod_a.txt", {"2015", "2016", "2017"}}, {"Production/prod_b.txt", {"2030"}}});
 }
 
+// A file's lines without their ends, and back.
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    out.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\r\n";
+  return text;
+}
+
 TEST(CsvReading, QuotedFieldsLineEndsAndWhatIsRefused) {
   const auto ok = ghgreport::parse_csv("a,\"b,\"\"c\"\"\"\r\n\"x\ny\",\nlast");
   ASSERT_EQ(ok.problem, "");
@@ -186,20 +203,6 @@ TEST(DriversFile, RowsBySubprojectInFileOrderAndBrokenOnes) {
   ASSERT_EQ(results.drivers_of_all.size(), 2u);
 
   // Rows out of order, twice or missing: the file is not one run's.
-  const auto lines = [](const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t end = text.find("\r\n", at);
-      out.push_back(text.substr(at, end - at));
-      at = end + 2;
-    }
-    return out;
-  };
-  const auto joined = [](const std::vector<std::string>& rows) {
-    std::string text;
-    for (const std::string& row : rows) text += row + "\r\n";
-    return text;
-  };
   const std::vector<std::string> rows = lines(good);  // header, then 3 x 4 x 2 rows
   const struct {
     const char* what;
@@ -366,6 +369,129 @@ TEST(TrendFile, RowsBySubprojectAndOfAllAndBrokenOnes) {
     for (const std::size_t i : c.order) text += lines[i];
     auto fresh = ghgreport::parse_uncertainty(good_file(), ws).results;
     const auto p = ghgreport::parse_trend(text, ws, fresh);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->line, c.line);
+    EXPECT_EQ(p->cause, c.cause);
+  }
+}
+
+// Both sub-projects with years after 2015: 2015-2017 and 2015-2016.
+ghgreport::workspace_stages two_with_trends() {
+  ghgreport::workspace_stages ws;
+  const auto rows = [](const std::vector<std::string_view>& years) {
+    std::vector<fixtures::row> r;
+    for (const auto y : years) r.push_back({y, {"1.", "1.", "0.", "0."}});
+    return r;
+  };
+  ws.subprojects.push_back(fixtures::same_in_every_stage(1, "Production/prod_a.txt", rows({"2015", "2016", "2017"})));
+  ws.subprojects.push_back(fixtures::same_in_every_stage(2, "Production/prod_b.txt", rows({"2015", "2016"})));
+  return ws;
+}
+
+// Each owner's years after 2015 gas by gas; every gas's numbers its own, so
+// that a row of another gas kept in CO2e's place shows.
+const std::string trend_with_gas =
+    "subproject,tag,production_file,all_subprojects,gas,base_year,year,draws,change_non_finite,"
+    "change_deterministic,change_mean,change_p2.5,change_p50,change_p97.5,percent_non_finite,"
+    "percent_deterministic,percent_mean,percent_p2.5,percent_p50,percent_p97.5\r\n"
+    "1,a,Production/prod_a.txt,false,co2e,2015,2016,1000,0,1,1,0,1,2,0,10,10,5,10,15\r\n"
+    "1,a,Production/prod_a.txt,false,co2e,2015,2017,1000,0,2,2,1,2,3,0,20,20,12.5,20,27.5\r\n"
+    "1,a,Production/prod_a.txt,false,co2,2015,2016,1000,0,3,3,2,3,4,0,30,30,25,30,35\r\n"
+    "1,a,Production/prod_a.txt,false,co2,2015,2017,1000,0,4,4,3,4,5,0,40,40,35,40,45\r\n"
+    "1,a,Production/prod_a.txt,false,ch4,2015,2016,1000,0,5,5,4,5,6,0,50,50,45,50,55\r\n"
+    "1,a,Production/prod_a.txt,false,ch4,2015,2017,1000,0,6,6,5,6,7,0,60,60,55,60,65\r\n"
+    "1,a,Production/prod_a.txt,false,n2o,2015,2016,1000,0,7,7,6,7,8,0,70,70,65,70,75\r\n"
+    "1,a,Production/prod_a.txt,false,n2o,2015,2017,1000,0,8,8,7,8,9,0,80,80,75,80,85\r\n"
+    "2,b,Production/prod_b.txt,false,co2e,2015,2016,1000,0,-1,-1,-2,-1,0,0,-10,-10,-20,-10,0\r\n"
+    "2,b,Production/prod_b.txt,false,co2,2015,2016,1000,0,-3,-3,-4,-3,-2,0,-30,-30,-40,-30,-20\r\n"
+    "2,b,Production/prod_b.txt,false,ch4,2015,2016,1000,0,-5,-5,-6,-5,-4,0,-50,-50,-60,-50,-40\r\n"
+    "2,b,Production/prod_b.txt,false,n2o,2015,2016,1000,0,-7,-7,-8,-7,-6,0,-70,-70,-80,-70,-60\r\n"
+    "0,all,,true,co2e,2015,2016,1000,0,0,0,-1,0,1,0,1,1,-2,1,4\r\n"
+    "0,all,,true,co2e,2015,2017,1000,0,2,2,1,2,3,0,2,2,1,2,3\r\n"
+    "0,all,,true,co2,2015,2016,1000,0,9,9,8,9,10,0,90,90,85,90,95\r\n"
+    "0,all,,true,co2,2015,2017,1000,0,9,9,8,9,10,0,90,90,85,90,95\r\n"
+    "0,all,,true,ch4,2015,2016,1000,0,9,9,8,9,10,0,90,90,85,90,95\r\n"
+    "0,all,,true,ch4,2015,2017,1000,0,9,9,8,9,10,0,90,90,85,90,95\r\n"
+    "0,all,,true,n2o,2015,2016,1000,0,9,9,8,9,10,0,90,90,85,90,95\r\n"
+    "0,all,,true,n2o,2015,2017,1000,0,9,9,8,9,10,0,90,90,85,90,95\r\n";
+
+// The same file as an earlier version writes it: no gas column, CO2e only.
+std::string without_gas(const std::string& text) {
+  std::string out;
+  for (std::string line : lines(text)) {
+    if (line.find(",gas,") != std::string::npos) line.replace(line.find(",gas,"), 5, ",");
+    else if (line.find(",co2e,") != std::string::npos) line.replace(line.find(",co2e,"), 6, ",");
+    else continue;
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+// Every value of a trend, to compare two readings whole.
+std::string described(const std::vector<ghgreport::spread_trend>& trend) {
+  std::string out;
+  for (const auto& t : trend)
+    for (const double v : {t.change_deterministic, t.change_p2_5, t.change_p97_5, t.percent_deterministic,
+                           t.percent_p2_5, t.percent_p97_5})
+      out += t.base_year + "-" + t.year + ":" + std::to_string(v) + " ";
+  return out;
+}
+
+TEST(TrendFile, WithTheGasColumnThePageKeepsCO2eAndEveryGasMustBeInPlace) {
+  const auto ws = two_with_trends();
+  const std::string uncertainty = fixtures::uncertainty_csv(
+      {{"Production/prod_a.txt", {"2015", "2016", "2017"}}, {"Production/prod_b.txt", {"2015", "2016"}}});
+  const auto read = [&](const std::string& trend) {
+    auto u = ghgreport::parse_uncertainty(uncertainty, ws).results;
+    const auto p = ghgreport::parse_trend(trend, ws, u);
+    EXPECT_FALSE(p.has_value()) << p->line << ": " << p->cause;
+    return u;
+  };
+  const auto with = read(trend_with_gas);
+  const auto before = read(without_gas(trend_with_gas));
+  ASSERT_EQ(with.subprojects[0].trend.size(), 2u);
+  EXPECT_EQ(with.subprojects[0].trend[1].percent_p97_5, 27.5);
+  EXPECT_EQ(with.subprojects[1].trend.size(), 1u);
+  EXPECT_EQ(with.trend_of_all.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k)
+    EXPECT_EQ(described(with.subprojects[k].trend), described(before.subprojects[k].trend)) << k;
+  EXPECT_EQ(described(with.trend_of_all), described(before.trend_of_all));
+  std::string page_with, page_before;
+  ghgreport::append_uncertainty_table(page_with, ws, with, "kt");
+  ghgreport::append_uncertainty_table(page_before, ws, before, "kt");
+  EXPECT_EQ(page_with, page_before);
+
+  const std::vector<std::string> rows = lines(trend_with_gas);  // rows[i] is line i + 1
+  const auto gas_to = [](std::string& row, std::string_view from, std::string_view to) {
+    row.replace(row.find(from), from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> edit;
+    std::size_t line;
+    std::string cause;
+  } bad[] = {
+      {"sub-project 2's ch4 block missing", [](auto& r) { r.erase(r.begin() + 11); }, 12,
+       "a row of sub-project 2, \"2015\" to \"2016\", n2o where the stage files call for sub-project 2, \"2015\" "
+       "to \"2016\", ch4: rows are out of order, twice or missing"},
+      {"sub-project 1's co2 block before its co2e",
+       [](auto& r) { std::rotate(r.begin() + 1, r.begin() + 3, r.begin() + 5); }, 2,
+       "a row of sub-project 1, \"2015\" to \"2016\", co2 where the stage files call for sub-project 1, \"2015\" "
+       "to \"2016\", co2e: rows are out of order, twice or missing"},
+      {"a ch4 row where a co2 row is due", [&](auto& r) { gas_to(r[3], ",co2,", ",ch4,"); }, 4,
+       "a row of sub-project 1, \"2015\" to \"2016\", ch4 where the stage files call for sub-project 1, \"2015\" "
+       "to \"2016\", co2: rows are out of order, twice or missing"},
+      {"a gas word of another spelling", [&](auto& r) { gas_to(r[5], ",ch4,", ",CH4,"); }, 6,
+       "gas \"CH4\" is not co2e, co2, ch4 or n2o"},
+      {"the file ends inside the n2o block", [](auto& r) { r.pop_back(); }, 21,
+       "the file ends before the row of all sub-projects, \"2015\" to \"2017\", n2o: rows are missing"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> edited = rows;
+    c.edit(edited);
+    auto fresh = ghgreport::parse_uncertainty(uncertainty, ws).results;
+    const auto p = ghgreport::parse_trend(joined(edited), ws, fresh);
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->line, c.line);
     EXPECT_EQ(p->cause, c.cause);

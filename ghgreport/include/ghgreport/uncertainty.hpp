@@ -122,10 +122,13 @@ spread_reading parse_uncertainty(std::string_view text, const workspace_stages& 
 std::optional<file_problem> parse_drivers(std::string_view text, const workspace_stages& workspace,
                                           uncertainty_results& results);
 // Fills the trends of `results` from Report/uncertainty-trend.csv's text:
-//   subproject,tag,production_file,all_subprojects,base_year,year,...,change_deterministic,...,change_p2.5,...
+//   subproject,tag,production_file,all_subprojects,gas,base_year,year,...,change_deterministic,...,change_p2.5,...
 // rows per sub-project, then of all, each year after the base year: every
 // sub-project's years after its base year, then all sub-projects' years in
-// the order they first appear after theirs.
+// the order they first appear after theirs. With the gas column, each
+// owner's years come four times, gas by gas (co2e, co2, ch4, n2o); the page
+// keeps the co2e rows and only checks the others. Files of earlier versions
+// have no gas column, and all their rows are CO2e.
 std::optional<file_problem> parse_trend(std::string_view text, const workspace_stages& workspace,
                                         uncertainty_results& results);
 
