@@ -244,6 +244,7 @@ TEST(UncertaintyResults, TheInventoryFileIsThePagesTableCellByCell) {
   const std::string page = ws.read("Report/index.html");
   const ghgreport::csv_text inventory = ghgreport::parse_csv(ws.read("Report/uncertainty-inventory.csv"));
   const ghgreport::csv_text cells = ghgreport::parse_csv(ws.read("Report/uncertainty.csv"));
+  const ghgreport::csv_text trend = ghgreport::parse_csv(ws.read("Report/uncertainty-trend.csv"));
   ASSERT_EQ(inventory.problem_line, 0u);
   ASSERT_EQ(inventory.records.size(), 1u + 4u * 4u);  // 3 sub-projects and all, CO2e and 3 gases
   const auto column = [](const ghgreport::csv_text& csv, std::string_view name) {
@@ -276,11 +277,18 @@ TEST(UncertaintyResults, TheInventoryFileIsThePagesTableCellByCell) {
     const double estimate = std::stod(field(cells, c, "deterministic"));
     EXPECT_EQ(number(i, "lower_percent"), 100.0 * (std::stod(field(cells, c, "p2.5")) - estimate) / std::fabs(estimate));
     EXPECT_EQ(number(i, "upper_percent"), 100.0 * (std::stod(field(cells, c, "p97.5")) - estimate) / std::fabs(estimate));
-    if (gas != "co2e") {
-      EXPECT_EQ(field(inventory, i, "year"), "");
-      EXPECT_EQ(field(inventory, i, "trend_percent"), "NaN");
-      continue;
-    }
+    // The trend file's row of the same gas to the same year.
+    std::size_t t = 1;
+    while (t < trend.records.size() &&
+           !(field(trend, t, "subproject") == subproject && field(trend, t, "gas") == gas &&
+             field(trend, t, "year") == field(inventory, i, "year")))
+      ++t;
+    ASSERT_LT(t, trend.records.size());
+    EXPECT_EQ(field(inventory, i, "base_year"), field(trend, t, "base_year"));
+    EXPECT_EQ(field(inventory, i, "trend_percent"), field(trend, t, "percent_deterministic"));
+    EXPECT_EQ(field(inventory, i, "trend_lower_percent"), field(trend, t, "percent_p2.5"));
+    EXPECT_EQ(field(inventory, i, "trend_upper_percent"), field(trend, t, "percent_p97.5"));
+    if (gas != "co2e") continue;  // the page's table is of CO2e
     std::string row = "<tr><td>" + (subproject == "0" ? std::string("All") : subproject) + "</td><td>";
     if (subproject != "0") row += "<code>" + field(inventory, i, "production_file") + "</code>";
     row += "</td><td class=\"num\">";
