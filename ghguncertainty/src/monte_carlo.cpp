@@ -23,7 +23,7 @@ namespace {
 using modelio::stage_count;
 // The cells of one stretch of a sub-project's years, at most, in bytes
 // (unless eight years of every draw need more).
-constexpr std::size_t cells_budget = std::size_t{32} << 20;
+constexpr std::size_t cells_budget = std::size_t{16} << 20;
 
 std::size_t draws_per_piece(std::size_t draws, unsigned threads) noexcept {
   return std::clamp<std::size_t>(draws / (std::size_t{threads} * 8), 1, 64);
@@ -375,12 +375,11 @@ void summarize_stretch(const run_context& run, const subproject_draws& sub, cons
   });
 }
 
-// Every sub-project's result sized for its years and its trend, its columns
-// of values and its deterministic cells (every multiplier 1), all years:
-// exact[k][s * years + y]. Made on the threads, sub-project by sub-project,
-// before the draws: on the calling thread alone, clearing the results and
-// faulting in their pages would be half of what a run of one draw spends
-// outside reading and writing.
+// Every sub-project's columns of values, its deterministic cells (every
+// multiplier 1), all years: exact[k][s * years + y], and its trend's base
+// year. Made on the threads, sub-project by sub-project, before the draws.
+// The results themselves are sized as each sub-project's turn comes
+// (run_subproject).
 struct prepared_subprojects {
   std::vector<subproject_result> results;
   std::vector<subproject_columns> columns;
@@ -399,13 +398,9 @@ prepared_subprojects prepare_subprojects(const run_context& run) {
       const std::size_t years = out.columns[k].years();
       out.exact[k].resize(cell_rows * years);
       account_subproject(out.columns[k], run.plan.subprojects[k], run.ones, run.deterministic_national, out.exact[k]);
-      subproject_result& r = out.results[k];
-      for (auto& st : r.stages) st.years.resize(years);
-      if (run.settings.keep_draws) r.total_draws.resize(total_rows.size() * years * run.draws);
       if (const auto base = base_position(year_texts(inputs), run.settings.base_year); base && *base + 1 < years) {
         out.trend_base[k] = base;
-        r.trend_base = *base;
-        for (std::vector<trend_result>& t : r.trend) t.resize(years - *base - 1);
+        out.results[k].trend_base = *base;
       }
     }
   });
@@ -429,6 +424,12 @@ void run_subproject(const run_context& run, std::size_t k, prepared_subprojects&
                        {},
                        {}};
   const std::size_t years = sub.years();
+  // Sized only now, so that a run whose writer lets go of each result
+  // once written never holds every sub-project's at once.
+  for (auto& st : out.stages) st.years.resize(years);
+  if (run.settings.keep_draws) out.total_draws.resize(total_rows.size() * years * run.draws);
+  if (sub.trend_base)
+    for (std::vector<trend_result>& t : out.trend) t.resize(years - *sub.trend_base - 1);
   total_years deterministic;
   for (std::size_t g = 0; g < total_rows.size(); ++g) {
     deterministic[g].resize(years);

@@ -398,15 +398,16 @@ void result_writer::write_ahead_loop() {
     changed_.wait(hold, [&] { return stop_ || written_ < done_.size(); });
     if (stop_) return;
     const std::size_t k = written_;
-    const subproject_result& r = *done_[k];
+    const handed next = done_[k];
     hold.unlock();
     try {
       text.clear();
-      append_subproject_cells(text, in_, tags_, k, r, draws_);
+      append_subproject_cells(text, in_, tags_, k, *next.result, draws_);
       write_file(cells_file_, text);
       text.clear();
-      append_subproject_trend(text, in_, tags_, k, r, draws_);
+      append_subproject_trend(text, in_, tags_, k, *next.result, draws_);
       write_file(trend_file_, text);
+      if (next.releasing != nullptr) release_rows(*next.releasing);
     } catch (...) {
       hold.lock();
       failure_ = std::current_exception();
@@ -421,9 +422,27 @@ void result_writer::subproject_done(const subproject_result& r) {
   {
     const std::lock_guard<std::mutex> hold(lock_);
     if (failure_) std::rethrow_exception(failure_);
-    done_.push_back(&r);
+    done_.push_back({&r, nullptr});
   }
   changed_.notify_all();
+}
+
+void result_writer::subproject_done_releasing(subproject_result& r) {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (failure_) std::rethrow_exception(failure_);
+    done_.push_back({&r, writer_.joinable() ? &r : nullptr});
+  }
+  changed_.notify_all();
+}
+
+void release_rows(subproject_result& r) {
+  for (stage_result& st : r.stages) std::vector<cell_result>().swap(st.years);
+  for (std::vector<trend_result>& t : r.trend)
+    if (t.size() > 1) {
+      std::vector<trend_result> last{std::move(t.back())};
+      t.swap(last);
+    }
 }
 
 void result_writer::write_file(std::size_t file, std::string_view bytes) {

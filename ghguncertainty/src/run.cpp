@@ -100,8 +100,11 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
     const unsigned threads = thread_count(a.settings.threads);
     monte_carlo_result result;
     result_writer files(in, a.settings.draws, threads > 1, a.settings.percentile_names);
-    run_monte_carlo(in, groups, setup.correlations, a.settings, &counter, result,
-                    [&](const subproject_result& r) { files.subproject_done(r); });
+    // Each sub-project handed over is `result`'s own, which this run may
+    // thin out once its rows are written: nothing reads them again.
+    run_monte_carlo(in, groups, setup.correlations, a.settings, &counter, result, [&](const subproject_result& r) {
+      files.subproject_done_releasing(result.subprojects[static_cast<std::size_t>(&r - result.subprojects.data())]);
+    });
     warnings = correlation_messages(setup, result.reached_correlations, result.draws,
                                     modelio::printable(in_workspace(a.directory, uncertainty_path)));
     for (std::string& w : convergence_warnings(in, result)) warnings.push_back(std::move(w));

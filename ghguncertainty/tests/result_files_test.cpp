@@ -108,7 +108,8 @@ TEST(ResultWriter, WrittenAheadTheSameFilesAndNoneLeftWhenTheRunEnds) {
   s.threads = 2;
   const auto files = [&] {
     return std::vector<std::string>{ws.read("Report/uncertainty.csv"), ws.read("Report/uncertainty-drivers.csv"),
-                                    ws.read("Report/uncertainty-trend.csv")};
+                                    ws.read("Report/uncertainty-trend.csv"),
+                                    ws.read("Report/uncertainty-inventory.csv")};
   };
   write_result_files(in, groups, run_monte_carlo(in, groups, s), 1);
   const std::vector<std::string> at_the_end = files();
@@ -120,13 +121,25 @@ TEST(ResultWriter, WrittenAheadTheSameFilesAndNoneLeftWhenTheRunEnds) {
       ws.write("Report/uncertainty.csv", "old");
       result_writer writer(in, s.draws, true);
       s.threads = threads;
-      const monte_carlo_result r =
-          run_monte_carlo(in, groups, {}, s, nullptr, [&](const subproject_result& x) { writer.subproject_done(x); });
+      // Every other time the writer may thin out what it has written.
+      const bool releasing = again % 2 == 1;
+      monte_carlo_result r;
+      run_monte_carlo(in, groups, {}, s, nullptr, r, [&](const subproject_result& x) {
+        if (releasing) writer.subproject_done_releasing(r.subprojects[static_cast<std::size_t>(&x - r.subprojects.data())]);
+        else writer.subproject_done(x);
+      });
       // Once with time for the writer to write every sub-project's rows.
-      if (again == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (again <= 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       writer.finish(groups, r, threads);
       EXPECT_TRUE(files() == at_the_end);
       EXPECT_EQ(names_in(ws.root() / "Report"), names);
+      if (again == 1) {
+        // All written ahead: every sub-project thinned out, the last trend year kept.
+        for (const subproject_result& sub : r.subprojects) {
+          EXPECT_EQ(sub.stages[0].years.capacity(), 0u);
+          EXPECT_LE(sub.trend[3].size(), 1u);
+        }
+      }
     }
   }
   // Whatever stands at a file's name is replaced, a FIFO too, without

@@ -124,6 +124,13 @@ class result_writer {
   // may still read it until the writer is gone). A failure of the writer's
   // so far (a full disk) is thrown here.
   void subproject_done(const subproject_result& r);
+  // The same for a result the writer may thin out once it has written its
+  // rows: the summaries of its years and every trend year but the last are
+  // then let go (released_rows), which is what keeps a run of many
+  // sub-projects from holding them all until the end. What `finish` and the
+  // rest of a run read stays: the sums over the years, the drivers, the
+  // last year of each trend and the draws kept.
+  void subproject_done_releasing(subproject_result& r);
   // For the run's result, whose sub-projects were all handed to
   // subproject_done (or, without write_ahead, none or all of them); with the
   // folder's lock held (modelio/report_lock.hpp).
@@ -148,12 +155,21 @@ class result_writer {
   std::array<modelio::sha256, 3> digests_;                  // by file number: written by one thread at a time
   std::mutex lock_;
   std::condition_variable changed_;
-  std::vector<const subproject_result*> done_;  // under lock_, as are the three below
-  std::size_t written_ = 0;                     // the sub-projects whose rows are written
+  struct handed {
+    const subproject_result* result;
+    subproject_result* releasing;  // the same, when it may be thinned out; else null
+  };
+  std::vector<handed> done_;  // under lock_, as are the three below
+  std::size_t written_ = 0;   // the sub-projects whose rows are written
   bool stop_ = false;
   std::exception_ptr failure_;
   std::thread writer_;
 };
+
+// Lets go of r's rows of the years and of its trend years but the last:
+// what a result keeps once the writer has written them. Short of memory for
+// the last years' copies it throws (the run then fails as on any write).
+void release_rows(subproject_result& r);
 
 // The whole of result_writer at once, for a result at hand.
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups,
