@@ -500,18 +500,29 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::s
   return per_draw * draws;
 }
 
-std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
-                            unsigned threads, std::size_t correlated, sampling_method sampling,
-                            std::size_t yearly_groups) {
+std::uint64_t memory_needed(const workspace_inputs& in, const uncertainty_setup& setup, const run_settings& settings) {
+  const std::size_t groups = setup.groups.size();
+  const std::uint64_t draws = settings.draws;
+  const unsigned threads = thread_count(settings.threads);
+  const std::size_t correlated = 2 * setup.correlations.size();
+  const sampling_method sampling = settings.sampling;
+  const auto yearly_groups = static_cast<std::size_t>(
+      std::count_if(setup.groups.begin(), setup.groups.end(), [](const group& g) { return g.yearly(); }));
   std::uint64_t years = 1;
-  for (const subproject_inputs& sub : in.subprojects) years = std::max<std::uint64_t>(years, sub.production.size());
+  std::uint64_t all_subprojects_years = 0;  // of every sub-project, added
+  for (const subproject_inputs& sub : in.subprojects) {
+    years = std::max<std::uint64_t>(years, sub.production.size());
+    all_subprojects_years += sub.production.size();
+  }
+  const std::uint64_t combined = combine_years(in).texts.size();
   const std::uint64_t held_years = chunk_years(static_cast<std::size_t>(draws), static_cast<std::size_t>(years), 0);
   const std::uint64_t per_draw =
       12 * static_cast<std::uint64_t>(groups) + 4 * cell_rows * held_years + 32 +
-      (8 + 4 * gas_rows) * combine_years(in).texts.size() + 168 +
+      (8 + 4 * gas_rows) * combined + 168 +
       104 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated) +
       (sampling == sampling_method::latin_hypercube ? 24 * static_cast<std::uint64_t>(groups) : 0) +
-      12 * static_cast<std::uint64_t>(yearly_groups) * combine_years(in).texts.size();
+      12 * static_cast<std::uint64_t>(yearly_groups) * combined +
+      (settings.keep_draws ? 16 * all_subprojects_years + 8 * combined + 8 * (total_rows.size() * all_subprojects_years + combined) : 0);
   return per_draw * draws;
 }
 

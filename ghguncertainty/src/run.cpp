@@ -65,13 +65,8 @@ int body(const arguments& a, modelio::console& out, bool show_progress) {
                         " against this one)");
   }
   // Refused before anything large is allocated, rather than ending in bad_alloc or the OOM killer.
-  const std::string too_much = memory_refusal(
-      a.settings.draws,
-      memory_needed(in, groups.size(), a.settings.draws, thread_count(a.settings.threads),
-                    2 * setup.correlations.size(), a.settings.sampling,
-                    static_cast<std::size_t>(std::count_if(groups.begin(), groups.end(),
-                                                           [](const group& g) { return g.yearly(); }))),
-      physical_memory());
+  const std::string too_much =
+      memory_refusal(a.settings.draws, memory_needed(in, setup, a.settings), physical_memory());
   if (!too_much.empty()) {
     out.flush();
     modelio::report_failure(command.program, too_much);

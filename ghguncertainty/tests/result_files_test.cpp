@@ -235,4 +235,24 @@ TEST(ResultWriter, AFailedWriteOfTheWritersIsTheRunsFailure) {
   EXPECT_EQ(names_in(ws.root() / "Report"), names);
 }
 
+// The memory estimate of a run that keeps its draws covers what keeping
+// them holds: the draws themselves and the array formed of them for
+// --draws-out, without counting them twice over.
+TEST(MemoryNeeded, KeptDrawsCountedAsTheyAreHeld) {
+  const ghguncertainty_test::example_inputs example = ghguncertainty_test::read_example_inputs();
+  const uncertainty_setup setup{example.groups, {}};
+  run_settings s;
+  s.draws = 64;
+  s.threads = 2;
+  const std::uint64_t without = memory_needed(example.in, setup, s);
+  s.keep_draws = true;
+  const std::uint64_t with = memory_needed(example.in, setup, s);
+  const monte_carlo_result r = run_monte_carlo(example.in, example.groups, s);
+  std::uint64_t held = 8 * r.all_year_draws.size() + draws_out_files(example.in, r).array.size();
+  for (const subproject_result& sub : r.subprojects) held += 4 * sub.total_draws.size();
+  // The .npy's header (128 bytes here) is no per-draw cost.
+  EXPECT_GE(with - without + 128, held);
+  EXPECT_LE(with - without, held + held / 20);
+}
+
 }  // namespace

@@ -80,9 +80,7 @@ uncertainty_run plan_uncertainty(const model_inputs& in, const std::string& grou
     throw input_error(problem);
   const std::string too_much = ghguncertainty::memory_refusal(
       settings.draws,
-      ghguncertainty::memory_needed(plan.inputs, plan.setup.groups.size(), settings.draws,
-                                    ghguncertainty::thread_count(settings.threads), 2 * plan.setup.correlations.size(),
-                                    settings.sampling),
+      ghguncertainty::memory_needed(plan.inputs, plan.setup, settings),
       ghguncertainty::physical_memory());
   if (!too_much.empty()) throw input_error(too_much);
   return plan;

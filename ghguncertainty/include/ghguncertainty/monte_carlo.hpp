@@ -135,7 +135,8 @@ struct progress_counter {
 
 std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::string_view base_year = {});
 
-// The bytes a run of `draws` draws on `threads` threads holds at most, about:
+// The bytes a run of `setup`'s groups with `settings` holds at most (on
+// thread_count(settings.threads) threads), about:
 // per draw the multipliers and their ranks (12 bytes a group), the cells of
 // the stretch of years held at once (28 bytes a year) and the base year's
 // total and gases (32 bytes), the totals of all sub-projects by year
@@ -145,10 +146,10 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::s
 // the order of the draws (24 bytes a correlated group), and for a Latin
 // hypercube the uniform numbers and the strata's order (24 bytes a group),
 // and for each group that changes from year to year its multipliers and
-// their normal scores (12 bytes each year of all sub-projects).
-std::uint64_t memory_needed(const workspace_inputs& in, std::size_t groups, std::uint64_t draws,
-                            unsigned threads, std::size_t correlated = 0,
-                            sampling_method sampling = sampling_method::plain, std::size_t yearly_groups = 0);
+// their normal scores (12 bytes each year of all sub-projects); with
+// keep_draws, the draws kept (16 bytes a year of each sub-project, 8 a year
+// of all) and the array formed of them (8 bytes each of its cells).
+std::uint64_t memory_needed(const workspace_inputs& in, const uncertainty_setup& setup, const run_settings& settings);
 
 // The machine's memory (physical pages x page size), 0 when unknown.
 std::uint64_t physical_memory() noexcept;
