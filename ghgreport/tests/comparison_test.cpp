@@ -295,6 +295,18 @@ TEST_F(Comparison, TheDifferencesRangeIsTheFilesAndOnlyWhenItBelongsToThisCompar
   EXPECT_NE(by_sub.find("<span class=\"tag\">perm</span> <span title="), std::string::npos) << by_sub;
   EXPECT_EQ(by_sub.find("pwdr"), std::string::npos) << by_sub;
   EXPECT_EQ(root_.read("proposed/Report/comparison.csv").find("p2.5"), std::string::npos);
+  // Asked percentiles end the difference's rows: its columns are found by name, the range is the same.
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", root_.root() / "proposed",
+                                     {"--draws", "200", "--against", "../alternative", "--percentiles", "5,95"})
+                .status,
+            0);
+  EXPECT_EQ(total_range("proposed"), std::pair(low, high));
+  const auto asked = compare();
+  EXPECT_NE(asked.status, 2) << asked.err;
+  EXPECT_EQ(asked.err.find("difference"), std::string::npos) << asked.err;
+  EXPECT_NE(page_of().find(" (95\u00a0% range of the difference: <span title=\"" + ghgreport::signed_grouped(low) +
+                           " to " + ghgreport::signed_grouped(high) + " t\">"),
+            std::string::npos);
 
   // A run without --against leaves the file, which its manifest no longer names.
   ASSERT_EQ(testsupport::run_program("ghguncertainty", root_.root() / "proposed", {"--draws", "200"}).status, 0);

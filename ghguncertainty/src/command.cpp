@@ -61,10 +61,11 @@ Options:
                 give it (default: each sub-project's first year)
   --percentiles P,...  percentiles to give beside the 2.5th, 50th and
                 97.5th, such as 5,95: each strictly between 0 and 100, at
-                most 64, none twice; uncertainty.csv and uncertainty-trend.csv
-                get for each P but those three the columns pP, pP_low,
-                pP_high (the trend's change_pP... then percent_pP...), in
-                the order asked, after their others
+                most 64, none twice; uncertainty.csv, uncertainty-trend.csv
+                and uncertainty-difference.csv (--against) get for each P
+                but those three the columns pP, pP_low, pP_high (the
+                trend's change_pP... then percent_pP...), in the order
+                asked, after their others
   --draws-out FILE  also write the totals' draws (CO2e, CO2, CH4 and N2O of
                 each sub-project and year, then the CO2e of all sub-projects
                 in each year) to FILE, a NumPy .npy array of float64 of

@@ -9,6 +9,7 @@
 
 #include "ghguncertainty/draw.hpp"
 #include "ghguncertainty/parallel.hpp"
+#include "ghguncertainty/result_files.hpp"
 #include "ghguncertainty/sampling.hpp"
 #include "modelio/csv_text.hpp"
 #include "modelio/error.hpp"
@@ -150,11 +151,13 @@ difference_result run_difference(const workspace_inputs& mine, const std::vector
 
   difference_result r;
   r.draws = settings.draws;
+  r.percentiles = settings.percentile_names;
   // Per draw and stage, the sums over every shared cell of each side.
   std::vector<double> all_a(draws * modelio::stage_count, 0.0), all_b(draws * modelio::stage_count, 0.0);
   std::array<double, modelio::stage_count> all_a_fixed{}, all_b_fixed{};
   std::vector<std::vector<national_draw>> nationals(threads, std::vector<national_draw>(2));
   summary_scratch scratch;
+  scratch.ask(settings.percentiles);
   for (std::size_t ka = 0; ka < mine.subprojects.size(); ++ka) {
     const auto found = std::find(tags_b.begin(), tags_b.end(), tags_a[ka]);
     const std::string who = "sub-project " + std::to_string(ka + 1) + " (" + tags_a[ka] + ")";
@@ -242,7 +245,7 @@ difference_result run_difference(const workspace_inputs& mine, const std::vector
 
 std::string difference_csv(const workspace_inputs& mine, const difference_result& r) {
   const std::vector<std::string> tags = tags_of(mine);
-  std::string out(difference_csv_header);
+  std::string out = header_with(difference_csv_header, r.percentiles);
   out += modelio::csv_row_end;
   const std::string draws = std::to_string(r.draws);
   for (const difference_cell& c : r.cells) {
@@ -263,6 +266,7 @@ std::string difference_csv(const workspace_inputs& mine, const difference_result
       out += ',';
     }
     modelio::append_csv_number(out, c.deterministic);
+    append_asked(out, c.spread);
     out += modelio::csv_row_end;
   }
   return out;

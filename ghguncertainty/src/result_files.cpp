@@ -18,6 +18,7 @@
 #include <exception>
 #include <initializer_list>
 #include <mutex>
+#include <span>
 
 #include "ghguncertainty/inventory_file.hpp"
 #include "ghguncertainty/parallel.hpp"
@@ -73,33 +74,6 @@ void append_owner(std::string& out, const row_owner& owner) {
   append_csv_field(out, owner.production);
   out.push_back(',');
   out += owner.all ? yes : no;
-}
-
-// The asked percentiles of a summary, each with its interval's two ends.
-void append_asked(std::string& out, const spread_summary& m) {
-  for (const spread_summary::asked_figure& f : m.asked) {
-    for (const double v : {f.value, f.ci.low, f.ci.high}) {
-      out.push_back(',');
-      modelio::append_csv_number(out, v);
-    }
-  }
-}
-
-// A header with the asked percentiles' columns after the others, each name
-// with `prefixes` before it in turn.
-std::string header_with(std::string_view header, const std::vector<std::string>& percentiles,
-                        std::initializer_list<std::string_view> prefixes) {
-  std::string out(header);
-  for (const std::string_view prefix : prefixes)
-    for (const std::string& name : percentiles)
-      for (const std::string_view end : {"", "_low", "_high"}) {
-        out.push_back(',');
-        out += prefix;
-        out += 'p';
-        out += name;
-        out += end;
-      }
-  return out;
 }
 
 // A year's row, or the row of all years (`all_years`, the year empty).
@@ -333,9 +307,34 @@ void drop_replaced_from_page_cache() noexcept {
 
 }  // namespace
 
+void append_asked(std::string& out, const spread_summary& m) {
+  for (const spread_summary::asked_figure& f : m.asked) {
+    for (const double v : {f.value, f.ci.low, f.ci.high}) {
+      out.push_back(',');
+      modelio::append_csv_number(out, v);
+    }
+  }
+}
+
+std::string header_with(std::string_view header, const std::vector<std::string>& percentiles,
+                        std::span<const std::string_view> prefixes) {
+  std::string out(header);
+  for (const std::string_view prefix : prefixes)
+    for (const std::string& name : percentiles)
+      for (const std::string_view end : {"", "_low", "_high"}) {
+        out.push_back(',');
+        out += prefix;
+        out += 'p';
+        out += name;
+        out += end;
+      }
+  return out;
+}
+
 void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
-                     const std::function<void(std::string_view)>& write, unsigned threads) {
-  write(header_of(uncertainty_csv_header));
+                     const std::function<void(std::string_view)>& write, unsigned threads,
+                     const std::vector<std::string>& percentiles) {
+  write(header_of(header_with(uncertainty_csv_header, percentiles)));
   cell_rows_from(0, in, tags_of(in), r, std::to_string(r.draws), write, threads);
 }
 
@@ -351,15 +350,17 @@ std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& gr
 }
 
 void trend_csv(const workspace_inputs& in, const monte_carlo_result& r,
-               const std::function<void(std::string_view)>& write, unsigned threads) {
-  write(header_of(trend_csv_header));
+               const std::function<void(std::string_view)>& write, unsigned threads,
+               const std::vector<std::string>& percentiles) {
+  write(header_of(header_with(trend_csv_header, percentiles, trend_prefixes)));
   trend_rows_from(0, in, tags_of(in), r, std::to_string(r.draws), write, threads);
 }
 
-std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads) {
+std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads,
+                      const std::vector<std::string>& percentiles) {
   std::string out;
   trend_csv(
-      in, r, [&](std::string_view rows) { out += rows; }, threads);
+      in, r, [&](std::string_view rows) { out += rows; }, threads, percentiles);
   return out;
 }
 
@@ -370,8 +371,8 @@ result_writer::result_writer(const workspace_inputs& in, std::uint64_t draws, bo
   cells_file_ = files_.begin_ahead(uncertainty_csv_path);
   drivers_file_ = files_.begin_ahead(drivers_csv_path);
   trend_file_ = files_.begin_ahead(trend_csv_path);
-  write_file(cells_file_, header_of(header_with(uncertainty_csv_header, percentiles, {""})));
-  write_file(trend_file_, header_of(header_with(trend_csv_header, percentiles, {"change_", "percent_"})));
+  write_file(cells_file_, header_of(header_with(uncertainty_csv_header, percentiles)));
+  write_file(trend_file_, header_of(header_with(trend_csv_header, percentiles, trend_prefixes)));
   if (write_ahead) writer_ = std::thread([this] { write_ahead_loop(); });
 }
 
@@ -543,8 +544,9 @@ void result_writer::add_file(std::string_view path, std::string text) {
 }
 
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r,
-                        unsigned threads, modelio::run_manifest manifest) {
-  result_writer files(in, r.draws, false);
+                        unsigned threads, modelio::run_manifest manifest,
+                        const std::vector<std::string>& percentiles) {
+  result_writer files(in, r.draws, false, percentiles);
   files.finish(groups, r, threads, std::move(manifest));
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -53,7 +55,23 @@ struct two_sides {
     return run_program("ghguncertainty", ws.root(), args);
   }
   fs::path report(const std::string& side, const char* file) const { return ws.root() / side / "Report" / file; }
+  // The Bakken's 2016 oil 10 % lower in b.
+  void lower_bakken_2016() const {
+    const fs::path production = ws.root() / "b/Production/prod_bakk.txt";
+    std::string text = temp_workspace::read_file(production);
+    const std::size_t at = text.find("\n2016") + 1;
+    text.replace(at, 17, "2016    24615000.");
+    ws.write("b/Production/prod_bakk.txt", text);
+  }
 };
+
+// A file's lines without their CRLF.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    out.push_back(text.substr(at, end - at));
+  return out;
+}
 
 // Header, then columns: subproject,tag,production_file,all_subprojects,stage,year,all_years,draws,
 // non_finite,mean,mean_se,p2.5,p50,p97.5,deterministic.
@@ -86,12 +104,7 @@ TEST(UncertaintyDifference, IdenticalDirectoriesGiveARangeOfExactlyZero) {
 
 TEST(UncertaintyDifference, OneValueChangedIsNarrowerThanTheTwoRangesAsIfIndependent) {
   two_sides s;
-  // The Bakken's 2016 oil 10 % lower in b.
-  const fs::path production = s.ws.root() / "b/Production/prod_bakk.txt";
-  std::string text = temp_workspace::read_file(production);
-  const std::size_t at = text.find("\n2016") + 1;
-  text.replace(at, 17, "2016    24615000.");
-  s.ws.write("b/Production/prod_bakk.txt", text);
+  s.lower_bakken_2016();
   ASSERT_EQ(s.run("a", {"--against", "b"}).status, 0);
   ASSERT_EQ(s.run("b").status, 0);
   const auto diff = rows_of(s.report("a", "uncertainty-difference.csv"), 6);
@@ -115,6 +128,69 @@ TEST(UncertaintyDifference, OneValueChangedIsNarrowerThanTheTwoRangesAsIfIndepen
     const auto& other_year = diff.at(std::string("1,bakk,Production/prod_bakk.txt,false,") + stage + ",2017,");
     for (const std::size_t c : {mean, p2_5, p97_5, deterministic}) EXPECT_EQ(other_year[c], "0");
   }
+}
+
+// --percentiles: each asked percentile and its interval's ends after the
+// other columns, in the order asked, as in uncertainty.csv. Without spread
+// every one is the deterministic difference (b's 2016 lower, so that some
+// of them are not 0).
+TEST(UncertaintyDifference, WithEveryRangeZeroEveryAskedPercentileIsTheDeterministicDifference) {
+  two_sides s;
+  s.lower_bakken_2016();
+  for (const char* side : {"a", "b"})
+    s.ws.write(std::string(side) + "/Processing/uncertainty.txt",
+               "production oil normal 0\nonsite ch4 uniform 0\nfactor coal co2 triangular 0\n");
+  const testsupport::run_result r = s.run("a", {"--against", "b", "--percentiles", "10,33.3,90"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::size_t not_zero = 0;
+  for (const auto& [key, f] : rows_of(s.report("a", "uncertainty-difference.csv"), 6)) {
+    ASSERT_EQ(f.size(), deterministic + 1 + 3 * 3) << key;
+    for (std::size_t c = deterministic + 1; c < f.size(); ++c) EXPECT_EQ(f[c], f[deterministic]) << key << c;
+    not_zero += f[deterministic] != "0";
+  }
+  EXPECT_GT(not_zero, 0u);
+}
+
+// With spread: the other columns are the bytes of a run that asks none;
+// each asked percentile lies within its interval, and all of them in their
+// order among the three of every run.
+TEST(UncertaintyDifference, AskedPercentilesEndTheRowsInTheOrderAsked) {
+  two_sides s;
+  s.lower_bakken_2016();
+  ASSERT_EQ(s.run("a", {"--against", "b"}).status, 0);
+  const std::vector<std::string> plain = lines_of(temp_workspace::read_file(s.report("a", "uncertainty-difference.csv")));
+  ASSERT_EQ(s.run("a", {"--against", "b", "--percentiles", "95,5,25"}).status, 0);
+  const std::vector<std::string> asked = lines_of(temp_workspace::read_file(s.report("a", "uncertainty-difference.csv")));
+  ASSERT_EQ(asked.size(), plain.size());
+  EXPECT_EQ(asked[0], "subproject,tag,production_file,all_subprojects,stage,year,all_years,draws,non_finite,mean,"
+                      "mean_se,p2.5,p50,p97.5,deterministic,p95,p95_low,p95_high,p5,p5_low,p5_high,p25,p25_low,"
+                      "p25_high");
+  for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_TRUE(asked[i].starts_with(plain[i] + ",")) << asked[i];
+
+  const auto rows = rows_of(s.report("a", "uncertainty-difference.csv"), 6);
+  constexpr std::size_t p95 = deterministic + 1, p5 = p95 + 3, p25 = p5 + 3;
+  for (const auto& [key, f] : rows) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(f.size(), p25 + 3);
+    const auto v = [&](std::size_t c) { return std::stod(f.at(c)); };
+    EXPECT_LE(v(p2_5), v(p5));
+    EXPECT_LE(v(p5), v(p25));
+    EXPECT_LE(v(p25), v(p50));
+    EXPECT_LE(v(p50), v(p95));
+    EXPECT_LE(v(p95), v(p97_5));
+    for (const std::size_t c : {p95, p5, p25}) {
+      EXPECT_LE(v(c + 1), v(c));
+      EXPECT_LE(v(c), v(c + 2));
+    }
+  }
+  // Where there is spread, each figure is its own: none stands in for another.
+  const auto& moved = rows.at("1,bakk,Production/prod_bakk.txt,false,total,2016,");
+  std::vector<double> order;
+  for (const std::size_t c : {p2_5, p5, p25, p50, p95, p97_5}) order.push_back(std::stod(moved.at(c)));
+  EXPECT_TRUE(std::adjacent_find(order.begin(), order.end(), std::greater_equal<>()) == order.end())
+      << moved[p2_5] << " " << moved[p5] << " " << moved[p25] << " " << moved[p50] << " " << moved[p95] << " "
+      << moved[p97_5];
+  for (const std::size_t c : {p95, p5, p25}) EXPECT_LT(std::stod(moved.at(c + 1)), std::stod(moved.at(c + 2))) << c;
 }
 
 TEST(UncertaintyDifference, CellsOfOneSideAloneAreLeftOutAndSaidSo) {

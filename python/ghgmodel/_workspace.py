@@ -472,7 +472,11 @@ class Workspace:
         --draws-out`` writes them, in ``draws``: a DataFrame of one row per
         cell (indexed by subproject, tag, production_file,
         all_subprojects, stage, gas and year) and one float64 column per
-        draw; without it ``draws`` is None.
+        draw; without it ``draws`` is None. ``percentiles="5,95"`` (the
+        program's --percentiles) ends ``summary`` and ``trend`` with the
+        asked percentiles' columns as the files have them: p5, p5_low,
+        p5_high, ... in ``summary``; change_p5, ..., then percent_p5, ...
+        in ``trend``.
 
             >>> result = ws.uncertainty(draws=500, seed=14)
             >>> s = result.summary

@@ -98,10 +98,10 @@ std::vector<result_file> uncertainty_run::files(const ghguncertainty::monte_carl
   const unsigned threads = ghguncertainty::thread_count(settings.threads);
   std::string summary;
   ghguncertainty::uncertainty_csv(
-      inputs, result, [&](std::string_view rows) { summary += rows; }, threads);
+      inputs, result, [&](std::string_view rows) { summary += rows; }, threads, settings.percentile_names);
   return {{ghguncertainty::uncertainty_csv_path, std::move(summary)},
           {ghguncertainty::drivers_csv_path, ghguncertainty::drivers_csv(inputs, setup.groups, result)},
-          {ghguncertainty::trend_csv_path, ghguncertainty::trend_csv(inputs, result, threads)},
+          {ghguncertainty::trend_csv_path, ghguncertainty::trend_csv(inputs, result, threads, settings.percentile_names)},
           {modelio::inventory_csv_path, ghguncertainty::inventory_csv(inputs, result)}};
 }
 

@@ -299,7 +299,7 @@ py::tuple uncertainty_of(const py::dict& inputs, const py::object& groups_text, 
   std::vector<result_table> tables;
   {
     const py::gil_scoped_release unlocked;
-    tables = uncertainty_tables(plan.inputs, plan.setup.groups, result);
+    tables = uncertainty_tables(plan.inputs, plan.setup.groups, result, plan.settings.percentile_names);
   }
   py::list out;
   for (const result_table& t : tables) {

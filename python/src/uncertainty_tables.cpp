@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ghguncertainty/inventory_file.hpp"
+#include "ghguncertainty/result_files.hpp"
 #include "ghguncertainty/trend.hpp"
 #include "modelio/subproject_tag.hpp"
 #include "modelio/workspace_files.hpp"
@@ -80,6 +81,11 @@ void put_spread(table_builder& t, const spread_summary& m) {
     t << v;
 }
 
+// The asked percentiles, in the columns header_with gives them.
+void put_asked(table_builder& t, const spread_summary& m) {
+  for (const spread_summary::asked_figure& f : m.asked) t << f.value << f.ci.low << f.ci.high;
+}
+
 void put_cell(table_builder& t, const owner& o, std::size_t row, std::string year, bool all_years,
               std::uint64_t draws, const cell_result& c) {
   put_owner(t, o);
@@ -87,6 +93,7 @@ void put_cell(table_builder& t, const owner& o, std::size_t row, std::string yea
     << static_cast<std::int64_t>(c.spread.non_finite);
   put_spread(t, c.spread);
   t << c.deterministic;
+  put_asked(t, c.spread);
   t.end_row();
 }
 
@@ -112,6 +119,8 @@ void put_trends(table_builder& t, const owner& o, const std::vector<std::string>
         t << static_cast<std::int64_t>(summary.non_finite) << deterministic;
         put_spread(t, summary);
       }
+      put_asked(t, r.change);
+      put_asked(t, r.percent);
       t.end_row();
     }
 }
@@ -119,10 +128,11 @@ void put_trends(table_builder& t, const owner& o, const std::vector<std::string>
 }  // namespace
 
 std::vector<result_table> uncertainty_tables(const workspace_inputs& in, const std::vector<group>& groups,
-                                             const monte_carlo_result& r) {
-  table_builder cells("summary", modelio::uncertainty_csv_header);
+                                             const monte_carlo_result& r,
+                                             const std::vector<std::string>& percentiles) {
+  table_builder cells("summary", header_with(modelio::uncertainty_csv_header, percentiles));
   table_builder drivers("drivers", modelio::drivers_csv_header);
-  table_builder trend("trend", modelio::trend_csv_header);
+  table_builder trend("trend", header_with(modelio::trend_csv_header, percentiles, trend_prefixes));
   std::vector<std::string_view> files;
   for (const subproject_inputs& sub : in.subprojects) files.push_back(sub.prodfilename.trimmed());
   const std::vector<std::string> tags = modelio::subproject_tags(files);

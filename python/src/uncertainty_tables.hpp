@@ -30,8 +30,11 @@ struct result_table {
 // Report/uncertainty-trend.csv and Report/uncertainty-inventory.csv as
 // tables, in that order. The rows of all
 // sub-projects have the sub-project number 0 and an empty production file.
+// `percentiles`: the names of those the run asked (run_settings'
+// percentile_names), whose columns end the summary and the trend as in the files.
 std::vector<result_table> uncertainty_tables(const ghguncertainty::workspace_inputs& in,
                                              const std::vector<ghguncertainty::group>& groups,
-                                             const ghguncertainty::monte_carlo_result& r);
+                                             const ghguncertainty::monte_carlo_result& r,
+                                             const std::vector<std::string>& percentiles = {});
 
 }  // namespace ghgmodel

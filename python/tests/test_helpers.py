@@ -98,6 +98,23 @@ def test_uncertainty_is_ghguncertaintys_for_the_same_seed(tmp_path):
     assert not other.summary["mean"].equals(result.summary["mean"])
 
 
+def test_uncertainty_with_asked_percentiles_is_ghguncertaintys(tmp_path):
+    # Their columns end the summary and the trend, as in the files, in the order asked.
+    ws = copy_workspace(EXAMPLE, tmp_path / "ws")
+    run_program("ghguncertainty", ws, "--draws", "200", "--seed", "5", "--percentiles", "1,33.3,99")
+    workspace = ghgmodel.read_workspace(ws)
+    result = workspace.uncertainty(draws=200, seed=5, threads=2, percentiles="1,33.3,99")
+    assert_same_results(result, ws)
+    assert list(result.summary.columns[-9:]) == ["p1", "p1_low", "p1_high", "p33.3", "p33.3_low", "p33.3_high",
+                                                 "p99", "p99_low", "p99_high"]
+    assert list(result.trend.columns[-3:]) == ["percent_p99", "percent_p99_low", "percent_p99_high"]
+    files = ghgmodel._ghgmodel.uncertainty_files(workspace._inputs(), workspace.uncertainty_text, ws,
+                                                 ["--draws=200", "--seed=5", "--percentiles=1,33.3,99"])
+    for path, text in files:
+        with open(os.path.join(ws, path), newline="") as f:
+            assert text == f.read(), path
+
+
 def test_uncertainty_draws_are_the_draws_out_files(tmp_path):
     ws = copy_workspace(EXAMPLE, tmp_path / "ws")
     run_program("ghguncertainty", ws, "--draws", "200", "--seed", "3", "--draws-out", "kept.npy")

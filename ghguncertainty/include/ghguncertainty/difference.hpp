@@ -19,7 +19,9 @@
 //   0,all,,true,total,,true,1000,0,...
 // `subproject` and `production_file` are DIR's; CO2e in the mass unit of the
 // onsite files; `deterministic` is the difference with every multiplier 1
-// (ghgtally's values of DIR less OTHER's).
+// (ghgtally's values of DIR less OTHER's). The asked percentiles
+// (--percentiles) end each row, as in Report/uncertainty.csv
+// (result_files.hpp: header_with); without them the file is as it was.
 
 #include <cstdint>
 #include <string>
@@ -73,15 +75,16 @@ struct difference_cell {
 
 struct difference_result {
   std::uint64_t draws = 0;
-  std::vector<difference_cell> cells;  // in the file's order
+  std::vector<std::string> percentiles;  // the names of those asked, whose columns end the rows
+  std::vector<difference_cell> cells;    // in the file's order
   // What was left out, one line each, for the console:
   //   "sub-project 2 (perm) of ws has no match in alt"
   //   "year 2024 of sub-project 3 (pwdr) is in ws alone"
   std::vector<std::string> left_out;
 };
 
-// The draws of both sides by `settings` (its draws, seed, threads and
-// sampling) over `groups` and `correlations`, resolved against each side's
+// The draws of both sides by `settings` (its draws, seed, threads,
+// sampling and asked percentiles) over `groups` and `correlations`, resolved against each side's
 // own sub-projects (`mine_groups`, `other_groups`: the same lines).
 difference_result run_difference(const workspace_inputs& mine, const std::vector<group>& mine_groups,
                                  const workspace_inputs& other, const std::vector<group>& other_groups,

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <span>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@
 #include "ghguncertainty/groups.hpp"
 #include "ghguncertainty/inputs.hpp"
 #include "ghguncertainty/monte_carlo.hpp"
+#include "ghguncertainty/statistics.hpp"
 #include "modelio/replace_files.hpp"
 #include "modelio/run_manifest.hpp"
 #include "modelio/sha256.hpp"
@@ -73,16 +75,34 @@ inline constexpr std::array<std::string_view, 5> result_paths{uncertainty_csv_pa
 
 // Numbers and fields are written in the forms of modelio/csv_text.hpp.
 
+// The asked percentiles (run_settings' percentile_names) end a file's
+// header and its rows, after the other columns, so that a file without
+// them is the same bytes as one of a run that asks none. For each prefix
+// in turn (a trend row has the change's summary, then the per cent's), for
+// each name in the order asked: pNAME, pNAME_low, pNAME_high.
+//   header_with("a,b", {"5", "95"}) -> "a,b,p5,p5_low,p5_high,p95,p95_low,p95_high"
+inline constexpr std::array<std::string_view, 1> summary_prefixes{""};
+inline constexpr std::array<std::string_view, 2> trend_prefixes{"change_", "percent_"};
+std::string header_with(std::string_view header, const std::vector<std::string>& percentiles,
+                        std::span<const std::string_view> prefixes = summary_prefixes);
+// A summary's asked percentiles, each with its interval's two ends, every
+// value after a comma: the fields of one prefix's columns above.
+void append_asked(std::string& out, const spread_summary& m);
+
 // The files' contents, built piece by piece into `write` (called with the
 // text of a few rows at a time, on the calling thread, in file order). The
 // rows of each sub-project are formed on `threads` threads, a few
 // sub-projects ahead of the one being written; the bytes do not depend on it.
+// `percentiles`: the names of those asked in the run that made `r`.
 void uncertainty_csv(const workspace_inputs& in, const monte_carlo_result& r,
-                     const std::function<void(std::string_view)>& write, unsigned threads = 1);
+                     const std::function<void(std::string_view)>& write, unsigned threads = 1,
+                     const std::vector<std::string>& percentiles = {});
 std::string drivers_csv(const workspace_inputs& in, const std::vector<group>& groups, const monte_carlo_result& r);
 void trend_csv(const workspace_inputs& in, const monte_carlo_result& r,
-               const std::function<void(std::string_view)>& write, unsigned threads = 1);
-std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads = 1);
+               const std::function<void(std::string_view)>& write, unsigned threads = 1,
+               const std::vector<std::string>& percentiles = {});
+std::string trend_csv(const workspace_inputs& in, const monte_carlo_result& r, unsigned threads = 1,
+                      const std::vector<std::string>& percentiles = {});
 
 // The files written while the run goes on. Made before the first
 // draw, it makes Report/ when missing and begins the files ahead
@@ -173,6 +193,7 @@ void release_rows(subproject_result& r);
 
 // The whole of result_writer at once, for a result at hand.
 void write_result_files(const workspace_inputs& in, const std::vector<group>& groups,
-                        const monte_carlo_result& r, unsigned threads = 1, modelio::run_manifest manifest = {});
+                        const monte_carlo_result& r, unsigned threads = 1, modelio::run_manifest manifest = {},
+                        const std::vector<std::string>& percentiles = {});
 
 }  // namespace ghguncertainty
