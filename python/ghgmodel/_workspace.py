@@ -456,7 +456,7 @@ class Workspace:
         (Report/uncertainty-trend.csv), each with the key columns subproject,
         tag and production_file; in ``summary`` and ``drivers`` a ``gas``
         column tells each stage's CO2e ("co2e") from the total's CO2, CH4
-        and N2O; ``inventory`` (Report/uncertainty-inventory.csv) is the
+        and N2O, in ``trend`` the total's CO2e from its gases; ``inventory`` (Report/uncertainty-inventory.csv) is the
         inventory's table; ``run`` says how it was made, as the run
         manifest records it (program, version, draws, seed, sampling,
         base_year; the same settings give the same values). ``draws``, ``seed``, ``threads`` and any
