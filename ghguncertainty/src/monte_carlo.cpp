@@ -16,6 +16,7 @@
 
 #include "ghguncertainty/cell_block.hpp"
 #include "ghguncertainty/parallel.hpp"
+#include "ghguncertainty/trend_block.hpp"
 
 namespace ghguncertainty {
 namespace {
@@ -303,22 +304,18 @@ trend_span trend_years_of(const subproject_draws& sub) noexcept {
 // The deterministic cells of the total's rows, in double: [g][y] of total_rows[g].
 using total_years = std::array<std::vector<double>, total_rows.size()>;
 
-// The trend of total_rows[g] to the stretch's years [from + begin, from + end).
+// The trend of total_rows[g] to the stretch's years [from + begin, from + end),
+// at most trend_block of them: each draw's are side by side in its row.
 void trend_of_years(const run_context& run, const subproject_draws& sub, const total_years& deterministic,
                     unsigned worker, std::size_t g, std::size_t begin, std::size_t end, subproject_result& out) {
   const std::size_t base = *sub.trend_base;
-  const std::size_t from = trend_years_of(sub).from;
+  const std::size_t first = trend_years_of(sub).from + begin;
   const std::size_t row = sub.row();
-  const float* cells = sub.cells.data() + total_rows[g] * sub.count;
+  const float* cells = sub.cells.data() + total_rows[g] * sub.count + (first - sub.first);
   const std::vector<double>& base_totals = sub.base_totals[g];
-  const auto totals = [&](std::size_t d, std::size_t y) {
-    return y == base ? base_totals[d] : static_cast<double>(cells[d * row + (y - sub.first)]);
-  };
-  for (std::size_t i = begin; i < end; ++i) {
-    const std::size_t y = from + i;
-    out.trend[g][y - base - 1] =
-        trend_of(run.draws, base, y, totals, deterministic[g], run.trend_scratch[worker], run.summaries[worker]);
-  }
+  trend_block_of(run.draws, base, first, end - begin, trend_totals<double, float>{base_totals.data(), 1, cells, row},
+                 deterministic[g], run.trend_scratch[worker], run.summaries[worker],
+                 std::span(out.trend[g]).subspan(first - base - 1, end - begin));
   run.count(2 * run.draws * (end - begin));
 }
 
@@ -348,13 +345,14 @@ void summarize_sum(const run_context& run, const subproject_draws& sub, unsigned
 // Everything summarized of the stretch just drawn, in one step on the
 // threads: after the last stretch the stages' sums over the years, then the
 // trends' years sixteen to a piece, CO2e's and then each gas's (a thread
-// then reads each draw's cache line of the stretch's totals for sixteen
-// years in turn instead of one), then the cells sixteen at a time. The larger pieces go first, so that no
-// thread is left with one while the others wait; one step instead of three
-// also waits once for its slowest thread.
+// then reads each draw's cache line of the stretch's totals once for the
+// sixteen years, formed side by side), then the cells sixteen at a time.
+// The larger pieces go first, so that no thread is left with one while the
+// others wait; one step instead of three also waits once for its slowest
+// thread.
 void summarize_stretch(const run_context& run, const subproject_draws& sub, const total_years& deterministic,
                        const std::optional<std::array<double, cell_rows>>& sums_of_last, subproject_result& out) {
-  constexpr std::size_t trend_piece = 16;
+  constexpr std::size_t trend_piece = trend_block;
   const std::size_t sums = sums_of_last ? cell_rows : 0;
   const std::size_t trend_years = trend_years_of(sub).years();
   const std::size_t per_trend = (trend_years + trend_piece - 1) / trend_piece;
@@ -463,15 +461,29 @@ void summarize_all_subprojects(const run_context& run, running_totals& totals, m
     result.all_trend_base = *base;
     const std::size_t later = all_years - *base - 1;
     for (std::vector<trend_result>& t : result.all_trend) t.resize(later);
-    for_each_piece(run.threads, later * total_rows.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
+    // trend_block years to a piece, as a sub-project's: each draw's totals
+    // of consecutive years are side by side.
+    const std::size_t per_trend = (later + trend_block - 1) / trend_block;
+    for_each_piece(run.threads, per_trend * total_rows.size(), 1, [&](unsigned worker, std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) {
-        const std::size_t g = i / later;
-        const auto by_year = [&](std::size_t d, std::size_t y) { return totals.of_year(g, d, y); };
-        result.all_trend[g][i % later] =
-            trend_of(run.draws, *base, *base + 1 + i % later, by_year, totals.by_year_deterministic[g],
-                     run.trend_scratch[worker], run.summaries[worker]);
+        const std::size_t g = i / per_trend;
+        const std::size_t first = i % per_trend * trend_block;
+        const std::size_t width = std::min(later - first, trend_block);
+        const std::span<trend_result> out = std::span(result.all_trend[g]).subspan(first, width);
+        const std::size_t years = totals.years;
+        const std::size_t from = *base + 1 + first;
+        if (g == 0)
+          trend_block_of(run.draws, *base, from, width,
+                         trend_totals<double, double>{totals.by_year.data() + *base, years, totals.by_year.data() + from,
+                                                      years},
+                         totals.by_year_deterministic[g], run.trend_scratch[worker], run.summaries[worker], out);
+        else
+          trend_block_of(run.draws, *base, from, width,
+                         trend_totals<float, float>{totals.gas_by_year[g - 1].data() + *base, years,
+                                                    totals.gas_by_year[g - 1].data() + from, years},
+                         totals.by_year_deterministic[g], run.trend_scratch[worker], run.summaries[worker], out);
+        run.count(2 * run.draws * width);
       }
-      run.count(2 * run.draws * (end - begin));
     });
   }
   const std::vector<bool> every_group(run.group_count, true);
@@ -519,7 +531,7 @@ std::uint64_t memory_needed(const workspace_inputs& in, const uncertainty_setup&
   const std::uint64_t per_draw =
       12 * static_cast<std::uint64_t>(groups) + 4 * cell_rows * held_years + 32 +
       (8 + 4 * gas_rows) * combined + 168 +
-      104 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated) +
+      344 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated) +
       (sampling == sampling_method::latin_hypercube ? 24 * static_cast<std::uint64_t>(groups) : 0) +
       12 * static_cast<std::uint64_t>(yearly_groups) * combined +
       (settings.keep_draws ? 16 * all_subprojects_years + 8 * combined + 8 * (total_rows.size() * all_subprojects_years + combined) : 0);

@@ -51,8 +51,9 @@ struct combined_years {
 combined_years combine_years(const workspace_inputs& in);
 
 // The trend of year y against `base`, from per-draw totals given year by
-// year: totals(d, y) for draw d and year y. `scratch` holds 2 x draws values,
-// `summaries` is the summaries' own (statistics.hpp).
+// year: totals(d, y) for draw d and year y. `scratch` holds 2 x draws
+// values, `summaries` is the summaries' own (statistics.hpp). The run forms
+// sixteen years at once (trend_block.hpp), to the bit as this does.
 template <class Totals>
 trend_result trend_of(std::size_t draws, std::size_t base, std::size_t y, const Totals& totals,
                       std::span<const double> deterministic, std::vector<double>& scratch,
