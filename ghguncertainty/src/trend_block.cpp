@@ -103,23 +103,26 @@ template <std::size_t Width, class Base, class Year>
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-template <class Base, class Year>
+template <std::size_t Width, class Base, class Year>
 __attribute__((target("avx2"))) trend_moments moments_avx2(trend_totals<Base, Year> totals, std::size_t draws,
-                                                           double* change, double* percent) noexcept {
-  return moments_body<trend_block>(totals, draws, trend_block, change, percent);
+                                                           std::size_t width, double* change,
+                                                           double* percent) noexcept {
+  return moments_body<Width>(totals, draws, width, change, percent);
 }
 #endif
 
+// A block short of sixteen years is the last of a stretch's trend years:
+// with stretches of a few dozen years, one piece in four or so.
 template <class Base, class Year>
 trend_moments moments_of(trend_totals<Base, Year> totals, std::size_t draws, std::size_t width, double* change,
                          double* percent) noexcept {
-  if (width == trend_block) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (have_avx2()) return moments_avx2(totals, draws, change, percent);
+  if (have_avx2())
+    return width == trend_block ? moments_avx2<trend_block>(totals, draws, width, change, percent)
+                                : moments_avx2<0>(totals, draws, width, change, percent);
 #endif
-    return moments_body<trend_block>(totals, draws, trend_block, change, percent);
-  }
-  return moments_body<0>(totals, draws, width, change, percent);
+  return width == trend_block ? moments_body<trend_block>(totals, draws, width, change, percent)
+                              : moments_body<0>(totals, draws, width, change, percent);
 }
 
 template <class Base, class Year>
