@@ -24,7 +24,7 @@ namespace {
 using modelio::stage_count;
 // The cells of one stretch of a sub-project's years, at most, in bytes
 // (unless eight years of every draw need more).
-constexpr std::size_t cells_budget = std::size_t{16} << 20;
+constexpr std::size_t cells_budget = std::size_t{32} << 20;
 
 std::size_t draws_per_piece(std::size_t draws, unsigned threads) noexcept {
   return std::clamp<std::size_t>(draws / (std::size_t{threads} * 8), 1, 64);
@@ -208,7 +208,34 @@ class cell_buffer {
 std::size_t chunk_years(std::size_t draws, std::size_t years, std::size_t asked) noexcept {
   if (asked != 0) return std::clamp<std::size_t>(asked, 1, std::max<std::size_t>(years, 1));
   const std::size_t fit = cells_budget / (sizeof(float) * cell_rows * std::max<std::size_t>(draws, 1));
-  return std::clamp<std::size_t>(fit / 8 * 8, 8, std::max<std::size_t>(years, 8));
+  return std::clamp<std::size_t>(fit / 16 * 16, 16, std::max<std::size_t>(years, 16));
+}
+
+// to[p] += from[p] for p < count: each total of a year of all sub-projects
+// gets its one addition for the sub-project in hand, so the additions may
+// go side by side.
+template <class To>
+void add_years(To* __restrict to, const float* __restrict from, std::size_t count) noexcept {
+  for (std::size_t y = 0; y < count; ++y) to[y] += static_cast<To>(from[y]);
+}
+
+// The cache lines of `count` totals from `at` on, asked for ahead of their
+// additions: each draw's row of them lies a row of all years from the one
+// before, too far for the processor to guess.
+template <class T>
+void prefetch_years(const T* at, std::size_t count) noexcept {
+  constexpr std::size_t per_line = 64 / sizeof(T);
+  for (std::size_t y = 0; y < count; y += per_line) __builtin_prefetch(at + y, 1);
+  __builtin_prefetch(at + count - 1, 1);
+}
+
+// Do the stretch's years lie side by side among all sub-projects' years?
+// (They do unless a sub-project's years repeat, skip or come out of order
+// against the sub-projects' before it.)
+bool years_side_by_side(const std::size_t* position, std::size_t count) noexcept {
+  for (std::size_t y = 1; y < count; ++y)
+    if (position[y] != position[0] + y) return false;
+  return true;
 }
 
 // Every draw of the stretch in hand: its cells, added to the sums in year order.
@@ -216,9 +243,16 @@ void draw_stretch(const run_context& run, subproject_draws& sub, running_totals&
   const std::size_t row = sub.row();
   const std::size_t count = sub.count;
   const std::size_t piece = draws_per_piece(run.draws, run.threads);
+  const std::size_t* const position = sub.position.data() + sub.first;
+  const bool side_by_side = count > 0 && years_side_by_side(position, count);
   for_each_piece(run.threads, run.draws, piece, [&](unsigned worker, std::size_t begin, std::size_t end) {
     national_draw& nat = run.national[worker];
     for (std::size_t d = begin; d < end; ++d) {
+      if (side_by_side && d + 1 < end) {
+        prefetch_years(totals.by_year.data() + (d + 1) * totals.years + position[0], count);
+        for (const std::vector<float>& gas : totals.gas_by_year)
+          prefetch_years(gas.data() + (d + 1) * totals.years + position[0], count);
+      }
       const std::span<const float> m = run.multipliers_of(d);
       prepare_national(run.in, run.groups, run.plan, m, nat);
       const std::span<float> mine(sub.cells.data() + d * row, row);
@@ -243,13 +277,16 @@ void draw_stretch(const run_context& run, subproject_draws& sub, running_totals&
         totals.sums[s][d] = over_all[s];
       }
       // The total stage's years, for the trends.
-      const std::size_t* position = sub.position.data() + sub.first;
       double* by_year = totals.by_year.data() + d * totals.years;
-      for (std::size_t y = 0; y < count; ++y) by_year[position[y]] += static_cast<double>(mine[y]);
+      if (side_by_side) add_years(by_year + position[0], mine.data(), count);
+      else
+        for (std::size_t y = 0; y < count; ++y) by_year[position[y]] += static_cast<double>(mine[y]);
       for (std::size_t g = 1; g < total_rows.size(); ++g) {
         float* gas = totals.gas_by_year[g - 1].data() + d * totals.years;
         const float* cells = mine.data() + total_rows[g] * count;
-        for (std::size_t y = 0; y < count; ++y) gas[position[y]] += cells[y];
+        if (side_by_side) add_years(gas + position[0], cells, count);
+        else
+          for (std::size_t y = 0; y < count; ++y) gas[position[y]] += cells[y];
       }
       if (sub.trend_base && *sub.trend_base >= sub.first && *sub.trend_base < sub.first + count)
         for (std::size_t g = 0; g < total_rows.size(); ++g)
@@ -313,9 +350,12 @@ void trend_of_years(const run_context& run, const subproject_draws& sub, const t
   const std::size_t row = sub.row();
   const float* cells = sub.cells.data() + total_rows[g] * sub.count + (first - sub.first);
   const std::vector<double>& base_totals = sub.base_totals[g];
+  // The cells' scratch is free while a trend piece runs on this worker.
+  std::vector<float>& gathered = run.cell_scratch[worker];
+  gathered.resize(trend_block * run.draws);
   trend_block_of(run.draws, base, first, end - begin, trend_totals<double, float>{base_totals.data(), 1, cells, row},
                  deterministic[g], run.trend_scratch[worker], run.summaries[worker],
-                 std::span(out.trend[g]).subspan(first - base - 1, end - begin));
+                 std::span(out.trend[g]).subspan(first - base - 1, end - begin), gathered);
   run.count(2 * run.draws * (end - begin));
 }
 
@@ -477,11 +517,15 @@ void summarize_all_subprojects(const run_context& run, running_totals& totals, m
                          trend_totals<double, double>{totals.by_year.data() + *base, years, totals.by_year.data() + from,
                                                       years},
                          totals.by_year_deterministic[g], run.trend_scratch[worker], run.summaries[worker], out);
-        else
+        else {
+          std::vector<float>& gathered = run.cell_scratch[worker];
+          gathered.resize(trend_block * run.draws);
           trend_block_of(run.draws, *base, from, width,
                          trend_totals<float, float>{totals.gas_by_year[g - 1].data() + *base, years,
                                                     totals.gas_by_year[g - 1].data() + from, years},
-                         totals.by_year_deterministic[g], run.trend_scratch[worker], run.summaries[worker], out);
+                         totals.by_year_deterministic[g], run.trend_scratch[worker], run.summaries[worker], out,
+                         gathered);
+        }
         run.count(2 * run.draws * width);
       }
     });
@@ -531,7 +575,7 @@ std::uint64_t memory_needed(const workspace_inputs& in, const uncertainty_setup&
   const std::uint64_t per_draw =
       12 * static_cast<std::uint64_t>(groups) + 4 * cell_rows * held_years + 32 +
       (8 + 4 * gas_rows) * combined + 168 +
-      344 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated) +
+      104 * static_cast<std::uint64_t>(threads) + 24 * static_cast<std::uint64_t>(correlated) +
       (sampling == sampling_method::latin_hypercube ? 24 * static_cast<std::uint64_t>(groups) : 0) +
       12 * static_cast<std::uint64_t>(yearly_groups) * combined +
       (settings.keep_draws ? 16 * all_subprojects_years + 8 * combined + 8 * (total_rows.size() * all_subprojects_years + combined) : 0);

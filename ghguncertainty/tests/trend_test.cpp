@@ -120,8 +120,10 @@ void expect_same(const spread_summary& a, const spread_summary& b, const std::st
 // With the base apart when `Base` differs from the totals' type (a
 // sub-project's: its base totals in double beside single-precision rows),
 // else in the same rows (all sub-projects').
+// With `gather`, the single-precision rows are gathered into a buffer left
+// over from other work, the later passes reading them from there.
 template <class Base, class T>
-void expect_side_by_side_is_one_at_a_time(const trend_case& c, const std::string& type) {
+void expect_side_by_side_is_one_at_a_time(const trend_case& c, const std::string& type, bool gather = false) {
   const totals_table<T> t = totals_of<T>(c);
   const auto totals = [&](std::size_t d, std::size_t y) { return static_cast<double>(t.values[d * t.stride + y]); };
   std::vector<Base> apart;
@@ -139,10 +141,16 @@ void expect_side_by_side_is_one_at_a_time(const trend_case& c, const std::string
   block_summaries.ask(fractions);
   std::vector<double> one_scratch;
   // Left over from an earlier block: the block overwrites all it reads.
-  std::vector<double> block_scratch(2 * trend_block * c.draws + 5, 12345.0);
+  std::vector<double> block_scratch(2 * c.draws + 5, 12345.0);
 
   std::vector<trend_result> block(c.width);
-  trend_block_of(c.draws, base, first, c.width, where_block, t.deterministic, block_scratch, block_summaries, block);
+  if constexpr (std::is_same_v<T, float>) {
+    std::vector<float> gathered(gather ? trend_block * c.draws : 0, -7.0f);
+    trend_block_of(c.draws, base, first, c.width, where_block, t.deterministic, block_scratch, block_summaries, block,
+                   gathered);
+  } else {
+    trend_block_of(c.draws, base, first, c.width, where_block, t.deterministic, block_scratch, block_summaries, block);
+  }
   for (std::size_t j = 0; j < c.width; ++j) {
     const std::string where = c.name + " (" + type + "), year " + std::to_string(first + j);
     const trend_result one = trend_of(c.draws, base, first + j, totals, t.deterministic, one_scratch, one_summaries);
@@ -177,7 +185,9 @@ TEST(TrendBlock, TheSameTrendsAsOneYearAtATime) {
   };
   for (const trend_case& c : cases) {
     expect_side_by_side_is_one_at_a_time<double, float>(c, "float, the base apart");
+    expect_side_by_side_is_one_at_a_time<double, float>(c, "float, the base apart, gathered", true);
     expect_side_by_side_is_one_at_a_time<float, float>(c, "float");
+    expect_side_by_side_is_one_at_a_time<float, float>(c, "float, gathered", true);
     expect_side_by_side_is_one_at_a_time<double, double>(c, "double");
   }
 }

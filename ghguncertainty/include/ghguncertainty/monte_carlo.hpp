@@ -142,8 +142,7 @@ std::uint64_t work_units(const workspace_inputs& in, std::uint64_t draws, std::s
 // total and gases (32 bytes), the totals of all sub-projects by year
 // (20 bytes each of their years: CO2e 8, each gas 4), the per-draw sums and the
 // summaries' working copies (about 168 bytes), each thread's scratch
-// (about 344 bytes, most of it the changes and percents of sixteen trend
-// years), for reordering `correlated` groups, their scores and
+// (about 104 bytes), for reordering `correlated` groups, their scores and
 // the order of the draws (24 bytes a correlated group), and for a Latin
 // hypercube the uniform numbers and the strata's order (24 bytes a group),
 // and for each group that changes from year to year its multipliers and
