@@ -40,11 +40,28 @@ double least_of_keys(std::uint32_t least) noexcept {
   return static_cast<double>(std::bit_cast<float>(least + 1u));
 }
 
+// The least key of `values`. The baseline instruction set has no unsigned
+// minimum of 32-bit lanes, so the loop runs a value at a time there; with
+// AVX2 eight at a time (the tables are scanned for every draw of
+// ghguncertainty, many times over).
+[[gnu::always_inline]] inline std::uint32_t least_key_body(const float* values, std::size_t n) noexcept {
+  std::uint32_t least = ~std::uint32_t{0};
+  for (std::size_t i = 0; i < n; ++i) least = std::min(least, magnitude_key(values[i]));
+  return least;
+}
+#if GHGTALLY_LANES_AVX2
+__attribute__((target("avx2"))) std::uint32_t least_key_avx2(const float* values, std::size_t n) noexcept {
+  return least_key_body(values, n);
+}
+#endif
+
 // The least nonzero magnitude of `values` (NaN skipped), infinity when there is none.
 double least_nonzero(std::span<const float> values) noexcept {
-  std::uint32_t least = ~std::uint32_t{0};
-  for (const float v : values) least = std::min(least, magnitude_key(v));
-  return least_of_keys(least);
+#if GHGTALLY_LANES_AVX2
+  if (modelio::runs_here(modelio::vector_level::avx2))
+    return least_of_keys(least_key_avx2(values.data(), values.size()));
+#endif
+  return least_of_keys(least_key_body(values.data(), values.size()));
 }
 
 lane_fuel lane_fuel_of(const factor_table& t, const overall_record& mid) noexcept {

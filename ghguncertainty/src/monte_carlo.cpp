@@ -23,8 +23,10 @@ namespace {
 
 using modelio::stage_count;
 // The cells of one stretch of a sub-project's years, at most, in bytes
-// (unless eight years of every draw need more).
-constexpr std::size_t cells_budget = std::size_t{32} << 20;
+// (unless sixteen years of every draw need more). Less makes more stretches,
+// each drawn with every draw's national tables formed anew; more is memory
+// held beside the sums of all sub-projects' years.
+constexpr std::size_t cells_budget = std::size_t{28} << 20;
 
 std::size_t draws_per_piece(std::size_t draws, unsigned threads) noexcept {
   return std::clamp<std::size_t>(draws / (std::size_t{threads} * 8), 1, 64);
@@ -204,7 +206,8 @@ class cell_buffer {
 };
 
 // The years whose cells are held at once: all of them when they fit the
-// budget, else a multiple of eight (the kernel's batch).
+// budget, else a multiple of sixteen (the kernel's two batches side by side:
+// a lone batch of eight takes nearly as long as two).
 std::size_t chunk_years(std::size_t draws, std::size_t years, std::size_t asked) noexcept {
   if (asked != 0) return std::clamp<std::size_t>(asked, 1, std::max<std::size_t>(years, 1));
   const std::size_t fit = cells_budget / (sizeof(float) * cell_rows * std::max<std::size_t>(draws, 1));

@@ -131,10 +131,17 @@ void append_drivers(std::string& out, const row_owner& owner, const std::vector<
   }
 }
 
+// Called with the text formed so far after each stage's or gas's rows, by
+// a writer that hands them on as they come (and clears them) rather than
+// holding a whole sub-project's.
+using rows_formed = std::function<void(std::string&)>;
+
 // The trends of the total's CO2e, then of its gases.
 void append_trends(std::string& out, const row_owner& owner, const std::vector<std::string>& years,
-                   std::size_t base, const total_trends& trends, const std::string& draws) {
-  for (std::size_t g = 0; g < trends.size(); ++g)
+                   std::size_t base, const total_trends& trends, const std::string& draws,
+                   const rows_formed& formed = {}) {
+  for (std::size_t g = 0; g < trends.size(); ++g) {
+    if (g > 0 && formed) formed(out);
     for (const trend_result& t : trends[g]) {
       append_owner(out, owner);
       out.push_back(',');
@@ -160,6 +167,7 @@ void append_trends(std::string& out, const row_owner& owner, const std::vector<s
       append_asked(out, t.percent);
       out += row_end;
     }
+  }
 }
 
 // The texts of items 0 to count - 1 handed to `write` on the calling thread
@@ -222,11 +230,12 @@ void texts_in_order(unsigned threads, std::size_t count, const Text& text_of,
 
 // A sub-project's rows of Report/uncertainty.csv, stage by stage.
 void append_subproject_cells(std::string& out, const workspace_inputs& in, const std::vector<std::string>& tags,
-                             std::size_t k, const subproject_result& r,
-                             const std::string& draws) {
+                             std::size_t k, const subproject_result& r, const std::string& draws,
+                             const rows_formed& formed = {}) {
   const subproject_inputs& sub = in.subprojects[k];
   const row_owner owner = subproject_owner(in, tags, k);
   for (std::size_t s = 0; s < cell_rows; ++s) {
+    if (s > 0 && formed) formed(out);
     const stage_result& st = r.stages[s];
     for (std::size_t y = 0; y < st.years.size(); ++y)
       append_cell(out, owner, s, year_text(sub.production[y].year), false, draws, st.years[y]);
@@ -239,9 +248,10 @@ void append_all_cells(std::string& out, const monte_carlo_result& r, const std::
 }
 
 void append_subproject_trend(std::string& out, const workspace_inputs& in, const std::vector<std::string>& tags,
-                             std::size_t k, const subproject_result& r,
-                             const std::string& draws) {
-  append_trends(out, subproject_owner(in, tags, k), year_texts(in.subprojects[k]), r.trend_base, r.trend, draws);
+                             std::size_t k, const subproject_result& r, const std::string& draws,
+                             const rows_formed& formed = {}) {
+  append_trends(out, subproject_owner(in, tags, k), year_texts(in.subprojects[k]), r.trend_base, r.trend, draws,
+                formed);
 }
 
 void append_all_trend(std::string& out, const monte_carlo_result& r, const std::string& draws) {
@@ -402,11 +412,18 @@ void result_writer::write_ahead_loop() {
     const handed next = done_[k];
     hold.unlock();
     try {
+      // A stage's or gas's rows at a time: a whole sub-project's are megabytes.
+      const auto to = [&](std::size_t file) {
+        return [this, file](std::string& rows) {
+          write_file(file, rows);
+          rows.clear();
+        };
+      };
       text.clear();
-      append_subproject_cells(text, in_, tags_, k, *next.result, draws_);
+      append_subproject_cells(text, in_, tags_, k, *next.result, draws_, to(cells_file_));
       write_file(cells_file_, text);
       text.clear();
-      append_subproject_trend(text, in_, tags_, k, *next.result, draws_);
+      append_subproject_trend(text, in_, tags_, k, *next.result, draws_, to(trend_file_));
       write_file(trend_file_, text);
       if (next.releasing != nullptr) release_rows(*next.releasing);
     } catch (...) {

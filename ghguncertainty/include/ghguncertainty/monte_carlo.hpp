@@ -55,7 +55,7 @@ struct run_settings {
   std::string base_year;  // of the trends; empty: each one's first year
   sampling_method sampling = sampling_method::plain;
   // The years of a sub-project whose cells are held at once; 0: as many as
-  // fit a budget of 16 MiB (all 999 years below about 600 draws). The
+  // fit a budget of 28 MiB (all 999 years below about 1000 draws). The
   // results do not depend on it.
   std::size_t years_per_chunk = 0;
   // --percentiles as given (empty: not given), and the percentiles it asks
