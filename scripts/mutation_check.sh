@@ -205,6 +205,19 @@ mutant alternative-no-production-gives-nan fuelswap/src/alternative.cpp \
 mutant difference-other-side-own-draws ghguncertainty/src/difference.cpp \
   's|prepare_national(other, other_groups, plan_b, mult, national\[1\]);|prepare_national(other, other_groups, plan_b, std::span<const float>(ones), national[1]);|' \
   ghguncertainty_e2e_tests
+mutant gas-trend-of-the-co2e-row ghguncertainty/src/monte_carlo.cpp \
+  's|const float\* cells = sub.cells.data() + total_rows\[g\] \* sub.count + (first - sub.first);|const float* cells = sub.cells.data() + (first - sub.first);|' \
+  ghguncertainty_e2e_tests
+mutant gas-trend-of-all-deterministic-in-double ghguncertainty/src/monte_carlo.cpp \
+  's|all = g == 0 ? all + deterministic\[g\]\[y\] :|all = true ? all + deterministic[g][y] :|' ghguncertainty_e2e_tests
+mutant all-years-taken-side-by-side-always ghguncertainty/src/monte_carlo.cpp \
+  's|    if (position\[y\] != position\[0\] + y) return false;|    (void)position;|' ghguncertainty_e2e_tests
+mutant thinned-result-without-its-last-trend-year ghguncertainty/src/result_files.cpp \
+  's|std::vector<trend_result> last{std::move(t.back())};|std::vector<trend_result> last;|' $unc
+mutant rows-handed-on-twice ghguncertainty/src/result_files.cpp \
+  's|^          rows.clear();$|          (void)0;|' $unc
+mutant trend-block-gathered-not-stored ghguncertainty/src/trend_block.cpp \
+  's|for (std::size_t j = 0; j < w; ++j) gathered\[j \* draws + d\] = row\[j\];|(void)gathered;|' $unc
 mutant record-written-before-the-pause fuelswap/src/substitution.cpp \
   '/paused_line::substituted, pause_seconds);$/d; s|^    out.file.flush();$|&\n    modelio::pause_after(io, modelio::paused_line::substituted, pause_seconds);|' \
   fuelswap_tests
