@@ -1216,6 +1216,34 @@ TEST(Trend, AllSubprojectsByYearText) {
                    "(ghguncertainty --help tells how to use it)\n");
 }
 
+// A sub-project whose years lie apart among all sub-projects' (2021 after
+// 2022 there) has each year's totals added to its own year, in every draw
+// as in the deterministic run.
+TEST(Trend, AllSubprojectsYearsOutOfOrder) {
+  temp_workspace ws(false);
+  write_onsite_only_workspace(
+      ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 2,
+            annual_text("2020", "100.", "0.", "0.") + annual_text("2022", "300.", "0.", "0."),
+            nothing_produced({"2020", "2022"})},
+           {"Onsite/onem_b.txt", "Production/prod_b.txt", 2,
+            annual_text("2021", "10.", "0.", "0.") + annual_text("2022", "40.", "0.", "0."),
+            nothing_produced({"2021", "2022"})}});
+  ws.write("Processing/uncertainty.txt", "onsite co2 normal 0\n");
+  ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5"}).status, 0);
+  const csv_table by_gas = read_table(ws.read("Report/uncertainty-trend.csv"));
+  for (const char* gas : {"co2e", "co2"}) {
+    const csv_table t = rows_of_gas(by_gas, gas);
+    ASSERT_EQ(t.rows.size(), 4u) << gas;  // each sub-project's second year, then all's 2022 and 2021
+    // All: 2020 100, 2022 340, 2021 10.
+    EXPECT_EQ(t.get(2, "year"), "2022") << gas;
+    EXPECT_EQ(t.get(3, "year"), "2021") << gas;
+    for (const char* c : {"change_deterministic", "change_p2.5", "change_p50", "change_p97.5"}) {
+      EXPECT_EQ(t.get(2, c), "240") << gas << " " << c;
+      EXPECT_EQ(t.get(3, c), "-90") << gas << " " << c;
+    }
+  }
+}
+
 // Draws that would not fit in memory are refused before anything large is
 // allocated, naming --draws, the bytes needed and the machine's memory.
 TEST_F(ExampleWorkspace, DrawsThatCannotFitInMemoryAreRefused) {
