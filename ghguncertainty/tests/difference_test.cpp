@@ -169,9 +169,10 @@ TEST(UncertaintyDifference, AskedPercentilesEndTheRowsInTheOrderAsked) {
 
   const auto rows = rows_of(s.report("a", "uncertainty-difference.csv"), 6);
   constexpr std::size_t p95 = deterministic + 1, p5 = p95 + 3, p25 = p5 + 3;
-  for (const auto& [key, f] : rows) {
+  for (const auto& [key, fields] : rows) {
     SCOPED_TRACE(key);
-    ASSERT_EQ(f.size(), p25 + 3);
+    ASSERT_EQ(fields.size(), p25 + 3);
+    const auto& f = fields;  // clang 14 cannot capture a structured binding
     const auto v = [&](std::size_t c) { return std::stod(f.at(c)); };
     EXPECT_LE(v(p2_5), v(p5));
     EXPECT_LE(v(p5), v(p25));
