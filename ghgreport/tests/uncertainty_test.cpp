@@ -380,6 +380,7 @@ ghgreport::workspace_stages two_with_trends() {
   ghgreport::workspace_stages ws;
   const auto rows = [](const std::vector<std::string_view>& years) {
     std::vector<fixtures::row> r;
+    r.reserve(years.size());
     for (const auto y : years) r.push_back({y, {"1.", "1.", "0.", "0."}});
     return r;
   };

@@ -144,7 +144,7 @@ TEST(UncertaintyDifference, WithEveryRangeZeroEveryAskedPercentileIsTheDetermini
   ASSERT_EQ(r.status, 0) << r.err;
   std::size_t not_zero = 0;
   for (const auto& [key, f] : rows_of(s.report("a", "uncertainty-difference.csv"), 6)) {
-    ASSERT_EQ(f.size(), deterministic + 1 + 3 * 3) << key;
+    ASSERT_EQ(f.size(), deterministic + 1 + std::size_t{3} * 3) << key;
     for (std::size_t c = deterministic + 1; c < f.size(); ++c) EXPECT_EQ(f[c], f[deterministic]) << key << c;
     not_zero += f[deterministic] != "0";
   }
