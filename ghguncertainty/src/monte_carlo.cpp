@@ -159,11 +159,6 @@ struct running_totals {
     for (auto& v : gas_by_year) v.assign(draws * all_years, 0.0f);
     for (auto& v : by_year_deterministic) v.assign(all_years, 0.0);
   }
-
-  // Year y's total of total_rows[g] in draw d.
-  double of_year(std::size_t g, std::size_t d, std::size_t y) const noexcept {
-    return g == 0 ? by_year[d * years + y] : static_cast<double>(gas_by_year[g - 1][d * years + y]);
-  }
 };
 
 // A sub-project's draws in hand: the cells of one stretch of its years, and
