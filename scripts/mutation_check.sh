@@ -365,7 +365,9 @@ mutant manifest-complete-from-the-start ghgtally/src/manifest.cpp \
 mutant uncertainty-set-not-tied ghgreport/src/uncertainty.cpp \
   's|modelio::same_content(recorded->digest, modelio::sha256_hex(texts\[f\].text))|true|' ghgreport_end_to_end_tests
 mutant trend-rows-years-not-compared ghgreport/src/uncertainty.cpp \
-  's/ || found.year != want.year)/)/' ghgreport_tests
+  's/ found.base_year != want.base_year ||$/ found.base_year != want.base_year)/; /^        found.year != want.year)$/d' ghgreport_tests
+mutant trend-rows-gases-not-compared ghgreport/src/uncertainty.cpp \
+  's/found.owner != want.owner || found.gas != want.gas ||/found.owner != want.owner ||/' ghgreport_tests
 mutant drivers-rows-first-pair-unchecked ghgreport/src/uncertainty.cpp \
   's|if (in_block > 0 \&\& \*share > last_share)|if (in_block > 1 \&\& *share > last_share)|' ghgreport_tests
 # The Python package's: a test named pytest:FILE[::TEST] runs that pytest
