@@ -14,30 +14,19 @@
 #include "modelio/csv_text.hpp"
 #include "modelio/error.hpp"
 #include "modelio/program.hpp"
+#include "modelio/subproject_tag.hpp"
 #include "modelio/workspace_files.hpp"
 #include "modelio/workspace_names.hpp"
 
 namespace ghguncertainty {
 namespace {
 
-// The sub-projects' tags, as the Python package and the report give them:
-// "Production/prod_bakk.txt" -> "bakk"; the whole name when that is empty,
-// "all" or taken, then "NAME#2", ... while that is taken.
+// The sub-projects' tags (modelio/subproject_tag.hpp), by which the two sides are matched.
 std::vector<std::string> tags_of(const workspace_inputs& in) {
-  std::vector<std::string> tags;
-  std::set<std::string> taken;
-  for (const subproject_inputs& sub : in.subprojects) {
-    const std::string file(sub.prodfilename.trimmed());
-    std::string stem = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
-    if (stem.ends_with(".txt")) stem.resize(stem.size() - 4);
-    std::string tag = stem.starts_with("prod_") && stem.size() > 5 ? stem.substr(5) : stem;
-    if (tag.empty() || tag == "all" || taken.contains(tag)) tag = file;
-    std::string candidate = tag;
-    for (int n = 2; taken.contains(candidate); ++n) candidate = tag + "#" + std::to_string(n);
-    taken.insert(candidate);
-    tags.push_back(candidate);
-  }
-  return tags;
+  std::vector<std::string_view> files;
+  files.reserve(in.subprojects.size());
+  for (const subproject_inputs& sub : in.subprojects) files.push_back(sub.prodfilename.trimmed());
+  return modelio::subproject_tags(files);
 }
 
 // Every group's multiplier in every draw, draw by draw (m[d * G + g]), as
