@@ -13,15 +13,17 @@
 
 namespace {
 
+// A sub-project's rows of `years`, the same numbers in each.
+std::vector<fixtures::row> rows(const std::vector<std::string_view>& years) {
+  std::vector<fixtures::row> r;
+  r.reserve(years.size());
+  for (const auto y : years) r.push_back({y, {"1.", "1.", "0.", "0."}});
+  return r;
+}
+
 // Two sub-projects: three years and one.
 ghgreport::workspace_stages two_subprojects() {
   ghgreport::workspace_stages ws;
-  const auto rows = [](const std::vector<std::string_view>& years) {
-    std::vector<fixtures::row> r;
-    r.reserve(years.size());
-    for (const auto y : years) r.push_back({y, {"1.", "1.", "0.", "0."}});
-    return r;
-  };
   ws.subprojects.push_back(fixtures::same_in_every_stage(1, "Production/prod_a.txt", rows({"2015", "2016", "2017"})));
   ws.subprojects.push_back(fixtures::same_in_every_stage(2, "Production/prod_b.txt", rows({"2030"})));
   return ws;
@@ -378,12 +380,6 @@ TEST(TrendFile, RowsBySubprojectAndOfAllAndBrokenOnes) {
 // Both sub-projects with years after 2015: 2015-2017 and 2015-2016.
 ghgreport::workspace_stages two_with_trends() {
   ghgreport::workspace_stages ws;
-  const auto rows = [](const std::vector<std::string_view>& years) {
-    std::vector<fixtures::row> r;
-    r.reserve(years.size());
-    for (const auto y : years) r.push_back({y, {"1.", "1.", "0.", "0."}});
-    return r;
-  };
   ws.subprojects.push_back(fixtures::same_in_every_stage(1, "Production/prod_a.txt", rows({"2015", "2016", "2017"})));
   ws.subprojects.push_back(fixtures::same_in_every_stage(2, "Production/prod_b.txt", rows({"2015", "2016"})));
   return ws;

@@ -1169,17 +1169,29 @@ TEST(Trend, ACommonFactorLeavesThePerCentChangeAloneAndABaseYearGroupMovesIt) {
   EXPECT_EQ(rows_of_gas(by_gas, "n2o").get(1, "change_p97.5"), "0");
 }
 
-// All sub-projects together: a year's total sums the sub-projects that have it.
-TEST(Trend, AllSubprojectsByYearText) {
-  temp_workspace ws(false);
+// Two sub-projects of onsite CO2 alone, its range 0: a's two years and
+// tonnes as given, b's 10 t in 2021 and 40 t in 2022.
+struct two_years {
+  const char* first_year;
+  const char* first;
+  const char* second_year;
+  const char* second;
+};
+void write_two_co2_subprojects(const temp_workspace& ws, const two_years& a) {
   write_onsite_only_workspace(
       ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 2,
-            annual_text("2020", "100.", "0.", "0.") + annual_text("2021", "200.", "0.", "0."),
-            nothing_produced({"2020", "2021"})},
+            annual_text(a.first_year, a.first, "0.", "0.") + annual_text(a.second_year, a.second, "0.", "0."),
+            nothing_produced({a.first_year, a.second_year})},
            {"Onsite/onem_b.txt", "Production/prod_b.txt", 2,
             annual_text("2021", "10.", "0.", "0.") + annual_text("2022", "40.", "0.", "0."),
             nothing_produced({"2021", "2022"})}});
   ws.write("Processing/uncertainty.txt", "onsite co2 normal 0\n");
+}
+
+// All sub-projects together: a year's total sums the sub-projects that have it.
+TEST(Trend, AllSubprojectsByYearText) {
+  temp_workspace ws(false);
+  write_two_co2_subprojects(ws, {"2020", "100.", "2021", "200."});
   ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5"}).status, 0);
   const csv_table by_gas = read_table(ws.read("Report/uncertainty-trend.csv"));
   csv_table t = rows_of_gas(by_gas, "co2e");
@@ -1221,14 +1233,7 @@ TEST(Trend, AllSubprojectsByYearText) {
 // as in the deterministic run.
 TEST(Trend, AllSubprojectsYearsOutOfOrder) {
   temp_workspace ws(false);
-  write_onsite_only_workspace(
-      ws, {{"Onsite/onem_a.txt", "Production/prod_a.txt", 2,
-            annual_text("2020", "100.", "0.", "0.") + annual_text("2022", "300.", "0.", "0."),
-            nothing_produced({"2020", "2022"})},
-           {"Onsite/onem_b.txt", "Production/prod_b.txt", 2,
-            annual_text("2021", "10.", "0.", "0.") + annual_text("2022", "40.", "0.", "0."),
-            nothing_produced({"2021", "2022"})}});
-  ws.write("Processing/uncertainty.txt", "onsite co2 normal 0\n");
+  write_two_co2_subprojects(ws, {"2020", "100.", "2022", "300."});
   ASSERT_EQ(testsupport::run_program("ghguncertainty", ws.root(), {"--draws", "5"}).status, 0);
   const csv_table by_gas = read_table(ws.read("Report/uncertainty-trend.csv"));
   for (const char* gas : {"co2e", "co2"}) {
